@@ -1,0 +1,58 @@
+# Shared compile settings and the helpers every folder uses for its targets.
+include(GoogleTest)
+
+add_library(qrn_options INTERFACE)
+target_compile_options(qrn_options INTERFACE -Wall -Wextra)
+target_include_directories(qrn_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+if(QRN_WERROR)
+  target_compile_options(qrn_options INTERFACE -Werror)
+endif()
+if(QRN_SANITIZE)
+  set(_qrn_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${_qrn_san})
+  add_link_options(${_qrn_san})
+endif()
+
+# qrn_add_library(<name> [STATIC|SHARED] SOURCES ... [DEPS ...])
+function(qrn_add_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_link_libraries(${name} PUBLIC qrn_options ${ARG_DEPS})
+endfunction()
+
+# qrn_add_gtest(<name> SOURCES ... [DEPS ...])
+# Every test program runs with its own temporary registry file and home folder
+# (see testing/TestMain.cpp), so no test touches the user's settings.
+function(qrn_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE qrn_options ${ARG_DEPS} qrn_test_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QRN_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# qrn_add_benchmark(<name> SOURCES ... [DEPS ...]); built, never run by the tests.
+function(qrn_add_benchmark name)
+  if(NOT QRN_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE qrn_options ${ARG_DEPS} benchmark::benchmark_main)
+endfunction()
+
+# qrn_add_fuzzer(<name> SOURCES ... [DEPS ...]); only with clang and QRN_BUILD_FUZZERS.
+function(qrn_add_fuzzer name)
+  if(NOT QRN_BUILD_FUZZERS OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE qrn_options ${ARG_DEPS})
+endfunction()

@@ -1,0 +1,25 @@
+// Test entry point: every test program gets a fresh temporary registry file and
+// home folder, so tests never read or write the user's own settings.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "qrn-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 2;
+  const fs::path root(pattern);
+  fs::create_directories(root / "home");
+  setenv("QRN_REGISTRY_FILE", (root / "registry.qreg").c_str(), 1);
+  setenv("HOME", (root / "home").c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  return result;
+}
