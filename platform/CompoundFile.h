@@ -1,0 +1,15 @@
+#pragma once
+// Compound files (structured storage in one file): creating, opening and
+// recognising them. Changes reach the disk on Commit (and, in direct mode, on
+// the root's last Release) by writing a temporary file beside the target and
+// renaming it over, so a failed write leaves the previous file intact.
+
+#include "platform/Storage.h"
+
+// pwcsName null: a temporary file (use STGM_DELETEONRELEASE to drop it on release).
+HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved, IStorage** ppstgOpen);
+// A file that is no compound file answers STG_E_FILEALREADYEXISTS; a damaged one STG_E_DOCFILECORRUPT.
+HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
+                       DWORD reserved, IStorage** ppstgOpen);
+// S_OK for a compound file, S_FALSE for another file, STG_E_FILENOTFOUND when missing.
+HRESULT StgIsStorageFile(const OLECHAR* pwcsName);
