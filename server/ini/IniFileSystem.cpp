@@ -1,0 +1,82 @@
+#include "server/ini/IniFileSystem.h"
+
+#include <sys/statvfs.h>
+
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+#include "platform/TextCodec.h"
+
+namespace IniFileSystem {
+namespace {
+constexpr std::string_view kSeparators = "\\/";
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+std::filesystem::path folderPath(std::string_view folder) {
+  return folder.empty() ? std::filesystem::path(".") : NativePath(folder);
+}
+}  // namespace
+
+std::filesystem::path NativePath(std::string_view ansiPath) {
+  std::string utf8 = utf16ToUtf8(ansiToUtf16(ansiPath));
+  for (char& c : utf8) {
+    if (c == '\\') c = '/';
+  }
+  return std::filesystem::path(utf8);
+}
+
+std::string_view FolderPart(std::string_view path) {
+  const auto last = path.find_last_of(kSeparators);
+  return last == std::string_view::npos ? std::string_view{} : path.substr(0, last + 1);
+}
+
+std::string_view FileNamePart(std::string_view path) { return path.substr(FolderPart(path).size()); }
+
+std::string_view BaseName(std::string_view fileName) {
+  const auto dot = fileName.find_last_of('.');
+  return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+}
+
+bool FolderExists(std::string_view folder) {
+  std::error_code error;
+  return std::filesystem::is_directory(folderPath(folder), error);
+}
+
+bool PathExists(std::string_view path) {
+  std::error_code error;
+  return std::filesystem::exists(NativePath(path), error);
+}
+
+bool FreeBytesAvailable(std::string_view folder, ULONGLONG& bytes) {
+  struct statvfs info {};
+  if (statvfs(folderPath(folder).c_str(), &info) != 0) return false;
+  bytes = static_cast<ULONGLONG>(info.f_bavail) * static_cast<ULONGLONG>(info.f_frsize);
+  return true;
+}
+
+ReadResult ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  std::error_code error;
+  const auto native = NativePath(path);
+  if (std::filesystem::is_directory(native, error)) return ReadResult::CannotOpen;
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(native.c_str(), "rb"));
+  if (!file) return ReadResult::CannotOpen;
+  std::uint8_t chunk[8192];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  const bool failed = std::ferror(file.get()) != 0;
+  return (std::fclose(file.release()) != 0 || failed) ? ReadResult::ReadFailed : ReadResult::Ok;
+}
+
+WriteResult WriteWholeFile(std::string_view path, std::string_view bytes) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(NativePath(path).c_str(), "wb"));
+  if (!file) return WriteResult::CannotOpen;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  const bool flushed = std::fflush(file.get()) == 0;
+  return (std::fclose(file.release()) != 0 || !written || !flushed) ? WriteResult::WriteFailed : WriteResult::Ok;
+}
+}  // namespace IniFileSystem
