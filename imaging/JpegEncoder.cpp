@@ -1,0 +1,183 @@
+#include "imaging/JpegEncoder.h"
+
+#include <algorithm>
+
+#include "imaging/JpegBitWriter.h"
+#include "imaging/JpegHuffmanEncodeTable.h"
+#include "imaging/JpegSegmentList.h"
+#include "imaging/JpegTables.h"
+
+namespace jpeg {
+
+namespace {
+
+constexpr std::uint8_t kApp0 = 0xE0, kSof0 = 0xC0, kDqt = 0xDB, kDht = 0xC4, kDri = 0xDD, kSos = 0xDA,
+                       kEoi = 0xD9;
+
+int magnitudeSize(int v) {
+  int a = v < 0 ? -v : v, size = 0;
+  while (a) {
+    ++size;
+    a >>= 1;
+  }
+  return size;
+}
+
+// Walks one block's symbols (T.81 F.1.2): the DC difference, then runs and
+// sizes of the AC coefficients. `emit` gets (isAc, symbol, extraBits, extraCount).
+template <typename Emit>
+void codeBlock(const std::int16_t* coef, int& predictor, Emit&& emit) {
+  const int diff = coef[0] - predictor;
+  predictor = coef[0];
+  const int dcSize = magnitudeSize(diff);
+  emit(false, dcSize, static_cast<std::uint32_t>(diff < 0 ? diff - 1 : diff), dcSize);
+  int run = 0;
+  for (int k = 1; k < 64; ++k) {
+    const int v = coef[kZigzag[k]];
+    if (v == 0) {
+      ++run;
+      continue;
+    }
+    for (; run >= 16; run -= 16) emit(true, 0xF0, 0u, 0);
+    const int size = magnitudeSize(v);
+    emit(true, run << 4 | size, static_cast<std::uint32_t>(v < 0 ? v - 1 : v), size);
+    run = 0;
+  }
+  if (run > 0) emit(true, 0x00, 0u, 0);
+}
+
+// Reads a plane sample with the edges repeated past the picture.
+struct EdgeRepeat {
+  const std::uint8_t* base;
+  std::size_t stride;
+  int width, height;
+  std::uint8_t at(int x, int y) const {
+    return base[static_cast<std::size_t>(std::min(y, height - 1)) * stride + std::min(x, width - 1)];
+  }
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> JpegEncoder::encode(const EncoderInput& input) {
+  state_.reset();
+  if (input.width <= 0 || input.height <= 0 || input.width > kMaxSide || input.height > kMaxSide ||
+      static_cast<std::int64_t>(input.width) * input.height > kMaxPixels)
+    return {};
+  scaleTables();
+  defineComponents(input);
+  transform(input);
+  buildTables();
+  std::vector<std::uint8_t> out;
+  writeHeaders(out);
+  writeScan(out);
+  out.push_back(0xFF);
+  out.push_back(kEoi);
+  return out;
+}
+
+void JpegEncoder::scaleTables() {
+  for (auto& table : state_.quant)
+    for (auto& entry : table)
+      entry = static_cast<std::uint16_t>(std::clamp((entry * factor_) >> 8, 1, 255));
+}
+
+void JpegEncoder::defineComponents(const EncoderInput& input) {
+  state_.frameSeen = true;
+  state_.frameMarker = kSof0;
+  state_.width = input.width;
+  state_.height = input.height;
+  state_.colour = !input.grey;
+  const int count = input.grey ? 1 : 3;
+  for (int id = 1; id <= count; ++id) {
+    CImageJpegChannelDef& c = state_.defineComponent(id);
+    const bool luminance = id == 1;
+    c.horizontalFactor = c.verticalFactor = luminance && !input.grey ? 2 : 1;
+    c.quantTable = c.dcTable = c.acTable = luminance ? 0 : 1;
+    state_.frameComponents.push_back(static_cast<std::uint8_t>(id));
+    state_.scanComponents.push_back(static_cast<std::uint8_t>(id));
+  }
+  state_.scanSeen = true;
+  state_.setupScan();
+}
+
+void JpegEncoder::transform(const EncoderInput& input) {
+  const std::uint8_t* sources[3] = {input.y, input.cb, input.cr};
+  for (std::size_t i = 0; i < state_.frameComponents.size(); ++i) {
+    CImageJpegChannelDef& c = *state_.components[state_.frameComponents[i]];
+    c.coefficients.assign(static_cast<std::size_t>(c.blocksAcross) * c.blocksDown * 64, 0);
+    const EdgeRepeat src{sources[i], input.stride, input.width, input.height};
+    const int sx = c.horizontalSubsampling, sy = c.verticalSubsampling;
+    // Fill the padded sample plane; a subsampled sample is the rounded mean
+    // of the pixels it covers.
+    const int planeWidth = c.blocksAcross * 8, planeHeight = c.blocksDown * 8;
+    for (int y = 0; y < planeHeight; ++y) {
+      std::uint8_t* row = c.samples.data() + static_cast<std::size_t>(y) * c.sampleStride();
+      for (int x = 0; x < planeWidth; ++x) {
+        int sum = 0;
+        for (int dy = 0; dy < sy; ++dy)
+          for (int dx = 0; dx < sx; ++dx) sum += src.at(x * sx + dx, y * sy + dy);
+        row[x] = static_cast<std::uint8_t>((sum + sx * sy / 2) / (sx * sy));
+      }
+    }
+    c.multipliers = forwardMultipliers(state_.quant[c.quantTable]);
+    for (int by = 0; by < c.blocksDown; ++by)
+      for (int bx = 0; bx < c.blocksAcross; ++bx)
+        forwardDct(c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()), c.multipliers,
+                   c.block(bx, by));
+  }
+}
+
+void JpegEncoder::buildTables() {
+  std::array<SymbolCounts, 2> dc{}, ac{};
+  for (std::uint8_t id : state_.frameComponents) {
+    CImageJpegChannelDef& c = *state_.components[id];
+    int predictor = 0;
+    for (int by = 0; by < c.blocksDown; ++by)
+      for (int bx = 0; bx < c.blocksAcross; ++bx)
+        codeBlock(c.block(bx, by), predictor, [&](bool isAc, int symbol, std::uint32_t, int) {
+          ++(isAc ? ac : dc)[c.dcTable][symbol];
+        });
+  }
+  const int tables = state_.colour ? 2 : 1;
+  for (int t = 0; t < tables; ++t) {
+    state_.dcSpec[t] = JpegHuffmanEncodeTable::optimal(dc[t]);
+    state_.acSpec[t] = JpegHuffmanEncodeTable::optimal(ac[t]);
+  }
+}
+
+void JpegEncoder::writeHeaders(std::vector<std::uint8_t>& out) {
+  JpegSegmentList segments;
+  ByteWriter writer;
+  writer.u8(0xFF).u8(0xD8);
+  for (std::uint8_t marker : {kApp0, kSof0, kDqt, kDht, kDri, kSos}) segments.write(marker, state_, writer);
+  out = std::move(writer.data());
+}
+
+void JpegEncoder::writeScan(std::vector<std::uint8_t>& out) {
+  std::array<JpegHuffmanEncodeTable, 2> dc, ac;
+  const int tables = state_.colour ? 2 : 1;
+  for (int t = 0; t < tables; ++t) {
+    dc[t].build(state_.dcSpec[t]);
+    ac[t].build(state_.acSpec[t]);
+  }
+  JpegBitWriter bits(out);
+  for (std::uint8_t id : state_.scanComponents) state_.components[id]->dcPredictor = 0;
+  for (int row = 0; row < state_.mcusDown; ++row)
+    for (int col = 0; col < state_.mcusAcross; ++col)
+      for (std::uint8_t id : state_.scanComponents) {
+        CImageJpegChannelDef& c = *state_.components[id];
+        const JpegHuffmanEncodeTable& dcTable = dc[c.dcTable];
+        const JpegHuffmanEncodeTable& acTable = ac[c.acTable];
+        for (int v = 0; v < c.verticalFactor; ++v)
+          for (int h = 0; h < c.horizontalFactor; ++h)
+            codeBlock(c.block(col * c.horizontalFactor + h, row * c.verticalFactor + v), c.dcPredictor,
+                      [&](bool isAc, int symbol, std::uint32_t extra, int extraCount) {
+                        const JpegHuffmanEncodeTable& table = isAc ? acTable : dcTable;
+                        bits.put(table.code(symbol), table.length(symbol));
+                        bits.put(extra, extraCount);
+                      });
+      }
+  bits.pad();
+}
+
+}  // namespace jpeg
