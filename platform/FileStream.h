@@ -1,0 +1,42 @@
+#pragma once
+// A stream over a file on disk, with the platform's file-stream creation
+// rules: STGM_CREATE creates or empties the file; STGM_FAILIFTHERE opens an
+// existing file (fCreate FALSE) or creates a new one and fails when it exists
+// (fCreate TRUE). Errors are the platform's Win32-based codes
+// (0x80070002 file not found, 0x80070050 file exists, E_ACCESSDENIED...).
+
+#include <string>
+
+#include "platform/RefCounted.h"
+#include "platform/Stream.h"
+
+HRESULT SHCreateStreamOnFileEx(LPCWSTR pszFile, DWORD grfMode, DWORD dwAttributes, BOOL fCreate,
+                               IStream* pstmTemplate, IStream** ppstm);
+// SHCreateStreamOnFileEx with fCreate FALSE.
+HRESULT SHCreateStreamOnFileW(LPCWSTR pszFile, DWORD grfMode, IStream** ppstm);
+
+class FileStream final : public RefCounted<IStream> {
+ public:
+  // Takes ownership of the open descriptor.
+  FileStream(int fd, std::u16string name, DWORD mode);
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override;
+  HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override;
+  HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override;
+  HRESULT SetSize(ULARGE_INTEGER libNewSize) override;
+  HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override;
+  HRESULT Commit(DWORD grfCommitFlags) override;
+  HRESULT Revert() override;
+  HRESULT LockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) override;
+  HRESULT UnlockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) override;
+  HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) override;
+  HRESULT Clone(IStream** ppstm) override;
+
+ private:
+  ~FileStream() override;
+
+  int fd_;
+  std::u16string name_;
+  DWORD mode_;
+};

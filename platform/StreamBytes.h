@@ -1,0 +1,21 @@
+#pragma once
+// The bytes behind a memory stream, shared by the stream and its clones: a
+// global memory block, or a stream element of a compound file.
+
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+class StreamBytes {
+ public:
+  virtual ~StreamBytes() = default;
+  // Null once the owner is gone (a released or reverted storage): the stream then answers STG_E_REVERTED.
+  virtual std::vector<BYTE>* bytes() = 0;
+  virtual bool writable() const { return true; }
+  // Called after every change of the bytes.
+  virtual void changed() {}
+  // The name and mode Stat reports.
+  virtual std::u16string name() const { return {}; }
+  virtual DWORD mode() const { return 0x00000002; /* STGM_READWRITE */ }
+};
