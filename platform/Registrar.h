@@ -27,10 +27,12 @@
 // - A value is a type letter and its data: s 'text' (REG_SZ), e 'text'
 //   (REG_EXPAND_SZ), d 'number' (REG_DWORD; decimal or 0x hex; the quotes are
 //   optional), b 'hex bytes' (REG_BINARY, two digits a byte).
-// - A name is a bare word (letters, digits and . _ - { } \ $ # @ ! ~ *) or
-//   'quoted'. Inside quotes '' stands for one quote; everywhere %NAME% is
+// - Tokens are separated by white space: { } and = stand alone. A name is a
+//   bare word (any characters but white space and quotes) or 'quoted';
+//   inside quotes '' stands for one quote. In every name and text %NAME% is
 //   replaced by the replacement of that name and %% by one percent sign
-//   (after tokenising, so a replacement may hold any character).
+//   (after tokenising, so a replacement may hold any character); an unknown
+//   %NAME% makes the script malformed. Quoted words are never keywords.
 // - A key may carry one flag before its name:
 //     ForceRemove  registering deletes the key whole first; unregistering
 //                  deletes it whole;
@@ -40,8 +42,8 @@
 //   A key without a flag is created on registering; unregistering removes
 //   its sub-keys as they say and then the key itself, unless sub-keys the
 //   script does not name remain under it.
-// - Keywords and type letters compare without regard to case; # starts a
-//   comment to the end of the line outside quotes.
+// - Keywords and type letters compare without regard to case; a token
+//   starting with # starts a comment to the end of its line.
 //
 // The whole script is parsed before anything is written (a malformed script
 // answers E_INVALIDARG and changes nothing) and applied in one registry

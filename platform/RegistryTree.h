@@ -1,0 +1,43 @@
+#pragma once
+// The registry's keys and values in memory. The tree's root is nameless and
+// holds the root keys ("HKEY_CLASSES_ROOT", ...) as its sub-keys.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Types.h"
+
+struct RegistryValue {
+  std::u16string name;  // empty: the key's default value
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+
+class RegistryKeyNode {
+ public:
+  explicit RegistryKeyNode(std::u16string keyName = {}) : name(std::move(keyName)) {}
+
+  std::u16string name;
+  std::vector<RegistryValue> values;  // in the order they were first set
+  std::vector<std::unique_ptr<RegistryKeyNode>> subkeys;  // in name order, without regard to case
+
+  RegistryKeyNode* FindSubkey(std::u16string_view subkeyName) const;
+  // The sub-key of that name, created (with this spelling) when missing.
+  RegistryKeyNode& CreateSubkey(std::u16string_view subkeyName, bool* created = nullptr);
+  bool RemoveSubkey(std::u16string_view subkeyName);
+
+  RegistryValue* FindValue(std::u16string_view valueName);
+  const RegistryValue* FindValue(std::u16string_view valueName) const;
+  // Answers whether anything changed.
+  bool SetValue(std::u16string_view valueName, DWORD type, std::vector<BYTE> data);
+  bool RemoveValue(std::u16string_view valueName);
+};
+
+// Registry names compare without regard to case (ASCII, Latin-1 and the
+// other simple one-to-one letter pairs of the Basic Multilingual Plane that
+// RegistryFold handles).
+char16_t RegistryFold(char16_t c);
+bool RegistryNamesEqual(std::u16string_view a, std::u16string_view b);
+bool RegistryNameLess(std::u16string_view a, std::u16string_view b);
