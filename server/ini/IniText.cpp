@@ -43,7 +43,7 @@ bool TextAfterEquals(std::string_view line, std::string_view& rest) {
 void CopyToBuffer(std::string_view text, char* buffer, std::size_t size) {
   if (!buffer || size == 0) return;
   const std::size_t count = std::min(text.size(), size - 1);
-  std::memcpy(buffer, text.data(), count);
+  if (count > 0) std::memcpy(buffer, text.data(), count);
   buffer[count] = '\0';
 }
 }  // namespace IniText

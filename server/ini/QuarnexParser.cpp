@@ -27,6 +27,18 @@ bool hasPromptMarker(std::string_view value) {
   return IniText::Contains(upper, "$PROMPT") || IniText::Contains(upper, "PROMPT$");
 }
 
+bool parseBoolWord(std::string_view text, bool& value) {
+  const std::string word = IniText::UpperCase(text);
+  if (word == "TRUE" || word == "T" || word == "1" || word == "-1") {
+    value = true;
+  } else if (word == "FALSE" || word == "F" || word == "0") {
+    value = false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool missing(int status) { return status == IniStatus::KeyMissing || status == IniStatus::SectionMissing; }
 
 std::string_view pathOrLastRead(const char* path, const std::string& lastRead) {
@@ -149,47 +161,34 @@ bool CQuarnexParser::GetPromptValue(const char* section, const char* key, char* 
   });
 }
 
-bool CQuarnexParser::GetIntValue(const char* section, const char* key, LONG* value, int* status) {
+template <typename T, typename Convert>
+bool CQuarnexParser::getConverted(const char* section, const char* key, ValueReader reader, T* value, int* status,
+                                  Convert convert) {
   return Guarded(status, [&](int& st) {
     char text[IniLimits::NumberBuffer];
     if (!value) {
       st = IniStatus::NoMemory;
       return false;
     }
-    if (!GetString(section, key, text, sizeof text, &st, nullptr)) return false;
+    if (!(this->*reader)(section, key, text, sizeof text, &st, nullptr)) return false;
     if (missing(st)) return true;
-    LONG number = 0;
-    if (!parseDecimal(text, number)) {
+    T converted{};
+    if (!convert(std::string_view(text), converted)) {
       st = IniStatus::NotAcceptable;
       return false;
     }
     st = IniStatus::Done;
-    *value = number;
+    *value = converted;
     return true;
   });
 }
 
+bool CQuarnexParser::GetIntValue(const char* section, const char* key, LONG* value, int* status) {
+  return getConverted(section, key, &CIniParser::GetString, value, status, parseDecimal);
+}
+
 bool CQuarnexParser::GetBoolValue(const char* section, const char* key, bool* value, int* status) {
-  return Guarded(status, [&](int& st) {
-    char text[IniLimits::NumberBuffer];
-    if (!value) {
-      st = IniStatus::NoMemory;
-      return false;
-    }
-    if (!GetStringValue(section, key, text, sizeof text, &st, nullptr)) return false;
-    if (missing(st)) return true;
-    const std::string word = IniText::UpperCase(text);
-    if (word == "TRUE" || word == "T" || word == "1" || word == "-1") {
-      *value = true;
-    } else if (word == "FALSE" || word == "F" || word == "0") {
-      *value = false;
-    } else {
-      st = IniStatus::NotAcceptable;
-      return false;
-    }
-    st = IniStatus::Done;
-    return true;
-  });
+  return getConverted(section, key, &CQuarnexParser::GetStringValue, value, status, parseBoolWord);
 }
 
 bool CQuarnexParser::SetStringValue(const char* section, const char* key, const char* value, int* status) {
