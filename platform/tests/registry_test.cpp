@@ -1,0 +1,542 @@
+// The file-backed registry: values of every type, sizes, names without case,
+// deletion, damaged files, and several processes sharing one file.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "platform/RegistryStore.h"
+#include "platform/RegistryText.h"
+#include "platform/RegistryTransaction.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::vector<BYTE> textBytes(std::u16string_view text, bool terminator = true) {
+  std::vector<BYTE> bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<BYTE>(c));
+    bytes.push_back(static_cast<BYTE>(c >> 8));
+  }
+  if (terminator) bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every test gets its own registry file, beside the one the test main chose.
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* original = std::getenv("QRN_REGISTRY_FILE");
+    ASSERT_NE(original, nullptr);
+    original_ = original;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    file_ = fs::path(original_).parent_path() / "registry-tests" / (name + ".qreg");
+    fs::create_directories(file_.parent_path());
+    fs::remove(file_);
+    setenv("QRN_REGISTRY_FILE", file_.c_str(), 1);
+  }
+  void TearDown() override { setenv("QRN_REGISTRY_FILE", original_.c_str(), 1); }
+
+  static HKEY create(HKEY root, const char16_t* path, REGSAM access = KEY_ALL_ACCESS) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, access, nullptr, &key, nullptr), ERROR_SUCCESS);
+    return key;
+  }
+
+  static LONG setBytes(HKEY key, const char16_t* name, DWORD type, const std::vector<BYTE>& data) {
+    return RegSetValueExW(key, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
+  }
+
+  static LONG query(HKEY key, const char16_t* name, DWORD& type, std::vector<BYTE>& data) {
+    DWORD size = 0;
+    LONG status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+    if (status != ERROR_SUCCESS) return status;
+    data.assign(size, 0);
+    status = RegQueryValueExW(key, name, nullptr, &type, data.data(), &size);
+    data.resize(size);
+    return status;
+  }
+
+  std::string original_;
+  fs::path file_;
+};
+
+// Runs `child` in a forked process and answers its exit code.
+template <class Child>
+int inChildProcess(Child child) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(child());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+struct ValueCase {
+  const char* label;
+  DWORD type;
+  std::vector<BYTE> data;
+};
+
+class RegistryValueTypes : public RegistryTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(RegistryValueTypes, ValueReadInAnotherProcessEqualsWhatWasSet) {
+  const ValueCase& c = GetParam();
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Tests");
+  ASSERT_EQ(setBytes(key, u"Value", c.type, c.data), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const int code = inChildProcess([&] {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Tests", 0, KEY_READ, &opened) != ERROR_SUCCESS) return 1;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    if (query(opened, u"Value", type, data) != ERROR_SUCCESS) return 2;
+    return type == c.type && data == c.data ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllTypes, RegistryValueTypes,
+    ::testing::Values(ValueCase{"sz", REG_SZ, textBytes(u"Apartment")},
+                      ValueCase{"empty sz", REG_SZ, textBytes(u"")},
+                      ValueCase{"sz with escapes", REG_SZ, textBytes(u"a \"quoted\" \\path\\ \n\r\t\x01 end")},
+                      ValueCase{"sz non-ASCII", REG_SZ, textBytes(u"Tavix\u00AE Quarnel \u00E9\u4E2D\U0001F600")},
+                      ValueCase{"sz lone surrogate", REG_SZ, textBytes(u"x\xD800y")},
+                      ValueCase{"sz without terminator", REG_SZ, textBytes(u"abc", false)},
+                      ValueCase{"sz odd length", REG_SZ, {0x41, 0x00, 0x42}},
+                      ValueCase{"sz with inner NUL", REG_SZ, textBytes(std::u16string(u"a\0b", 3))},
+                      ValueCase{"expand_sz", REG_EXPAND_SZ, textBytes(u"%HOME%/x")},
+                      ValueCase{"multi_sz", REG_MULTI_SZ, textBytes(std::u16string(u"one\0two\0", 8))},
+                      ValueCase{"multi_sz empty", REG_MULTI_SZ, textBytes(u"")},
+                      ValueCase{"dword", REG_DWORD, {0x0A, 0x00, 0x00, 0x80}},
+                      ValueCase{"dword short", REG_DWORD, {0x01, 0x02, 0x03}},
+                      ValueCase{"qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 0xFF}},
+                      ValueCase{"binary", REG_BINARY, {0x00, 0xFF, 0x10, 0x7F}},
+                      ValueCase{"binary empty", REG_BINARY, {}},
+                      ValueCase{"unknown type", 0x1234, {0xDE, 0xAD}},
+                      ValueCase{"none", REG_NONE, {}}),
+    [](const auto& info) {
+      std::string name = info.param.label;
+      for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+TEST_F(RegistryTest, KeyAndValueNamesKeepSpellingButCompareWithoutCase) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Tavix\\Tavix\u00AE Quarnel \u00C9");
+  ASSERT_EQ(setBytes(key, u"WarnThermal", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  RegCloseKey(key);
+
+  HKEY opened = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\tavix\\TAVIX\u00AE quarnel \u00E9", 0, KEY_READ, &opened),
+            ERROR_SUCCESS);
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  EXPECT_EQ(query(opened, u"warnthermal", type, data), ERROR_SUCCESS);
+  EXPECT_EQ(data, (std::vector<BYTE>{1, 0, 0, 0}));
+  RegCloseKey(opened);
+
+  HKEY software = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"software", 0, KEY_READ, &software), ERROR_SUCCESS);
+  char16_t name[64];
+  DWORD size = 64;
+  ASSERT_EQ(RegEnumKeyExW(software, 0, name, &size, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(name, size), u"Tavix");
+  RegCloseKey(software);
+
+  DWORD disposition = 0;
+  HKEY again = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\TAVIX", 0, nullptr, 0, KEY_READ, nullptr, &again,
+                            &disposition),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(again);
+}
+
+struct SizeCase {
+  const char* label;
+  std::u16string stored;
+  DWORD bufferBytes;
+  LONG expected;
+};
+
+class RegistryQuerySizes : public RegistryTest, public ::testing::WithParamInterface<SizeCase> {};
+
+// The about box reads "PackageVersion" into 50 bytes: 24 characters and the
+// terminator fit, 25 do not.
+TEST_P(RegistryQuerySizes, SmallBufferAnswersMoreDataWithTheSizeNeeded) {
+  const SizeCase& c = GetParam();
+  HKEY key = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\TAVIX\\Tavix(R) Quarnel\\Selvane");
+  ASSERT_EQ(setBytes(key, u"PackageVersion", REG_SZ, textBytes(c.stored)), ERROR_SUCCESS);
+  std::vector<BYTE> buffer(c.bufferBytes + 1, 0xCC);
+  DWORD size = c.bufferBytes;
+  DWORD type = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"PackageVersion", nullptr, &type, buffer.data(), &size), c.expected) << c.label;
+  const auto needed = static_cast<DWORD>((c.stored.size() + 1) * 2);
+  EXPECT_EQ(size, needed);
+  EXPECT_EQ(type, REG_SZ);
+  if (c.expected == ERROR_SUCCESS) {
+    EXPECT_EQ(std::vector<BYTE>(buffer.begin(), buffer.begin() + size), textBytes(c.stored));
+  }
+  EXPECT_EQ(buffer[c.bufferBytes], 0xCC) << "wrote past the buffer";
+  RegCloseKey(key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RegistryQuerySizes,
+                         ::testing::Values(SizeCase{"24 chars in 50 bytes", std::u16string(24, u'1'), 50, ERROR_SUCCESS},
+                                           SizeCase{"25 chars in 50 bytes", std::u16string(25, u'1'), 50, ERROR_MORE_DATA},
+                                           SizeCase{"exact", u"1.1.0", 12, ERROR_SUCCESS},
+                                           SizeCase{"one byte short", u"1.1.0", 11, ERROR_MORE_DATA},
+                                           SizeCase{"zero bytes", u"x", 0, ERROR_MORE_DATA},
+                                           SizeCase{"empty text", u"", 2, ERROR_SUCCESS}));
+
+TEST_F(RegistryTest, QueryWithoutBufferAnswersTheSize) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Sizes");
+  ASSERT_EQ(setBytes(key, nullptr, REG_SZ, textBytes(u"Default")), ERROR_SUCCESS);
+  DWORD size = 0;
+  DWORD type = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 16u);
+  EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  BYTE byte = 0;
+  EXPECT_EQ(RegQueryValueExW(key, nullptr, nullptr, &type, &byte, nullptr), ERROR_INVALID_PARAMETER);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, EnumerationListsKeysInNameOrderAndValuesInSetOrder) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Enum");
+  for (const char16_t* sub : {u"beta", u"Alpha", u"gamma"}) RegCloseKey(create(key, sub));
+  for (const char16_t* value : {u"z", u"a", u"m"}) ASSERT_EQ(setBytes(key, value, REG_BINARY, {1}), ERROR_SUCCESS);
+
+  std::vector<std::u16string> keys;
+  char16_t name[16];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = 16;
+    const LONG status = RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(status, ERROR_SUCCESS);
+    keys.emplace_back(name, size);
+  }
+  EXPECT_EQ(keys, (std::vector<std::u16string>{u"Alpha", u"beta", u"gamma"}));
+
+  DWORD small = 5;  // "Alpha" needs 6 with its terminator
+  EXPECT_EQ(RegEnumKeyExW(key, 0, name, &small, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+
+  std::vector<std::u16string> values;
+  for (DWORD i = 0;; ++i) {
+    DWORD size = 16;
+    DWORD type = 0;
+    const LONG status = RegEnumValueW(key, i, name, &size, nullptr, &type, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(status, ERROR_SUCCESS);
+    values.emplace_back(name, size);
+  }
+  EXPECT_EQ(values, (std::vector<std::u16string>{u"z", u"a", u"m"}));
+
+  DWORD subKeys = 0, valueCount = 0, maxSubKey = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, &valueCount, nullptr,
+                             nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subKeys, 3u);
+  EXPECT_EQ(valueCount, 3u);
+  EXPECT_EQ(maxSubKey, 5u);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, DeleteKeyRefusesAKeyWithSubkeysAndDeleteTreeRemovesItWhole) {
+  HKEY key = create(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-0000-0000-0000-000000000000}\\InprocServer32");
+  ASSERT_EQ(setBytes(key, nullptr, REG_SZ, textBytes(u"/lib/x.so")), ERROR_SUCCESS);
+
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-0000-0000-0000-000000000000}"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-0000-0000-0000-000000000000}"), ERROR_SUCCESS);
+
+  HKEY opened = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-0000-0000-0000-000000000000}", 0, KEY_READ, &opened),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID", 0, KEY_READ, &opened), ERROR_SUCCESS);
+  RegCloseKey(opened);
+
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  EXPECT_EQ(query(key, nullptr, type, data), ERROR_KEY_DELETED) << "a handle to a deleted key";
+  EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\Missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, u"CLSID\\Missing"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, DeleteTreeWithoutSubkeyEmptiesTheKeyAndKeepsIt) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Empty");
+  RegCloseKey(create(key, u"Child\\Grandchild"));
+  ASSERT_EQ(setBytes(key, u"v", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTreeW(key, nullptr), ERROR_SUCCESS);
+  DWORD subKeys = 9, values = 9;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subKeys, 0u);
+  EXPECT_EQ(values, 0u);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, DeleteValueRemovesOnlyThatValue) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Values");
+  ASSERT_EQ(setBytes(key, u"a", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  ASSERT_EQ(setBytes(key, u"b", REG_DWORD, {2, 0, 0, 0}), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, u"A"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(key, u"a"), ERROR_FILE_NOT_FOUND);
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  EXPECT_EQ(query(key, u"b", type, data), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, HandlesAreCheckedForValidityAndAccess) {
+  HKEY readOnly = nullptr;
+  RegCloseKey(create(HKEY_CURRENT_USER, u"Software\\Access"));
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Access", 0, KEY_READ, &readOnly), ERROR_SUCCESS);
+  EXPECT_EQ(setBytes(readOnly, u"v", REG_DWORD, {1, 0, 0, 0}), ERROR_ACCESS_DENIED);
+  HKEY child = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(readOnly, u"Child", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegCloseKey(readOnly), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(readOnly), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(setBytes(readOnly, u"v", REG_DWORD, {1, 0, 0, 0}), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RegistryTest, ReadingAMissingFileCreatesNothing) {
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(fs::exists(file_));
+}
+
+struct DamageCase {
+  const char* label;
+  std::string text;
+};
+
+class RegistryDamagedFile : public RegistryTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(RegistryDamagedFile, AnswersBadDatabaseAndKeepsTheFile) {
+  const DamageCase& c = GetParam();
+  { std::ofstream(file_, std::ios::binary) << c.text; }
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_BADDB) << c.label;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_BADDB);
+  const std::vector<BYTE> one{1, 0, 0, 0};
+  EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"v", 0, REG_DWORD, one.data(), 4), ERROR_BADDB);
+  EXPECT_EQ(readFile(file_), c.text) << "the damaged file must not be overwritten";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, RegistryDamagedFile,
+    ::testing::Values(DamageCase{"no header", "key \"HKEY_CURRENT_USER\"\n"},
+                      DamageCase{"other version", "QRNREG 9\n"},
+                      DamageCase{"binary garbage", std::string("\x00\xFF\x13garbage", 10)},
+                      DamageCase{"unterminated quote", "QRNREG 1\nkey \"HKEY_CURRENT_USER\n"},
+                      DamageCase{"bad escape", "QRNREG 1\nkey \"HKEY_\\qCURRENT_USER\"\n"},
+                      DamageCase{"short unicode escape", "QRNREG 1\nkey \"\\u12\"\n"},
+                      DamageCase{"value before any key", "QRNREG 1\nval \"a\" dword 0x1\n"},
+                      DamageCase{"unknown type", "QRNREG 1\nkey \"HKEY_CURRENT_USER\"\nval \"a\" float 1.0\n"},
+                      DamageCase{"odd hex", "QRNREG 1\nkey \"HKEY_CURRENT_USER\"\nval \"a\" binary 012\n"},
+                      DamageCase{"dword too long", "QRNREG 1\nkey \"HKEY_CURRENT_USER\"\nval \"a\" dword 0x123456789\n"},
+                      DamageCase{"invalid UTF-8", "QRNREG 1\nkey \"HKEY_\xC3\x28\"\n"},
+                      DamageCase{"trailing words", "QRNREG 1\nkey \"HKEY_CURRENT_USER\"\nval \"a\" sz \"x\" extra\n"},
+                      DamageCase{"unknown line", "QRNREG 1\nremove \"HKEY_CURRENT_USER\"\n"}),
+    [](const auto& info) {
+      std::string name = info.param.label;
+      for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+TEST_F(RegistryTest, TextFormReadsBackWithAndWithoutCarriageReturns) {
+  const std::string text =
+      "QRNREG 1\r\n# a comment\r\n\r\nkey \"HKEY_CURRENT_USER\" \"Software\"\r\nval \"\" sz \"caf\xC3\xA9\"\r\n"
+      "val \"n\" dword 0x0000002a\r\n";
+  { std::ofstream(file_, std::ios::binary) << text; }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  ASSERT_EQ(query(key, nullptr, type, data), ERROR_SUCCESS);
+  EXPECT_EQ(data, textBytes(u"caf\u00E9"));
+  ASSERT_EQ(query(key, u"n", type, data), ERROR_SUCCESS);
+  EXPECT_EQ(data, (std::vector<BYTE>{42, 0, 0, 0}));
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, EmptyKeysAndSpecialNamesSurviveTheTextForm) {
+  RegistryKeyNode root;
+  auto& user = root.CreateSubkey(u"HKEY_CURRENT_USER");
+  user.CreateSubkey(u"empty key");
+  auto& odd = user.CreateSubkey(u"q\"uote\\back\nline \u00E9 \xDC00");
+  odd.SetValue(u"", REG_SZ, textBytes(u"default"));
+  odd.SetValue(u"\"", REG_BINARY, {});
+  const std::string text = RegistryToText(root);
+  const auto back = RegistryFromText(text);
+  ASSERT_NE(back, nullptr) << text;
+  EXPECT_EQ(RegistryToText(*back), text);
+  const RegistryKeyNode* readUser = back->FindSubkey(u"hkey_current_user");
+  ASSERT_NE(readUser, nullptr);
+  EXPECT_NE(readUser->FindSubkey(u"EMPTY KEY"), nullptr);
+  const RegistryKeyNode* readOdd = readUser->FindSubkey(u"q\"uote\\back\nline \u00C9 \xDC00");
+  ASSERT_NE(readOdd, nullptr);
+  EXPECT_EQ(readOdd->name, u"q\"uote\\back\nline \u00E9 \xDC00");
+  ASSERT_NE(readOdd->FindValue(u"\""), nullptr);
+}
+
+TEST_F(RegistryTest, ChangesOfTwoProcessesWritingAtOnceAreAllKept) {
+  constexpr int kWrites = 40;
+  RegCloseKey(create(HKEY_CURRENT_USER, u"Software\\Shared"));
+  auto writer = [](char16_t prefix) {
+    return [prefix] {
+      for (int i = 0; i < kWrites; ++i) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Shared", 0, KEY_WRITE, &key) != ERROR_SUCCESS) return 1;
+        const std::u16string name = std::u16string(1, prefix) + std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) +
+                                    std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
+        const DWORD value = static_cast<DWORD>(i);
+        const LONG status = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+        RegCloseKey(key);
+        if (status != ERROR_SUCCESS) return 2;
+      }
+      return 0;
+    };
+  };
+  std::vector<pid_t> children;
+  for (char16_t prefix : {u'a', u'b', u'c'}) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(writer(prefix)());
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD values = 0;
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(values, 3u * kWrites);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ChangeOfAnotherProcessIsSeenAndKept) {
+  HKEY key = create(HKEY_CURRENT_USER, u"Software\\Mine");
+  ASSERT_EQ(setBytes(key, u"parent", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  ASSERT_EQ(inChildProcess([] {
+              HKEY other = nullptr;
+              if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Theirs", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &other, nullptr) != ERROR_SUCCESS)
+                return 1;
+              RegCloseKey(other);
+              return 0;
+            }),
+            0);
+  ASSERT_EQ(setBytes(key, u"after", REG_DWORD, {2, 0, 0, 0}), ERROR_SUCCESS);
+  HKEY theirs = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Theirs", 0, KEY_READ, &theirs), ERROR_SUCCESS);
+  RegCloseKey(theirs);
+  RegCloseKey(key);
+  EXPECT_NE(readFile(file_).find("Theirs"), std::string::npos);
+}
+
+TEST_F(RegistryTest, AbandonedTransactionLeavesTheRegistryAsItWas) {
+  RegCloseKey(create(HKEY_CURRENT_USER, u"Software\\Before"));
+  const std::string before = readFile(file_);
+  {
+    RegistryTransaction transaction;
+    ASSERT_EQ(transaction.Status(), ERROR_SUCCESS);
+    RegCloseKey(create(HKEY_CURRENT_USER, u"Software\\During"));
+    HKEY during = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\During", 0, KEY_READ, &during), ERROR_SUCCESS)
+        << "a transaction sees its own changes";
+    RegCloseKey(during);
+  }
+  EXPECT_EQ(readFile(file_), before);
+  HKEY during = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\During", 0, KEY_READ, &during), ERROR_FILE_NOT_FOUND);
+
+  {
+    RegistryTransaction transaction;
+    RegCloseKey(create(HKEY_CURRENT_USER, u"Software\\Committed"));
+    EXPECT_EQ(transaction.Commit(), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(inChildProcess([] {
+              HKEY key = nullptr;
+              return RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Committed", 0, KEY_READ, &key) == ERROR_SUCCESS ? 0 : 1;
+            }),
+            0);
+}
+
+struct LocationCase {
+  const char* label;
+  const char* registryFile;
+  const char* configHome;
+  const char* home;
+  std::string expected;
+};
+
+class RegistryLocation : public ::testing::TestWithParam<LocationCase> {};
+
+TEST_P(RegistryLocation, FileFollowsTheEnvironment) {
+  const LocationCase& c = GetParam();
+  auto save = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const auto saved = std::array{save("QRN_REGISTRY_FILE"), save("XDG_CONFIG_HOME"), save("HOME")};
+  const char* names[] = {"QRN_REGISTRY_FILE", "XDG_CONFIG_HOME", "HOME"};
+  const char* values[] = {c.registryFile, c.configHome, c.home};
+  for (int i = 0; i < 3; ++i) {
+    if (values[i])
+      setenv(names[i], values[i], 1);
+    else
+      unsetenv(names[i]);
+  }
+  const std::string path = RegistryStore::FilePath();
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i])
+      setenv(names[i], saved[i]->c_str(), 1);
+    else
+      unsetenv(names[i]);
+  }
+  EXPECT_EQ(path, c.expected) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, RegistryLocation,
+    ::testing::Values(LocationCase{"explicit file", "/tmp/r.qreg", "/cfg", "/home/u", "/tmp/r.qreg"},
+                      LocationCase{"config home", nullptr, "/cfg", "/home/u", "/cfg/qrnse/registry"},
+                      LocationCase{"relative config home ignored", nullptr, "cfg", "/home/u",
+                                   "/home/u/.config/qrnse/registry"},
+                      LocationCase{"home", "", nullptr, "/home/u", "/home/u/.config/qrnse/registry"}));
+}  // namespace
