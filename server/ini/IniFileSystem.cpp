@@ -67,7 +67,8 @@ ReadResult ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes
   if (!file) return ReadResult::CannotOpen;
   std::uint8_t chunk[8192];
   std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + got);
   const bool failed = std::ferror(file.get()) != 0;
   return (std::fclose(file.release()) != 0 || failed) ? ReadResult::ReadFailed : ReadResult::Ok;
 }
@@ -77,6 +78,7 @@ WriteResult WriteWholeFile(std::string_view path, std::string_view bytes) {
   if (!file) return WriteResult::CannotOpen;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
   const bool flushed = std::fflush(file.get()) == 0;
-  return (std::fclose(file.release()) != 0 || !written || !flushed) ? WriteResult::WriteFailed : WriteResult::Ok;
+  return (std::fclose(file.release()) != 0 || !written || !flushed) ? WriteResult::WriteFailed
+                                                                    : WriteResult::Ok;
 }
 }  // namespace IniFileSystem

@@ -5,11 +5,11 @@
 #include <cstddef>
 
 namespace IniLimits {
-constexpr std::size_t LineBuffer = 500;     // a file line is read in pieces of LineBuffer - 1 characters
-constexpr std::size_t KeyBuffer = 80;       // a key is shorter than this
-constexpr std::size_t ValueKept = 79;       // a value read from a file keeps this many characters
-constexpr std::size_t NumberBuffer = 50;    // typed getters and setters work in buffers of this size
-constexpr std::size_t WrittenKey = 498;     // at most this much of a key is written
-constexpr std::size_t WrittenValue = 348;   // at most this much of a value is written
-constexpr std::size_t BaseNameLength = 8;   // longer DOS file names get a warning
+constexpr std::size_t LineBuffer = 500;    // a file line is read in pieces of LineBuffer - 1 characters
+constexpr std::size_t KeyBuffer = 80;      // a key is shorter than this
+constexpr std::size_t ValueKept = 79;      // a value read from a file keeps this many characters
+constexpr std::size_t NumberBuffer = 50;   // typed getters and setters work in buffers of this size
+constexpr std::size_t WrittenKey = 498;    // at most this much of a key is written
+constexpr std::size_t WrittenValue = 348;  // at most this much of a value is written
+constexpr std::size_t BaseNameLength = 8;  // longer DOS file names get a warning
 }  // namespace IniLimits

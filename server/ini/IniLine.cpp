@@ -18,9 +18,7 @@ CIniLine* CIniLine::NewRaw(std::string text) {
   return new (std::nothrow) CIniLine(Raw, nullptr, nullptr, std::move(text));
 }
 
-bool CIniLine::EndsWithLineEnd() const {
-  return kind_ != Raw || (!raw_.empty() && raw_.back() == '\n');
-}
+bool CIniLine::EndsWithLineEnd() const { return kind_ != Raw || (!raw_.empty() && raw_.back() == '\n'); }
 
 bool CIniLine::AppendTo(std::string& out) const {
   switch (kind_) {

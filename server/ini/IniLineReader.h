@@ -13,7 +13,8 @@
 
 class IniLineReader {
  public:
-  IniLineReader(std::span<const std::uint8_t> bytes, std::size_t maxLength) : cursor_(bytes), maxLength_(maxLength) {}
+  IniLineReader(std::span<const std::uint8_t> bytes, std::size_t maxLength)
+      : cursor_(bytes), maxLength_(maxLength) {}
 
   // False once the bytes are used up.
   bool Next(std::string& piece);

@@ -10,7 +10,9 @@
 #include "server/ini/IniText.h"
 
 namespace {
-bool validSectionName(std::string_view name) { return name.find_first_of("]=\r\n") == std::string_view::npos; }
+bool validSectionName(std::string_view name) {
+  return name.find_first_of("]=\r\n") == std::string_view::npos;
+}
 
 // A key the reader would give back as the same key of a key line.
 bool validKey(std::string_view key) {
@@ -35,17 +37,11 @@ CIniParser::~CIniParser() {
 bool CIniParser::ReadIniFile(const char* path, int* status) {
   return Guarded(status, [&](int& st) {
     const std::string_view pathText = IniText::View(path);
-    if (pathText.empty()) {
-      st = IniStatus::NoFileName;
-      return false;
-    }
+    if (pathText.empty()) return Fail(st, IniStatus::NoFileName);
     IniParserState& state = State();
     std::vector<std::uint8_t> bytes;
     const auto result = IniFileSystem::ReadWholeFile(pathText, bytes);
-    if (result == IniFileSystem::ReadResult::CannotOpen) {
-      st = IniStatus::CannotOpenFile;
-      return false;
-    }
+    if (result == IniFileSystem::ReadResult::CannotOpen) return Fail(st, IniStatus::CannotOpenFile);
     // One INI file at a time: what was in memory gives way to the file read.
     state.Clear();
     state.filePath = pathText;
@@ -55,10 +51,7 @@ bool CIniParser::ReadIniFile(const char* path, int* status) {
     while (reader.Next(piece)) {
       if (!addPiece(std::move(piece), current, st)) return false;
     }
-    if (result == IniFileSystem::ReadResult::ReadFailed) {
-      st = IniStatus::CloseFailed;
-      return false;
-    }
+    if (result == IniFileSystem::ReadResult::ReadFailed) return Fail(st, IniStatus::CloseFailed);
     return true;
   });
 }
@@ -74,7 +67,8 @@ bool CIniParser::addPiece(std::string piece, CIniSection*& current, int& status)
     std::string_view value = text.substr(equals + 1);
     if (value.size() >= IniLimits::KeyBuffer) value = value.substr(0, IniLimits::ValueKept);
     // Lines no section can hold, or whose key no lookup could find, stay as they are.
-    if (!current || key.empty() || key.size() >= IniLimits::KeyBuffer) return addRawLine(std::move(piece), status);
+    if (!current || key.empty() || key.size() >= IniLimits::KeyBuffer)
+      return addRawLine(std::move(piece), status);
     return addKey(*current, key, value, KeyPlace::EndOfFile, status);
   }
 
@@ -83,23 +77,14 @@ bool CIniParser::addPiece(std::string piece, CIniSection*& current, int& status)
     return addSection(afterFirst.substr(0, afterFirst.find(']')), current, status);
   }
 
-  if (!CommentOutLine(piece, IniLimits::LineBuffer)) {
-    status = IniStatus::NoMemory;
-    return false;
-  }
+  if (!CommentOutLine(piece, IniLimits::LineBuffer)) return Fail(status, IniStatus::NoMemory);
   return addRawLine(std::move(piece), status);
 }
 
 bool CIniParser::addRawLine(std::string text, int& status) {
   std::unique_ptr<CIniLine> line(CIniLine::NewRaw(std::move(text)));
-  if (!line) {
-    status = IniStatus::NoMemory;
-    return false;
-  }
-  if (!State().lines.Append(line.get())) {
-    status = IniStatus::ListFailure;
-    return false;
-  }
+  if (!line) return Fail(status, IniStatus::NoMemory);
+  if (!State().lines.Append(line.get())) return Fail(status, IniStatus::ListFailure);
   line.release();
   return true;
 }
@@ -108,14 +93,8 @@ bool CIniParser::addSection(std::string_view name, CIniSection*& added, int& sta
   IniParserState& state = State();
   auto section = std::make_unique<CIniSection>(std::string(name));
   std::unique_ptr<CIniLine> line(CIniLine::NewSection(section.get()));
-  if (!line) {
-    status = IniStatus::NoMemory;
-    return false;
-  }
-  if (!state.sections.Append(section.get())) {
-    status = IniStatus::ListFailure;
-    return false;
-  }
+  if (!line) return Fail(status, IniStatus::NoMemory);
+  if (!state.sections.Append(section.get())) return Fail(status, IniStatus::ListFailure);
   if (!state.lines.Append(line.get())) {
     state.sections.MoveTo(section.get());
     state.sections.RemoveCurrent();
@@ -131,16 +110,10 @@ bool CIniParser::addKey(CIniSection& section, std::string_view key, std::string_
                         int& status) {
   auto record = std::make_unique<CIniKey>(CIniKey{std::string(key), std::string(value)});
   std::unique_ptr<CIniLine> line(CIniLine::NewKey(record.get()));
-  if (!line) {
-    status = IniStatus::NoMemory;
-    return false;
-  }
-  if (!section.Keys().Append(record.get())) {
-    status = IniStatus::ListFailure;
-    return false;
-  }
-  const bool linked =
-      place == KeyPlace::EndOfFile ? State().lines.Append(line.get()) : insertAfterSection(section, line.get());
+  if (!line) return Fail(status, IniStatus::NoMemory);
+  if (!section.Keys().Append(record.get())) return Fail(status, IniStatus::ListFailure);
+  const bool linked = place == KeyPlace::EndOfFile ? State().lines.Append(line.get())
+                                                   : insertAfterSection(section, line.get());
   if (!linked) {
     section.Keys().MoveTo(record.get());
     section.Keys().RemoveCurrent();
@@ -166,10 +139,7 @@ bool CIniParser::insertAfterSection(const CIniSection& section, CIniLine* line) 
 bool CIniParser::FindSection(std::string_view name, CIniSection** section, int& status) {
   *section = nullptr;
   CLinkedList<CIniSection>& sections = State().sections;
-  if (!sections.IsValid()) {
-    status = IniStatus::ListFailure;
-    return false;
-  }
+  if (!sections.IsValid()) return Fail(status, IniStatus::ListFailure);
   CIniSection* walked = nullptr;
   for (bool more = sections.First(&walked); more; more = sections.Next(&walked)) {
     if (walked->HasName(name)) {
@@ -184,10 +154,7 @@ bool CIniParser::FindSection(std::string_view name, CIniSection** section, int& 
 bool CIniParser::GetString(const char* section, const char* key, char* buffer, std::size_t size, int* status,
                            const char* defaultValue) {
   return Guarded(status, [&](int& st) {
-    if (!buffer && size > 0) {
-      st = IniStatus::NoMemory;
-      return false;
-    }
+    if (!buffer && size > 0) return Fail(st, IniStatus::NoMemory);
     if (size > 0) std::fill(buffer, buffer + size, '\0');
     CIniSection* found = nullptr;
     if (!FindSection(IniText::View(section), &found, st)) return false;
@@ -213,16 +180,15 @@ bool CIniParser::SetString(const char* section, const char* key, const char* val
     const std::string_view keyText = IniText::View(key);
     const std::string_view valueText = IniText::View(value);
     // Text the file could not carry back as the same section, key and value.
-    if (!validSectionName(sectionName) || !validKey(keyText) || !validValue(valueText)) {
-      st = IniStatus::NotAcceptable;
-      return false;
-    }
+    if (!validSectionName(sectionName) || !validKey(keyText) || !validValue(valueText))
+      return Fail(st, IniStatus::NotAcceptable);
     CIniSection* found = nullptr;
     if (!FindSection(sectionName, &found, st)) return false;
     if (!found) {
       st = IniStatus::Done;
       CIniSection* added = nullptr;
-      return addSection(sectionName, added, st) && addKey(*added, keyText, valueText, KeyPlace::EndOfFile, st);
+      return addSection(sectionName, added, st) &&
+             addKey(*added, keyText, valueText, KeyPlace::EndOfFile, st);
     }
     if (CIniKey* record = found->FindExact(keyText)) {
       record->key = keyText;
@@ -252,10 +218,7 @@ bool CIniParser::RemoveKey(const char* section, const char* key, int* status) {
         break;
       }
     }
-    if (!found->DeleteKey(record)) {
-      st = IniStatus::ListFailure;
-      return false;
-    }
+    if (!found->DeleteKey(record)) return Fail(st, IniStatus::ListFailure);
     return true;
   });
 }

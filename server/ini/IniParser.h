@@ -43,6 +43,10 @@ class CIniParser {
 
   static IniParserState& State() { return IniParserState::Instance(); }
   bool FindSection(std::string_view name, CIniSection** section, int& status);
+  static bool Fail(int& status, int code) {
+    status = code;
+    return false;
+  }
 
   // Runs an operation with the status started at 1; the out-of-memory flag
   // and an allocation failure answer status -2.
@@ -72,7 +76,8 @@ class CIniParser {
   bool addRawLine(std::string text, int& status);
   bool addSection(std::string_view name, CIniSection*& added, int& status);
   enum class KeyPlace { EndOfFile, EndOfSection };
-  bool addKey(CIniSection& section, std::string_view key, std::string_view value, KeyPlace place, int& status);
+  bool addKey(CIniSection& section, std::string_view key, std::string_view value, KeyPlace place,
+              int& status);
   // Links a key line before the line that follows the section's last line.
   bool insertAfterSection(const CIniSection& section, CIniLine* line);
 };

@@ -20,7 +20,9 @@ bool queryFreeSpace(std::string_view folder, ULONGLONG& bytes) {
   return query ? query(folder, bytes) : IniFileSystem::FreeBytesAvailable(folder, bytes);
 }
 
-bool hasPromptForm(std::string_view value) { return IniText::Contains(IniText::UpperCase(value), kPromptForm); }
+bool hasPromptForm(std::string_view value) {
+  return IniText::Contains(IniText::UpperCase(value), kPromptForm);
+}
 
 bool hasPromptMarker(std::string_view value) {
   const std::string upper = IniText::UpperCase(value);
@@ -67,7 +69,8 @@ bool parseDecimal(std::string_view text, LONG& value) {
 }  // namespace
 
 bool CQuarnexParser::CreateIniFile(const char* path) {
-  return IniFileSystem::WriteWholeFile(IniText::View(path), IniHeader::Text()) == IniFileSystem::WriteResult::Ok;
+  return IniFileSystem::WriteWholeFile(IniText::View(path), IniHeader::Text()) ==
+         IniFileSystem::WriteResult::Ok;
 }
 
 bool CQuarnexParser::CommentOutLine(std::string& lineText, std::size_t bufferSize) {
@@ -83,45 +86,27 @@ bool CQuarnexParser::CommentOutLine(std::string& lineText, std::size_t bufferSiz
 
 bool CQuarnexParser::OpenIniFile(const char* path, int* status) {
   return Guarded(status, [&](int& st) {
-    const std::string_view pathText = IniText::View(path);
-    if (IniFileSystem::FileNamePart(pathText).empty()) {
-      st = IniStatus::NoFileName;
-      return false;
-    }
-    if (!IniFileSystem::PathExists(pathText) && !IniFileSystem::FolderExists(IniFileSystem::FolderPart(pathText))) {
-      st = IniStatus::FolderMissing;
-      return false;
-    }
-    if (!CreateIniFile(path)) {
-      st = IniStatus::CannotOpenFile;
-      return false;
-    }
-    return ReadIniFile(path, &st);
+    if (IniFileSystem::FileNamePart(IniText::View(path)).empty()) return Fail(st, IniStatus::NoFileName);
+    return createAndRead(path, st);
   });
 }
 
 bool CQuarnexParser::OpenOrCreateIniFile(const char* path, bool create, int* status) {
   return Guarded(status, [&](int& st) {
     const std::string_view pathText = IniText::View(path);
-    if (IniFileSystem::FileNamePart(pathText).empty()) {
-      st = IniStatus::NoFileName;
-      return false;
-    }
+    if (IniFileSystem::FileNamePart(pathText).empty()) return Fail(st, IniStatus::NoFileName);
     if (IniFileSystem::PathExists(pathText)) return ReadIniFile(path, &st);
-    if (!create) {
-      st = IniStatus::NoFileName;
-      return false;
-    }
-    if (!IniFileSystem::FolderExists(IniFileSystem::FolderPart(pathText))) {
-      st = IniStatus::FolderMissing;
-      return false;
-    }
-    if (!CreateIniFile(path)) {
-      st = IniStatus::CannotOpenFile;
-      return false;
-    }
-    return ReadIniFile(path, &st);
+    if (!create) return Fail(st, IniStatus::NoFileName);
+    return createAndRead(path, st);
   });
+}
+
+bool CQuarnexParser::createAndRead(const char* path, int& status) {
+  if (!IniFileSystem::FolderExists(IniFileSystem::FolderPart(IniText::View(path)))) {
+    return Fail(status, IniStatus::FolderMissing);
+  }
+  if (!CreateIniFile(path)) return Fail(status, IniStatus::CannotOpenFile);
+  return ReadIniFile(path, &status);
 }
 
 bool CQuarnexParser::GetStringValue(const char* section, const char* key, char* buffer, std::size_t size,
@@ -129,10 +114,7 @@ bool CQuarnexParser::GetStringValue(const char* section, const char* key, char* 
   return Guarded(status, [&](int& st) {
     if (!GetString(section, key, buffer, size, &st, defaultValue)) return false;
     if (missing(st) || size == 0) return true;
-    if (hasPromptForm(buffer)) {
-      st = IniStatus::NotAcceptable;
-      return false;
-    }
+    if (hasPromptForm(buffer)) return Fail(st, IniStatus::NotAcceptable);
     if (hasPromptMarker(buffer)) st = IniStatus::PromptMalformed;
     return true;
   });
@@ -162,21 +144,15 @@ bool CQuarnexParser::GetPromptValue(const char* section, const char* key, char* 
 }
 
 template <typename T, typename Convert>
-bool CQuarnexParser::getConverted(const char* section, const char* key, ValueReader reader, T* value, int* status,
-                                  Convert convert) {
+bool CQuarnexParser::getConverted(const char* section, const char* key, ValueReader reader, T* value,
+                                  int* status, Convert convert) {
   return Guarded(status, [&](int& st) {
     char text[IniLimits::NumberBuffer];
-    if (!value) {
-      st = IniStatus::NoMemory;
-      return false;
-    }
+    if (!value) return Fail(st, IniStatus::NoMemory);
     if (!(this->*reader)(section, key, text, sizeof text, &st, nullptr)) return false;
     if (missing(st)) return true;
     T converted{};
-    if (!convert(std::string_view(text), converted)) {
-      st = IniStatus::NotAcceptable;
-      return false;
-    }
+    if (!convert(std::string_view(text), converted)) return Fail(st, IniStatus::NotAcceptable);
     st = IniStatus::Done;
     *value = converted;
     return true;
@@ -196,7 +172,8 @@ bool CQuarnexParser::SetStringValue(const char* section, const char* key, const 
 }
 
 bool CQuarnexParser::SetIntValue(const char* section, const char* key, LONG value, int* status) {
-  return Guarded(status, [&](int& st) { return SetString(section, key, std::to_string(value).c_str(), &st); });
+  return Guarded(status,
+                 [&](int& st) { return SetString(section, key, std::to_string(value).c_str(), &st); });
 }
 
 bool CQuarnexParser::SetBoolValue(const char* section, const char* key, bool value, int* status) {
@@ -205,25 +182,16 @@ bool CQuarnexParser::SetBoolValue(const char* section, const char* key, bool val
 
 bool CQuarnexParser::composeFile(std::string& text, int& status) {
   CLinkedList<CIniLine>& lines = State().lines;
-  if (!lines.IsValid()) {
-    status = IniStatus::ListFailure;
-    return false;
-  }
+  if (!lines.IsValid()) return Fail(status, IniStatus::ListFailure);
   text.clear();
   bool atLineStart = true;
   CIniLine* line = nullptr;
   for (bool more = lines.First(&line); more; more = lines.Next(&line)) {
-    if (!line) {
-      status = IniStatus::NoMemory;
-      return false;
-    }
+    if (!line) return Fail(status, IniStatus::NoMemory);
     // A raw piece without its line end (the head of an over-long line, or the
     // last line of a file) must not swallow the section or key line after it.
     if (!atLineStart && line->GetKind() != CIniLine::Raw) text.append("\r\n");
-    if (!line->AppendTo(text)) {
-      status = IniStatus::ListFailure;
-      return false;
-    }
+    if (!line->AppendTo(text)) return Fail(status, IniStatus::ListFailure);
     atLineStart = line->EndsWithLineEnd();
   }
   return true;
@@ -252,10 +220,7 @@ bool CQuarnexParser::SaveIniFile(int* status, const char* path) {
       st = IniFileSystem::FolderExists(folder) ? IniStatus::NoMemory : IniStatus::FolderMissing;
       return false;
     }
-    if (available < needed) {
-      st = IniStatus::NoMemory;
-      return false;
-    }
+    if (available < needed) return Fail(st, IniStatus::NoMemory);
     return WriteIniFile(&st, path);
   });
 }
@@ -263,20 +228,12 @@ bool CQuarnexParser::SaveIniFile(int* status, const char* path) {
 bool CQuarnexParser::WriteIniFile(int* status, const char* path) {
   return Guarded(status, [&](int& st) {
     const std::string target(pathOrLastRead(path, State().filePath));
-    if (!IniFileSystem::FolderExists(IniFileSystem::FolderPart(target))) {
-      st = IniStatus::FolderMissing;
-      return false;
-    }
+    if (!IniFileSystem::FolderExists(IniFileSystem::FolderPart(target)))
+      return Fail(st, IniStatus::FolderMissing);
     const std::string_view fileName = IniFileSystem::FileNamePart(target);
-    if (fileName.empty()) {
-      st = IniStatus::NoFileName;
-      return false;
-    }
+    if (fileName.empty()) return Fail(st, IniStatus::NoFileName);
     if (IniFileSystem::BaseName(fileName).size() > IniLimits::BaseNameLength) st = IniStatus::FileNameTooLong;
-    if (State().lines.IsEmpty()) {
-      st = IniStatus::ListFailure;
-      return false;
-    }
+    if (State().lines.IsEmpty()) return Fail(st, IniStatus::ListFailure);
     std::string text;
     if (!composeFile(text, st)) return false;
     switch (IniFileSystem::WriteWholeFile(target, text)) {

@@ -56,11 +56,14 @@ class CQuarnexParser final : public CIniParser {
   static void SetFreeSpaceQuery(FreeSpaceQuery query);
 
  private:
-  using ValueReader = bool (CQuarnexParser::*)(const char*, const char*, char*, std::size_t, int*, const char*);
+  using ValueReader = bool (CQuarnexParser::*)(const char*, const char*, char*, std::size_t, int*,
+                                               const char*);
   // Reads a value into a number-sized buffer and converts it; a missing
   // section or key succeeds and leaves *value alone.
   template <typename T, typename Convert>
   bool getConverted(const char* section, const char* key, ValueReader reader, T* value, int* status,
                     Convert convert);
+  // Creates the file with the header in an existing folder and reads it.
+  bool createAndRead(const char* path, int& status);
   bool composeFile(std::string& text, int& status);
 };

@@ -48,10 +48,11 @@ TEST_P(CommentOut, PutsASemicolonInFrontAndKeepsTheLineEnd) {
   EXPECT_EQ(line, GetParam().commented);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommentOut,
-                         ::testing::Values(CommentCase{"junk\n", 500, ";junk\n"}, CommentCase{"junk", 500, ";junk"},
-                                           CommentCase{"abcdef", 5, ";abc"}, CommentCase{"abcdef\n", 5, ";ab\n"},
-                                           CommentCase{std::string(499, 'x'), 500, ";" + std::string(498, 'x')}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommentOut,
+    ::testing::Values(CommentCase{"junk\n", 500, ";junk\n"}, CommentCase{"junk", 500, ";junk"},
+                      CommentCase{"abcdef", 5, ";abc"}, CommentCase{"abcdef\n", 5, ";ab\n"},
+                      CommentCase{std::string(499, 'x'), 500, ";" + std::string(498, 'x')}));
 
 TEST(CommentOut, RefusesABufferWithoutRoom) {
   CQuarnexParser parser;

@@ -37,21 +37,21 @@ const std::string kLongComment = ";" + std::string(599, 'x') + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     LineKinds, LinesReadBack,
-    ::testing::Values(
-        ReadCase{"LfLineEnds", "; note\n\n[S]\nk=v\n", "; note\r\n\r\n[S]\r\nk=v\r\n"},
-        ReadCase{"CrLfLineEndsAreNotDoubled", "; note\r\n\r\n[S]\r\nk=v\r\n", "; note\r\n\r\n[S]\r\nk=v\r\n"},
-        ReadCase{"InvalidLineIsCommentedOut", "[S]\ngarbage\n", "[S]\r\n;garbage\r\n"},
-        ReadCase{"BracketWithoutCloseIsInvalid", "[S\n", ";[S\r\n"},
-        ReadCase{"CommentWinsOverEverything", ";[S]=x\n", ";[S]=x\r\n"},
-        ReadCase{"BracketedNameWithEqualsIsAKey", "[S]\n[a=b]\n", "[S]\r\n[a=b]\r\n"},
-        ReadCase{"KeyBeforeAnySectionIsKeptAsIs", "k=v\n[S]\n", "k=v\r\n[S]\r\n"},
-        ReadCase{"EmptyKeyIsKeptAsIs", "[S]\n=v\n", "[S]\r\n=v\r\n"},
-        ReadCase{"SurroundingBlanksAreDropped", "  [S]  \n  k=v  \n", "[S]\r\nk=v\r\n"},
-        ReadCase{"BlankOnlyLineIsBlank", "[S]\n   \n", "[S]\r\n   \r\n"},
-        ReadCase{"LastLineWithoutLineEnd", "[S]\nk=v", "[S]\r\nk=v\r\n"},
-        ReadCase{"LoneCarriageReturnIsText", "[S]\nk=a\rb\n", "[S]\r\nk=a\rb\r\n"},
-        ReadCase{"OverlongLineComesInPieces", kLongComment,
-                 ";" + std::string(498, 'x') + ";" + std::string(101, 'x') + "\r\n"}),
+    ::testing::Values(ReadCase{"LfLineEnds", "; note\n\n[S]\nk=v\n", "; note\r\n\r\n[S]\r\nk=v\r\n"},
+                      ReadCase{"CrLfLineEndsAreNotDoubled", "; note\r\n\r\n[S]\r\nk=v\r\n",
+                               "; note\r\n\r\n[S]\r\nk=v\r\n"},
+                      ReadCase{"InvalidLineIsCommentedOut", "[S]\ngarbage\n", "[S]\r\n;garbage\r\n"},
+                      ReadCase{"BracketWithoutCloseIsInvalid", "[S\n", ";[S\r\n"},
+                      ReadCase{"CommentWinsOverEverything", ";[S]=x\n", ";[S]=x\r\n"},
+                      ReadCase{"BracketedNameWithEqualsIsAKey", "[S]\n[a=b]\n", "[S]\r\n[a=b]\r\n"},
+                      ReadCase{"KeyBeforeAnySectionIsKeptAsIs", "k=v\n[S]\n", "k=v\r\n[S]\r\n"},
+                      ReadCase{"EmptyKeyIsKeptAsIs", "[S]\n=v\n", "[S]\r\n=v\r\n"},
+                      ReadCase{"SurroundingBlanksAreDropped", "  [S]  \n  k=v  \n", "[S]\r\nk=v\r\n"},
+                      ReadCase{"BlankOnlyLineIsBlank", "[S]\n   \n", "[S]\r\n   \r\n"},
+                      ReadCase{"LastLineWithoutLineEnd", "[S]\nk=v", "[S]\r\nk=v\r\n"},
+                      ReadCase{"LoneCarriageReturnIsText", "[S]\nk=a\rb\n", "[S]\r\nk=a\rb\r\n"},
+                      ReadCase{"OverlongLineComesInPieces", kLongComment,
+                               ";" + std::string(498, 'x') + ";" + std::string(101, 'x') + "\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Fixture : ::testing::Test {
@@ -157,7 +157,8 @@ std::string randomBytes(unsigned seed, std::size_t size) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, HostileFile,
     ::testing::Values(HostileCase{"Empty", ""}, HostileCase{"OnlyLineEnds", "\n\r\n\n"},
-                      HostileCase{"LongKeyAndValue", "[S]\n" + std::string(3000, 'k') + "=" + std::string(3000, 'v')},
+                      HostileCase{"LongKeyAndValue",
+                                  "[S]\n" + std::string(3000, 'k') + "=" + std::string(3000, 'v')},
                       HostileCase{"LongSectionName", "[" + std::string(1000, 's') + "]\nk=v\n"},
                       HostileCase{"MissingBrackets", "S]\n[S\n]\n[\n[]\n=\n==\n"},
                       HostileCase{"BinaryBytes", std::string("[S]\nk=\0\x1a\xff\n\0\0\n", 14)},

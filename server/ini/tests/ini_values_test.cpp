@@ -39,18 +39,17 @@ TEST_P(StringValues, AreTrimmedUnquotedAndCut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StringValues,
-    ::testing::Values(StringCase{"Plain", "2.7", 100, "2.7", IniStatus::Done},
-                      StringCase{"QuotedWithBlanks", "  \"a b\"  ", 100, "a b", IniStatus::Done},
-                      StringCase{"OnlyOneQuote", "\"", 100, "\"", IniStatus::Done},
-                      StringCase{"BlanksOnlyIsEmpty", "    ", 100, "", IniStatus::ValueEmpty},
-                      StringCase{"EmptyQuotesIsEmpty", "\"\"", 100, "", IniStatus::ValueEmpty},
-                      StringCase{"NothingIsEmpty", "", 100, "", IniStatus::ValueEmpty},
-                      StringCase{"CutToBufferSize", "abcdef", 4, "abc", IniStatus::Done},
-                      StringCase{"CutBeforeTrimming", "ab   cd", 5, "ab", IniStatus::Done},
-                      StringCase{"PromptWithoutComma", "$PROMPT Serial", 100, "$PROMPT Serial",
-                                 IniStatus::PromptMalformed},
-                      StringCase{"PromptMarkerAtEnd", "Serial PROMPT$", 100, "Serial PROMPT$",
-                                 IniStatus::PromptMalformed}),
+    ::testing::Values(
+        StringCase{"Plain", "2.7", 100, "2.7", IniStatus::Done},
+        StringCase{"QuotedWithBlanks", "  \"a b\"  ", 100, "a b", IniStatus::Done},
+        StringCase{"OnlyOneQuote", "\"", 100, "\"", IniStatus::Done},
+        StringCase{"BlanksOnlyIsEmpty", "    ", 100, "", IniStatus::ValueEmpty},
+        StringCase{"EmptyQuotesIsEmpty", "\"\"", 100, "", IniStatus::ValueEmpty},
+        StringCase{"NothingIsEmpty", "", 100, "", IniStatus::ValueEmpty},
+        StringCase{"CutToBufferSize", "abcdef", 4, "abc", IniStatus::Done},
+        StringCase{"CutBeforeTrimming", "ab   cd", 5, "ab", IniStatus::Done},
+        StringCase{"PromptWithoutComma", "$PROMPT Serial", 100, "$PROMPT Serial", IniStatus::PromptMalformed},
+        StringCase{"PromptMarkerAtEnd", "Serial PROMPT$", 100, "Serial PROMPT$", IniStatus::PromptMalformed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Values, PromptValueAskedAsStringIsRefused) {
@@ -118,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{"Quoted", "$PROMPT$, \" Tag \" ", true, " Tag ", 1},
                       PromptCase{"LowerCase", "$prompt$,tag", true, "tag", 1},
                       PromptCase{"NoTextGivesDefault", "$PROMPT$,   ", true, "Ask", 1},
-                      PromptCase{"MarkerOnlyGivesDefault", "$PROMPT", true, "Ask", IniStatus::PromptMalformed},
+                      PromptCase{"MarkerOnlyGivesDefault", "$PROMPT", true, "Ask",
+                                 IniStatus::PromptMalformed},
                       PromptCase{"NotAPrompt", "Tag 7", false, "", IniStatus::NotPrompt},
                       PromptCase{"EmptyIsNotAPrompt", "", false, "", IniStatus::NotPrompt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -156,9 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                       IntCase{"LeadingZeros", "007", true, 7}, IntCase{"ZeroZero", "00", true, 0},
                       IntCase{"Largest", "2147483647", true, 2147483647},
                       IntCase{"Smallest", "-2147483648", true, -2147483647 - 1},
-                      IntCase{"TooLarge", "2147483648", false, 0}, IntCase{"TooSmall", "-2147483649", false, 0},
-                      IntCase{"Letters", "abc", false, 0}, IntCase{"SignOnly", "-", false, 0},
-                      IntCase{"Empty", "", false, 0}, IntCase{"Fraction", ".5", false, 0}),
+                      IntCase{"TooLarge", "2147483648", false, 0},
+                      IntCase{"TooSmall", "-2147483649", false, 0}, IntCase{"Letters", "abc", false, 0},
+                      IntCase{"SignOnly", "-", false, 0}, IntCase{"Empty", "", false, 0},
+                      IntCase{"Fraction", ".5", false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Values, MissingIntLeavesTheValue) {
@@ -175,7 +176,8 @@ TEST_F(Values, MissingIntLeavesTheValue) {
 TEST_F(Values, IntSetterWritesDecimalText) {
   for (LONG value : {0, 5, -125, 65243, 2147483647, -2147483647 - 1}) {
     ASSERT_TRUE(parser.SetIntValue("ReferenceSystem", "ReferenceChecksum", value, &status));
-    ASSERT_TRUE(parser.GetString("ReferenceSystem", "ReferenceChecksum", buffer, sizeof buffer, &status, nullptr));
+    ASSERT_TRUE(
+        parser.GetString("ReferenceSystem", "ReferenceChecksum", buffer, sizeof buffer, &status, nullptr));
     EXPECT_EQ(std::string(buffer), std::to_string(value));
     LONG back = 0;
     ASSERT_TRUE(parser.GetIntValue("ReferenceSystem", "ReferenceChecksum", &back, &status));
@@ -209,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BoolValues,
                                            BoolCase{"-1", true, true}, BoolCase{"FALSE", true, false},
                                            BoolCase{"f", true, false}, BoolCase{"0", true, false},
                                            BoolCase{"yes", false, false}, BoolCase{"2", false, false},
-                                           BoolCase{"", false, false}, BoolCase{"$PROMPT$, x", false, false}));
+                                           BoolCase{"", false, false},
+                                           BoolCase{"$PROMPT$, x", false, false}));
 
 TEST_F(Values, BoolSetterWritesWords) {
   ASSERT_TRUE(parser.SetBoolValue("S", "on", true, &status));
@@ -252,17 +255,18 @@ TEST_P(RefusedText, ThatTheFileCouldNotCarryBack) {
 
 const std::string kKey80(80, 'k');
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedText,
-    ::testing::Values(RefusedCase{"SectionWithBracket", "a]b", "k", "v"},
-                      RefusedCase{"SectionWithEquals", "a=b", "k", "v"},
-                      RefusedCase{"SectionWithLineEnd", "a\nb", "k", "v"}, RefusedCase{"EmptyKey", "S", "", "v"},
-                      RefusedCase{"BlankKey", "S", "   ", "v"}, RefusedCase{"NullKey", "S", nullptr, "v"},
-                      RefusedCase{"KeyWithEquals", "S", "a=b", "v"},
-                      RefusedCase{"KeyStartingAComment", "S", " ;k", "v"},
-                      RefusedCase{"KeyOf80Characters", "S", kKey80.c_str(), "v"},
-                      RefusedCase{"ValueWithLineEnd", "S", "k", "a\r\nb"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedText,
+                         ::testing::Values(RefusedCase{"SectionWithBracket", "a]b", "k", "v"},
+                                           RefusedCase{"SectionWithEquals", "a=b", "k", "v"},
+                                           RefusedCase{"SectionWithLineEnd", "a\nb", "k", "v"},
+                                           RefusedCase{"EmptyKey", "S", "", "v"},
+                                           RefusedCase{"BlankKey", "S", "   ", "v"},
+                                           RefusedCase{"NullKey", "S", nullptr, "v"},
+                                           RefusedCase{"KeyWithEquals", "S", "a=b", "v"},
+                                           RefusedCase{"KeyStartingAComment", "S", " ;k", "v"},
+                                           RefusedCase{"KeyOf80Characters", "S", kKey80.c_str(), "v"},
+                                           RefusedCase{"ValueWithLineEnd", "S", "k", "a\r\nb"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Values, NullStatusAndNullValueAreAccepted) {
   EXPECT_TRUE(parser.SetStringValue("S", "k", nullptr, nullptr));

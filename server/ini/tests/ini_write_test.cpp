@@ -195,7 +195,8 @@ TEST_P(OpenRefused, CreatesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenRefused,
-                         ::testing::Values(PathCase{"MissingFolder", "none/settings.ini", IniStatus::FolderMissing},
+                         ::testing::Values(PathCase{"MissingFolder", "none/settings.ini",
+                                                    IniStatus::FolderMissing},
                                            PathCase{"NoFileName", "none/", IniStatus::NoFileName},
                                            PathCase{"NoFileNameBackslash", "none\\", IniStatus::NoFileName}),
                          [](const auto& info) { return std::string(info.param.name); });

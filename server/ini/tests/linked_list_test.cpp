@@ -1,8 +1,8 @@
-#include "server/ini/LinkedList.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "server/ini/LinkedList.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST_F(ListOfInts, InsertAfterTheLastNodeMakesItTheLast) {
 }
 
 struct RemovalCase {
-  int position;                  // index of the node made current
+  int position;  // index of the node made current
   std::vector<int> remaining;
   int newCurrent;
 };
