@@ -1,0 +1,67 @@
+#include "platform/CompoundDocument.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "platform/CompoundFormat.h"
+#include "platform/PosixFile.h"
+#include "platform/Stream.h"
+
+CompoundDocument::CompoundDocument(std::string path, DWORD mode) : path_(std::move(path)), mode_(mode) {}
+
+bool CompoundDocument::writable() const { return (mode_ & 3) == STGM_WRITE || (mode_ & 3) == STGM_READWRITE; }
+
+bool CompoundDocument::transacted() const { return (mode_ & STGM_TRANSACTED) != 0; }
+
+HRESULT CompoundDocument::create(std::string path, DWORD mode, std::shared_ptr<CompoundDocument>& out) {
+  out.reset(new CompoundDocument(std::move(path), mode));
+  out->root_ = CompoundElement::makeStorage(u"Root Entry");
+  out->changed_ = true;  // a new document is written even when nothing is put into it
+  if (out->transacted()) out->committed_ = out->root_->deepCopy();
+  return S_OK;
+}
+
+HRESULT CompoundDocument::open(std::string path, DWORD mode, std::shared_ptr<CompoundDocument>& out) {
+  std::vector<BYTE> bytes;
+  int error = 0;
+  if (!readWholeFile(path, bytes, error)) return storageErrorFromErrno(error);
+  auto document = std::shared_ptr<CompoundDocument>(new CompoundDocument(std::move(path), mode));
+  document->root_ = CompoundElement::makeStorage(u"Root Entry");
+  const HRESULT hr = parseCompoundFile(bytes, *document->root_);
+  if (FAILED(hr)) return hr;
+  if (document->transacted()) document->committed_ = document->root_->deepCopy();
+  out = std::move(document);
+  return S_OK;
+}
+
+HRESULT CompoundDocument::commit() {
+  if (closed_) return STG_E_REVERTED;
+  if (!writable() || !changed_) return S_OK;
+  std::vector<BYTE> bytes;
+  const HRESULT hr = serializeCompoundFile(*root_, bytes);
+  if (FAILED(hr)) return hr;
+  int error = 0;
+  if (!replaceFile(path_, bytes, error)) return storageErrorFromErrno(error);
+  changed_ = false;
+  if (transacted()) committed_ = root_->deepCopy();
+  return S_OK;
+}
+
+HRESULT CompoundDocument::revert() {
+  if (closed_) return STG_E_REVERTED;
+  if (!transacted()) return S_OK;
+  root_ = committed_->deepCopy();
+  ++generation_;
+  changed_ = false;
+  return S_OK;
+}
+
+void CompoundDocument::close() {
+  if (closed_) return;
+  // Direct mode: everything written is meant to be on disk; there is no caller left to tell of a failure.
+  if (!transacted() && writable() && changed_ && !(mode_ & STGM_DELETEONRELEASE)) commit();
+  if (mode_ & STGM_DELETEONRELEASE) ::unlink(path_.c_str());
+  closed_ = true;
+  root_.reset();
+  committed_.reset();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// One open compound file: its element tree in memory, its mode, and when the
+// tree goes to disk. Direct mode writes on Commit and when the root storage is
+// released; transacted mode writes only on Commit, and Revert goes back to the
+// last committed content. Objects opened on it stay usable while `valid`.
+
+#include <memory>
+#include <string>
+
+#include "platform/CompoundElement.h"
+#include "platform/HResult.h"
+
+class CompoundDocument {
+ public:
+  // An empty document that will replace (or create) the file at `path`.
+  static HRESULT create(std::string path, DWORD mode, std::shared_ptr<CompoundDocument>& out);
+  // The file at `path`, read whole.
+  static HRESULT open(std::string path, DWORD mode, std::shared_ptr<CompoundDocument>& out);
+
+  const std::shared_ptr<CompoundElement>& root() const { return root_; }
+  const std::string& path() const { return path_; }
+  DWORD mode() const { return mode_; }
+  bool writable() const;
+  unsigned generation() const { return generation_; }
+  bool valid(unsigned generation) const { return !closed_ && generation == generation_; }
+
+  void markChanged() { changed_ = true; }
+  HRESULT commit();
+  // Transacted: back to the last committed tree; objects open on the old one are reverted.
+  HRESULT revert();
+  // The root storage's last release.
+  void close();
+
+ private:
+  CompoundDocument(std::string path, DWORD mode);
+  bool transacted() const;
+
+  std::string path_;
+  DWORD mode_;
+  std::shared_ptr<CompoundElement> root_;
+  std::shared_ptr<CompoundElement> committed_;  // transacted mode only
+  unsigned generation_ = 0;
+  bool changed_ = false;
+  bool closed_ = false;
+};

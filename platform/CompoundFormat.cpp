@@ -1,0 +1,172 @@
+#include "platform/CompoundFormat.h"
+
+#include <gsf/gsf.h>
+
+#include <memory>
+
+#include "platform/ByteCursor.h"
+#include "platform/TextCodec.h"
+
+namespace {
+constexpr BYTE kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr std::size_t kHeaderSize = 512;
+
+struct Unref {
+  void operator()(gpointer object) const {
+    if (object) g_object_unref(object);
+  }
+};
+template <class T>
+using GsfRef = std::unique_ptr<T, Unref>;
+
+HRESULT readStorage(GsfInfile* source, CompoundElement& target) {
+  const int count = gsf_infile_num_children(source);
+  for (int i = 0; i < count; ++i) {
+    GsfRef<GsfInput> child(gsf_infile_child_by_index(source, i));
+    const char* name = gsf_infile_name_by_index(source, i);
+    if (!child || !name) return STG_E_DOCFILECORRUPT;
+    const bool isStorage = GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0;
+    auto element = isStorage ? CompoundElement::makeStorage(utf8ToUtf16(name))
+                             : CompoundElement::makeStream(utf8ToUtf16(name));
+    if (isStorage) {
+      BYTE clsid[16]{};
+      if (GSF_IS_INFILE_MSOLE(child.get()) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), clsid))
+        element->clsid = guidFromBytes(clsid);
+      const HRESULT hr = readStorage(GSF_INFILE(child.get()), *element);
+      if (FAILED(hr)) return hr;
+    } else {
+      const gsf_off_t size = gsf_input_size(child.get());
+      if (size < 0) return STG_E_DOCFILECORRUPT;
+      element->data.resize(static_cast<std::size_t>(size));
+      if (size > 0 && !gsf_input_read(child.get(), static_cast<std::size_t>(size), element->data.data()))
+        return STG_E_DOCFILECORRUPT;
+    }
+    target.children.push_back(std::move(element));
+  }
+  return S_OK;
+}
+
+// libgsf quietly drops elements that do not fit a cut file, so the sector
+// tables are checked first: every sector in use, and every sector a chain
+// points at, must lie in the file.
+bool sectorsFitTheFile(const std::vector<BYTE>& bytes) {
+  constexpr DWORD kFree = 0xFFFFFFFF, kFirstSpecial = 0xFFFFFFFA;
+  ByteCursor header(bytes.data(), bytes.size());
+  WORD shift = 0;
+  DWORD fatSectors = 0, difatSector = 0, difatSectors = 0;
+  if (!header.seek(0x1E) || !header.u16le(shift) || (shift != 9 && shift != 12)) return false;
+  header.seek(0x2C);
+  header.u32le(fatSectors);
+  header.seek(0x44);
+  header.u32le(difatSector);
+  header.u32le(difatSectors);
+  const ULONGLONG sectorSize = 1ULL << shift;
+  const ULONGLONG sectorsInFile = (bytes.size() + sectorSize - 1) / sectorSize - 1;
+  if (fatSectors > sectorsInFile) return false;
+  const auto inFile = [&](DWORD sector) { return sector < sectorsInFile; };
+  const auto whole = [&](DWORD sector) { return (sector + 2ULL) * sectorSize <= bytes.size(); };
+
+  std::vector<DWORD> fat;
+  for (DWORD i = 0; i < 109 && fat.size() < fatSectors; ++i) {
+    DWORD sector = 0;
+    header.u32le(sector);
+    fat.push_back(sector);
+  }
+  for (DWORD d = 0; d < difatSectors && fat.size() < fatSectors; ++d) {
+    if (!whole(difatSector)) return false;
+    ByteCursor difat(bytes.data() + (difatSector + 1ULL) * sectorSize, sectorSize);
+    for (ULONGLONG i = 0; i + 1 < sectorSize / 4 && fat.size() < fatSectors; ++i) {
+      DWORD sector = 0;
+      difat.u32le(sector);
+      fat.push_back(sector);
+    }
+    difat.seek(sectorSize - 4);
+    difat.u32le(difatSector);
+  }
+  if (fat.size() < fatSectors) return false;
+  ULONGLONG index = 0;
+  for (DWORD fatSector : fat) {
+    if (!whole(fatSector)) return false;
+    ByteCursor entries(bytes.data() + (fatSector + 1ULL) * sectorSize, sectorSize);
+    for (ULONGLONG i = 0; i < sectorSize / 4; ++i, ++index) {
+      DWORD next = 0;
+      entries.u32le(next);
+      if (next == kFree) continue;
+      if (index >= sectorsInFile) return false;
+      if (next < kFirstSpecial && !inFile(next)) return false;
+    }
+  }
+  return true;
+}
+
+// libgsf reports damaged files on the log as well; the caller gets an error code instead.
+void quietLibraryLog() {
+  static const bool installed = [] {
+    g_log_set_handler("libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
+                      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    return true;
+  }();
+  (void)installed;
+}
+
+bool setClass(GsfOutput* storage, const CLSID& clsid) {
+  if (clsid == CLSID_NULL) return true;
+  BYTE bytes[16];
+  guidToBytes(clsid, bytes);
+  return gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(storage), bytes);
+}
+
+bool writeStorage(GsfOutfile* target, const CompoundElement& source) {
+  for (const auto& child : source.children) {
+    const std::string name = utf16ToUtf8(child->name);
+    GsfRef<GsfOutput> out(gsf_outfile_new_child(target, name.c_str(), child->isStorage));
+    if (!out) return false;
+    bool ok = child->isStorage
+                  ? setClass(out.get(), child->clsid) && writeStorage(GSF_OUTFILE(out.get()), *child)
+                  : child->data.empty() || gsf_output_write(out.get(), child->data.size(), child->data.data());
+    ok = gsf_output_close(out.get()) && ok;
+    if (!ok) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool hasCompoundSignature(const std::vector<BYTE>& bytes) {
+  if (bytes.size() < sizeof kSignature) return false;
+  for (std::size_t i = 0; i < sizeof kSignature; ++i)
+    if (bytes[i] != kSignature[i]) return false;
+  return true;
+}
+
+HRESULT parseCompoundFile(const std::vector<BYTE>& bytes, CompoundElement& root) {
+  if (bytes.size() < kHeaderSize || !hasCompoundSignature(bytes)) return STG_E_FILEALREADYEXISTS;
+  if (!sectorsFitTheFile(bytes)) return STG_E_DOCFILECORRUPT;
+  quietLibraryLog();
+  GsfRef<GsfInput> input(gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
+  if (!input) return E_OUTOFMEMORY;
+  GError* error = nullptr;
+  GsfRef<GsfInfile> file(gsf_infile_msole_new(input.get(), &error));
+  if (error) g_error_free(error);
+  if (!file) return STG_E_DOCFILECORRUPT;
+  BYTE clsid[16]{};
+  if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(file.get()), clsid)) root.clsid = guidFromBytes(clsid);
+  return readStorage(file.get(), root);
+}
+
+HRESULT serializeCompoundFile(const CompoundElement& root, std::vector<BYTE>& bytes) {
+  GsfRef<GsfOutput> sink(gsf_output_memory_new());
+  if (!sink) return E_OUTOFMEMORY;
+  bool ok = false;
+  {
+    GsfRef<GsfOutfile> file(gsf_outfile_msole_new(sink.get()));
+    if (!file) return E_OUTOFMEMORY;
+    ok = setClass(GSF_OUTPUT(file.get()), root.clsid) && writeStorage(file.get(), root);
+    ok = gsf_output_close(GSF_OUTPUT(file.get())) && ok;
+  }
+  if (!ok) return STG_E_WRITEFAULT;
+  const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+  const gsf_off_t size = gsf_output_size(sink.get());
+  if (!data || size < 0) return STG_E_WRITEFAULT;
+  bytes.assign(data, data + size);
+  return S_OK;
+}

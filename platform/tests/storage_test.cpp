@@ -1,0 +1,521 @@
+// Compound files: writing, reading back (also with an outside reader), files
+// written by others, bad files, modes, transactions and safe replacement.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "platform/ByteCursor.h"
+#include "platform/ComPtr.h"
+#include "platform/CompoundFile.h"
+#include "platform/StreamIo.h"
+#include "platform/TaskMem.h"
+#include "platform/TextCodec.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr DWORD kCreate = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+constexpr DWORD kRead = STGM_SHARE_EXCLUSIVE | STGM_READ;
+constexpr DWORD kReadWrite = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+constexpr CLSID kRootClass = makeGuid("{1B2C3D4E-5F60-4172-8394-A5B6C7D8E9F0}");
+constexpr CLSID kSubClass = makeGuid("{00112233-4455-6677-8899-AABBCCDDEEFF}");
+
+std::vector<BYTE> pattern(std::size_t size, BYTE seed) {
+  std::vector<BYTE> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<BYTE>(seed + i * 7);
+  return bytes;
+}
+
+std::vector<BYTE> readStream(IStorage* storage, const char16_t* name) {
+  CComPtr<IStream> stream;
+  EXPECT_EQ(storage->OpenStream(name, nullptr, kRead, 0, &stream), S_OK);
+  if (!stream) return {};
+  STATSTG stat{};
+  EXPECT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+  std::vector<BYTE> bytes(static_cast<std::size_t>(stat.cbSize.QuadPart));
+  EXPECT_EQ(readExact(stream, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
+  return bytes;
+}
+
+void writeStream(IStorage* storage, const char16_t* name, const std::vector<BYTE>& bytes) {
+  CComPtr<IStream> stream;
+  ASSERT_EQ(storage->CreateStream(name, kCreate, 0, 0, &stream), S_OK);
+  ASSERT_EQ(writeAll(stream, bytes), S_OK);
+  EXPECT_EQ(stream->Commit(STGC_DEFAULT), S_OK);
+}
+
+std::vector<std::u16string> elementNames(IStorage* storage) {
+  CComPtr<IEnumSTATSTG> elements;
+  EXPECT_EQ(storage->EnumElements(0, nullptr, 0, &elements), S_OK);
+  std::vector<std::u16string> names;
+  STATSTG stat{};
+  ULONG fetched = 0;
+  while (elements && elements->Next(1, &stat, &fetched) == S_OK) {
+    names.emplace_back(stat.pwcsName);
+    CoTaskMemFree(stat.pwcsName);
+  }
+  return names;
+}
+
+std::string run(const std::string& command) {
+  std::string output;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return output;
+}
+
+std::string hex(const std::vector<BYTE>& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (BYTE b : bytes) {
+    text.push_back(digits[b >> 4]);
+    text.push_back(digits[b & 15]);
+  }
+  return text;
+}
+
+class CompoundFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::path(std::getenv("HOME")) / testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(folder_);
+  }
+  std::string native(const char* name) const { return (folder_ / name).string(); }
+  std::u16string path(const char* name) const { return utf8ToUtf16(native(name)); }
+  void writeFile(const char* name, const std::vector<BYTE>& bytes) const {
+    std::ofstream(folder_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+  }
+  std::vector<BYTE> fileBytes(const char* name) const {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+  }
+  // A workspace-like file: one stream, a class, and a storage with a stream inside.
+  void writeSample(const char* name, const std::vector<BYTE>& data) const {
+    CComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path(name).c_str(), kCreate, 0, &root), S_OK);
+    writeStream(root, u"qRNData", data);
+    ASSERT_EQ(root->SetClass(kRootClass), S_OK);
+    CComPtr<IStorage> sub;
+    ASSERT_EQ(root->CreateStorage(u"Sub", kCreate, 0, 0, &sub), S_OK);
+    ASSERT_EQ(sub->SetClass(kSubClass), S_OK);
+    writeStream(sub, u"Inner", pattern(6000, 3));
+    sub.Release();
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+  }
+  std::size_t filesInFolder() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+  }
+  fs::path folder_;
+};
+
+TEST_F(CompoundFileTest, WhatIsWrittenReadsBack) {
+  const std::vector<BYTE> data = pattern(300, 1);
+  writeSample("round.qrw", data);
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("round.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), S_OK);
+  EXPECT_EQ(readStream(root, u"qRNData"), data);
+  EXPECT_EQ(elementNames(root), (std::vector<std::u16string>{u"Sub", u"qRNData"}));  // shorter names first
+  STATSTG stat{};
+  ASSERT_EQ(root->Stat(&stat, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(stat.type, STGTY_STORAGE);
+  EXPECT_EQ(stat.clsid, kRootClass);
+  CComPtr<IStorage> sub;
+  ASSERT_EQ(root->OpenStorage(u"sub", nullptr, kRead, nullptr, 0, &sub), S_OK);  // names ignore case
+  ASSERT_EQ(sub->Stat(&stat, STATFLAG_DEFAULT), S_OK);
+  EXPECT_EQ(stat.clsid, kSubClass);
+  EXPECT_EQ(std::u16string(stat.pwcsName), u"Sub");
+  CoTaskMemFree(stat.pwcsName);
+  EXPECT_EQ(readStream(sub, u"Inner"), pattern(6000, 3));
+}
+
+TEST_F(CompoundFileTest, EmptyAndLargeStreamsReadBack) {
+  {
+    CComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path("sizes.qrw").c_str(), kCreate, 0, &root), S_OK);
+    writeStream(root, u"empty", {});
+    writeStream(root, u"large", pattern(2 * 1024 * 1024 + 5, 9));
+    writeStream(root, u"edge", pattern(4096, 4));
+  }  // direct mode: the last release writes the file
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("sizes.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), S_OK);
+  EXPECT_TRUE(readStream(root, u"empty").empty());
+  EXPECT_EQ(readStream(root, u"large"), pattern(2 * 1024 * 1024 + 5, 9));
+  EXPECT_EQ(readStream(root, u"edge"), pattern(4096, 4));
+}
+
+TEST_F(CompoundFileTest, AnOutsideReaderSeesOurStreamsAndClass) {
+  if (!fs::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  const std::vector<BYTE> data = pattern(1000, 5);
+  writeSample("outside.qrw", data);
+  const std::string script =
+      "import olefile,sys\n"
+      "o=olefile.OleFileIO(sys.argv[1])\n"
+      "print(sorted('/'.join(e) for e in o.listdir(streams=True, storages=True)))\n"
+      "print(o.openstream('qRNData').read().hex())\n"
+      "print(o.root.clsid)\n"
+      "print(o.getclsid('Sub'))\n"
+      "print(len(o.openstream('Sub/Inner').read()))\n";
+  const fs::path scriptFile = folder_ / "read.py";
+  std::ofstream(scriptFile) << script;
+  const std::string output = run("/usr/bin/python3 " + scriptFile.string() + " " + native("outside.qrw") + " 2>&1");
+  const std::string expected = "['Sub', 'Sub/Inner', 'qRNData']\n" + hex(data) + "\n" +
+                               guidToString(kRootClass).substr(1, 36) + "\n" + guidToString(kSubClass).substr(1, 36) +
+                               "\n6000\n";
+  EXPECT_EQ(output, expected);
+}
+
+// A compound file laid out by hand: a 5000-byte stream in the big sectors, and
+// a storage holding a 100-byte stream in the mini stream.
+std::vector<BYTE> handMadeCompoundFile() {
+  constexpr DWORD kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD, kNone = 0xFFFFFFFF;
+  ByteWriter file;
+  const BYTE signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  file.bytes(signature).zeros(16).u16le(0x3E).u16le(3).u16le(0xFFFE).u16le(9).u16le(6).zeros(6);
+  file.u32le(0).u32le(1).u32le(1).u32le(0).u32le(4096).u32le(2).u32le(1).u32le(kEnd).u32le(0);
+  file.u32le(0);  // the one FAT sector is sector 0
+  for (int i = 1; i < 109; ++i) file.u32le(kFree);
+  // Sector 0, the FAT: itself, directory, mini FAT, mini stream, then the big stream in sectors 4..13.
+  file.u32le(kFatSector).u32le(kEnd).u32le(kEnd).u32le(kEnd);
+  for (DWORD s = 4; s < 13; ++s) file.u32le(s + 1);
+  file.u32le(kEnd);
+  for (int i = 14; i < 128; ++i) file.u32le(kFree);
+  // Sector 1, the directory.
+  auto entry = [&](std::u16string_view name, BYTE type, DWORD left, DWORD right, DWORD child, const CLSID& clsid,
+                   DWORD start, DWORD size) {
+    const std::size_t at = file.size();
+    for (char16_t c : name) file.u16le(c);
+    file.zeros(64 - (file.size() - at));
+    file.u16le(static_cast<WORD>((name.size() + 1) * 2)).u8(type).u8(1);
+    file.u32le(left).u32le(right).u32le(child).guid(clsid).u32le(0).zeros(16).u32le(start).u32le(size).u32le(0);
+  };
+  entry(u"Root Entry", 5, kNone, kNone, 1, kRootClass, 3, 128);
+  entry(u"Big", 2, kNone, 2, kNone, CLSID_NULL, 4, 5000);
+  entry(u"Sub", 1, kNone, kNone, 3, kSubClass, 0, 0);
+  entry(u"Small", 2, kNone, kNone, kNone, CLSID_NULL, 0, 100);
+  // Sector 2, the mini FAT; sector 3, the mini stream.
+  file.u32le(1).u32le(kEnd);
+  for (int i = 2; i < 128; ++i) file.u32le(kFree);
+  file.bytes(pattern(100, 50)).zeros(412);
+  file.bytes(pattern(5000, 60)).zeros(10 * 512 - 5000);
+  return file.data();
+}
+
+TEST_F(CompoundFileTest, AFileWrittenByAnotherWriterReads) {
+  writeFile("foreign.qrw", handMadeCompoundFile());
+  EXPECT_EQ(StgIsStorageFile(path("foreign.qrw").c_str()), S_OK);
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("foreign.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), S_OK);
+  EXPECT_EQ(readStream(root, u"Big"), pattern(5000, 60));
+  STATSTG stat{};
+  ASSERT_EQ(root->Stat(&stat, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(stat.clsid, kRootClass);
+  CComPtr<IStorage> sub;
+  ASSERT_EQ(root->OpenStorage(u"Sub", nullptr, kRead, nullptr, 0, &sub), S_OK);
+  EXPECT_EQ(readStream(sub, u"Small"), pattern(100, 50));
+  ASSERT_EQ(sub->Stat(&stat, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(stat.clsid, kSubClass);
+}
+
+struct BadFileCase {
+  const char* what;
+  std::vector<BYTE> bytes;
+  HRESULT open;
+  HRESULT isStorage;
+};
+
+class CompoundFileBadInput : public CompoundFileTest, public testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(CompoundFileBadInput, GivesAnErrorCode) {
+  const BadFileCase& c = GetParam();
+  writeFile("bad.qrw", c.bytes);
+  CComPtr<IStorage> root;
+  EXPECT_EQ(StgOpenStorage(path("bad.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), c.open);
+  EXPECT_EQ(root, nullptr);
+  EXPECT_EQ(StgIsStorageFile(path("bad.qrw").c_str()), c.isStorage);
+}
+
+std::vector<BYTE> cut(std::vector<BYTE> bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+std::vector<BYTE> damagedFat() {
+  std::vector<BYTE> bytes = handMadeCompoundFile();
+  bytes[512 + 4 * 5] = 0x77;  // the big stream's chain now points far outside the file
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CompoundFileBadInput,
+    testing::Values(BadFileCase{"empty", {}, STG_E_FILEALREADYEXISTS, S_FALSE},
+                    BadFileCase{"text", {'h', 'e', 'l', 'l', 'o'}, STG_E_FILEALREADYEXISTS, S_FALSE},
+                    BadFileCase{"signature only", cut(handMadeCompoundFile(), 8), STG_E_FILEALREADYEXISTS, S_OK},
+                    BadFileCase{"header cut", cut(handMadeCompoundFile(), 300), STG_E_FILEALREADYEXISTS, S_OK},
+                    BadFileCase{"header only", cut(handMadeCompoundFile(), 512), STG_E_DOCFILECORRUPT, S_OK},
+                    BadFileCase{"directory cut", cut(handMadeCompoundFile(), 1100), STG_E_DOCFILECORRUPT, S_OK},
+                    BadFileCase{"stream cut", cut(handMadeCompoundFile(), 4000), STG_E_DOCFILECORRUPT, S_OK},
+                    BadFileCase{"bad chain", damagedFat(), STG_E_DOCFILECORRUPT, S_OK}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
+
+TEST_F(CompoundFileTest, MissingFilesAndFoldersAreTold) {
+  CComPtr<IStorage> root;
+  EXPECT_EQ(StgOpenStorage(path("none.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), STG_E_FILENOTFOUND);
+  EXPECT_EQ(StgOpenStorage(path("no/none.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), STG_E_PATHNOTFOUND);
+  EXPECT_EQ(StgCreateDocfile(path("no/new.qrw").c_str(), kCreate, 0, &root), STG_E_PATHNOTFOUND);
+  EXPECT_EQ(StgOpenStorage(utf8ToUtf16(folder_.string()).c_str(), nullptr, kRead, nullptr, 0, &root),
+            STG_E_ACCESSDENIED);
+  EXPECT_EQ(StgIsStorageFile(path("none.qrw").c_str()), STG_E_FILENOTFOUND);
+  EXPECT_EQ(StgOpenStorage(nullptr, nullptr, kRead, nullptr, 0, &root), STG_E_INVALIDNAME);
+  EXPECT_EQ(StgOpenStorage(path("none.qrw").c_str(), nullptr, kRead, nullptr, 0, nullptr), STG_E_INVALIDPOINTER);
+}
+
+struct CreateModeCase {
+  const char* what;
+  DWORD mode;
+  bool exists;
+  HRESULT result;
+};
+
+class CompoundFileCreateModes : public CompoundFileTest, public testing::WithParamInterface<CreateModeCase> {};
+
+TEST_P(CompoundFileCreateModes, AreCheckedBeforeAnythingIsWritten) {
+  const CreateModeCase& c = GetParam();
+  if (c.exists) writeSample("target.qrw", {1});
+  const std::vector<BYTE> before = fileBytes("target.qrw");
+  CComPtr<IStorage> root;
+  EXPECT_EQ(StgCreateDocfile(path("target.qrw").c_str(), c.mode, 0, &root), c.result);
+  if (FAILED(c.result)) {
+    EXPECT_EQ(root, nullptr);
+    EXPECT_EQ(fileBytes("target.qrw"), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompoundFileCreateModes,
+    testing::Values(CreateModeCase{"ReplaceExisting", kCreate, true, S_OK},
+                    CreateModeCase{"CreateNew", STGM_SHARE_EXCLUSIVE | STGM_READWRITE, false, S_OK},
+                    CreateModeCase{"FailIfThere", STGM_SHARE_EXCLUSIVE | STGM_READWRITE, true, STG_E_FILEALREADYEXISTS},
+                    CreateModeCase{"ReadOnly", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READ, false, STG_E_INVALIDFLAG},
+                    CreateModeCase{"BadAccessBits", STGM_CREATE | 3, false, STG_E_INVALIDFLAG},
+                    CreateModeCase{"Convert", kCreate | STGM_CONVERT, false, STG_E_INVALIDFLAG}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(CompoundFileTest, AReadOnlyStorageRefusesChanges) {
+  writeSample("ro.qrw", {1, 2, 3});
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("ro.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), S_OK);
+  CComPtr<IStream> stream;
+  EXPECT_EQ(root->CreateStream(u"new", kCreate, 0, 0, &stream), STG_E_ACCESSDENIED);
+  EXPECT_EQ(root->OpenStream(u"qRNData", nullptr, kReadWrite, 0, &stream), STG_E_ACCESSDENIED);
+  ASSERT_EQ(root->OpenStream(u"qRNData", nullptr, kRead, 0, &stream), S_OK);
+  EXPECT_EQ(stream->Write("x", 1, nullptr), STG_E_ACCESSDENIED);
+  EXPECT_EQ(root->DestroyElement(u"qRNData"), STG_E_ACCESSDENIED);
+  EXPECT_EQ(root->SetClass(CLSID_NULL), STG_E_ACCESSDENIED);
+  EXPECT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+}
+
+struct NameCase {
+  const char16_t* name;
+  HRESULT result;
+};
+
+class CompoundFileElementNames : public CompoundFileTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(CompoundFileElementNames, AreChecked) {
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(path("names.qrw").c_str(), kCreate, 0, &root), S_OK);
+  CComPtr<IStream> stream;
+  EXPECT_EQ(root->CreateStream(GetParam().name, kCreate, 0, 0, &stream), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CompoundFileElementNames,
+                         testing::Values(NameCase{u"qRNData", S_OK}, NameCase{u"\u0005SummaryInformation", S_OK},
+                                         NameCase{u"0123456789012345678901234567890", S_OK},
+                                         NameCase{u"01234567890123456789012345678901", STG_E_INVALIDNAME},
+                                         NameCase{u"", STG_E_INVALIDNAME}, NameCase{u"a/b", STG_E_INVALIDNAME},
+                                         NameCase{u"a\\b", STG_E_INVALIDNAME}, NameCase{u"a:b", STG_E_INVALIDNAME},
+                                         NameCase{u"a!b", STG_E_INVALIDNAME}, NameCase{nullptr, STG_E_INVALIDPOINTER}));
+
+TEST_F(CompoundFileTest, ElementsOpenExclusivelyAndCreateRespectsExisting) {
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(path("open.qrw").c_str(), kCreate, 0, &root), S_OK);
+  CComPtr<IStream> first, second;
+  ASSERT_EQ(root->CreateStream(u"data", kCreate, 0, 0, &first), S_OK);
+  EXPECT_EQ(root->OpenStream(u"data", nullptr, kReadWrite, 0, &second), STG_E_ACCESSDENIED);
+  EXPECT_EQ(root->CreateStream(u"DATA", kCreate, 0, 0, &second), STG_E_ACCESSDENIED);
+  ASSERT_EQ(writeAll(first, pattern(10, 0)), S_OK);
+  first.Release();
+  EXPECT_EQ(root->OpenStream(u"data", nullptr, STGM_READWRITE, 0, &second), STG_E_INVALIDFLAG);
+  EXPECT_EQ(root->OpenStream(u"missing", nullptr, kReadWrite, 0, &second), STG_E_FILENOTFOUND);
+  EXPECT_EQ(root->OpenStorage(u"data", nullptr, kReadWrite, nullptr, 0, nullptr), STG_E_INVALIDPOINTER);
+  EXPECT_EQ(root->CreateStream(u"data", kReadWrite, 0, 0, &second), STG_E_FILEALREADYEXISTS);
+  ASSERT_EQ(root->CreateStream(u"data", kCreate, 0, 0, &second), S_OK);  // replaced: empty again
+  STATSTG stat{};
+  ASSERT_EQ(second->Stat(&stat, STATFLAG_DEFAULT), S_OK);
+  EXPECT_EQ(stat.cbSize.QuadPart, 0u);
+  EXPECT_EQ(std::u16string(stat.pwcsName), u"data");
+  CoTaskMemFree(stat.pwcsName);
+}
+
+TEST_F(CompoundFileTest, DestroyRenameAndEnumerate) {
+  writeSample("edit.qrw", {1, 2});
+  {
+    CComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(path("edit.qrw").c_str(), nullptr, kReadWrite, nullptr, 0, &root), S_OK);
+    CComPtr<IStream> open;
+    ASSERT_EQ(root->OpenStream(u"qRNData", nullptr, kReadWrite, 0, &open), S_OK);
+    EXPECT_EQ(root->RenameElement(u"qRNData", u"Renamed"), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->DestroyElement(u"qRNData"), S_OK);
+    BYTE byte = 0;
+    EXPECT_EQ(open->Read(&byte, 1, nullptr), STG_E_REVERTED);
+    EXPECT_EQ(root->DestroyElement(u"qRNData"), STG_E_FILENOTFOUND);
+    EXPECT_EQ(root->RenameElement(u"Sub", u"Moved"), S_OK);
+    writeStream(root, u"Extra", {9});
+    EXPECT_EQ(root->RenameElement(u"Extra", u"moved"), STG_E_FILEALREADYEXISTS);
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+  }
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("edit.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), S_OK);
+  EXPECT_EQ(elementNames(root), (std::vector<std::u16string>{u"Extra", u"Moved"}));
+  CComPtr<IEnumSTATSTG> elements;
+  ASSERT_EQ(root->EnumElements(0, nullptr, 0, &elements), S_OK);
+  STATSTG stats[3]{};
+  ULONG fetched = 0;
+  EXPECT_EQ(elements->Next(3, stats, &fetched), S_FALSE);
+  ASSERT_EQ(fetched, 2u);
+  EXPECT_EQ(stats[0].type, STGTY_STREAM);
+  EXPECT_EQ(stats[0].cbSize.QuadPart, 1u);
+  EXPECT_EQ(stats[1].type, STGTY_STORAGE);
+  EXPECT_EQ(stats[1].clsid, kSubClass);
+  for (ULONG i = 0; i < fetched; ++i) CoTaskMemFree(stats[i].pwcsName);
+  EXPECT_EQ(elements->Reset(), S_OK);
+  EXPECT_EQ(elements->Skip(5), S_FALSE);
+}
+
+TEST_F(CompoundFileTest, TransactedChangesWaitForCommitAndRevert) {
+  writeSample("tx.qrw", {1, 1, 1});
+  const std::vector<BYTE> original = fileBytes("tx.qrw");
+  {
+    CComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(path("tx.qrw").c_str(), nullptr, kReadWrite | STGM_TRANSACTED, nullptr, 0, &root), S_OK);
+    writeStream(root, u"qRNData", {2, 2});
+    CComPtr<IStream> open;
+    ASSERT_EQ(root->OpenStream(u"qRNData", nullptr, kRead, 0, &open), S_OK);
+    ASSERT_EQ(root->Revert(), S_OK);
+    BYTE byte = 0;
+    EXPECT_EQ(open->Read(&byte, 1, nullptr), STG_E_REVERTED);
+    EXPECT_EQ(readStream(root, u"qRNData"), (std::vector<BYTE>{1, 1, 1}));
+    writeStream(root, u"qRNData", {3});
+  }  // released without Commit: nothing reached the file
+  EXPECT_EQ(fileBytes("tx.qrw"), original);
+  {
+    CComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(path("tx.qrw").c_str(), nullptr, kReadWrite | STGM_TRANSACTED, nullptr, 0, &root), S_OK);
+    writeStream(root, u"qRNData", {4});
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+  }
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("tx.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), S_OK);
+  EXPECT_EQ(readStream(root, u"qRNData"), (std::vector<BYTE>{4}));
+}
+
+TEST_F(CompoundFileTest, ObjectsLeftOpenAfterTheRootAreReverted) {
+  CComPtr<IStream> stream;
+  {
+    CComPtr<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path("late.qrw").c_str(), kCreate, 0, &root), S_OK);
+    ASSERT_EQ(root->CreateStream(u"s", kCreate, 0, 0, &stream), S_OK);
+  }
+  EXPECT_EQ(stream->Write("x", 1, nullptr), STG_E_REVERTED);
+  EXPECT_EQ(StgIsStorageFile(path("late.qrw").c_str()), S_OK);
+}
+
+TEST_F(CompoundFileTest, ATemporaryDocfileIsDeletedOnRelease) {
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(nullptr, kCreate | STGM_DELETEONRELEASE | STGM_TRANSACTED, 0, &root), S_OK);
+  writeStream(root, u"1", pattern(5000, 1));
+  ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+  STATSTG stat{};
+  ASSERT_EQ(root->Stat(&stat, STATFLAG_DEFAULT), S_OK);
+  const std::string file = utf16ToUtf8(stat.pwcsName);
+  CoTaskMemFree(stat.pwcsName);
+  EXPECT_TRUE(fs::exists(file));
+  root.Release();
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(CompoundFileTest, AFailedSaveKeepsThePreviousFile) {
+  writeSample("keep.qrw", {7, 7, 7});
+  const std::vector<BYTE> before = fileBytes("keep.qrw");
+  const std::size_t files = filesInFolder();
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(path("keep.qrw").c_str(), kCreate, 0, &root), S_OK);
+  writeStream(root, u"qRNData", pattern(1024 * 1024, 2));
+  // Files may not grow past 64 KiB for a moment: writing the new content fails.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const HRESULT committed = root->Commit(STGC_DEFAULT);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_EQ(committed, STG_E_MEDIUMFULL);
+  EXPECT_EQ(fileBytes("keep.qrw"), before);
+  EXPECT_EQ(filesInFolder(), files);  // no temporary file left behind
+  // Once there is room again the same storage saves.
+  ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+  root.Release();
+  ASSERT_EQ(StgOpenStorage(path("keep.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), S_OK);
+  EXPECT_EQ(readStream(root, u"qRNData"), pattern(1024 * 1024, 2));
+}
+
+TEST_F(CompoundFileTest, CopyToAndMoveElementTo) {
+  writeSample("from.qrw", {5, 6});
+  CComPtr<IStorage> from, to;
+  ASSERT_EQ(StgOpenStorage(path("from.qrw").c_str(), nullptr, kReadWrite, nullptr, 0, &from), S_OK);
+  ASSERT_EQ(StgCreateDocfile(path("to.qrw").c_str(), kCreate, 0, &to), S_OK);
+  ASSERT_EQ(from->CopyTo(0, nullptr, nullptr, to), S_OK);
+  EXPECT_EQ(elementNames(to), (std::vector<std::u16string>{u"Sub", u"qRNData"}));
+  ASSERT_EQ(from->MoveElementTo(u"qRNData", to, u"Moved", STGMOVE_MOVE), S_OK);
+  EXPECT_EQ(elementNames(from), (std::vector<std::u16string>{u"Sub"}));
+  EXPECT_EQ(readStream(to, u"Moved"), (std::vector<BYTE>{5, 6}));
+  CComPtr<IStorage> sub;
+  ASSERT_EQ(to->OpenStorage(u"Sub", nullptr, kRead, nullptr, 0, &sub), S_OK);
+  EXPECT_EQ(readStream(sub, u"Inner"), pattern(6000, 3));
+}
+}  // namespace
+
+namespace {
+TEST_F(CompoundFileTest, DamagedBytesAnywhereNeverCrash) {
+  const std::vector<BYTE> good = handMadeCompoundFile();
+  for (std::size_t at = 0; at < good.size(); at += 5) {
+    std::vector<BYTE> bytes = good;
+    bytes[at] ^= 0xFF;
+    writeFile("damaged.qrw", bytes);
+    CComPtr<IStorage> root;
+    const HRESULT hr = StgOpenStorage(path("damaged.qrw").c_str(), nullptr, kRead, nullptr, 0, &root);
+    EXPECT_EQ(SUCCEEDED(hr), root != nullptr) << "byte " << at;
+    if (root) elementNames(root);
+  }
+}
+}  // namespace
