@@ -36,7 +36,7 @@ CIniParser::~CIniParser() {
 
 bool CIniParser::ReadIniFile(const char* path, int* status) {
   return Guarded(status, [&](int& st) {
-    const std::string_view pathText = IniText::View(path);
+    const std::string pathText(IniText::View(path));  // a copy: clearing the state may free the caller's text
     if (pathText.empty()) return Fail(st, IniStatus::NoFileName);
     IniParserState& state = State();
     std::vector<std::uint8_t> bytes;
