@@ -18,6 +18,7 @@
 #include "platform/RegistryStore.h"
 #include "platform/RegistryText.h"
 #include "platform/RegistryTransaction.h"
+#include "platform/tests/ScopedRegistryFile.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -39,24 +40,9 @@ std::string readFile(const fs::path& path) {
   return text.str();
 }
 
-// Every test gets its own registry file, beside the one the test main chose.
+// Every test gets its own registry file.
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* original = std::getenv("QRN_REGISTRY_FILE");
-    ASSERT_NE(original, nullptr);
-    original_ = original;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    file_ = fs::path(original_).parent_path() / "registry-tests" / (name + ".qreg");
-    fs::create_directories(file_.parent_path());
-    fs::remove(file_);
-    setenv("QRN_REGISTRY_FILE", file_.c_str(), 1);
-  }
-  void TearDown() override { setenv("QRN_REGISTRY_FILE", original_.c_str(), 1); }
-
   static HKEY create(HKEY root, const char16_t* path, REGSAM access = KEY_ALL_ACCESS) {
     HKEY key = nullptr;
     EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, access, nullptr, &key, nullptr), ERROR_SUCCESS);
@@ -77,8 +63,8 @@ class RegistryTest : public ::testing::Test {
     return status;
   }
 
-  std::string original_;
-  fs::path file_;
+  ScopedRegistryFile registry_;
+  const fs::path& file_ = registry_.path();
 };
 
 // Runs `child` in a forked process and answers its exit code.
