@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "imaging/ImageBuffer.h"
 #include "imaging/ImageJpegCodecProcessor.h"
 #include "imaging/ImageLuminanceBuffer.h"
