@@ -139,51 +139,57 @@ HRESULT CompoundStorage::openStorage(const std::shared_ptr<CompoundElement>& ele
   return *ppstg ? S_OK : STG_E_INSUFFICIENTMEMORY;
 }
 
+HRESULT CompoundStorage::addChild(const OLECHAR* name, DWORD mode, bool storage,
+                                  std::shared_ptr<CompoundElement>& added) {
+  HRESULT hr = checkChild(name, mode, true);
+  if (SUCCEEDED(hr)) hr = makeRoom(name, mode);
+  if (FAILED(hr)) return hr;
+  added = storage ? CompoundElement::makeStorage(name) : CompoundElement::makeStream(name);
+  self().children.push_back(added);
+  document_->markChanged();
+  return S_OK;
+}
+
+HRESULT CompoundStorage::findChild(const OLECHAR* name, DWORD mode, bool storage,
+                                   std::shared_ptr<CompoundElement>& found) const {
+  const HRESULT hr = checkChild(name, mode, false);
+  if (FAILED(hr)) return hr;
+  found = self().find(name);
+  if (!found || found->isStorage != storage) return STG_E_FILENOTFOUND;
+  return found->open ? STG_E_ACCESSDENIED : S_OK;
+}
+
 HRESULT CompoundStorage::CreateStream(const OLECHAR* pwcsName, DWORD grfMode, DWORD, DWORD, IStream** ppstm) {
   if (!ppstm) return STG_E_INVALIDPOINTER;
   *ppstm = nullptr;
-  HRESULT hr = checkChild(pwcsName, grfMode, true);
-  if (SUCCEEDED(hr)) hr = makeRoom(pwcsName, grfMode);
-  if (FAILED(hr)) return hr;
-  auto element = CompoundElement::makeStream(pwcsName);
-  self().children.push_back(element);
-  document_->markChanged();
-  return openStream(element, grfMode, ppstm);
+  std::shared_ptr<CompoundElement> element;
+  const HRESULT hr = addChild(pwcsName, grfMode, false, element);
+  return FAILED(hr) ? hr : openStream(element, grfMode, ppstm);
 }
 
 HRESULT CompoundStorage::OpenStream(const OLECHAR* pwcsName, void*, DWORD grfMode, DWORD, IStream** ppstm) {
   if (!ppstm) return STG_E_INVALIDPOINTER;
   *ppstm = nullptr;
-  const HRESULT hr = checkChild(pwcsName, grfMode, false);
-  if (FAILED(hr)) return hr;
-  const auto element = self().find(pwcsName);
-  if (!element || element->isStorage) return STG_E_FILENOTFOUND;
-  if (element->open) return STG_E_ACCESSDENIED;
-  return openStream(element, grfMode, ppstm);
+  std::shared_ptr<CompoundElement> element;
+  const HRESULT hr = findChild(pwcsName, grfMode, false, element);
+  return FAILED(hr) ? hr : openStream(element, grfMode, ppstm);
 }
 
 HRESULT CompoundStorage::CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD, DWORD, IStorage** ppstg) {
   if (!ppstg) return STG_E_INVALIDPOINTER;
   *ppstg = nullptr;
-  HRESULT hr = checkChild(pwcsName, grfMode, true);
-  if (SUCCEEDED(hr)) hr = makeRoom(pwcsName, grfMode);
-  if (FAILED(hr)) return hr;
-  auto element = CompoundElement::makeStorage(pwcsName);
-  self().children.push_back(element);
-  document_->markChanged();
-  return openStorage(element, grfMode, ppstg);
+  std::shared_ptr<CompoundElement> element;
+  const HRESULT hr = addChild(pwcsName, grfMode, true, element);
+  return FAILED(hr) ? hr : openStorage(element, grfMode, ppstg);
 }
 
 HRESULT CompoundStorage::OpenStorage(const OLECHAR* pwcsName, IStorage*, DWORD grfMode, SNB, DWORD,
                                      IStorage** ppstg) {
   if (!ppstg) return STG_E_INVALIDPOINTER;
   *ppstg = nullptr;
-  const HRESULT hr = checkChild(pwcsName, grfMode, false);
-  if (FAILED(hr)) return hr;
-  const auto element = self().find(pwcsName);
-  if (!element || !element->isStorage) return STG_E_FILENOTFOUND;
-  if (element->open) return STG_E_ACCESSDENIED;
-  return openStorage(element, grfMode, ppstg);
+  std::shared_ptr<CompoundElement> element;
+  const HRESULT hr = findChild(pwcsName, grfMode, true, element);
+  return FAILED(hr) ? hr : openStorage(element, grfMode, ppstg);
 }
 
 HRESULT CompoundStorage::CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude, IStorage* pstgDest) {

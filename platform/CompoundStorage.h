@@ -53,6 +53,10 @@ class CompoundStorage final : public RefCounted<IStorage> {
   HRESULT checkChild(const OLECHAR* name, DWORD mode, bool creating) const;
   // Replaces or refuses an existing element before a create.
   HRESULT makeRoom(std::u16string_view name, DWORD mode);
+  // A new stream or storage element named `name`, after the checks of a create.
+  HRESULT addChild(const OLECHAR* name, DWORD mode, bool storage, std::shared_ptr<CompoundElement>& added);
+  // The closed element of that kind named `name`, after the checks of an open.
+  HRESULT findChild(const OLECHAR* name, DWORD mode, bool storage, std::shared_ptr<CompoundElement>& found) const;
   HRESULT openStream(const std::shared_ptr<CompoundElement>& element, DWORD mode, IStream** ppstm);
   HRESULT openStorage(const std::shared_ptr<CompoundElement>& element, DWORD mode, IStorage** ppstg);
 

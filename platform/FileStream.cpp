@@ -70,8 +70,6 @@ FileStream::FileStream(int fd, std::u16string name, DWORD mode) : fd_(fd), name_
 
 FileStream::~FileStream() { ::close(fd_); }
 
-HRESULT FileStream::QueryInterface(REFIID riid, void** ppv) { return answer<ISequentialStream, IStream>(riid, ppv); }
-
 HRESULT FileStream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
   if (pcbRead) *pcbRead = 0;
   if (!pv && cb > 0) return STG_E_INVALIDPOINTER;
@@ -126,21 +124,10 @@ HRESULT FileStream::SetSize(ULARGE_INTEGER libNewSize) {
   return ::ftruncate(fd_, static_cast<off_t>(libNewSize.QuadPart)) == 0 ? S_OK : STG_E_MEDIUMFULL;
 }
 
-HRESULT FileStream::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) {
-  if (!pstm) return STG_E_INVALIDPOINTER;
-  return copyStream(this, pstm, cb, pcbRead, pcbWritten);
-}
-
 HRESULT FileStream::Commit(DWORD) {
   if (writeAccess(mode_) && ::fsync(fd_) != 0) return STG_E_WRITEFAULT;
   return S_OK;
 }
-
-HRESULT FileStream::Revert() { return S_OK; }
-
-HRESULT FileStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return STG_E_INVALIDFUNCTION; }
-
-HRESULT FileStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return STG_E_INVALIDFUNCTION; }
 
 HRESULT FileStream::Stat(STATSTG* pstatstg, DWORD grfStatFlag) {
   if (!pstatstg) return STG_E_INVALIDPOINTER;

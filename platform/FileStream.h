@@ -7,29 +7,23 @@
 
 #include <string>
 
-#include "platform/RefCounted.h"
-#include "platform/Stream.h"
+#include "platform/StreamBase.h"
 
 HRESULT SHCreateStreamOnFileEx(LPCWSTR pszFile, DWORD grfMode, DWORD dwAttributes, BOOL fCreate,
                                IStream* pstmTemplate, IStream** ppstm);
 // SHCreateStreamOnFileEx with fCreate FALSE.
 HRESULT SHCreateStreamOnFileW(LPCWSTR pszFile, DWORD grfMode, IStream** ppstm);
 
-class FileStream final : public RefCounted<IStream> {
+class FileStream final : public StreamBase {
  public:
   // Takes ownership of the open descriptor.
   FileStream(int fd, std::u16string name, DWORD mode);
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
   HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override;
   HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override;
   HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override;
   HRESULT SetSize(ULARGE_INTEGER libNewSize) override;
-  HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override;
   HRESULT Commit(DWORD grfCommitFlags) override;
-  HRESULT Revert() override;
-  HRESULT LockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) override;
-  HRESULT UnlockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) override;
   HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) override;
   HRESULT Clone(IStream** ppstm) override;
 

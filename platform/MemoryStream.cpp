@@ -20,8 +20,6 @@ IStream* MemoryStream::create(std::shared_ptr<StreamBytes> bytes, ULONGLONG posi
 
 MemoryStream* MemoryStream::from(IStream* stream) { return dynamic_cast<MemoryStream*>(stream); }
 
-HRESULT MemoryStream::QueryInterface(REFIID riid, void** ppv) { return answer<ISequentialStream, IStream>(riid, ppv); }
-
 bool MemoryStream::ensureSize(std::vector<BYTE>& data, ULONGLONG size) {
   if (size > kMaxSize) return false;
   if (size <= data.size()) return true;
@@ -99,18 +97,7 @@ HRESULT MemoryStream::SetSize(ULARGE_INTEGER libNewSize) {
   return S_OK;
 }
 
-HRESULT MemoryStream::CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) {
-  if (!pstm) return STG_E_INVALIDPOINTER;
-  return copyStream(this, pstm, cb, pcbRead, pcbWritten);
-}
-
 HRESULT MemoryStream::Commit(DWORD) { return bytes_->bytes() ? S_OK : STG_E_REVERTED; }
-
-HRESULT MemoryStream::Revert() { return S_OK; }
-
-HRESULT MemoryStream::LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return STG_E_INVALIDFUNCTION; }
-
-HRESULT MemoryStream::UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return STG_E_INVALIDFUNCTION; }
 
 HRESULT MemoryStream::Stat(STATSTG* pstatstg, DWORD grfStatFlag) {
   if (!pstatstg) return STG_E_INVALIDPOINTER;

@@ -6,11 +6,10 @@
 
 #include <memory>
 
-#include "platform/RefCounted.h"
-#include "platform/Stream.h"
+#include "platform/StreamBase.h"
 #include "platform/StreamBytes.h"
 
-class MemoryStream final : public RefCounted<IStream> {
+class MemoryStream final : public StreamBase {
  public:
   // A new stream with one reference, positioned at `position`.
   static IStream* create(std::shared_ptr<StreamBytes> bytes, ULONGLONG position = 0);
@@ -19,16 +18,11 @@ class MemoryStream final : public RefCounted<IStream> {
 
   StreamBytes& backing() { return *bytes_; }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
   HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override;
   HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override;
   HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override;
   HRESULT SetSize(ULARGE_INTEGER libNewSize) override;
-  HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override;
   HRESULT Commit(DWORD grfCommitFlags) override;
-  HRESULT Revert() override;
-  HRESULT LockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) override;
-  HRESULT UnlockRegion(ULARGE_INTEGER libOffset, ULARGE_INTEGER cb, DWORD dwLockType) override;
   HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) override;
   HRESULT Clone(IStream** ppstm) override;
 

@@ -36,7 +36,7 @@ constexpr DWORD kPropertyBlockVersion = 0x00000800;
 
 namespace propmap_detail {
 // Stored width of a member of automation type vt; 0 for a type the block cannot hold.
-consteval DWORD widthOf(USHORT vt) {
+constexpr DWORD widthOf(USHORT vt) {
   switch (vt) {
     case 16: case 17: return 1;                                 // VT_I1, VT_UI1
     case 2: case 11: case 18: return 2;                         // VT_I2, VT_BOOL, VT_UI2

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ComPtr.h"
+#include "platform/tests/TestCaseNames.h"
 #include "platform/ComRuntime.h"
 #include "platform/Global.h"
 #include "platform/OleStream.h"
@@ -192,12 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"newer", {0x01, 0x08, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x01, 0x02}, E_FAIL},
                     LoadCase{"cut in the members", {0x00, 0x08, 0, 0, 0xFF, 0xFF, 0xFF}, E_FAIL},
                     LoadCase{"cut in the version", {0x00, 0x08}, E_FAIL}, LoadCase{"empty", {}, E_FAIL}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name)
-        if (ch == ' ') ch = '_';
-      return name;
-    });
+    CaseNameFromWhat());
 
 TEST(PropertyBlock, AnswersTheClassNullStreamsAndInitNew) {
   auto choice = make<Choice>();
@@ -321,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LoadFailureCase{"ClassCut", {1, 2, 3}, STG_E_READFAULT},
                     LoadFailureCase{"Unregistered", classThen(kChoiceClass, {1, 2, 3, 4}), REGDB_E_CLASSNOTREG},
                     LoadFailureCase{"DataCut", classThen(kCounterClass, {1, 2}), E_FAIL}),
-    [](const auto& info) { return std::string(info.param.what); });
+    CaseNameFromWhat());
 
 TEST_F(OleStreamTest, AnObjectWithOnlyStreamInitPersistenceSavesToo) {
   auto choice = make<Choice>();

@@ -14,6 +14,7 @@
 
 #include "platform/ByteCursor.h"
 #include "platform/ComPtr.h"
+#include "platform/tests/TestCaseNames.h"
 #include "platform/CompoundFile.h"
 #include "platform/StreamIo.h"
 #include "platform/TaskMem.h"
@@ -268,12 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFileCase{"directory cut", cut(handMadeCompoundFile(), 1100), STG_E_DOCFILECORRUPT, S_OK},
                     BadFileCase{"stream cut", cut(handMadeCompoundFile(), 4000), STG_E_DOCFILECORRUPT, S_OK},
                     BadFileCase{"bad chain", damagedFat(), STG_E_DOCFILECORRUPT, S_OK}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name)
-        if (ch == ' ') ch = '_';
-      return name;
-    });
+    CaseNameFromWhat());
 
 TEST_F(CompoundFileTest, MissingFilesAndFoldersAreTold) {
   CComPtr<IStorage> root;
@@ -316,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CreateModeCase{"ReadOnly", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READ, false, STG_E_INVALIDFLAG},
                     CreateModeCase{"BadAccessBits", STGM_CREATE | 3, false, STG_E_INVALIDFLAG},
                     CreateModeCase{"Convert", kCreate | STGM_CONVERT, false, STG_E_INVALIDFLAG}),
-    [](const auto& info) { return std::string(info.param.what); });
+    CaseNameFromWhat());
 
 TEST_F(CompoundFileTest, AReadOnlyStorageRefusesChanges) {
   writeSample("ro.qrw", {1, 2, 3});

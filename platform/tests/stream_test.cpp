@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ComPtr.h"
+#include "platform/tests/TestCaseNames.h"
 #include "platform/FileStream.h"
 #include "platform/Global.h"
 #include "platform/StreamIo.h"
@@ -96,12 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SeekCase{"beyond 32 bits", STREAM_SEEK_SET, 0x100000000LL, STG_E_INVALIDFUNCTION, 4},
                     SeekCase{"huge negative", STREAM_SEEK_CUR, INT64_MIN, STG_E_INVALIDFUNCTION, 4},
                     SeekCase{"unknown origin", 3, 0, STG_E_INVALIDFUNCTION, 4}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& ch : name)
-        if (ch == ' ') ch = '_';
-      return name;
-    });
+    CaseNameFromWhat());
 
 struct ReadCase {
   ULONGLONG from;
@@ -341,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OpenCase{"NewOverExisting", STGM_WRITE, TRUE, true, kFileExists, "old"},
                     OpenCase{"NewMissing", STGM_READWRITE, TRUE, false, S_OK, ""},
                     OpenCase{"BadAccess", 3, FALSE, true, E_INVALIDARG, "old"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    CaseNameFromWhat());
 
 TEST_F(FileStreamTest, ReadsWritesSeeksAndStats) {
   CComPtr<IStream> stream;
