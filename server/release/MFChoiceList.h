@@ -12,7 +12,10 @@
 
 class CMFChoiceList {
  public:
+  CMFChoiceList() = default;
   virtual ~CMFChoiceList() = default;
+  CMFChoiceList(CMFChoiceList&&) = default;
+  CMFChoiceList& operator=(CMFChoiceList&&) = default;
 
   LONG GetCount() const { return static_cast<LONG>(choices_.size()); }
   const CMFChoice* GetAt(LONG index) const;
