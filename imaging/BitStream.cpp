@@ -52,7 +52,10 @@ void CBitStream::EnterReadMode() {
 
 void CBitStream::EnterWriteMode() {
   if (writeMode_) return;
-  Flush();
+  // Pending write bits stay pending: they are being completed right now.
+  readBits_ = 0;
+  readCount_ = 0;
+  FlushBuffer();
   writeMode_ = true;
 }
 
@@ -144,6 +147,10 @@ void CBitStream::Flush() {
   FlushPendingBits(0x00);
   readBits_ = 0;
   readCount_ = 0;
+  FlushBuffer();
+}
+
+void CBitStream::FlushBuffer() {
   if (writeMode_) {
     if (fill_) FileWrite(buffer_.data(), fill_);
   } else if (position_ < fill_) {

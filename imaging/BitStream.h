@@ -59,6 +59,8 @@ class CBitStream : public CObject {
   void EnterReadMode();
   void EnterWriteMode();
   void FlushPendingBits(BYTE fill);
+  // Writes buffered bytes, or gives unread ones back to the file.
+  void FlushBuffer();
   UINT FillBuffer();
 
   CFile* file_ = nullptr;
