@@ -20,9 +20,10 @@ struct OracleCase {
 };
 
 // Measured once against djpeg and held: the float transforms agree, the
-// remaining differences come from the colour conversion's fixed point.
-constexpr int kMaxChannelDifference = 3;
-constexpr double kMinPsnr = 50.0;
+// remaining differences (grey pictures have none) come from the colour
+// conversion to RGB.
+constexpr int kMaxChannelDifference = 2;
+constexpr double kMinPsnr = 51.0;
 
 class JpegOracleTest : public ::testing::TestWithParam<OracleCase> {
  protected:
