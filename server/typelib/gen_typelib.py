@@ -343,6 +343,8 @@ def write_header(lib, types, base):
     emit(f"// Generated from {base}.idl by gen_typelib.py; do not edit.")
     emit("// The server's interfaces in vtable order, with their identifiers.")
     emit("")
+    emit("#include <cstddef>")
+    emit("")
     emit('#include "platform/Dispatch.h"')
     emit('#include "platform/SafeArray.h"')
     emit('#include "platform/Stream.h"')
@@ -371,6 +373,9 @@ def write_header(lib, types, base):
     emit("")
     for co in lib.coclasses:
         emit(f'inline constexpr CLSID CLSID_{co.name} = makeGuid("{guid_text(co.attrs)}");')
+    emit("")
+    emit("// The classes of the library, in object-map order.")
+    emit(f"inline constexpr std::size_t kTypeLibraryCoclassCount = {len(lib.coclasses)};")
     emit("")
     return "\n".join(out)
 

@@ -1,0 +1,54 @@
+#include "server/ObjectMap.h"
+
+#include <iterator>
+
+#include "server/RegistrationScript.h"
+#include "server/typelib/QrnSEServer.h"
+
+namespace {
+
+// The creation function of each class, in the type library's class order. A
+// class that is implemented puts its CComCoClass creator on its line
+// (&CServer::CreatorFunction); until then the class is registered but has no
+// factory. Classes the library marks non-creatable never get one.
+constexpr ComCreatorFunction kCreators[] = {
+    nullptr,  // Server
+    nullptr,  // Config
+    nullptr,  // GroupNode
+    nullptr,  // SettingNode
+    nullptr,  // ChoiceNode
+    nullptr,  // ChoiceList
+    nullptr,  // SettingList
+    nullptr,  // GroupList
+    nullptr,  // Workspace
+    nullptr,  // SmbiosList
+    nullptr,  // SmbiosNode
+    nullptr,  // CoThermUTHook
+    nullptr,  // CoThermChoice (not creatable)
+    nullptr,  // CoThermChoiceList (not creatable)
+    nullptr,  // CoThermSetting (not creatable)
+    nullptr,  // CoThermSettingList (not creatable)
+    nullptr,  // CoThermGroup (not creatable)
+    nullptr,  // CoThermGroupList (not creatable)
+    nullptr,  // CoTherm (not creatable)
+    nullptr,  // Report
+    nullptr,  // Flex
+    nullptr,  // FlexModuleVelto
+    nullptr,  // FlexModuleList
+    nullptr,  // FlexLogoModule
+};
+static_assert(std::size(kCreators) == kTypeLibraryCoclassCount, "one line per class of the type library");
+
+}  // namespace
+
+std::vector<ObjectMapEntry> serverObjectMap() {
+  const TypeLibraryInfo& library = serverTypeLibrary();
+  std::vector<ObjectMapEntry> map;
+  map.reserve(library.coclasses.size());
+  for (std::size_t i = 0; i < library.coclasses.size(); ++i) {
+    const CoclassInfo& coclass = library.coclasses[i];
+    const ComCreatorFunction creator = coclass.creatable ? kCreators[i] : nullptr;
+    map.push_back({*coclass.clsid, creator, classRegistrationScript(coclass, *library.libid), coclass.description});
+  }
+  return map;
+}
