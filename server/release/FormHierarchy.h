@@ -14,7 +14,7 @@ class CFormHierarchy {
   // Chains longer than this, or more work than this, fail the build: they
   // come only from hostile files, and would otherwise exhaust time or stack.
   static constexpr std::size_t kMaxChainLength = 256;
-  static constexpr std::size_t kMaxWork = std::size_t{1} << 24;
+  static constexpr std::size_t kMaxWork = std::size_t{1} << 22;
 
   // Moves the groups of the placed entries into the list (top-level groups)
   // and into their parents' subgroup lists. E_FAIL past the limits above.
