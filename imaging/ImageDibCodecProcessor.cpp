@@ -189,9 +189,12 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
       if (!withMasks) {
         header.masks_ = bits == 16 ? std::array<DWORD, 4>{0x7C00, 0x3E0, 0x1F, header.masks_[3]}
                                    : std::array<DWORD, 4>{0xFF0000, 0xFF00, 0xFF, header.masks_[3]};
-        // Only headers that carry an alpha mask keep it without bit fields.
-        if (header.kind_ != CDibHeader::v4) header.masks_[3] = 0;
+        // Without bit fields the file has no alpha, whatever its header says.
+        header.masks_[3] = 0;
       }
+      // Mask bits beyond the pixel's own bits read nothing from the file.
+      if (bits < 32)
+        for (DWORD& mask : header.masks_) mask &= (1u << bits) - 1;
       compression = CDibHeader::bitfields;
       break;
     default: return Refuse(statusUnsupported);
