@@ -161,43 +161,20 @@ void DispatchCall::takeResult(VARIANT* result) {
   VariantClear(&result_);
 }
 
-void DispatchCall::setResultShort(SHORT value) {
+VARIANT& DispatchCall::freshResult(VARTYPE vt) {
   VariantClear(&result_);
-  result_.vt = VT_I2;
-  result_.iVal = value;
+  result_.vt = vt;
+  return result_;
 }
 
-void DispatchCall::setResultLong(LONG value) {
-  VariantClear(&result_);
-  result_.vt = VT_I4;
-  result_.lVal = value;
-}
-
-void DispatchCall::setResultBool(VARIANT_BOOL value) {
-  VariantClear(&result_);
-  result_.vt = VT_BOOL;
-  result_.boolVal = value;
-}
-
-void DispatchCall::setResultBstr(BSTR value) {
-  VariantClear(&result_);
-  result_.vt = VT_BSTR;
-  result_.bstrVal = value;
-}
+void DispatchCall::setResultShort(SHORT value) { freshResult(VT_I2).iVal = value; }
+void DispatchCall::setResultLong(LONG value) { freshResult(VT_I4).lVal = value; }
+void DispatchCall::setResultBool(VARIANT_BOOL value) { freshResult(VT_BOOL).boolVal = value; }
+void DispatchCall::setResultBstr(BSTR value) { freshResult(VT_BSTR).bstrVal = value; }
+void DispatchCall::setResultDispatch(IDispatch* value) { freshResult(VT_DISPATCH).pdispVal = value; }
+void DispatchCall::setResultUnknown(IUnknown* value) { freshResult(VT_UNKNOWN).punkVal = value; }
 
 void DispatchCall::setResultVariant(const VARIANT& value) {
   VariantClear(&result_);
   result_ = value;
-}
-
-void DispatchCall::setResultDispatch(IDispatch* value) {
-  VariantClear(&result_);
-  result_.vt = VT_DISPATCH;
-  result_.pdispVal = value;
-}
-
-void DispatchCall::setResultUnknown(IUnknown* value) {
-  VariantClear(&result_);
-  result_.vt = VT_UNKNOWN;
-  result_.punkVal = value;
 }

@@ -61,6 +61,7 @@ class DispatchCall {
   }
 
  private:
+  VARIANT& freshResult(VARTYPE vt);
   void setResultDispatch(IDispatch* value);
   void setResultUnknown(IUnknown* value);
   HRESULT mapArguments(bool propertyPut, std::size_t visible);
