@@ -209,7 +209,6 @@ void CoUninitialize() {
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* /*pvReserved*/, REFIID riid, void** ppv) {
   if (!ppv) return E_INVALIDARG;
   *ppv = nullptr;
-  if (tlsApartment.initCount == 0) return CO_E_NOTINITIALIZED;
   if (IUnknown* registered = ClassObjectTable::instance().Find(rclsid, dwClsContext)) {
     const HRESULT hr = registered->QueryInterface(riid, ppv);
     registered->Release();

@@ -55,13 +55,15 @@ constexpr IID IID_IRunnableObject = IRunnableObject::iid;
 
 // S_OK for the first call on a thread, S_FALSE for each further one of the
 // same kind, RPC_E_CHANGED_MODE for one of the other kind. Each success needs
-// its CoUninitialize.
+// its CoUninitialize. Creating objects does not insist on an initialised
+// thread: a server library linking the platform has its own copy of this
+// state, and would otherwise never see its client's initialisation.
 HRESULT CoInitializeEx(void* pvReserved, DWORD dwCoInit);
 // A single-threaded apartment.
 HRESULT CoInitialize(void* pvReserved);
 void CoUninitialize();
 
-// Needs an initialised thread (CO_E_NOTINITIALIZED). REGDB_E_CLASSNOTREG when
+// REGDB_E_CLASSNOTREG when
 // the class is not registered for one of the asked contexts, CO_E_DLLNOTFOUND
 // when its library cannot be loaded, CO_E_ERRORINDLL when the library has no
 // DllGetClassObject; otherwise the library's own answer.
