@@ -3,6 +3,7 @@
 // CComQIPtr<T> also obtains T from another interface through QueryInterface.
 
 #include <cassert>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -31,7 +32,7 @@ class CComPtr {
   }
   CComPtr& operator=(const CComPtr& other) noexcept { return *this = other.p; }
   CComPtr& operator=(CComPtr&& other) noexcept {
-    if (this != &other) {
+    if (this != std::addressof(other)) {
       T* old = std::exchange(p, std::exchange(other.p, nullptr));
       if (old) old->Release();
     }
@@ -52,9 +53,8 @@ class CComPtr {
     assert(!p);
     return &p;
   }
+  // Comparisons with pointers and nullptr go through the conversion to T*.
   bool operator!() const noexcept { return p == nullptr; }
-  friend bool operator==(const CComPtr& a, const T* b) noexcept { return a.p == b; }
-  friend bool operator==(const CComPtr& a, std::nullptr_t) noexcept { return a.p == nullptr; }
 
   // Releases the held reference and empties the pointer.
   void Release() noexcept {

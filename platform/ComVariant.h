@@ -66,6 +66,9 @@ class CComVariant : public VARIANT {
   // Same type and equal value (VarCmp); VT_EMPTY equals VT_EMPTY, VT_NULL VT_NULL.
   bool operator==(const VARIANT& varSrc) const noexcept;
   bool operator!=(const VARIANT& varSrc) const noexcept { return !(*this == varSrc); }
+  // Exact overloads, so that comparing two CComVariants is not ambiguous with its reversed form.
+  bool operator==(const CComVariant& varSrc) const noexcept { return *this == static_cast<const VARIANT&>(varSrc); }
+  bool operator!=(const CComVariant& varSrc) const noexcept { return !(*this == varSrc); }
   // VarCmp order for values of the same type; false for mismatched types.
   bool operator<(const VARIANT& varSrc) const noexcept;
   bool operator>(const VARIANT& varSrc) const noexcept;

@@ -146,7 +146,8 @@ TEST(ComBstr, CopiesAreDeepAndKeepEmbeddedNuls) {
   CComBSTR assigned;
   assigned = original;
   EXPECT_EQ(assigned.Length(), 3u);
-  assigned = assigned;  // self-assignment keeps the text
+  const CComBSTR& same = assigned;
+  assigned = same;  // self-assignment keeps the text
   EXPECT_EQ(assigned.Length(), 3u);
   BSTR raw = original.Copy();
   EXPECT_EQ(SysStringLen(raw), 3u);
