@@ -20,15 +20,4 @@ bool readControl(ByteCursor& in, CCntrlDatabaseLst::Control& c) {
 }
 }  // namespace
 
-HRESULT CCntrlDatabaseLst::Read(ByteCursor& in) {
-  const HRESULT hr = ReadWords(in);
-  if (FAILED(hr)) return hr;
-  DWORD count = 0;
-  if (!in.u32le(count)) return E_FAIL;
-  for (DWORD i = 0; i < count; ++i) {
-    Control control;
-    if (!readControl(in, control)) return E_FAIL;
-    controls_.push_back(std::move(control));
-  }
-  return S_OK;
-}
+HRESULT CCntrlDatabaseLst::Read(ByteCursor& in) { return ReadCountedList(in, controls_, readControl); }

@@ -1,24 +1,17 @@
 #include "server/release/SetupEngTemplate.h"
 
 HRESULT CSetupEngTemplate::Read(ByteCursor& in) {
-  const HRESULT hr = ReadWords(in);
-  if (FAILED(hr)) return hr;
-  DWORD count = 0;
-  if (!in.u32le(count)) return E_FAIL;
-  for (DWORD i = 0; i < count; ++i) {
-    Template t;
+  return ReadCountedList(in, templates_, [](ByteCursor& c, Template& t) {
     DWORD entries = 0;
-    if (!in.u32le(t.id) || !in.u32le(entries)) return E_FAIL;
+    if (!c.u32le(t.id) || !c.u32le(entries)) return false;
     for (DWORD n = 0; n < entries; ++n) {
       Entry e;
-      bool ok = in.u32le(e.a);
-      for (auto& b : e.b) ok = ok && in.u16le(b);
-      for (auto& c : e.c) ok = ok && in.u32le(c);
-      if (!ok) return E_FAIL;
+      bool ok = c.u32le(e.a);
+      for (auto& b : e.b) ok = ok && c.u16le(b);
+      for (auto& w : e.c) ok = ok && c.u32le(w);
+      if (!ok) return false;
       t.entries.push_back(e);
     }
-    if (!in.u32le(t.trailer)) return E_FAIL;
-    templates_.push_back(std::move(t));
-  }
-  return S_OK;
+    return c.u32le(t.trailer);
+  });
 }
