@@ -1,6 +1,7 @@
 #include "imaging/JpegEncoder.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "imaging/JpegBitWriter.h"
 #include "imaging/JpegHuffmanEncodeTable.h"
@@ -127,17 +128,26 @@ void JpegEncoder::transform(const EncoderInput& input) {
   }
 }
 
+void JpegEncoder::forEachBlock(const std::function<void(CImageJpegChannelDef&, const std::int16_t*)>& visit) {
+  // MCU order, as the scan codes them: DC differences depend on it.
+  for (int row = 0; row < state_.mcusDown; ++row)
+    for (int col = 0; col < state_.mcusAcross; ++col)
+      for (std::uint8_t id : state_.scanComponents) {
+        CImageJpegChannelDef& c = *state_.components[id];
+        for (int v = 0; v < c.verticalFactor; ++v)
+          for (int h = 0; h < c.horizontalFactor; ++h)
+            visit(c, c.block(col * c.horizontalFactor + h, row * c.verticalFactor + v));
+      }
+}
+
 void JpegEncoder::buildTables() {
   std::array<SymbolCounts, 2> dc{}, ac{};
-  for (std::uint8_t id : state_.frameComponents) {
-    CImageJpegChannelDef& c = *state_.components[id];
-    int predictor = 0;
-    for (int by = 0; by < c.blocksDown; ++by)
-      for (int bx = 0; bx < c.blocksAcross; ++bx)
-        codeBlock(c.block(bx, by), predictor, [&](bool isAc, int symbol, std::uint32_t, int) {
-          ++(isAc ? ac : dc)[c.dcTable][symbol];
-        });
-  }
+  for (std::uint8_t id : state_.scanComponents) state_.components[id]->dcPredictor = 0;
+  forEachBlock([&](CImageJpegChannelDef& c, const std::int16_t* block) {
+    codeBlock(block, c.dcPredictor, [&](bool isAc, int symbol, std::uint32_t, int) {
+      ++(isAc ? ac : dc)[c.dcTable][symbol];
+    });
+  });
   const int tables = state_.colour ? 2 : 1;
   for (int t = 0; t < tables; ++t) {
     state_.dcSpec[t] = JpegHuffmanEncodeTable::optimal(dc[t]);
@@ -162,21 +172,15 @@ void JpegEncoder::writeScan(std::vector<std::uint8_t>& out) {
   }
   JpegBitWriter bits(out);
   for (std::uint8_t id : state_.scanComponents) state_.components[id]->dcPredictor = 0;
-  for (int row = 0; row < state_.mcusDown; ++row)
-    for (int col = 0; col < state_.mcusAcross; ++col)
-      for (std::uint8_t id : state_.scanComponents) {
-        CImageJpegChannelDef& c = *state_.components[id];
-        const JpegHuffmanEncodeTable& dcTable = dc[c.dcTable];
-        const JpegHuffmanEncodeTable& acTable = ac[c.acTable];
-        for (int v = 0; v < c.verticalFactor; ++v)
-          for (int h = 0; h < c.horizontalFactor; ++h)
-            codeBlock(c.block(col * c.horizontalFactor + h, row * c.verticalFactor + v), c.dcPredictor,
-                      [&](bool isAc, int symbol, std::uint32_t extra, int extraCount) {
-                        const JpegHuffmanEncodeTable& table = isAc ? acTable : dcTable;
-                        bits.put(table.code(symbol), table.length(symbol));
-                        bits.put(extra, extraCount);
-                      });
-      }
+  forEachBlock([&](CImageJpegChannelDef& c, const std::int16_t* block) {
+    const JpegHuffmanEncodeTable& dcTable = dc[c.dcTable];
+    const JpegHuffmanEncodeTable& acTable = ac[c.acTable];
+    codeBlock(block, c.dcPredictor, [&](bool isAc, int symbol, std::uint32_t extra, int extraCount) {
+      const JpegHuffmanEncodeTable& table = isAc ? acTable : dcTable;
+      bits.put(table.code(symbol), table.length(symbol));
+      bits.put(extra, extraCount);
+    });
+  });
   bits.pad();
 }
 

@@ -4,6 +4,7 @@
 // resolution and Cb, Cr subsampled 2 x 2.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,7 @@ class JpegEncoder {
   void scaleTables();
   void defineComponents(const EncoderInput& input);
   void transform(const EncoderInput& input);
+  void forEachBlock(const std::function<void(CImageJpegChannelDef&, const std::int16_t*)>& visit);
   void buildTables();
   void writeHeaders(std::vector<std::uint8_t>& out);
   void writeScan(std::vector<std::uint8_t>& out);

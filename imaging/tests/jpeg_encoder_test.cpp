@@ -133,6 +133,24 @@ TEST(JpegEncoder, FlatPictureRoundTripsExactly) {
   }
 }
 
+// Noise gives large DC differences between neighbouring blocks of an MCU:
+// the symbol counts must follow the scan's block order.
+TEST(JpegEncoder, NoisyPicturesRoundTripInEveryMode) {
+  for (int channels : {1, 3}) {
+    Picture noise{37, 37, channels, {}};
+    std::uint32_t seed = 99;
+    for (int i = 0; i < 37 * 37 * channels; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.pixels.push_back(static_cast<std::uint8_t>(seed >> 24));
+    }
+    for (unsigned mode : {1u, 2u, 3u}) {
+      const Decoded d = decode(encode(noise, mode));
+      ASSERT_EQ(d.result, 0) << d.error << " mode " << mode << " channels " << channels;
+      EXPECT_EQ(d.buffer->GetWidth(), 37);
+    }
+  }
+}
+
 TEST(JpegEncoder, EmptyBufferIsRefused) {
   Picture empty{0, 0, 3, {}};
   EXPECT_TRUE(encode(empty, CImageJpegCodecProcessor::modeMedium).empty());
