@@ -95,3 +95,30 @@ TEST(RealisticRelease, NamesNotMatchingTheStoreDropEveryCondition) {
 }
 
 }  // namespace
+
+#include <fstream>
+#include <sstream>
+
+#include "server/release/GroupDump.h"
+
+namespace {
+
+TEST(RealisticRelease, GroupDumpListsGroupsItemsAndChoices) {
+  const Loaded loaded = loadBytes(RealisticRelease().bytes());
+  ASSERT_EQ(loaded.hr, S_OK);
+  const fixture::TempFile scratch({});
+  const auto path = scratch.path().parent_path() / "GRPDUMP.TXT";
+  ASSERT_EQ(CGroupDump::Write(loaded.reader->GetGroupList(), path), S_OK);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string dump = text.str();
+  EXPECT_EQ(dump.rfind(std::string(49, '=') + "\r\nQRN GROUP DATA\r\n", 0), 0u);
+  EXPECT_NE(dump.find("Number of groups: 2\r\n"), std::string::npos);
+  EXPECT_NE(dump.find("      SubGroup 0 : Advanced\r\n"), std::string::npos);
+  EXPECT_NE(dump.find("   QuestionId        : 0x10\r\n"), std::string::npos);
+  EXPECT_NE(dump.find("   Guid              : A04A27F4-DF00-4D42-B55239511302113D"), std::string::npos);
+  EXPECT_EQ(CGroupDump::Write(nullptr, path), E_POINTER);
+}
+
+}  // namespace
