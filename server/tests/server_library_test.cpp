@@ -89,9 +89,17 @@ Library ServerLibrary::library_;
 TEST_F(ServerLibrary, ExportsOnlyTheFourEntryPoints) {
   EXPECT_NE(library_.canUnloadNow, nullptr);
   EXPECT_NE(library_.getClassObject, nullptr);
-  // The platform layer inside stays private to the library.
-  EXPECT_EQ(dlsym(library_.handle, "SysAllocString"), nullptr);
-  EXPECT_EQ(dlsym(library_.handle, "_ZN10CComModule8instanceEv"), nullptr);
+  // The module inside stays private to the library; runtime calls such as
+  // SysAllocString resolve to the shared platform runtime, never to a copy
+  // defined by the server itself.
+  for (const char* symbol : {"SysAllocString", "_ZN10CComModule8instanceEv"}) {
+    void* address = dlsym(library_.handle, symbol);
+    if (!address) continue;
+    Dl_info info{};
+    ASSERT_NE(dladdr(address, &info), 0) << symbol;
+    EXPECT_NE(std::filesystem::path(info.dli_fname).filename(), std::filesystem::path(libraryPath()).filename())
+        << symbol << " is defined by the server library";
+  }
 }
 
 TEST_F(ServerLibrary, CanUnloadWhileNoObjectLives) { EXPECT_EQ(library_.canUnloadNow(), S_OK); }
