@@ -303,10 +303,15 @@ void CImageDibCodecProcessor::DecodeRunLength(CBitStream& stream, const CDibHead
     }
   }
   LONG fileRow = 0, x = 0;
+  LONG scanX = -1, scanY = -1;  // where the scan stands, to move it only on jumps
   const auto put = [&](DWORD index) {
     if (x >= 0 && x < width) {
-      scan.MoveTo(x, header.topDown_ ? fileRow : height - 1 - fileRow);
+      const LONG y = header.topDown_ ? fileRow : height - 1 - fileRow;
+      if (scanX != x || scanY != y) scan.MoveTo(x, y);
       WritePaletteColour(scan, index);
+      scan.NextX();
+      scanX = x + 1;
+      scanY = y;
     }
     ++x;
   };
