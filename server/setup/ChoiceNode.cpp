@@ -1,0 +1,102 @@
+#include "server/setup/ChoiceNode.h"
+
+#include "server/setup/NodeText.h"
+#include "server/setup/SetupRecord.h"
+
+HRESULT CChoiceNode::FinalConstruct() {
+  m_bValid = VARIANT_TRUE;
+  m_bRequiresSave = VARIANT_TRUE;
+  m_bCurrent = VARIANT_FALSE;
+  m_bDefault = VARIANT_FALSE;
+  m_sCmosValue = 0;
+  return S_OK;
+}
+
+void CChoiceNode::FinalRelease() { m_bstrName.Empty(); }
+
+HRESULT CChoiceNode::get_Name(BSTR* pVal) {
+  if (!pVal) return E_POINTER;
+  if (!valid()) return E_FAIL;
+  return node_text::copyOut(m_bstrName, pVal);
+}
+
+HRESULT CChoiceNode::put_Name(BSTR newVal) {
+  const HRESULT hr = node_text::store(m_bstrName, newVal);
+  if (FAILED(hr)) return hr;
+  m_bRequiresSave = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT CChoiceNode::get_Default(VARIANT_BOOL* pVal) {
+  if (!pVal) return E_POINTER;
+  if (!valid()) return E_FAIL;
+  *pVal = m_bDefault;
+  return S_OK;
+}
+
+HRESULT CChoiceNode::get_Current(VARIANT_BOOL* pVal) {
+  if (!pVal) return E_POINTER;
+  if (!valid()) return E_FAIL;
+  *pVal = m_bCurrent;
+  return S_OK;
+}
+
+HRESULT CChoiceNode::put_Current(VARIANT_BOOL newVal) {
+  if (!valid()) return E_FAIL;
+  m_bCurrent = newVal;
+  m_bRequiresSave = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT CChoiceNode::get_Valid(VARIANT_BOOL* pVal) {
+  if (!pVal) return E_POINTER;
+  *pVal = m_bValid;
+  return S_OK;
+}
+
+HRESULT CChoiceNode::get_CmosValue(SHORT* pVal) {
+  if (!pVal) return E_POINTER;
+  if (!valid()) return E_FAIL;
+  *pVal = m_sCmosValue;
+  return S_OK;
+}
+
+HRESULT CChoiceNode::put_CmosValue(SHORT newVal) {
+  m_sCmosValue = newVal;
+  m_bRequiresSave = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT CChoiceNode::SetDefault(VARIANT_BOOL bDefault) {
+  if (!valid()) return E_FAIL;
+  m_bDefault = bDefault;
+  m_bRequiresSave = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT CChoiceNode::Save(IStream* pStm, BOOL fClearDirty) {
+  if (!pStm) return E_POINTER;
+  try {
+    HRESULT hr = setup_record::writeVersion(pStm, setup_record::kVersion10);
+    if (FAILED(hr)) return hr;
+    hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
+    if (FAILED(hr)) return hr;
+    return setup_record::writeString(pStm, m_bstrName);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CChoiceNode::Load(IStream* pStm) {
+  if (!pStm) return E_POINTER;
+  try {
+    float version = 0;
+    HRESULT hr = setup_record::readVersion(pStm, setup_record::kVersion10, &version);
+    if (FAILED(hr)) return hr;
+    hr = IPersistStreamInit_Load(pStm, GetPropertyMap());
+    if (FAILED(hr)) return hr;
+    return setup_record::readString(pStm, m_bstrName);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}

@@ -1,0 +1,64 @@
+#include "server/setup/Config.h"
+
+#include <new>
+
+#include "server/setup/SetupTreeWalk.h"
+
+HRESULT CConfig::FinalConstruct() {
+  m_bRequiresSave = VARIANT_TRUE;
+  m_bValid = VARIANT_FALSE;
+  m_VariableRecords.clear();
+  return S_OK;
+}
+
+void CConfig::FinalRelease() { m_VariableRecords.clear(); }
+
+HRESULT CConfig::AddVariableRecord(const GUID& vendorGuid, BSTR variableName, ULONG dataSize) {
+  const CComBSTR name(variableName);
+  if (variableName && !name) return E_OUTOFMEMORY;
+  for (const VariableRecord& record : m_VariableRecords) {
+    if (record.VendorGuid == vendorGuid && record.Name.view() == name.view()) return S_OK;
+  }
+  try {
+    m_VariableRecords.push_back({vendorGuid, name, dataSize});
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT CConfig::GetVariableCount(ULONG* pCount) {
+  if (!pCount) return E_INVALIDARG;
+  *pCount = static_cast<ULONG>(m_VariableRecords.size());
+  return S_OK;
+}
+
+HRESULT CConfig::get_DataTree(IGroupNode** pVal) {
+  if (!pVal) return E_POINTER;
+  return m_spDataTree.CopyTo(pVal);
+}
+
+HRESULT CConfig::RestoreTavixDefaults() {
+  const HRESULT hr = setup_tree::restoreDefaults(m_spDataTree);
+  if (FAILED(hr)) return hr;
+  m_bRequiresSave = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT CConfig::get_Valid(VARIANT_BOOL* pVal) {
+  if (!pVal) return E_POINTER;
+  *pVal = m_bValid;
+  return S_OK;
+}
+
+HRESULT CConfig::ClearAllReviewFlags() { return setup_tree::clearReviewFlags(m_spDataTree); }
+
+HRESULT CConfig::get_NeedsReview(VARIANT_BOOL* pVal) {
+  if (!pVal) return E_POINTER;
+  const HRESULT hr = setup_tree::needsReview(m_spDataTree);
+  if (FAILED(hr)) return hr;
+  *pVal = hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT CConfig::ClearLockHideSettings() { return setup_tree::clearLockHide(m_spDataTree); }

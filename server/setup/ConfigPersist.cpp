@@ -1,0 +1,97 @@
+// The configuration record: version, property block, the root group's
+// record, then the variable records (name, vendor GUID, size).
+
+#include <new>
+#include <utility>
+
+#include "server/setup/Config.h"
+#include "server/setup/GroupNode.h"
+#include "server/setup/SetupRecord.h"
+
+HRESULT CConfig::IsDirty() {
+  if (m_bRequiresSave) return S_OK;
+  if (!m_spDataTree) return S_FALSE;
+  return setup_record::isChildDirty(m_spDataTree);
+}
+
+HRESULT CConfig::Save(IStream* pStm, BOOL fClearDirty) {
+  if (!pStm) return E_POINTER;
+  try {
+    HRESULT hr = setup_record::writeVersion(pStm, setup_record::kVersion10);
+    if (SUCCEEDED(hr)) hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
+    // A configuration never built has no root: an empty group stands for it,
+    // so that the record can always be read back.
+    CComPtr<IGroupNode> root = m_spDataTree;
+    if (SUCCEEDED(hr) && !root) hr = CGroupNode::CreateInstance(&root);
+    if (SUCCEEDED(hr)) hr = setup_record::saveChild(root, pStm, fClearDirty);
+    if (SUCCEEDED(hr)) hr = saveVariableRecords(pStm);
+    return hr;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CConfig::saveVariableRecords(IStream* pStm) const {
+  HRESULT hr = setup_record::writeU32(pStm, static_cast<ULONG>(m_VariableRecords.size()));
+  for (const VariableRecord& record : m_VariableRecords) {
+    if (SUCCEEDED(hr)) hr = setup_record::writeString(pStm, record.Name);
+    if (SUCCEEDED(hr)) hr = setup_record::writeGuid(pStm, record.VendorGuid);
+    if (SUCCEEDED(hr)) hr = setup_record::writeU32(pStm, record.Size);
+  }
+  return hr;
+}
+
+// Loads into this object and, when anything fails, puts back the state it
+// had: a damaged workspace file must not leave half a tree behind.
+HRESULT CConfig::Load(IStream* pStm) {
+  if (!pStm) return E_POINTER;
+  HRESULT hr = E_OUTOFMEMORY;
+  try {
+    const VARIANT_BOOL requiresSave = m_bRequiresSave;
+    const VARIANT_BOOL valid = m_bValid;
+    const ULONG maxHide = m_ulMaxNumHideSettings;
+    const ULONG maxLock = m_ulMaxNumLockSettings;
+    const ULONG numVariableData = m_ulNumVariableData;
+    CComPtr<IGroupNode> root = m_spDataTree;
+    std::vector<VariableRecord> records = m_VariableRecords;
+    hr = loadRecord(pStm);
+    if (FAILED(hr)) {
+      m_bRequiresSave = requiresSave;
+      m_bValid = valid;
+      m_ulMaxNumHideSettings = maxHide;
+      m_ulMaxNumLockSettings = maxLock;
+      m_ulNumVariableData = numVariableData;
+      m_spDataTree = root;
+      m_VariableRecords = std::move(records);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return hr;
+}
+
+HRESULT CConfig::loadRecord(IStream* pStm) {
+  float version = 0;
+  HRESULT hr = setup_record::readVersion(pStm, setup_record::kVersion10, &version);
+  if (SUCCEEDED(hr)) hr = IPersistStreamInit_Load(pStm, GetPropertyMap());
+  CComPtr<IGroupNode> root;
+  if (SUCCEEDED(hr)) hr = CGroupNode::CreateInstance(&root);
+  if (SUCCEEDED(hr)) hr = setup_record::loadChild(root, pStm);
+  if (SUCCEEDED(hr)) m_spDataTree = root;
+  if (SUCCEEDED(hr)) hr = loadVariableRecords(pStm);
+  return hr;
+}
+
+HRESULT CConfig::loadVariableRecords(IStream* pStm) {
+  ULONG count = 0;
+  HRESULT hr = setup_record::readU32(pStm, &count);
+  if (FAILED(hr)) return hr;
+  for (ULONG i = 0; i < count; ++i) {
+    VariableRecord record;
+    hr = setup_record::readString(pStm, record.Name);
+    if (SUCCEEDED(hr)) hr = setup_record::readGuid(pStm, &record.VendorGuid);
+    if (SUCCEEDED(hr)) hr = setup_record::readU32(pStm, &record.Size);
+    if (FAILED(hr)) return hr;
+    m_VariableRecords.push_back(std::move(record));
+  }
+  return S_OK;
+}

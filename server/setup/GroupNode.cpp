@@ -1,0 +1,113 @@
+#include "server/setup/GroupNode.h"
+
+#include <new>
+
+#include "server/setup/GroupList.h"
+#include "server/setup/NodeText.h"
+#include "server/setup/SettingList.h"
+#include "server/setup/SetupRecord.h"
+
+namespace {
+
+HRESULT hasElements(auto* list, VARIANT_BOOL* pVal) {
+  if (!pVal) return E_POINTER;
+  LONG count = 0;
+  const HRESULT hr = list->get_Count(&count);
+  if (FAILED(hr)) return hr;
+  *pVal = count > 0 ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT CGroupNode::FinalConstruct() {
+  HRESULT hr = CGroupList::CreateInstance(&m_spChildList);
+  if (FAILED(hr)) return hr;
+  hr = CSettingList::CreateInstance(&m_spSettingList);
+  if (FAILED(hr)) return hr;
+  m_bValid = VARIANT_TRUE;
+  m_bRequiresSave = VARIANT_TRUE;
+  return S_OK;
+}
+
+HRESULT CGroupNode::AppendChild(IGroupNode* pChild) {
+  m_bRequiresSave = VARIANT_TRUE;
+  return m_spChildList->Append(pChild);
+}
+
+HRESULT CGroupNode::AppendSetting(ISettingNode* pSetting) {
+  m_bRequiresSave = VARIANT_TRUE;
+  return m_spSettingList->Append(pSetting);
+}
+
+HRESULT CGroupNode::get_Name(BSTR* pVal) { return node_text::copyOut(m_bstrName, pVal); }
+
+HRESULT CGroupNode::put_Name(BSTR newVal) {
+  const HRESULT hr = node_text::store(m_bstrName, newVal);
+  if (SUCCEEDED(hr)) m_bRequiresSave = VARIANT_TRUE;
+  return hr;
+}
+
+HRESULT CGroupNode::get_HasSettings(VARIANT_BOOL* pVal) { return hasElements(m_spSettingList.p, pVal); }
+
+HRESULT CGroupNode::get_HasChildren(VARIANT_BOOL* pVal) { return hasElements(m_spChildList.p, pVal); }
+
+HRESULT CGroupNode::get_SettingList(ISettingList** pVal) {
+  if (!pVal) return E_POINTER;
+  *pVal = nullptr;
+  if (!valid()) return E_FAIL;
+  return m_spSettingList.CopyTo(pVal);
+}
+
+HRESULT CGroupNode::get_ChildList(IGroupList** pVal) {
+  if (!pVal) return E_POINTER;
+  *pVal = nullptr;
+  if (!valid()) return E_FAIL;
+  return m_spChildList.CopyTo(pVal);
+}
+
+HRESULT CGroupNode::get_Valid(VARIANT_BOOL* pVal) {
+  if (!pVal) return E_POINTER;
+  *pVal = m_bValid;
+  return S_OK;
+}
+
+HRESULT CGroupNode::IsDirty() {
+  if (m_bRequiresSave) return S_OK;
+  const HRESULT hr = setup_record::isChildDirty(m_spChildList);
+  if (hr != S_FALSE) return hr;
+  return setup_record::isChildDirty(m_spSettingList);
+}
+
+HRESULT CGroupNode::Save(IStream* pStm, BOOL fClearDirty) {
+  if (!pStm) return E_POINTER;
+  try {
+    HRESULT hr = setup_record::writeVersion(pStm, setup_record::kVersion10);
+    if (SUCCEEDED(hr)) hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
+    if (SUCCEEDED(hr)) hr = setup_record::writeString(pStm, m_bstrName);
+    if (SUCCEEDED(hr)) hr = setup_record::saveChild(m_spChildList, pStm, fClearDirty);
+    if (SUCCEEDED(hr)) hr = setup_record::saveChild(m_spSettingList, pStm, fClearDirty);
+    return hr;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CGroupNode::Load(IStream* pStm) {
+  if (!pStm) return E_POINTER;
+  try {
+    return loadRecord(pStm);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CGroupNode::loadRecord(IStream* pStm) {
+  float version = 0;
+  HRESULT hr = setup_record::readVersion(pStm, setup_record::kVersion10, &version);
+  if (SUCCEEDED(hr)) hr = IPersistStreamInit_Load(pStm, GetPropertyMap());
+  if (SUCCEEDED(hr)) hr = setup_record::readString(pStm, m_bstrName);
+  if (SUCCEEDED(hr)) hr = setup_record::loadChild(m_spChildList, pStm);
+  if (SUCCEEDED(hr)) hr = setup_record::loadChild(m_spSettingList, pStm);
+  return hr;
+}

@@ -1,0 +1,90 @@
+// The setting record: version 1.3 is written; 1.0 to 1.2 are read too.
+// Records up to 1.2 carry two meaningless bytes after the choice list;
+// records up to 1.1 end after the variable size.
+
+#include <array>
+#include <new>
+
+#include "server/setup/SettingNode.h"
+#include "server/setup/SetupRecord.h"
+
+namespace {
+
+constexpr std::size_t kTailFieldCount = 10;
+constexpr BYTE kReservedByte = 0;
+
+}  // namespace
+
+HRESULT CSettingNode::IsDirty() {
+  if (m_bRequiresSave) return S_OK;
+  return setup_record::isChildDirty(m_spChoiceList);
+}
+
+HRESULT CSettingNode::Save(IStream* pStm, BOOL fClearDirty) {
+  if (!pStm) return E_POINTER;
+  try {
+    using namespace setup_record;
+    HRESULT hr = writeVersion(pStm, kVersion13);
+    if (SUCCEEDED(hr)) hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
+    if (SUCCEEDED(hr)) hr = writeString(pStm, m_bstrBiosKeyword);
+    if (SUCCEEDED(hr)) hr = writeString(pStm, m_bstrName);
+    if (SUCCEEDED(hr)) hr = writeString(pStm, m_bstrHelpString);
+    if (SUCCEEDED(hr)) hr = saveChild(m_spChoiceList, pStm, fClearDirty);
+    if (SUCCEEDED(hr)) hr = writeString(pStm, m_bstrVariableName);
+    if (SUCCEEDED(hr)) hr = writeGuid(pStm, m_VariableGuid);
+    if (SUCCEEDED(hr)) hr = writeBytes(pStm, &kReservedByte, 1);
+    if (SUCCEEDED(hr)) hr = writeU32(pStm, m_ulVariableSize);
+    const std::array<USHORT, kTailFieldCount> tail{
+        bitsOf(m_bLockeable), bitsOf(m_bHideable), m_usLockOffset, m_usHideOffset, m_usReserved1,
+        m_usReserved2,        m_usLockValue,       m_usHideValue,  m_usLockWidth,  m_usHideWidth};
+    for (USHORT field : tail) {
+      if (SUCCEEDED(hr)) hr = writeU16(pStm, field);
+    }
+    return hr;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CSettingNode::Load(IStream* pStm) {
+  if (!pStm) return E_POINTER;
+  try {
+    return loadRecord(pStm);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CSettingNode::loadRecord(IStream* pStm) {
+  using namespace setup_record;
+  float version = 0;
+  HRESULT hr = readVersion(pStm, kVersion13, &version);
+  if (SUCCEEDED(hr)) hr = IPersistStreamInit_Load(pStm, GetPropertyMap());
+  if (SUCCEEDED(hr)) hr = readString(pStm, m_bstrBiosKeyword);
+  if (SUCCEEDED(hr)) hr = readString(pStm, m_bstrName);
+  if (SUCCEEDED(hr)) hr = readString(pStm, m_bstrHelpString);
+  if (SUCCEEDED(hr)) hr = loadChild(m_spChoiceList, pStm);
+  if (SUCCEEDED(hr) && version <= kVersion12) hr = skipBytes(pStm, 2);
+  if (SUCCEEDED(hr)) hr = readString(pStm, m_bstrVariableName);
+  if (SUCCEEDED(hr)) hr = readGuid(pStm, &m_VariableGuid);
+  if (SUCCEEDED(hr)) hr = skipBytes(pStm, 1);
+  if (SUCCEEDED(hr)) hr = readU32(pStm, &m_ulVariableSize);
+  if (FAILED(hr) || version <= kVersion11) return hr;
+
+  std::array<USHORT, kTailFieldCount> tail{};
+  for (USHORT& field : tail) {
+    hr = readU16(pStm, &field);
+    if (FAILED(hr)) return hr;
+  }
+  m_bLockeable = signedOf(tail[0]);
+  m_bHideable = signedOf(tail[1]);
+  m_usLockOffset = tail[2];
+  m_usHideOffset = tail[3];
+  m_usReserved1 = tail[4];
+  m_usReserved2 = tail[5];
+  m_usLockValue = tail[6];
+  m_usHideValue = tail[7];
+  m_usLockWidth = tail[8];
+  m_usHideWidth = tail[9];
+  return S_OK;
+}

@@ -1,0 +1,125 @@
+#include "server/setup/SetupRecord.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "platform/ByteCursor.h"
+#include "platform/ComPtr.h"
+#include "platform/StreamIo.h"
+
+namespace setup_record {
+namespace {
+
+// Reads `N` bytes and decodes them little-endian.
+template <class T>
+HRESULT readLittleEndian(IStream* stream, T* value) {
+  BYTE bytes[sizeof(T)];
+  const HRESULT hr = readExact(stream, bytes, sizeof bytes);
+  if (FAILED(hr)) return hr;
+  T result = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) result = static_cast<T>(result | static_cast<T>(bytes[i]) << (8 * i));
+  *value = result;
+  return S_OK;
+}
+
+// The persistence of a child object; E_POINTER for none.
+HRESULT persistOf(IUnknown* child, CComPtr<IPersistStreamInit>& persist) {
+  if (!child) return E_POINTER;
+  return child->QueryInterface(uuidof<IPersistStreamInit>(), reinterpret_cast<void**>(&persist));
+}
+
+}  // namespace
+
+HRESULT saveChild(IUnknown* child, IStream* stream, BOOL fClearDirty) {
+  CComPtr<IPersistStreamInit> persist;
+  const HRESULT hr = persistOf(child, persist);
+  return FAILED(hr) ? hr : persist->Save(stream, fClearDirty);
+}
+
+HRESULT loadChild(IUnknown* child, IStream* stream) {
+  CComPtr<IPersistStreamInit> persist;
+  const HRESULT hr = persistOf(child, persist);
+  return FAILED(hr) ? hr : persist->Load(stream);
+}
+
+HRESULT isChildDirty(IUnknown* child) {
+  CComPtr<IPersistStreamInit> persist;
+  const HRESULT hr = persistOf(child, persist);
+  return FAILED(hr) ? hr : persist->IsDirty();
+}
+
+HRESULT writeVersion(IStream* stream, float version) {
+  return writeU32(stream, std::bit_cast<std::uint32_t>(version));
+}
+
+HRESULT readVersion(IStream* stream, float newest, float* stored) {
+  ULONG bits = 0;
+  const HRESULT hr = readU32(stream, &bits);
+  if (FAILED(hr)) return hr;
+  const float version = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+  // A NaN compares false to everything: refuse it as unknown, like a newer version.
+  if (!(version <= newest)) return E_FAIL;
+  *stored = version;
+  return S_OK;
+}
+
+HRESULT writeU16(IStream* stream, USHORT value) {
+  ByteWriter writer;
+  writer.u16le(value);
+  return writeAll(stream, writer.data());
+}
+
+HRESULT readU16(IStream* stream, USHORT* value) { return readLittleEndian(stream, value); }
+
+HRESULT writeU32(IStream* stream, ULONG value) {
+  ByteWriter writer;
+  writer.u32le(value);
+  return writeAll(stream, writer.data());
+}
+
+HRESULT readU32(IStream* stream, ULONG* value) { return readLittleEndian(stream, value); }
+
+HRESULT writeGuid(IStream* stream, const GUID& guid) {
+  BYTE bytes[16];
+  guidToBytes(guid, bytes);
+  return writeAll(stream, bytes, sizeof bytes);
+}
+
+HRESULT readGuid(IStream* stream, GUID* guid) {
+  BYTE bytes[16];
+  const HRESULT hr = readExact(stream, bytes, sizeof bytes);
+  if (FAILED(hr)) return hr;
+  *guid = guidFromBytes(bytes);
+  return S_OK;
+}
+
+HRESULT writeBytes(IStream* stream, const void* bytes, ULONG size) { return writeAll(stream, bytes, size); }
+
+HRESULT skipBytes(IStream* stream, ULONG size) {
+  BYTE scratch[16];
+  while (size > 0) {
+    const ULONG chunk = size < sizeof scratch ? size : static_cast<ULONG>(sizeof scratch);
+    const HRESULT hr = readExact(stream, scratch, chunk);
+    if (FAILED(hr)) return hr;
+    size -= chunk;
+  }
+  return S_OK;
+}
+
+HRESULT writeString(IStream* stream, BSTR text) {
+  CComBSTR view;
+  view.m_str = text;  // borrowed: only written, never freed here
+  const HRESULT hr = view.WriteToStream(stream);
+  view.m_str = nullptr;
+  return hr;
+}
+
+HRESULT readString(IStream* stream, CComBSTR& text) {
+  CComBSTR read;
+  const HRESULT hr = read.ReadFromStream(stream);
+  if (FAILED(hr)) return hr;
+  text = std::move(read);
+  return S_OK;
+}
+
+}  // namespace setup_record
