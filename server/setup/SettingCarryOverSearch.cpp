@@ -1,0 +1,141 @@
+#include "server/setup/SettingCarryOverSearch.h"
+
+#include <algorithm>
+
+#include "platform/TextCase.h"
+
+namespace carry_over {
+namespace {
+
+bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return std::ranges::equal(a, b, [](char16_t x, char16_t y) { return lowerCaseOf(x) == lowerCaseOf(y); });
+}
+
+template <class Node>
+HRESULT textOf(Node* node, HRESULT (Node::*getter)(BSTR*), CComBSTR& text) {
+  if (!node) return E_POINTER;
+  text.Empty();
+  return (node->*getter)(&text);
+}
+
+HRESULT childListOf(IGroupNode* group, CComPtr<IGroupList>& children) {
+  children.Release();
+  const HRESULT hr = group->get_ChildList(&children);
+  if (SUCCEEDED(hr) && !children) return E_POINTER;
+  return hr;
+}
+
+HRESULT settingListOf(IGroupNode* group, CComPtr<ISettingList>& settings) {
+  settings.Release();
+  const HRESULT hr = group->get_SettingList(&settings);
+  if (SUCCEEDED(hr) && !settings) return E_POINTER;
+  return hr;
+}
+
+// The first setting of the group itself that `matches` accepts.
+template <class Matches>
+HRESULT findSettingIn(IGroupNode* group, Matches&& matches, CComPtr<ISettingNode>& found) {
+  CComPtr<ISettingList> settings;
+  const HRESULT hr = settingListOf(group, settings);
+  if (FAILED(hr)) return hr;
+  return findInList<ISettingNode>(settings.p, [&](ISettingNode* setting) {
+    const HRESULT answer = matches(setting);
+    if (answer == S_OK) found = setting;
+    return answer;
+  });
+}
+
+HRESULT keywordIs(ISettingNode* setting, std::u16string_view keyword) {
+  CComBSTR text;
+  const HRESULT hr = textOf(setting, &ISettingNode::get_BiosKeyword, text);
+  if (FAILED(hr)) return hr;
+  return text.view() == keyword ? S_OK : S_FALSE;
+}
+
+HRESULT nameIs(ISettingNode* setting, std::u16string_view name) {
+  CComBSTR text;
+  const HRESULT hr = nameOf(setting, text);
+  if (FAILED(hr)) return hr;
+  return text.view() == name ? S_OK : S_FALSE;
+}
+
+}  // namespace
+
+HRESULT nameOf(IChoiceNode* choice, CComBSTR& name) { return textOf(choice, &IChoiceNode::get_Name, name); }
+HRESULT nameOf(ISettingNode* setting, CComBSTR& name) { return textOf(setting, &ISettingNode::get_Name, name); }
+HRESULT nameOf(IGroupNode* group, CComBSTR& name) { return textOf(group, &IGroupNode::get_Name, name); }
+
+HRESULT choiceListOf(ISettingNode* setting, CComPtr<IChoiceList>& choices) {
+  if (!setting) return E_POINTER;
+  choices.Release();
+  const HRESULT hr = setting->get_ChoiceList(&choices);
+  if (SUCCEEDED(hr) && !choices) return E_POINTER;
+  return hr;
+}
+
+HRESULT currentChoiceOf(ISettingNode* setting, CComPtr<IChoiceNode>& choice) {
+  if (!setting) return E_POINTER;
+  choice.Release();
+  VARIANT_BOOL hasChoices = VARIANT_FALSE;
+  HRESULT hr = setting->get_HasChoices(&hasChoices);
+  if (FAILED(hr)) return hr;
+  if (!hasChoices) return S_FALSE;
+  hr = setting->get_CurrentChoice(&choice);
+  // A setting with choices answers E_FAIL when none of them is current.
+  if (hr == E_FAIL || (SUCCEEDED(hr) && !choice)) return S_FALSE;
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT findChoiceNamed(IChoiceList* choices, std::u16string_view name, CComPtr<IChoiceNode>& found) {
+  found.Release();
+  return findInList<IChoiceNode>(choices, [&](IChoiceNode* choice) {
+    CComBSTR text;
+    const HRESULT hr = nameOf(choice, text);
+    if (FAILED(hr)) return hr;
+    if (text.view() != name) return S_FALSE;
+    found = choice;
+    return S_OK;
+  });
+}
+
+HRESULT offersChoiceLike(IChoiceList* choices, std::u16string_view name) {
+  return findInList<IChoiceNode>(choices, [&](IChoiceNode* choice) {
+    CComBSTR text;
+    const HRESULT hr = nameOf(choice, text);
+    if (FAILED(hr)) return hr;
+    return equalIgnoringCase(text.view(), name) ? S_OK : S_FALSE;
+  });
+}
+
+HRESULT findByKeyword(IGroupNode* root, std::u16string_view keyword, CComPtr<ISettingNode>& found) {
+  if (!root) return E_POINTER;
+  found.Release();
+  HRESULT hr = findSettingIn(root, [&](ISettingNode* setting) { return keywordIs(setting, keyword); }, found);
+  if (hr != S_FALSE) return hr;
+  CComPtr<IGroupList> children;
+  if (FAILED(hr = childListOf(root, children))) return hr;
+  return findInList<IGroupNode>(children.p, [&](IGroupNode* child) {
+    // A child group that cannot be searched holds no match.
+    const HRESULT answer = findByKeyword(child, keyword, found);
+    return answer == S_OK ? S_OK : S_FALSE;
+  });
+}
+
+HRESULT findByName(IGroupNode* root, std::u16string_view groupName, std::u16string_view settingName,
+                   CComPtr<ISettingNode>& found) {
+  if (!root) return E_POINTER;
+  found.Release();
+  CComBSTR name;
+  HRESULT hr = nameOf(root, name);
+  if (FAILED(hr)) return hr;
+  if (name.view() == groupName) {
+    hr = findSettingIn(root, [&](ISettingNode* setting) { return nameIs(setting, settingName); }, found);
+    if (hr != S_FALSE) return hr;
+  }
+  CComPtr<IGroupList> children;
+  if (FAILED(hr = childListOf(root, children))) return hr;
+  return findInList<IGroupNode>(children.p,
+                                [&](IGroupNode* child) { return findByName(child, groupName, settingName, found); });
+}
+
+}  // namespace carry_over
