@@ -7,7 +7,7 @@
 #include "server/release/FormHierarchy.h"
 #include "server/release/FormItemBuilder.h"
 #include "server/release/HiiDataTableParser.h"
-#include "server/release/ReleaseErrors.h"
+#include "server/typelib/ServerErrors.h"
 
 namespace {
 

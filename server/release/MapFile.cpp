@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "server/release/ReleaseErrors.h"
+#include "server/typelib/ServerErrors.h"
 #include "server/release/ReleaseFile.h"
 
 namespace {
@@ -30,14 +30,14 @@ HRESULT CMapFile::FindSection(ByteCursor& in, const char* name) {
     in.u8(byte);
     if (byte != '$') continue;
     std::span<const std::uint8_t> rest;
-    if (!in.bytes(kTagSize - 1, rest)) return QRN_E_LEGACY_SECTION;
+    if (!in.bytes(kTagSize - 1, rest)) return QRN_E_LEGACY_MAP_SECTION;
     // The tag's name ends at its first NUL.
     std::size_t length = 0;
     while (length < rest.size() && rest[length] != 0) ++length;
     if (length == nameLength && std::memcmp(rest.data(), name, length) == 0) return S_OK;
     in.seek(at + 1);
   }
-  return QRN_E_LEGACY_SECTION;
+  return QRN_E_LEGACY_MAP_SECTION;
 }
 
 HRESULT CMapFile::Load(LPCWSTR path) {
@@ -48,13 +48,13 @@ HRESULT CMapFile::Load(LPCWSTR path) {
   auto file = std::make_shared<std::vector<std::uint8_t>>();
   switch (path ? readReleaseFile(path, *file) : ReleaseFileRead::kCannotOpen) {
     case ReleaseFileRead::kOk: break;
-    case ReleaseFileRead::kCannotOpen: return QRN_E_LEGACY_OPEN;
+    case ReleaseFileRead::kCannotOpen: return QRN_E_LEGACY_MAP_OPEN;
     default: return E_FAIL;
   }
   file_ = file;
   std::size_t scanStart = 0;
   for (std::size_t at = 0;; at += kBlock) {
-    if (file->size() - at < kBlock) return QRN_E_LEGACY_SECTION;
+    if (file->size() - at < kBlock) return QRN_E_LEGACY_MAP_SECTION;
     if (std::memcmp(file->data() + at, kMarker, kBlock) == 0) {
       scanStart = at + kBlock;
       break;

@@ -14,7 +14,7 @@
 #include "server/release/EOFChecksum.h"
 #include "server/release/NVStorageTknLst.h"
 #include "server/release/PortableCMOS.h"
-#include "server/release/ReleaseErrors.h"
+#include "server/typelib/ServerErrors.h"
 #include "server/release/SetupEngTemplate.h"
 #include "server/release/SplashBIOSInfo.h"
 
@@ -25,11 +25,11 @@ class CMapFile {
   CMapFile(const CMapFile&) = delete;
   CMapFile& operator=(const CMapFile&) = delete;
 
-  // QRN_E_LEGACY_OPEN, QRN_E_LEGACY_SECTION (marker, tag or section word), E_FAIL (short section).
+  // QRN_E_LEGACY_MAP_OPEN, QRN_E_LEGACY_MAP_SECTION (marker, tag or section word), E_FAIL (short section).
   HRESULT Load(LPCWSTR path);
   bool IsLoaded() const { return loaded_; }
 
-  // QRN_E_LEGACY_NOT_LOADED before a successful load.
+  // QRN_E_LEGACY_MAP_NOT_LOADED before a successful load.
   HRESULT GetAboutBIOSBuild(const CAboutBIOSBuild** out) const { return Get(about_, out); }
   HRESULT GetBIOSStringUs(const CBIOSStringUs** out) const { return Get(strings_, out); }
   HRESULT GetCntrlDatabaseLst(const CCntrlDatabaseLst** out) const { return Get(controls_, out); }
@@ -39,14 +39,14 @@ class CMapFile {
   HRESULT GetPortableCMOS(const CPortableCMOS** out) const { return Get(portable_, out); }
   HRESULT GetBIOSLanguageInfo(const CBIOSLanguageInfo** out) const { return Get(languages_, out); }
 
-  // Moves the cursor past the tag "$<name>"; QRN_E_LEGACY_SECTION when none follows.
+  // Moves the cursor past the tag "$<name>"; QRN_E_LEGACY_MAP_SECTION when none follows.
   static HRESULT FindSection(ByteCursor& in, const char* name);
 
  private:
   template <typename Section>
   HRESULT Get(const std::unique_ptr<Section>& section, const Section** out) const {
     if (!out) return E_POINTER;
-    if (!loaded_) return QRN_E_LEGACY_NOT_LOADED;
+    if (!loaded_) return QRN_E_LEGACY_MAP_NOT_LOADED;
     if (!section) return E_FAIL;
     *out = section.get();
     return S_OK;

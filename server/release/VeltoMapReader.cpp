@@ -7,7 +7,7 @@
 #include "platform/TextCodec.h"
 #include "server/release/BcdDate.h"
 #include "server/release/MapRecordGuids.h"
-#include "server/release/ReleaseErrors.h"
+#include "server/typelib/ServerErrors.h"
 #include "server/release/ReleaseFile.h"
 
 namespace {
@@ -144,7 +144,7 @@ HRESULT CVeltoMapReader::Load(LPCWSTR path, LPCWSTR language) {
     return hr;
   }
   loaded_ = true;
-  return unknownFeature ? QRN_S_UNKNOWN_FEATURE : S_OK;
+  return unknownFeature ? QRN_S_UNKNOWN_FEATURES : S_OK;
 }
 
 HRESULT CVeltoMapReader::Walk(bool& unknownFeature) {

@@ -29,7 +29,7 @@ class CVeltoMapReader {
   // The format revision from the first header record; 0 for a short header.
   static HRESULT GetMapFileVersion(LPCWSTR path, DWORD* version);
 
-  // S_OK, or QRN_S_UNKNOWN_FEATURE (success) when a qualified feature is not
+  // S_OK, or QRN_S_UNKNOWN_FEATURES (success) when a qualified feature is not
   // one this tool knows. Failures leave the reader not loaded, without a model.
   HRESULT Load(LPCWSTR path, LPCWSTR language);
   bool IsLoaded() const { return loaded_; }

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "server/release/ReleaseErrors.h"
+#include "server/typelib/ServerErrors.h"
 #include "server/release/tests/FormsFixture.h"
 
 using namespace release_test;

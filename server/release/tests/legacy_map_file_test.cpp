@@ -4,7 +4,7 @@
 
 #include "platform/TextCodec.h"
 #include "server/release/MapFile.h"
-#include "server/release/ReleaseErrors.h"
+#include "server/typelib/ServerErrors.h"
 #include "testing/builders/LegacyMapBuilder.h"
 #include "testing/builders/TempFile.h"
 
@@ -56,9 +56,9 @@ TEST(LegacyMapFile, LoadsEverySection) {
 TEST(LegacyMapFile, GettersRefuseBeforeALoad) {
   CMapFile map;
   const CAboutBIOSBuild* about = nullptr;
-  EXPECT_EQ(map.GetAboutBIOSBuild(&about), QRN_E_LEGACY_NOT_LOADED);
-  EXPECT_EQ(map.Load(u"/no/such/file.map"), QRN_E_LEGACY_OPEN);
-  EXPECT_EQ(map.GetAboutBIOSBuild(&about), QRN_E_LEGACY_NOT_LOADED);
+  EXPECT_EQ(map.GetAboutBIOSBuild(&about), QRN_E_LEGACY_MAP_NOT_LOADED);
+  EXPECT_EQ(map.Load(u"/no/such/file.map"), QRN_E_LEGACY_MAP_OPEN);
+  EXPECT_EQ(map.GetAboutBIOSBuild(&about), QRN_E_LEGACY_MAP_NOT_LOADED);
 }
 
 struct FailureCase {
@@ -108,10 +108,10 @@ std::vector<std::uint8_t> hugeCount() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LegacyLoadFailure,
-                         testing::Values(FailureCase{"empty", {}, QRN_E_LEGACY_SECTION},
-                                         FailureCase{"marker_not_aligned", misalignedMarker(), QRN_E_LEGACY_SECTION},
-                                         FailureCase{"second_word_low_half", badSectionWord(), QRN_E_LEGACY_SECTION},
-                                         FailureCase{"section_missing", missingSection(), QRN_E_LEGACY_SECTION},
+                         testing::Values(FailureCase{"empty", {}, QRN_E_LEGACY_MAP_SECTION},
+                                         FailureCase{"marker_not_aligned", misalignedMarker(), QRN_E_LEGACY_MAP_SECTION},
+                                         FailureCase{"second_word_low_half", badSectionWord(), QRN_E_LEGACY_MAP_SECTION},
+                                         FailureCase{"section_missing", missingSection(), QRN_E_LEGACY_MAP_SECTION},
                                          FailureCase{"identity_cut_short", truncatedAbout(), E_FAIL},
                                          FailureCase{"count_past_the_end", hugeCount(), E_FAIL}),
                          [](const auto& info) { return info.param.name; });

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "server/release/ReleaseErrors.h"
+#include "server/typelib/ServerErrors.h"
 #include "server/release/tests/ReleaseTestSupport.h"
 #include "testing/builders/RealisticRelease.h"
 
@@ -205,7 +205,7 @@ TEST(Load, UnknownFeatureWithKnownQualifierWarns) {
   MapFileBuilder map = minimalMap(emptyExport());
   map.featurePairs({{kUnknownFeature, fixture::kKnownQualifier}});
   const Loaded loaded = loadBytes(map.bytes());
-  EXPECT_EQ(loaded.hr, QRN_S_UNKNOWN_FEATURE);
+  EXPECT_EQ(loaded.hr, QRN_S_UNKNOWN_FEATURES);
   EXPECT_TRUE(loaded.reader->IsLoaded());
   EXPECT_EQ(loaded.reader->GetFeaturePairList(), std::vector<GUID>{kUnknownFeature});
   EXPECT_EQ(loaded.reader->HasGuidLists(), 1);

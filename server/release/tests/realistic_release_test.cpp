@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "server/release/MFGroup.h"
-#include "server/release/ReleaseErrors.h"
+#include "server/typelib/ServerErrors.h"
 #include "server/release/tests/ReleaseTestSupport.h"
 #include "testing/builders/RealisticRelease.h"
 
