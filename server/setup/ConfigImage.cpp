@@ -1,7 +1,9 @@
-// The variable records as the flash image writer takes them: each record's
+// The variable records as the flash image writer takes them (their count is
+// answered with the configuration's other members): each record's
 // images with copies of its name and vendor GUID, and the second copy of the
 // main setup variable.
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -17,19 +19,19 @@ constexpr GUID kSetupVendorGuid = makeGuid("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9
 constexpr std::u16string_view kSetupName = u"Setup";
 constexpr std::u16string_view kOemDefaultName = u"OemDefault";
 
-// A task-allocator copy of `count` bytes; null when out of memory.
-template <class T>
-T* taskCopy(const void* source, std::size_t count) {
-  void* copy = CoTaskMemAlloc(count);
-  if (copy && count) std::memcpy(copy, source, count);
-  return static_cast<T*>(copy);
+// A task-allocator copy of a GUID; null when out of memory.
+GUID* guidCopy(const GUID& guid) {
+  void* copy = CoTaskMemAlloc(sizeof(GUID));
+  if (copy) std::memcpy(copy, &guid, sizeof(GUID));
+  return static_cast<GUID*>(copy);
 }
 
 // The name with its terminator as UTF-16; *pBytes is its size in bytes.
 OLECHAR* nameCopy(std::u16string_view name, ULONG* pBytes) {
   *pBytes = static_cast<ULONG>((name.size() + 1) * sizeof(OLECHAR));
-  OLECHAR* copy = taskCopy<OLECHAR>(name.data(), name.size() * sizeof(OLECHAR));
+  OLECHAR* copy = static_cast<OLECHAR*>(CoTaskMemAlloc(*pBytes));
   if (!copy) return nullptr;
+  std::copy(name.begin(), name.end(), copy);
   copy[name.size()] = u'\0';
   return copy;
 }
@@ -52,12 +54,6 @@ struct ImageRecordBuffers {
 
 }  // namespace
 
-HRESULT CConfig::GetVariableCount(ULONG* pCount) {
-  if (!pCount) return E_POINTER;
-  *pCount = static_cast<ULONG>(m_VariableRecords.size());
-  return S_OK;
-}
-
 HRESULT CConfig::GetVariableImage(ULONG index, BYTE** ppData, BYTE** ppMask, ULONG* pDataSize, OLECHAR** ppName,
                                   ULONG* pNameSize, GUID** ppVendorGuid) {
   if (!ppData || !ppMask || !pDataSize || !ppName || !pNameSize || !ppVendorGuid) return E_INVALIDARG;
@@ -69,7 +65,7 @@ HRESULT CConfig::GetVariableImage(ULONG index, BYTE** ppData, BYTE** ppMask, ULO
     buffers.data = static_cast<BYTE*>(CoTaskMemAlloc(record.Size));
     buffers.mask = static_cast<BYTE*>(CoTaskMemAlloc(record.Size));
     buffers.name = nameCopy(record.Name.view(), &nameSize);
-    buffers.guid = taskCopy<GUID>(&record.VendorGuid, sizeof(GUID));
+    buffers.guid = guidCopy(record.VendorGuid);
     if (!buffers.complete()) return E_OUTOFMEMORY;
     std::memset(buffers.data, 0, record.Size);
     std::memset(buffers.mask, 0, record.Size);
@@ -94,7 +90,7 @@ HRESULT CConfig::GetOemDefaultVariable(const GUID& vendorGuid, LPCOLESTR name, G
   if (vendorGuid != kSetupVendorGuid || !name || std::u16string_view(name) != kSetupName) return S_OK;
   ImageRecordBuffers buffers;
   ULONG nameSize = 0;
-  buffers.guid = taskCopy<GUID>(&vendorGuid, sizeof(GUID));
+  buffers.guid = guidCopy(vendorGuid);
   buffers.name = nameCopy(kOemDefaultName, &nameSize);
   if (!buffers.guid || !buffers.name) return E_OUTOFMEMORY;
   *ppNewGuid = std::exchange(buffers.guid, nullptr);
