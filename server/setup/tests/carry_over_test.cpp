@@ -230,6 +230,31 @@ TEST(CarryOver, RefusesANullOldTreeAndAConfigurationWithoutTree) {
   EXPECT_EQ(static_cast<CConfig*>(empty.p)->CarryOverSettings(fresh.root()), E_FAIL);
 }
 
+TEST(CarryOver, WorksOnATreeLoadedFromAWorkspaceRecord) {
+  const BuiltConfig old = built(baseRelease());
+  choose(old.root(), "Main/Fan", u"Loud");
+  const BuiltConfig fresh = built(baseRelease());
+  CComPtr<ICmos> loaded = newConfig();
+  ASSERT_EQ(setup_test::loadFrom(loaded.p, setup_test::savedBytes(fresh.config.p)), S_OK);
+
+  ASSERT_EQ(static_cast<CConfig*>(loaded.p)->CarryOverSettings(old.root()), S_OK);
+  CComPtr<IGroupNode> root;
+  ASSERT_EQ(loaded->get_DataTree(&root), S_OK);
+  CSettingNode* fan = settingAt(root, "Main/Fan");
+  EXPECT_EQ(currentChoiceName(fan), "Loud");
+  EXPECT_EQ(fan->m_bNeedsReview, VARIANT_TRUE);
+}
+
+TEST(CarryOver, AFailingCallInTheOldTreeStopsTheCarryOverWithItsCode) {
+  const BuiltConfig old = built(baseRelease());
+  CComPtr<IGroupNode> firstGroup;
+  childrenOf(old.root())->GetFirst(&firstGroup);
+  // A group that is not valid refuses its lists.
+  setup_test::impl(firstGroup.p)->m_bValid = VARIANT_FALSE;
+  const BuiltConfig fresh = built(baseRelease());
+  EXPECT_EQ(fresh.own()->CarryOverSettings(old.root()), E_FAIL);
+}
+
 // Lookups against hand-made old trees.
 using setup_test::makeGroup;
 using setup_test::makeSetting;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "server/release/MFGroup.h"
+#include "server/release/tests/ReleaseTestSupport.h"
 #include "server/setup/ChoiceNode.h"
 #include "server/setup/GroupNode.h"
 #include "server/setup/tests/ConfigBuildTestSupport.h"
@@ -181,6 +182,26 @@ TEST(BuildFromMap, AReaderWithoutAModelLeavesAnUnnamedRootAndNoValidity) {
   VARIANT_BOOL valid = VARIANT_TRUE;
   config->get_Valid(&valid);
   EXPECT_EQ(valid, VARIANT_FALSE);
+}
+
+TEST(BuildFromMap, AReleaseWithoutQuestionsFailsAndLeavesTheConfigurationNotValid) {
+  fixture::StringTokens strings;
+  fixture::IfrBuilder forms;
+  forms.formSet(RealisticRelease::kSetupStore, strings.token(u"Setup"))
+      .form(1, strings.token(u"Main"))
+      .subtitle(strings.token(u"Nothing to set"))
+      .endForm()
+      .endFormSet();
+  const auto hiiExport = fixture::FormsExportBuilder()
+                             .table(release_test::table(RealisticRelease::kSetupStore, forms.pack(), strings.packs()))
+                             .bytes();
+  const BuiltConfig built = buildFromBytes(release_test::minimalMap(hiiExport).bytes());
+  ASSERT_TRUE(SUCCEEDED(built.loadResult));
+  EXPECT_EQ(built.buildResult, E_FAIL);
+  VARIANT_BOOL valid = VARIANT_TRUE;
+  built.config->get_Valid(&valid);
+  EXPECT_EQ(valid, VARIANT_FALSE);
+  EXPECT_EQ(describeGroup(built.root()), "BIOS Settings[]");
 }
 
 // Hand-made form models, built with BuildGroups under a fresh root.
