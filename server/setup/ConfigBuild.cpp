@@ -3,6 +3,7 @@
 // under one root, and the variables that hold the settings are recorded.
 
 #include <new>
+#include <string_view>
 
 #include "platform/ComObject.h"
 #include "server/release/MFGroup.h"
@@ -27,6 +28,14 @@ HRESULT createNode(CComObject<T>*& node, CComPtr<I>& holder) {
   return S_OK;
 }
 
+// Copies the text into a BSTR property; a copy that cannot be made fails.
+template <class Node>
+HRESULT putText(Node* node, HRESULT (Node::*put)(BSTR), std::u16string_view text) {
+  const CComBSTR copy(text);
+  if (!copy) return E_OUTOFMEMORY;
+  return (node->*put)(copy);
+}
+
 HRESULT appendChildGroup(IGroupNode* pParent, IGroupNode* pChild) {
   CComPtr<IGroupList> children;
   const HRESULT hr = pParent->get_ChildList(&children);
@@ -47,8 +56,7 @@ HRESULT buildChoices(CSettingNode* pSetting, const CMFItem* pItem) {
     HRESULT hr = createNode(node, holder);
     if (FAILED(hr)) return hr;
     node->put_Current(choice == current ? VARIANT_TRUE : VARIANT_FALSE);
-    const CComBSTR name(choice->GetText());
-    node->put_Name(name);
+    if (FAILED(hr = putText<CChoiceNode>(node, &CChoiceNode::put_Name, choice->GetText()))) return hr;
     node->put_CmosValue(static_cast<SHORT>(choice->GetValue()));
     node->SetDefault(choice->IsDefault() ? VARIANT_TRUE : VARIANT_FALSE);
     pSetting->m_bRequiresSave = VARIANT_TRUE;
@@ -71,8 +79,8 @@ HRESULT CConfig::BuildFromMap(CVeltoMapReader* pReader) {
     m_spDataTree = rootHolder;
     CMFGroupList* groups = pReader->GetGroupList();
     if (!groups) return E_POINTER;
-    root->put_Name(CComBSTR(u"BIOS Settings"));
-    hr = BuildGroups(root, groups);
+    hr = putText<CGroupNode>(root, &CGroupNode::put_Name, u"BIOS Settings");
+    if (SUCCEEDED(hr)) hr = BuildGroups(root, groups);
     if (FAILED(hr)) {
       m_bValid = VARIANT_FALSE;
       return hr;
@@ -97,7 +105,7 @@ HRESULT CConfig::BuildGroups(IGroupNode* pParent, CMFGroupList* pGroups) {
     CComPtr<IGroupNode> groupHolder;
     HRESULT hr = createNode(group, groupHolder);
     if (FAILED(hr)) return hr;
-    group->put_Name(CComBSTR(source->GetName()));
+    if (FAILED(hr = putText<CGroupNode>(group, &CGroupNode::put_Name, source->GetName()))) return hr;
     if (source->HasSubgroups()) {
       CMFGroupList* subgroups = source->GetSubgroups();
       if (!subgroups) return E_POINTER;
@@ -141,6 +149,7 @@ HRESULT CConfig::BuildSetting(CSettingNode* pSetting, const CMFItem* pItem) {
     pSetting->m_ulAttributes = 0;
 
     CComBSTR variableName(variable->name);
+    if (!variableName) return E_OUTOFMEMORY;
     const ULONG variableSize = static_cast<ULONG>(variable->contents.size());
     pSetting->m_bstrVariableName = variableName;
     pSetting->m_VariableGuid = variable->guid;
@@ -152,9 +161,9 @@ HRESULT CConfig::BuildSetting(CSettingNode* pSetting, const CMFItem* pItem) {
     if (!defaultChoice) return E_POINTER;
     pSetting->m_usDefaultValue = defaultChoice->GetValue();
     pSetting->m_usCmosTokenID = 0;
-    if (FAILED(hr = pSetting->put_HelpString(CComBSTR(pItem->GetHelp())))) return hr;
-    if (FAILED(hr = pSetting->put_Name(CComBSTR(pItem->GetPrompt())))) return hr;
-    if (FAILED(hr = pSetting->put_BiosKeyword(CComBSTR(u"")))) return hr;
+    if (FAILED(hr = putText<CSettingNode>(pSetting, &CSettingNode::put_HelpString, pItem->GetHelp()))) return hr;
+    if (FAILED(hr = putText<CSettingNode>(pSetting, &CSettingNode::put_Name, pItem->GetPrompt()))) return hr;
+    if (FAILED(hr = putText<CSettingNode>(pSetting, &CSettingNode::put_BiosKeyword, u""))) return hr;
 
     pSetting->m_sAdvanced = static_cast<SHORT>(pItem->IsAdvanced());
     pSetting->put_Lockeable(static_cast<VARIANT_BOOL>(pItem->IsLockable()));
