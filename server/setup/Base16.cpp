@@ -4,9 +4,7 @@ namespace {
 
 constexpr char kFirstLetter = 'A';
 
-int letterValue(char letter) {
-  return letter >= 'A' && letter <= 'P' ? letter - kFirstLetter : -1;
-}
+int letterValue(char letter) { return letter >= 'A' && letter <= 'P' ? letter - kFirstLetter : -1; }
 
 void encodeInto(const BYTE* pData, std::size_t length, char* pText) {
   for (std::size_t i = 0; i < length; ++i) {

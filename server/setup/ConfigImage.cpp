@@ -3,6 +3,8 @@
 // images with copies of its name and vendor GUID, and the second copy of the
 // main setup variable.
 
+#include "server/setup/ConfigImage.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -11,7 +13,6 @@
 
 #include "platform/TaskMem.h"
 #include "server/setup/Config.h"
-#include "server/setup/ConfigImage.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ struct ImageRecordBuffers {
 
 }  // namespace
 
-HRESULT CConfig::GetVariableImage(ULONG index, BYTE** ppData, BYTE** ppMask, ULONG* pDataSize, OLECHAR** ppName,
-                                  ULONG* pNameSize, GUID** ppVendorGuid) {
+HRESULT CConfig::GetVariableImage(ULONG index, BYTE** ppData, BYTE** ppMask, ULONG* pDataSize,
+                                  OLECHAR** ppName, ULONG* pNameSize, GUID** ppVendorGuid) {
   if (!ppData || !ppMask || !pDataSize || !ppName || !pNameSize || !ppVendorGuid) return E_INVALIDARG;
   if (index >= m_VariableRecords.size()) return E_INVALIDARG;
   try {

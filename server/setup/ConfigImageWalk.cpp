@@ -61,15 +61,16 @@ void writeMark(BYTE* pData, BYTE* pMask, ULONG size, int offset, int width, USHO
 // The CmosValue of the first choice whose Current is exactly -1; S_FALSE when none.
 HRESULT currentValue(IChoiceList* choices, SHORT* pValue) {
   bool found = false;
-  const HRESULT hr = visitElements<CChoiceList, IChoiceNode>(choices, CLSID_ChoiceList, [&](IChoiceNode* choice) {
-    VARIANT_BOOL current = VARIANT_FALSE;
-    HRESULT got = choice->get_Current(&current);
-    if (FAILED(got) || current != VARIANT_TRUE) return got;
-    got = choice->get_CmosValue(pValue);
-    if (FAILED(got)) return got;
-    found = true;
-    return S_FALSE;  // stop at the first current choice
-  });
+  const HRESULT hr =
+      visitElements<CChoiceList, IChoiceNode>(choices, CLSID_ChoiceList, [&](IChoiceNode* choice) {
+        VARIANT_BOOL current = VARIANT_FALSE;
+        HRESULT got = choice->get_Current(&current);
+        if (FAILED(got) || current != VARIANT_TRUE) return got;
+        got = choice->get_CmosValue(pValue);
+        if (FAILED(got)) return got;
+        found = true;
+        return S_FALSE;  // stop at the first current choice
+      });
   if (FAILED(hr)) return hr;
   return found ? S_OK : S_FALSE;
 }
@@ -99,19 +100,22 @@ HRESULT CGroupNode::BuildVariableImage(const GUID& vendorGuid, BSTR variableName
                                        ULONG size) {
   if (!pData || !pMask) return E_POINTER;
   try {
-    HRESULT hr = visitElements<CGroupList, IGroupNode>(m_spChildList.p, CLSID_GroupList, [&](IGroupNode* child) {
-      CGroupNode* own = ownObject<CGroupNode>(child, CLSID_GroupNode);
-      return own ? own->BuildVariableImage(vendorGuid, variableName, pData, pMask, size) : S_OK;
-    });
+    HRESULT hr =
+        visitElements<CGroupList, IGroupNode>(m_spChildList.p, CLSID_GroupList, [&](IGroupNode* child) {
+          CGroupNode* own = ownObject<CGroupNode>(child, CLSID_GroupNode);
+          return own ? own->BuildVariableImage(vendorGuid, variableName, pData, pMask, size) : S_OK;
+        });
     if (FAILED(hr)) return hr;
     const std::u16string_view name = textOf(variableName);
-    hr = visitElements<CSettingList, ISettingNode>(m_spSettingList.p, CLSID_SettingList, [&](ISettingNode* item) {
-      CSettingNode* setting = ownObject<CSettingNode>(item, CLSID_SettingNode);
-      if (!setting || setting->m_VariableGuid != vendorGuid || textOf(setting->m_bstrVariableName) != name)
-        return S_OK;
-      const HRESULT written = setting->WriteVariableImage(pData, pMask, size);
-      return FAILED(written) ? written : S_OK;
-    });
+    hr = visitElements<CSettingList, ISettingNode>(
+        m_spSettingList.p, CLSID_SettingList, [&](ISettingNode* item) {
+          CSettingNode* setting = ownObject<CSettingNode>(item, CLSID_SettingNode);
+          if (!setting || setting->m_VariableGuid != vendorGuid ||
+              textOf(setting->m_bstrVariableName) != name)
+            return S_OK;
+          const HRESULT written = setting->WriteVariableImage(pData, pMask, size);
+          return FAILED(written) ? written : S_OK;
+        });
     return FAILED(hr) ? hr : S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

@@ -78,7 +78,8 @@ struct ImageTree {
 };
 
 // `size` bytes with the given bytes set: {position, value} pairs.
-inline std::vector<BYTE> bytesWith(std::size_t size, std::initializer_list<std::pair<std::size_t, BYTE>> set) {
+inline std::vector<BYTE> bytesWith(std::size_t size,
+                                   std::initializer_list<std::pair<std::size_t, BYTE>> set) {
   std::vector<BYTE> bytes(size, 0);
   for (const auto& [at, value] : set) bytes.at(at) = value;
   return bytes;

@@ -1,12 +1,14 @@
 // The letter text of binary data and the 16-bit check value of the settings
 // INI file.
 
+#include "server/setup/Base16.h"
+
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "server/setup/Base16.h"
 #include "server/setup/VariableChecksum.h"
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 struct Base16Case {
   std::vector<BYTE> bytes;
   std::string text;
+  friend void PrintTo(const Base16Case& c, std::ostream* os) { *os << c.text; }
 };
 
 class Base16BothWays : public ::testing::TestWithParam<Base16Case> {};
@@ -62,6 +65,7 @@ struct RefusedText {
   const char* what;
   std::string text;
   std::size_t bufferSize;
+  friend void PrintTo(const RefusedText& c, std::ostream* os) { *os << c.what; }
 };
 
 class Base16DecodeRefuses : public ::testing::TestWithParam<RefusedText> {};
@@ -87,6 +91,7 @@ struct ChecksumCase {
   const char* what;
   std::vector<BYTE> bytes;
   USHORT checksum;
+  friend void PrintTo(const ChecksumCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class Checksum : public ::testing::TestWithParam<ChecksumCase> {};
@@ -105,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChecksumCase{"one", {0x01}, 65535},
                       // Positions count modulo 256: 256 zero bytes XOR 0..255 sum to 32640.
                       ChecksumCase{"positions wrap", zeros(256), static_cast<USHORT>(65536 - 32640)},
-                      ChecksumCase{"the sum is kept to 16 bits", zeros(512), static_cast<USHORT>(65536 - 65280)}));
+                      ChecksumCase{"the sum is kept to 16 bits", zeros(512),
+                                   static_cast<USHORT>(65536 - 65280)}));
 
 }  // namespace

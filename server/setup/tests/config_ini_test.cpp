@@ -122,9 +122,13 @@ TEST_F(IniOutput, ThirtyThreeBytesGiveTwoChunksOfSixtyFourAndTwoLetters) {
                 kSetupSectionHead +
                 "VariableDataChecksum=65008\r\n"
                 "VariableMaskChecksum=65008\r\n"
-                "VariableData1=" + zeros64 + "\r\n"
+                "VariableData1=" +
+                zeros64 +
+                "\r\n"
                 "VariableData2=AA\r\n"
-                "VariableMask1=" + zeros64 + "\r\n"
+                "VariableMask1=" +
+                zeros64 +
+                "\r\n"
                 "VariableMask2=AA\r\n");
 }
 
@@ -202,7 +206,8 @@ TEST_F(IniOutput, BuilderMadeReleaseReadsBackWithTheImagesOfEachVariable) {
       return view.images(i);
     }();
     ASSERT_EQ(images.result, S_OK);
-    for (const auto& [prefix, image] : {std::pair{"VariableData", images.data}, std::pair{"VariableMask", images.mask}}) {
+    for (const auto& [prefix, image] :
+         {std::pair{"VariableData", images.data}, std::pair{"VariableMask", images.mask}}) {
       std::string letters;
       for (std::size_t chunk = 1; chunk <= (2 * image.size() + 63) / 64; ++chunk)
         letters += readBack(section, prefix + std::to_string(chunk));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct MarkCase {
   VARIANT_BOOL set;
   std::vector<BYTE> data;
   std::vector<BYTE> mask;
+  friend void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class Marks : public ::testing::TestWithParam<MarkCase> {};
@@ -78,18 +80,17 @@ const std::vector<BYTE> kMarkMask = bytesWith(6, {{0, 0xFF}, {3, 0xFF}, {4, 0xFF
 
 INSTANTIATE_TEST_SUITE_P(
     LockAndHide, Marks,
-    ::testing::Values(MarkCase{"locked", false, VARIANT_TRUE, VARIANT_TRUE, kMarkData, kMarkMask},
-                      MarkCase{"lockable, not locked: mark cleared", false, VARIANT_TRUE, VARIANT_FALSE,
-                               kValueOnlyData, kMarkMask},
-                      MarkCase{"locked, not lockable", false, VARIANT_FALSE, VARIANT_TRUE, kValueOnlyData,
-                               kValueOnlyMask},
-                      MarkCase{"lockable 1 is not -1", false, 1, VARIANT_TRUE, kValueOnlyData, kValueOnlyMask},
-                      MarkCase{"hidden", true, VARIANT_TRUE, VARIANT_TRUE, kMarkData, kMarkMask},
-                      MarkCase{"hideable, not hidden: mark cleared", true, VARIANT_TRUE, VARIANT_FALSE,
-                               kValueOnlyData, kMarkMask},
-                      MarkCase{"hidden, not hideable", true, VARIANT_FALSE, VARIANT_TRUE, kValueOnlyData,
-                               kValueOnlyMask},
-                      MarkCase{"hidden 1 counts as set", true, VARIANT_TRUE, 1, kMarkData, kMarkMask}));
+    ::testing::Values(
+        MarkCase{"locked", false, VARIANT_TRUE, VARIANT_TRUE, kMarkData, kMarkMask},
+        MarkCase{"lockable, not locked: mark cleared", false, VARIANT_TRUE, VARIANT_FALSE, kValueOnlyData,
+                 kMarkMask},
+        MarkCase{"locked, not lockable", false, VARIANT_FALSE, VARIANT_TRUE, kValueOnlyData, kValueOnlyMask},
+        MarkCase{"lockable 1 is not -1", false, 1, VARIANT_TRUE, kValueOnlyData, kValueOnlyMask},
+        MarkCase{"hidden", true, VARIANT_TRUE, VARIANT_TRUE, kMarkData, kMarkMask},
+        MarkCase{"hideable, not hidden: mark cleared", true, VARIANT_TRUE, VARIANT_FALSE, kValueOnlyData,
+                 kMarkMask},
+        MarkCase{"hidden, not hideable", true, VARIANT_FALSE, VARIANT_TRUE, kValueOnlyData, kValueOnlyMask},
+        MarkCase{"hidden 1 counts as set", true, VARIANT_TRUE, 1, kMarkData, kMarkMask}));
 
 // Every mark lies wholly inside its variable or is left out.
 struct OutsideCase {
@@ -99,6 +100,7 @@ struct OutsideCase {
   USHORT lockOffset;
   USHORT lockWidth;
   std::vector<BYTE> mask;
+  friend void PrintTo(const OutsideCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class MarksOutsideTheVariable : public ::testing::TestWithParam<OutsideCase> {};
@@ -237,6 +239,7 @@ struct OemCase {
   GUID guid;
   const char16_t* name;
   BOOL found;
+  friend void PrintTo(const OemCase& c, std::ostream* os) { *os << c.what; }
 };
 
 constexpr GUID kSetupVendor = makeGuid("EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9");
@@ -278,10 +281,13 @@ TEST(OemDefault, RefusesNullOutPointers) {
   OLECHAR* name = nullptr;
   ULONG nameSize = 0;
   BOOL found = FALSE;
-  EXPECT_EQ(CConfig::GetOemDefaultVariable(kSetupVendor, u"Setup", nullptr, &name, &nameSize, &found), E_POINTER);
-  EXPECT_EQ(CConfig::GetOemDefaultVariable(kSetupVendor, u"Setup", &guid, nullptr, &nameSize, &found), E_POINTER);
+  EXPECT_EQ(CConfig::GetOemDefaultVariable(kSetupVendor, u"Setup", nullptr, &name, &nameSize, &found),
+            E_POINTER);
+  EXPECT_EQ(CConfig::GetOemDefaultVariable(kSetupVendor, u"Setup", &guid, nullptr, &nameSize, &found),
+            E_POINTER);
   EXPECT_EQ(CConfig::GetOemDefaultVariable(kSetupVendor, u"Setup", &guid, &name, nullptr, &found), E_POINTER);
-  EXPECT_EQ(CConfig::GetOemDefaultVariable(kSetupVendor, u"Setup", &guid, &name, &nameSize, nullptr), E_POINTER);
+  EXPECT_EQ(CConfig::GetOemDefaultVariable(kSetupVendor, u"Setup", &guid, &name, &nameSize, nullptr),
+            E_POINTER);
 }
 
 }  // namespace
