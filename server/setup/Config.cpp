@@ -1,7 +1,10 @@
 #include "server/setup/Config.h"
 
 #include <new>
+#include <string_view>
+#include <utility>
 
+#include "server/setup/NodeText.h"
 #include "server/setup/SetupTreeWalk.h"
 
 HRESULT CConfig::FinalConstruct() {
@@ -14,13 +17,17 @@ HRESULT CConfig::FinalConstruct() {
 void CConfig::FinalRelease() { m_VariableRecords.clear(); }
 
 HRESULT CConfig::AddVariableRecord(const GUID& vendorGuid, BSTR variableName, ULONG dataSize) {
-  const CComBSTR name(variableName);
-  if (variableName && !name) return E_OUTOFMEMORY;
+  const std::u16string_view name(variableName ? variableName : u"", SysStringLen(variableName));
   for (const VariableRecord& record : m_VariableRecords) {
-    if (record.VendorGuid == vendorGuid && record.Name.view() == name.view()) return S_OK;
+    if (record.VendorGuid == vendorGuid && record.Name.view() == name) return S_OK;
   }
+  VariableRecord record;
+  record.VendorGuid = vendorGuid;
+  record.Size = dataSize;
+  HRESULT hr = node_text::store(record.Name, variableName);
+  if (FAILED(hr)) return hr;
   try {
-    m_VariableRecords.push_back({vendorGuid, name, dataSize});
+    m_VariableRecords.push_back(std::move(record));
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
