@@ -1,6 +1,7 @@
 #include "server/setup/ChoiceNode.h"
 
 #include "server/setup/NodeText.h"
+#include "server/setup/OutValue.h"
 #include "server/setup/SetupRecord.h"
 
 HRESULT CChoiceNode::FinalConstruct() {
@@ -28,17 +29,11 @@ HRESULT CChoiceNode::put_Name(BSTR newVal) {
 }
 
 HRESULT CChoiceNode::get_Default(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  if (!valid()) return E_FAIL;
-  *pVal = m_bDefault;
-  return S_OK;
+  return answerIfValid(valid(), pVal, m_bDefault);
 }
 
 HRESULT CChoiceNode::get_Current(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  if (!valid()) return E_FAIL;
-  *pVal = m_bCurrent;
-  return S_OK;
+  return answerIfValid(valid(), pVal, m_bCurrent);
 }
 
 HRESULT CChoiceNode::put_Current(VARIANT_BOOL newVal) {
@@ -49,16 +44,11 @@ HRESULT CChoiceNode::put_Current(VARIANT_BOOL newVal) {
 }
 
 HRESULT CChoiceNode::get_Valid(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bValid;
-  return S_OK;
+  return answerOut(pVal, m_bValid);
 }
 
 HRESULT CChoiceNode::get_CmosValue(SHORT* pVal) {
-  if (!pVal) return E_POINTER;
-  if (!valid()) return E_FAIL;
-  *pVal = m_sCmosValue;
-  return S_OK;
+  return answerIfValid(valid(), pVal, m_sCmosValue);
 }
 
 HRESULT CChoiceNode::put_CmosValue(SHORT newVal) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "server/setup/NodeText.h"
+#include "server/setup/OutValue.h"
 #include "server/setup/SetupTreeWalk.h"
 
 HRESULT CConfig::FinalConstruct() {
@@ -53,9 +54,7 @@ HRESULT CConfig::RestoreTavixDefaults() {
 }
 
 HRESULT CConfig::get_Valid(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bValid;
-  return S_OK;
+  return answerOut(pVal, m_bValid);
 }
 
 HRESULT CConfig::ClearAllReviewFlags() { return setup_tree::clearReviewFlags(m_spDataTree); }

@@ -4,6 +4,7 @@
 
 #include "server/setup/GroupList.h"
 #include "server/setup/NodeText.h"
+#include "server/setup/OutValue.h"
 #include "server/setup/SettingList.h"
 #include "server/setup/SetupRecord.h"
 
@@ -67,9 +68,7 @@ HRESULT CGroupNode::get_ChildList(IGroupList** pVal) {
 }
 
 HRESULT CGroupNode::get_Valid(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bValid;
-  return S_OK;
+  return answerOut(pVal, m_bValid);
 }
 
 HRESULT CGroupNode::IsDirty() {

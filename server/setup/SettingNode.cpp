@@ -5,6 +5,7 @@
 #include "server/setup/ChoiceList.h"
 #include "server/setup/ListWalk.h"
 #include "server/setup/NodeText.h"
+#include "server/setup/OutValue.h"
 #include "server/setup/SetupRecord.h"
 
 namespace {
@@ -130,15 +131,11 @@ HRESULT CSettingNode::get_HasChoices(VARIANT_BOOL* pVal) {
 }
 
 HRESULT CSettingNode::get_Advanced(SHORT* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_sAdvanced;
-  return S_OK;
+  return answerOut(pVal, m_sAdvanced);
 }
 
 HRESULT CSettingNode::get_Hidden(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bHidden;
-  return S_OK;
+  return answerOut(pVal, m_bHidden);
 }
 
 // A setting is never both hidden and locked after either setter.
@@ -150,9 +147,7 @@ HRESULT CSettingNode::put_Hidden(VARIANT_BOOL newVal) {
 }
 
 HRESULT CSettingNode::get_Locked(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bLocked;
-  return S_OK;
+  return answerOut(pVal, m_bLocked);
 }
 
 HRESULT CSettingNode::put_Locked(VARIANT_BOOL newVal) {
@@ -163,9 +158,7 @@ HRESULT CSettingNode::put_Locked(VARIANT_BOOL newVal) {
 }
 
 HRESULT CSettingNode::get_Valid(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bValid;
-  return S_OK;
+  return answerOut(pVal, m_bValid);
 }
 
 HRESULT CSettingNode::get_BiosKeyword(BSTR* pVal) { return node_text::copyOut(m_bstrBiosKeyword, pVal); }
@@ -197,9 +190,7 @@ HRESULT CSettingNode::put_HelpString(BSTR newVal) {
 }
 
 HRESULT CSettingNode::get_NeedsReview(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bNeedsReview;
-  return S_OK;
+  return answerOut(pVal, m_bNeedsReview);
 }
 
 // Review marks are the GUI's bookkeeping, not a change of the workspace.
@@ -209,9 +200,7 @@ HRESULT CSettingNode::put_NeedsReview(VARIANT_BOOL newVal) {
 }
 
 HRESULT CSettingNode::get_Lockeable(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bLockeable;
-  return S_OK;
+  return answerOut(pVal, m_bLockeable);
 }
 
 // Stored unchanged: the image writer takes only exactly -1 as lockable.
@@ -221,9 +210,7 @@ HRESULT CSettingNode::put_Lockeable(VARIANT_BOOL newVal) {
 }
 
 HRESULT CSettingNode::get_Hideable(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bHideable;
-  return S_OK;
+  return answerOut(pVal, m_bHideable);
 }
 
 HRESULT CSettingNode::put_Hideable(VARIANT_BOOL newVal) {
