@@ -341,3 +341,34 @@ TEST(SetupRecords, AConfigurationNeverBuiltSavesAnEmptyRoot) {
   loaded->get_Valid(&valid);
   EXPECT_EQ(valid, VARIANT_FALSE);
 }
+
+struct HostileCase {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+};
+
+class HostileRecords : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileRecords, FailCleanly) {
+  CComPtr<ISettingList> list;
+  ASSERT_EQ(CSettingList::CreateInstance(&list), S_OK);
+  EXPECT_EQ(loadFrom(list.p, GetParam().bytes), E_FAIL);
+  LONG count = -1;
+  ASSERT_EQ(list->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Load, HostileRecords,
+    testing::Values(HostileCase{"HugeElementCount", Record().version(1.0f).block({0, 0}).u32(0xFFFFFFFF).bytes()},
+                    HostileCase{"HugeStringCount",
+                                Record().version(1.0f).block({0, 0}).u32(1).version(1.3f)
+                                    .block({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0}).u32(0xFFFFFFF0).raw({0x41, 0})
+                                    .bytes()},
+                    HostileCase{"StringCountOfOne",
+                                Record().version(1.0f).block({0, 0}).u32(1).version(1.3f)
+                                    .block({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0}).u32(1).raw({0x41, 0})
+                                    .bytes()},
+                    HostileCase{"BlockVersionAbove800", Record().version(1.0f).u32(0x900).u16(0).u16(0).u32(0).bytes()},
+                    HostileCase{"Empty", {}}),
+    [](const auto& info) { return info.param.name; });
