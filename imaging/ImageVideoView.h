@@ -37,7 +37,8 @@ class CImageVideoView : public QAbstractScrollArea {
   explicit CImageVideoView(QWidget* parent = nullptr);
   ~CImageVideoView() override;
 
-  // The buffer is not owned; it arrives as OnUpdate's object.
+  // The buffer is not owned (it must outlive its showing); it arrives as
+  // OnUpdate's object.
   CImageBuffer* GetBuffer() const { return buffer_; }
 
   // Redraws when the window changed.

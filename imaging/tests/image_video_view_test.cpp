@@ -166,6 +166,19 @@ TEST_F(ImageVideoViewTest, ZoomBeyondTheViewportScrollsAndCentresTheGivenPoint) 
   ExpectPicture(*buffer);
 }
 
+TEST_F(ImageVideoViewTest, PartialRepaintMatchesTheWholePicture) {
+  auto buffer = Picture(150, 120);
+  Show(*buffer);
+  view_->SetZoom(3.0, 70, 55);
+  QApplication::processEvents();
+  const QImage whole = Grab();
+  // Regions straddling the picture's edges, its inside and the background.
+  for (const QRect& region : {QRect(13, 7, 51, 33), QRect(200, 150, 1, 1), QRect(0, 0, 5, Client().height())}) {
+    const QImage part = view_->viewport()->grab(region).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(part, whole.copy(region)) << region.x() << "," << region.y();
+  }
+}
+
 TEST_F(ImageVideoViewTest, CentringIsClampedToTheScrollRange) {
   auto buffer = Picture(200, 200);
   Show(*buffer);
