@@ -3,6 +3,13 @@
 #include <iterator>
 
 #include "server/RegistrationScript.h"
+#include "server/setup/ChoiceList.h"
+#include "server/setup/ChoiceNode.h"
+#include "server/setup/Config.h"
+#include "server/setup/GroupList.h"
+#include "server/setup/GroupNode.h"
+#include "server/setup/SettingList.h"
+#include "server/setup/SettingNode.h"
 #include "server/typelib/QrnSEServer.h"
 
 namespace {
@@ -13,13 +20,13 @@ namespace {
 // factory. Classes the library marks non-creatable never get one.
 constexpr ComCreatorFunction kCreators[] = {
     nullptr,  // Server
-    nullptr,  // Config
-    nullptr,  // GroupNode
-    nullptr,  // SettingNode
-    nullptr,  // ChoiceNode
-    nullptr,  // ChoiceList
-    nullptr,  // SettingList
-    nullptr,  // GroupList
+    &CConfig::CreatorFunction,
+    &CGroupNode::CreatorFunction,
+    &CSettingNode::CreatorFunction,
+    &CChoiceNode::CreatorFunction,
+    &CChoiceList::CreatorFunction,
+    &CSettingList::CreatorFunction,
+    &CGroupList::CreatorFunction,
     nullptr,  // Workspace
     nullptr,  // SmbiosList
     nullptr,  // SmbiosNode

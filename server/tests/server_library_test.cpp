@@ -9,7 +9,10 @@
 #include <string>
 
 #include "platform/ComCoClass.h"
+#include "platform/ComPtr.h"
 #include "platform/ComRuntime.h"
+#include "platform/Dispatch.h"
+#include "platform/Variant.h"
 #include "platform/ErrorInfo.h"
 #include "platform/Registry.h"
 #include "platform/TaskMem.h"
@@ -121,6 +124,7 @@ TEST_P(ClassObjects, AreNotAvailableWithoutACreator) {
 
 INSTANTIATE_TEST_SUITE_P(Classes, ClassObjects,
                          ::testing::Values(ClassObjectCase{"CoTherm", &CLSID_CoTherm},
+                                           ClassObjectCase{"Server", &CLSID_Server},
                                            ClassObjectCase{"CoThermChoice", &CLSID_CoThermChoice},
                                            ClassObjectCase{"NotAClass", &IID_IServer}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -224,6 +228,37 @@ TEST_F(ServerLibrary, ARefusalWithATextNamesTheClassProgIdAsItsSource) {
   EXPECT_EQ(guid, GUID_NULL);
   SysFreeString(source);
   error->Release();
+}
+
+// A client meets a built class only through the registry and its interfaces:
+// created by ProgID, driven late-bound, and holding the library while it lives.
+TEST_F(ServerLibrary, ConfigIsCreatedThroughTheRegistryAndDrivenByName) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  {
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"QrnSEServer.Config.1", &clsid), S_OK);
+    CComPtr<IDispatch> config;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&config)), S_OK);
+    CComQIPtr<ICmos> cmos(config);
+    ASSERT_TRUE(cmos);
+
+    LPOLESTR name = const_cast<LPOLESTR>(u"valid");
+    DISPID dispid = 0;
+    ASSERT_EQ(config->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &dispid), S_OK);
+    DISPPARAMS none{};
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(config->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr,
+                             nullptr),
+              S_OK);
+    EXPECT_EQ(result.vt, VT_BOOL);
+    EXPECT_EQ(result.boolVal, VARIANT_FALSE);  // nothing built or loaded yet
+
+    EXPECT_EQ(library_.canUnloadNow(), S_FALSE);
+  }
+  EXPECT_EQ(library_.canUnloadNow(), S_OK);
+  CoFreeUnusedLibraries();
+  CoUninitialize();
 }
 
 }  // namespace
