@@ -1,6 +1,7 @@
 #include "platform/ComVariant.h"
 
 #include <bit>
+#include <type_traits>
 
 #include "platform/ByteCursor.h"
 #include "platform/ComPtr.h"
@@ -74,6 +75,27 @@ void setValueBits(VARIANT& v, VARTYPE vt, std::uint64_t bits) {
   }
 }
 
+// Starts v over holding one fixed-size value under its type.
+template <class T>
+void initScalar(VARIANT& v, VARTYPE type, T VARIANT::*field, std::type_identity_t<T> value) noexcept {
+  VariantInit(&v);
+  v.vt = type;
+  v.*field = value;
+}
+
+// Replaces v's value by a fresh copy of a string; a copy that failed for real
+// text leaves VT_ERROR with E_OUTOFMEMORY rather than a silent null string.
+void holdStringCopy(VARIANT& v, BSTR copy, bool hadText) {
+  VariantClear(&v);
+  if (hadText && !copy) {
+    v.vt = VT_ERROR;
+    v.scode = E_OUTOFMEMORY;
+    return;
+  }
+  v.vt = VT_BSTR;
+  v.bstrVal = copy;
+}
+
 HRESULT saveObject(IUnknown* object, IStream* stream) {
   if (!object) return OleSaveToStream(static_cast<IPersistStream*>(nullptr), stream);
   CComQIPtr<IPersistStream> persist(object);
@@ -112,76 +134,36 @@ CComVariant::CComVariant(const CComBSTR& bstrSrc) {
 }
 
 CComVariant::CComVariant(bool bSrc) noexcept {
-  VariantInit(this);
-  vt = VT_BOOL;
-  boolVal = bSrc ? VARIANT_TRUE : VARIANT_FALSE;
+  initScalar(*this, VT_BOOL, &VARIANT::boolVal, bSrc ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
-CComVariant::CComVariant(char cSrc) noexcept {
-  VariantInit(this);
-  vt = VT_I1;
-  cVal = cSrc;
-}
+CComVariant::CComVariant(char cSrc) noexcept { initScalar(*this, VT_I1, &VARIANT::cVal, cSrc); }
 
-CComVariant::CComVariant(BYTE nSrc) noexcept {
-  VariantInit(this);
-  vt = VT_UI1;
-  bVal = nSrc;
-}
+CComVariant::CComVariant(BYTE nSrc) noexcept { initScalar(*this, VT_UI1, &VARIANT::bVal, nSrc); }
 
-CComVariant::CComVariant(short nSrc) noexcept {
-  VariantInit(this);
-  vt = VT_I2;
-  iVal = nSrc;
-}
+CComVariant::CComVariant(short nSrc) noexcept { initScalar(*this, VT_I2, &VARIANT::iVal, nSrc); }
 
-CComVariant::CComVariant(unsigned short nSrc) noexcept {
-  VariantInit(this);
-  vt = VT_UI2;
-  uiVal = nSrc;
-}
+CComVariant::CComVariant(unsigned short nSrc) noexcept { initScalar(*this, VT_UI2, &VARIANT::uiVal, nSrc); }
 
 CComVariant::CComVariant(int nSrc, VARTYPE vtSrc) noexcept {
-  VariantInit(this);
-  vt = (vtSrc == VT_INT || vtSrc == VT_ERROR) ? vtSrc : VARTYPE{VT_I4};
-  lVal = nSrc;
+  initScalar(*this, (vtSrc == VT_INT || vtSrc == VT_ERROR) ? vtSrc : VARTYPE{VT_I4}, &VARIANT::lVal, nSrc);
 }
 
 CComVariant::CComVariant(unsigned int nSrc, VARTYPE vtSrc) noexcept {
-  VariantInit(this);
-  vt = vtSrc == VT_UINT ? VARTYPE{VT_UINT} : VARTYPE{VT_UI4};
-  ulVal = nSrc;
+  initScalar(*this, vtSrc == VT_UINT ? VARTYPE{VT_UINT} : VARTYPE{VT_UI4}, &VARIANT::ulVal, nSrc);
 }
 
-CComVariant::CComVariant(std::int64_t nSrc) noexcept {
-  VariantInit(this);
-  vt = VT_I8;
-  llVal = nSrc;
-}
+CComVariant::CComVariant(std::int64_t nSrc) noexcept { initScalar(*this, VT_I8, &VARIANT::llVal, nSrc); }
 
-CComVariant::CComVariant(std::uint64_t nSrc) noexcept {
-  VariantInit(this);
-  vt = VT_UI8;
-  ullVal = nSrc;
-}
+CComVariant::CComVariant(std::uint64_t nSrc) noexcept { initScalar(*this, VT_UI8, &VARIANT::ullVal, nSrc); }
 
-CComVariant::CComVariant(float fltSrc) noexcept {
-  VariantInit(this);
-  vt = VT_R4;
-  fltVal = fltSrc;
-}
+CComVariant::CComVariant(float fltSrc) noexcept { initScalar(*this, VT_R4, &VARIANT::fltVal, fltSrc); }
 
 CComVariant::CComVariant(double dblSrc, VARTYPE vtSrc) noexcept {
-  VariantInit(this);
-  vt = vtSrc == VT_DATE ? VARTYPE{VT_DATE} : VARTYPE{VT_R8};
-  dblVal = dblSrc;
+  initScalar(*this, vtSrc == VT_DATE ? VARTYPE{VT_DATE} : VARTYPE{VT_R8}, &VARIANT::dblVal, dblSrc);
 }
 
-CComVariant::CComVariant(CY cySrc) noexcept {
-  VariantInit(this);
-  vt = VT_CY;
-  cyVal = cySrc;
-}
+CComVariant::CComVariant(CY cySrc) noexcept { initScalar(*this, VT_CY, &VARIANT::cyVal, cySrc); }
 
 CComVariant::CComVariant(IDispatch* pSrc) noexcept {
   VariantInit(this);
@@ -233,28 +215,12 @@ CComVariant& CComVariant::operator=(const VARIANT& varSrc) {
 }
 
 CComVariant& CComVariant::operator=(LPCOLESTR lpszSrc) {
-  BSTR copy = SysAllocString(lpszSrc);
-  Clear();
-  if (lpszSrc && !copy) {
-    vt = VT_ERROR;
-    scode = E_OUTOFMEMORY;
-    return *this;
-  }
-  vt = VT_BSTR;
-  bstrVal = copy;
+  holdStringCopy(*this, SysAllocString(lpszSrc), lpszSrc != nullptr);
   return *this;
 }
 
 CComVariant& CComVariant::operator=(const CComBSTR& bstrSrc) {
-  BSTR copy = bstrSrc.Copy();
-  Clear();
-  if (bstrSrc.m_str && !copy) {
-    vt = VT_ERROR;
-    scode = E_OUTOFMEMORY;
-    return *this;
-  }
-  vt = VT_BSTR;
-  bstrVal = copy;
+  holdStringCopy(*this, bstrSrc.Copy(), bstrSrc.m_str != nullptr);
   return *this;
 }
 
@@ -282,12 +248,14 @@ bool CComVariant::operator==(const VARIANT& varSrc) const noexcept {
 
 bool CComVariant::operator<(const VARIANT& varSrc) const noexcept {
   if (vt != varSrc.vt) return false;
-  return VarCmp(const_cast<CComVariant*>(this), const_cast<VARIANT*>(&varSrc), LOCALE_USER_DEFAULT, 0) == VARCMP_LT;
+  return VarCmp(const_cast<CComVariant*>(this), const_cast<VARIANT*>(&varSrc), LOCALE_USER_DEFAULT, 0) ==
+         VARCMP_LT;
 }
 
 bool CComVariant::operator>(const VARIANT& varSrc) const noexcept {
   if (vt != varSrc.vt) return false;
-  return VarCmp(const_cast<CComVariant*>(this), const_cast<VARIANT*>(&varSrc), LOCALE_USER_DEFAULT, 0) == VARCMP_GT;
+  return VarCmp(const_cast<CComVariant*>(this), const_cast<VARIANT*>(&varSrc), LOCALE_USER_DEFAULT, 0) ==
+         VARCMP_GT;
 }
 
 HRESULT CComVariant::Copy(const VARIANT* pSrc) { return VariantCopy(this, pSrc); }

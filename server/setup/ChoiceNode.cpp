@@ -22,19 +22,12 @@ HRESULT CChoiceNode::get_Name(BSTR* pVal) {
 }
 
 HRESULT CChoiceNode::put_Name(BSTR newVal) {
-  const HRESULT hr = node_text::store(m_bstrName, newVal);
-  if (FAILED(hr)) return hr;
-  m_bRequiresSave = VARIANT_TRUE;
-  return S_OK;
+  return node_text::storeChange(m_bstrName, newVal, m_bRequiresSave);
 }
 
-HRESULT CChoiceNode::get_Default(VARIANT_BOOL* pVal) {
-  return answerIfValid(valid(), pVal, m_bDefault);
-}
+HRESULT CChoiceNode::get_Default(VARIANT_BOOL* pVal) { return answerIfValid(valid(), pVal, m_bDefault); }
 
-HRESULT CChoiceNode::get_Current(VARIANT_BOOL* pVal) {
-  return answerIfValid(valid(), pVal, m_bCurrent);
-}
+HRESULT CChoiceNode::get_Current(VARIANT_BOOL* pVal) { return answerIfValid(valid(), pVal, m_bCurrent); }
 
 HRESULT CChoiceNode::put_Current(VARIANT_BOOL newVal) {
   if (!valid()) return E_FAIL;
@@ -43,13 +36,9 @@ HRESULT CChoiceNode::put_Current(VARIANT_BOOL newVal) {
   return S_OK;
 }
 
-HRESULT CChoiceNode::get_Valid(VARIANT_BOOL* pVal) {
-  return answerOut(pVal, m_bValid);
-}
+HRESULT CChoiceNode::get_Valid(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bValid); }
 
-HRESULT CChoiceNode::get_CmosValue(SHORT* pVal) {
-  return answerIfValid(valid(), pVal, m_sCmosValue);
-}
+HRESULT CChoiceNode::get_CmosValue(SHORT* pVal) { return answerIfValid(valid(), pVal, m_sCmosValue); }
 
 HRESULT CChoiceNode::put_CmosValue(SHORT newVal) {
   m_sCmosValue = newVal;

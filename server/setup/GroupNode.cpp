@@ -44,9 +44,7 @@ HRESULT CGroupNode::AppendSetting(ISettingNode* pSetting) {
 HRESULT CGroupNode::get_Name(BSTR* pVal) { return node_text::copyOut(m_bstrName, pVal); }
 
 HRESULT CGroupNode::put_Name(BSTR newVal) {
-  const HRESULT hr = node_text::store(m_bstrName, newVal);
-  if (SUCCEEDED(hr)) m_bRequiresSave = VARIANT_TRUE;
-  return hr;
+  return node_text::storeChange(m_bstrName, newVal, m_bRequiresSave);
 }
 
 HRESULT CGroupNode::get_HasSettings(VARIANT_BOOL* pVal) { return hasElements(m_spSettingList.p, pVal); }
@@ -67,9 +65,7 @@ HRESULT CGroupNode::get_ChildList(IGroupList** pVal) {
   return m_spChildList.CopyTo(pVal);
 }
 
-HRESULT CGroupNode::get_Valid(VARIANT_BOOL* pVal) {
-  return answerOut(pVal, m_bValid);
-}
+HRESULT CGroupNode::get_Valid(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bValid); }
 
 HRESULT CGroupNode::IsDirty() {
   if (m_bRequiresSave) return S_OK;

@@ -25,4 +25,10 @@ HRESULT store(CComBSTR& text, BSTR newText) {
   return S_OK;
 }
 
+HRESULT storeChange(CComBSTR& text, BSTR newText, VARIANT_BOOL& requiresSave) {
+  const HRESULT hr = store(text, newText);
+  if (SUCCEEDED(hr)) requiresSave = VARIANT_TRUE;
+  return hr;
+}
+
 }  // namespace node_text

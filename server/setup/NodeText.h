@@ -10,5 +10,7 @@ namespace node_text {
 HRESULT copyOut(const CComBSTR& text, BSTR* pOut);
 // E_OUTOFMEMORY (and the old text kept) when the copy cannot be made.
 HRESULT store(CComBSTR& text, BSTR newText);
+// store, and on success marks the node as needing a save.
+HRESULT storeChange(CComBSTR& text, BSTR newText, VARIANT_BOOL& requiresSave);
 
 }  // namespace node_text

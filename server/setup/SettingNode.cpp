@@ -12,6 +12,15 @@ namespace {
 
 VARIANT_BOOL asBool(VARIANT_BOOL value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
+// Hidden and Locked: a setting is never both after either setter, so raising
+// one flag lowers the other; either way the node needs a save.
+void setExclusiveFlag(VARIANT_BOOL& flag, VARIANT_BOOL& other, VARIANT_BOOL newVal,
+                      VARIANT_BOOL& requiresSave) {
+  flag = asBool(newVal);
+  if (flag) other = VARIANT_FALSE;
+  requiresSave = VARIANT_TRUE;
+}
+
 // The first choice whose flag (Default or Current) is exactly -1; E_FAIL when none.
 template <class Flag>
 HRESULT findFlaggedChoice(IChoiceList* choices, Flag flagOf, IChoiceNode** ppChoice) {
@@ -54,9 +63,7 @@ void CSettingNode::FinalRelease() {
 HRESULT CSettingNode::get_Name(BSTR* pVal) { return node_text::copyOut(m_bstrName, pVal); }
 
 HRESULT CSettingNode::put_Name(BSTR newVal) {
-  const HRESULT hr = node_text::store(m_bstrName, newVal);
-  if (SUCCEEDED(hr)) m_bRequiresSave = VARIANT_TRUE;
-  return hr;
+  return node_text::storeChange(m_bstrName, newVal, m_bRequiresSave);
 }
 
 HRESULT CSettingNode::get_ChoiceList(IChoiceList** pVal) {
@@ -130,43 +137,28 @@ HRESULT CSettingNode::get_HasChoices(VARIANT_BOOL* pVal) {
   return S_OK;
 }
 
-HRESULT CSettingNode::get_Advanced(SHORT* pVal) {
-  return answerOut(pVal, m_sAdvanced);
-}
+HRESULT CSettingNode::get_Advanced(SHORT* pVal) { return answerOut(pVal, m_sAdvanced); }
 
-HRESULT CSettingNode::get_Hidden(VARIANT_BOOL* pVal) {
-  return answerOut(pVal, m_bHidden);
-}
+HRESULT CSettingNode::get_Hidden(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bHidden); }
 
-// A setting is never both hidden and locked after either setter.
 HRESULT CSettingNode::put_Hidden(VARIANT_BOOL newVal) {
-  m_bHidden = asBool(newVal);
-  if (m_bHidden) m_bLocked = VARIANT_FALSE;
-  m_bRequiresSave = VARIANT_TRUE;
+  setExclusiveFlag(m_bHidden, m_bLocked, newVal, m_bRequiresSave);
   return S_OK;
 }
 
-HRESULT CSettingNode::get_Locked(VARIANT_BOOL* pVal) {
-  return answerOut(pVal, m_bLocked);
-}
+HRESULT CSettingNode::get_Locked(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bLocked); }
 
 HRESULT CSettingNode::put_Locked(VARIANT_BOOL newVal) {
-  m_bLocked = asBool(newVal);
-  if (m_bLocked) m_bHidden = VARIANT_FALSE;
-  m_bRequiresSave = VARIANT_TRUE;
+  setExclusiveFlag(m_bLocked, m_bHidden, newVal, m_bRequiresSave);
   return S_OK;
 }
 
-HRESULT CSettingNode::get_Valid(VARIANT_BOOL* pVal) {
-  return answerOut(pVal, m_bValid);
-}
+HRESULT CSettingNode::get_Valid(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bValid); }
 
 HRESULT CSettingNode::get_BiosKeyword(BSTR* pVal) { return node_text::copyOut(m_bstrBiosKeyword, pVal); }
 
 HRESULT CSettingNode::put_BiosKeyword(BSTR newVal) {
-  const HRESULT hr = node_text::store(m_bstrBiosKeyword, newVal);
-  if (SUCCEEDED(hr)) m_bRequiresSave = VARIANT_TRUE;
-  return hr;
+  return node_text::storeChange(m_bstrBiosKeyword, newVal, m_bRequiresSave);
 }
 
 HRESULT CSettingNode::RestoreTavixDefaultChoice() {
@@ -184,14 +176,10 @@ HRESULT CSettingNode::RestoreTavixDefaultChoice() {
 HRESULT CSettingNode::get_HelpString(BSTR* pVal) { return node_text::copyOut(m_bstrHelpString, pVal); }
 
 HRESULT CSettingNode::put_HelpString(BSTR newVal) {
-  const HRESULT hr = node_text::store(m_bstrHelpString, newVal);
-  if (SUCCEEDED(hr)) m_bRequiresSave = VARIANT_TRUE;
-  return hr;
+  return node_text::storeChange(m_bstrHelpString, newVal, m_bRequiresSave);
 }
 
-HRESULT CSettingNode::get_NeedsReview(VARIANT_BOOL* pVal) {
-  return answerOut(pVal, m_bNeedsReview);
-}
+HRESULT CSettingNode::get_NeedsReview(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bNeedsReview); }
 
 // Review marks are the GUI's bookkeeping, not a change of the workspace.
 HRESULT CSettingNode::put_NeedsReview(VARIANT_BOOL newVal) {
@@ -199,9 +187,7 @@ HRESULT CSettingNode::put_NeedsReview(VARIANT_BOOL newVal) {
   return S_OK;
 }
 
-HRESULT CSettingNode::get_Lockeable(VARIANT_BOOL* pVal) {
-  return answerOut(pVal, m_bLockeable);
-}
+HRESULT CSettingNode::get_Lockeable(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bLockeable); }
 
 // Stored unchanged: the image writer takes only exactly -1 as lockable.
 HRESULT CSettingNode::put_Lockeable(VARIANT_BOOL newVal) {
@@ -209,9 +195,7 @@ HRESULT CSettingNode::put_Lockeable(VARIANT_BOOL newVal) {
   return S_OK;
 }
 
-HRESULT CSettingNode::get_Hideable(VARIANT_BOOL* pVal) {
-  return answerOut(pVal, m_bHideable);
-}
+HRESULT CSettingNode::get_Hideable(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bHideable); }
 
 HRESULT CSettingNode::put_Hideable(VARIANT_BOOL newVal) {
   m_bHideable = newVal;
