@@ -32,6 +32,16 @@ GlobalBlock* liveBlock(HGLOBAL handle) {
   return l.blocks.count(handle) ? handle : nullptr;
 }
 
+// Grows or shrinks a block, new bytes zeroed; false when memory runs out.
+bool resizeBlock(GlobalBlock& block, SIZE_T bytes) {
+  try {
+    block.bytes.resize(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 // The stream's view of a block; the last clone released frees it when asked to.
 class HGlobalBytes final : public StreamBytes {
  public:
@@ -53,12 +63,7 @@ class HGlobalBytes final : public StreamBytes {
 
 HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
   auto block = std::unique_ptr<GlobalBlock>(new (std::nothrow) GlobalBlock);
-  if (!block) return nullptr;
-  try {
-    block->bytes.resize(dwBytes, 0);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  if (!block || !resizeBlock(*block, dwBytes)) return nullptr;
   block->flags = uFlags;
   LiveBlocks& l = live();
   std::lock_guard lock(l.mutex);
@@ -72,12 +77,7 @@ HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
 
 HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT) {
   GlobalBlock* block = liveBlock(hMem);
-  if (!block) return nullptr;
-  try {
-    block->bytes.resize(dwBytes, 0);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  if (!block || !resizeBlock(*block, dwBytes)) return nullptr;
   return block;
 }
 

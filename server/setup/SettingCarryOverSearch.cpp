@@ -18,18 +18,31 @@ HRESULT textOf(Node* node, HRESULT (Node::*getter)(BSTR*), CComBSTR& text) {
   return (node->*getter)(&text);
 }
 
-HRESULT childListOf(IGroupNode* group, CComPtr<IGroupList>& children) {
-  children.Release();
-  const HRESULT hr = group->get_ChildList(&children);
-  if (SUCCEEDED(hr) && !children) return E_POINTER;
+// S_OK when the node's text through `getter` is `wanted`, S_FALSE when not.
+template <class Node>
+HRESULT textIs(Node* node, HRESULT (Node::*getter)(BSTR*), std::u16string_view wanted) {
+  CComBSTR text;
+  const HRESULT hr = textOf(node, getter, text);
+  if (FAILED(hr)) return hr;
+  return text.view() == wanted ? S_OK : S_FALSE;
+}
+
+// A node's list through `getter`; E_POINTER for a null node or when no list comes back.
+template <class Node, class List>
+HRESULT listOf(Node* node, HRESULT (Node::*getter)(List**), CComPtr<List>& list) {
+  if (!node) return E_POINTER;
+  list.Release();
+  const HRESULT hr = (node->*getter)(&list);
+  if (SUCCEEDED(hr) && !list) return E_POINTER;
   return hr;
 }
 
+HRESULT childListOf(IGroupNode* group, CComPtr<IGroupList>& children) {
+  return listOf(group, &IGroupNode::get_ChildList, children);
+}
+
 HRESULT settingListOf(IGroupNode* group, CComPtr<ISettingList>& settings) {
-  settings.Release();
-  const HRESULT hr = group->get_SettingList(&settings);
-  if (SUCCEEDED(hr) && !settings) return E_POINTER;
-  return hr;
+  return listOf(group, &IGroupNode::get_SettingList, settings);
 }
 
 // The first setting of the group itself that `matches` accepts.
@@ -46,17 +59,11 @@ HRESULT findSettingIn(IGroupNode* group, Matches&& matches, CComPtr<ISettingNode
 }
 
 HRESULT keywordIs(ISettingNode* setting, std::u16string_view keyword) {
-  CComBSTR text;
-  const HRESULT hr = textOf(setting, &ISettingNode::get_BiosKeyword, text);
-  if (FAILED(hr)) return hr;
-  return text.view() == keyword ? S_OK : S_FALSE;
+  return textIs(setting, &ISettingNode::get_BiosKeyword, keyword);
 }
 
 HRESULT nameIs(ISettingNode* setting, std::u16string_view name) {
-  CComBSTR text;
-  const HRESULT hr = nameOf(setting, text);
-  if (FAILED(hr)) return hr;
-  return text.view() == name ? S_OK : S_FALSE;
+  return textIs(setting, &ISettingNode::get_Name, name);
 }
 
 }  // namespace
@@ -66,11 +73,7 @@ HRESULT nameOf(ISettingNode* setting, CComBSTR& name) { return textOf(setting, &
 HRESULT nameOf(IGroupNode* group, CComBSTR& name) { return textOf(group, &IGroupNode::get_Name, name); }
 
 HRESULT choiceListOf(ISettingNode* setting, CComPtr<IChoiceList>& choices) {
-  if (!setting) return E_POINTER;
-  choices.Release();
-  const HRESULT hr = setting->get_ChoiceList(&choices);
-  if (SUCCEEDED(hr) && !choices) return E_POINTER;
-  return hr;
+  return listOf(setting, &ISettingNode::get_ChoiceList, choices);
 }
 
 HRESULT currentChoiceOf(ISettingNode* setting, CComPtr<IChoiceNode>& choice) {
@@ -89,12 +92,9 @@ HRESULT currentChoiceOf(ISettingNode* setting, CComPtr<IChoiceNode>& choice) {
 HRESULT findChoiceNamed(IChoiceList* choices, std::u16string_view name, CComPtr<IChoiceNode>& found) {
   found.Release();
   return findInList<IChoiceNode>(choices, [&](IChoiceNode* choice) {
-    CComBSTR text;
-    const HRESULT hr = nameOf(choice, text);
-    if (FAILED(hr)) return hr;
-    if (text.view() != name) return S_FALSE;
-    found = choice;
-    return S_OK;
+    const HRESULT answer = textIs(choice, &IChoiceNode::get_Name, name);
+    if (answer == S_OK) found = choice;
+    return answer;
   });
 }
 
