@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kLutEntries = 4096;
 constexpr DWORD kLighten = 0x20000000, kSaturate = 0x40000000;
+// What a printer driver is sent at once when the picture goes in bands.
+constexpr long long kBandBytes = 64000;
 
 DWORD SaturatingAdd(DWORD a, DWORD b) { return a > 0xFFFFFFFF - b ? 0xFFFFFFFF : a + b; }
 
@@ -31,7 +33,29 @@ bool IsPrinter(const QPaintDevice* device) {
   return device && (device->devType() == QInternal::Printer || device->devType() == QInternal::Picture);
 }
 
+bool IsRasterDisplay(const QPaintDevice* device) {
+  switch (device ? device->devType() : QInternal::UnknownDevice) {
+    case QInternal::Widget:
+    case QInternal::Pixmap:
+    case QInternal::Image:
+    case QInternal::CustomRaster:
+    case QInternal::FramebufferObject:
+    case QInternal::Pbuffer:
+    case QInternal::OpenGL: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
+
+int CImageDrawProcessor::BandHeight(const QPaintDevice* device, int clipWidth, int clipHeight) {
+  if (clipHeight <= 0) return 0;
+  if (IsRasterDisplay(device)) return clipHeight;
+  // A 24-bit row padded to whole 32-bit words.
+  const long long rowBytes = (3LL * std::max(clipWidth, 0) + 3) & ~3LL;
+  const long long rows = rowBytes > 0 ? kBandBytes / rowBytes : clipHeight;
+  return static_cast<int>(std::clamp<long long>(rows, 1, clipHeight));
+}
 
 CImageDrawProcessor::CImageDrawProcessor() {
   // The screen's density; 96 dots per inch without a screen (offscreen runs).
@@ -275,7 +299,9 @@ int CImageDrawProcessor::Process() {
   painter_->save();
   painter_->resetTransform();
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
-  renderer.draw(*painter_, place, clip.left(), clip.right() + 1, clip.top(), clip.bottom() + 1);
+  const int band = BandHeight(painter_->device(), clip.width(), clip.height());
+  for (int top = clip.top(); top <= clip.bottom(); top += band)
+    renderer.draw(*painter_, place, clip.left(), clip.right() + 1, top, std::min(top + band, clip.bottom() + 1));
   painter_->restore();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/Types.h"
 
 class QPainter;
+class QPaintDevice;
 
 class CImageDrawProcessor : public CImageProcessor {
   QRN_DECLARE_DYNAMIC(CImageDrawProcessor)
@@ -46,6 +47,12 @@ class CImageDrawProcessor : public CImageProcessor {
 
   // Draws input 0; always 0.
   int Process() override;
+
+  // The rows drawn per band: the whole clip on a raster display (widget,
+  // pixmap, image); on any other device (printer, PDF writer, picture) as
+  // many rows of 24-bit pixels as fit in 64000 bytes, at least 1 and at
+  // most the clip height.
+  static int BandHeight(const QPaintDevice* device, int clipWidth, int clipHeight);
 
  private:
   class Renderer;

@@ -42,9 +42,21 @@ BYTE* DirectPlane(CImageChannel* channel) {
   return block ? block + offset : nullptr;
 }
 
+std::uint8_t TopByteRounded(DWORD v) {
+  return static_cast<std::uint8_t>(std::min<ULONGLONG>(255, (static_cast<ULONGLONG>(v) + 0x800000) >> 24));
+}
+
+// The share of storing `row` of `height` rows, after decoding.
+int StoredPercent(int row, int height) {
+  return jpeg::kDecodedPercent +
+         static_cast<int>(static_cast<LONGLONG>(100 - jpeg::kDecodedPercent) * row / std::max(height, 1));
+}
+
+}  // namespace
+
 // Writes the decoded planes into the buffer, chroma repeated over the pixels
-// it covers.
-void StorePicture(const jpeg::JpegDecoder& decoder, CImageBuffer& buffer) {
+// it covers; false when cancelled on the way.
+bool CImageJpegCodecProcessor::StorePicture(const jpeg::JpegDecoder& decoder, CImageBuffer& buffer) {
   const int width = decoder.width(), height = decoder.height();
   const auto& planes = decoder.planes();
   const int count = decoder.colour() ? 3 : 1;
@@ -58,9 +70,10 @@ void StorePicture(const jpeg::JpegDecoder& decoder, CImageBuffer& buffer) {
   for (int i = 0; i < count; ++i) allDirect = (direct[i] = DirectPlane(buffer.GetChannel(slots[i]))) && allDirect;
   const CRuntimeClass* model = count == 3 ? RUNTIME_CLASS(CImageCcirBuffer) : RUNTIME_CLASS(CImageLuminanceBuffer);
   if (allDirect && buffer.IsKindOf(model)) {
-    for (int i = 0; i < count; ++i) {
-      const jpeg::DecodedPlane& p = planes[i];
-      for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height; ++y) {
+      if (!Proceed(StoredPercent(y, height))) return false;
+      for (int i = 0; i < count; ++i) {
+        const jpeg::DecodedPlane& p = planes[i];
         BYTE* out = direct[i] + static_cast<std::size_t>(y) * width;
         const std::uint8_t* in = p.samples + static_cast<std::size_t>(y / p.verticalSubsampling) * p.stride;
         if (p.horizontalSubsampling == 1) {
@@ -70,11 +83,12 @@ void StorePicture(const jpeg::JpegDecoder& decoder, CImageBuffer& buffer) {
         }
       }
     }
-    return;
+    return Proceed(100);
   }
   std::unique_ptr<CImageScan> scan = buffer.CreateScan();
-  if (!scan) return;
+  if (!scan) return true;
   for (int y = 0; y < height; ++y) {
+    if (!Proceed(StoredPercent(y, height))) return false;
     scan->MoveTo(0, y);
     for (int x = 0; x < width; ++x) {
       const DWORD luminance = static_cast<DWORD>(sampleAt(0, x, y)) << 24;
@@ -86,13 +100,8 @@ void StorePicture(const jpeg::JpegDecoder& decoder, CImageBuffer& buffer) {
       scan->NextX();
     }
   }
+  return Proceed(100);
 }
-
-std::uint8_t TopByteRounded(DWORD v) {
-  return static_cast<std::uint8_t>(std::min<ULONGLONG>(255, (static_cast<ULONGLONG>(v) + 0x800000) >> 24));
-}
-
-}  // namespace
 
 CImageJpegCodecProcessor::CImageJpegCodecProcessor() {
   AddMode(std::make_unique<CImageJpegCodecMode>(u"High quality", modeHigh, 16));
@@ -109,19 +118,25 @@ int CImageJpegCodecProcessor::Fail(int status, int cause, std::string text) {
   return resultFailed;
 }
 
+bool CImageJpegCodecProcessor::Proceed(int percent) {
+  SetStatus(GetName(), percent);
+  return !IsCancelled();
+}
+
 int CImageJpegCodecProcessor::Decode() {
   errorText_.clear();
   const std::vector<std::uint8_t> data = ReadRest(*GetFile());
   jpeg::JpegDecoder decoder;
-  const jpeg::DecodeStatus status = decoder.decode(data, (GetOptions() & optionNoStartOfImage) == 0);
+  const jpeg::DecodeStatus status = decoder.decode(data, (GetOptions() & optionNoStartOfImage) == 0,
+                                                   [this](int percent) { return Proceed(percent); });
   switch (status) {
     case jpeg::DecodeStatus::Ok: break;
     case jpeg::DecodeStatus::NotJpeg: return Fail(statusNormal, 0, decoder.error());
     case jpeg::DecodeStatus::Invalid: return Fail(statusUnsupported, 0, decoder.error());
     case jpeg::DecodeStatus::Truncated: return Fail(statusFileError, CFileException::endOfFile, decoder.error());
     case jpeg::DecodeStatus::BadCode: return Fail(statusFileError, CFileException::genericException, decoder.error());
+    case jpeg::DecodeStatus::Cancelled: return resultCancelled;
   }
-  if (IsCancelled()) return resultCancelled;
 
   auto* buffer = GetOutputAs<CImageBuffer>(0);
   std::unique_ptr<CImageBuffer> created;
@@ -140,7 +155,7 @@ int CImageJpegCodecProcessor::Decode() {
   if (y == 0) y = x;
   if (x <= 0 || y <= 0) x = y = kDefaultDensity;
   buffer->SetPhysicalSize(decoder.width() / x, decoder.height() / y);
-  StorePicture(decoder, *buffer);
+  if (!StorePicture(decoder, *buffer)) return resultCancelled;
   if (created) AddOutput(created.release(), true);
   return resultDone;
 }
@@ -158,6 +173,7 @@ int CImageJpegCodecProcessor::Encode() {
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
   std::vector<std::uint8_t> y(pixels), cb(grey ? 0 : pixels), cr(grey ? 0 : pixels);
   for (int row = 0; row < height; ++row) {
+    if (!Proceed(jpeg::kPlanesPercent * row / height)) return resultCancelled;
     scan->MoveTo(0, row);
     for (int col = 0; col < width; ++col) {
       DWORD vy = 0, vcb = 0, vcr = 0;
@@ -173,7 +189,9 @@ int CImageJpegCodecProcessor::Encode() {
   const auto* mode = dynamic_cast<const CImageJpegCodecMode*>(GetSelectedMode());
   jpeg::JpegEncoder encoder(mode ? mode->m_factor : 256);
   const std::vector<std::uint8_t> file =
-      encoder.encode({width, height, grey, y.data(), cb.data(), cr.data(), static_cast<std::size_t>(width)});
+      encoder.encode({width, height, grey, y.data(), cb.data(), cr.data(), static_cast<std::size_t>(width)},
+                     [this](int percent) { return Proceed(percent); });
+  if (encoder.cancelled()) return resultCancelled;
   if (file.empty()) return Fail(statusUnsupported, 0, "the picture is too large for the encoder");
   GetFile()->Write(file.data(), static_cast<UINT>(file.size()));
   GetFile()->Flush();

@@ -9,6 +9,9 @@
 #include "imaging/ImageCodecProcessor.h"
 
 class CImageBuffer;
+namespace jpeg {
+class JpegDecoder;
+}
 
 class CImageJpegCodecProcessor : public CImageCodecProcessor {
   QRN_DECLARE_DYNAMIC(CImageJpegCodecProcessor)
@@ -32,6 +35,9 @@ class CImageJpegCodecProcessor : public CImageCodecProcessor {
 
  private:
   int Fail(int status, int cause, std::string text);
+  // Shows the percentage; false once the progress window was cancelled.
+  bool Proceed(int percent);
+  bool StorePicture(const jpeg::JpegDecoder& decoder, CImageBuffer& buffer);
 
   std::string errorText_;
 };

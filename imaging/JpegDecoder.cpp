@@ -60,8 +60,17 @@ void JpegDecoder::prepareMultipliers() {
   }
 }
 
-DecodeStatus JpegDecoder::decode(std::span<const std::uint8_t> data, bool requireStartOfImage) {
+bool JpegDecoder::proceed(std::size_t consumed) {
+  if (!progress_) return true;
+  const std::size_t size = std::max<std::size_t>(dataSize_, 1);
+  return progress_(static_cast<int>(std::min(consumed, size) * kDecodedPercent / size));
+}
+
+DecodeStatus JpegDecoder::decode(std::span<const std::uint8_t> data, bool requireStartOfImage,
+                                 DecodeProgress progress) {
   state_.reset();
+  progress_ = std::move(progress);
+  dataSize_ = data.size();
   complete_.fill(false);
   planes_ = {};
   std::size_t pos = 0;
@@ -104,6 +113,7 @@ DecodeStatus JpegDecoder::decode(std::span<const std::uint8_t> data, bool requir
       return DecodeStatus::BadCode;
     }
     if (run == Run::Corrupt) return invalid("corrupt entropy data");
+    if (run == Run::Cancelled) return DecodeStatus::Cancelled;
     if (state_.mcuCounter >= state_.mcuCount)
       for (std::uint8_t id : state_.scanComponents) complete_[id] = true;
     pos = reader.position();
@@ -134,6 +144,7 @@ DecodeStatus JpegDecoder::finish() {
   const auto& ids = state_.frameComponents;
   if (state_.colour && (ids[1] != ids[0] + 1 || ids[2] != ids[1] + 1))
     return invalid("unsupported component identifiers");
+  if (!proceed(dataSize_)) return DecodeStatus::Cancelled;
   if (state_.progressive) {
     prepareMultipliers();
     for (std::uint8_t id : ids) {
@@ -173,6 +184,8 @@ JpegDecoder::Run JpegDecoder::decodeMcus(JpegBitReader& reader) {
     }
     if (reader.overrun()) return Run::Overrun;
     ++s.mcuCounter;
+    // Once per MCU row: often enough for a progress bar, rare enough to cost nothing.
+    if (s.mcuCounter % s.mcusAcross == 0 && !proceed(reader.position())) return Run::Cancelled;
     if (s.restartDue()) break;
   }
   return Run::Done;

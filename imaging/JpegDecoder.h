@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -20,7 +21,13 @@ enum class DecodeStatus {
   Invalid,     // a segment or the entropy data is inconsistent, or the frame kind is not supported
   Truncated,   // the data ended before the picture was complete
   BadCode,     // the entropy data holds a bit sequence that is no Huffman code
+  Cancelled,   // the progress callback asked to stop
 };
+
+// Told the percentage done (0 to kDecodedPercent while decoding); returns
+// false to stop the decode.
+using DecodeProgress = std::function<bool(int percent)>;
+constexpr int kDecodedPercent = 80;
 
 struct DecodedPlane {
   const std::uint8_t* samples = nullptr;
@@ -32,7 +39,10 @@ struct DecodedPlane {
 class JpegDecoder {
  public:
   // With requireStartOfImage false the data may begin at any segment.
-  DecodeStatus decode(std::span<const std::uint8_t> data, bool requireStartOfImage = true);
+  // Progress is told once per MCU row, as the share of the data consumed, so
+  // it rises over every scan of a progressive file.
+  DecodeStatus decode(std::span<const std::uint8_t> data, bool requireStartOfImage = true,
+                      DecodeProgress progress = {});
   const std::string& error() const { return state_.error(); }
 
   const JpegCodecState& state() const { return state_; }
@@ -43,7 +53,7 @@ class JpegDecoder {
   const std::array<DecodedPlane, 3>& planes() const { return planes_; }
 
  private:
-  enum class Run { Done, Overrun, BadCode, Corrupt };
+  enum class Run { Done, Overrun, BadCode, Corrupt, Cancelled };
   template <int Kind>
   Run decodeMcus(JpegBitReader& reader);
   template <int Kind>
@@ -53,11 +63,14 @@ class JpegDecoder {
   DecodeStatus endOfData();
   DecodeStatus finish();
   DecodeStatus invalid(const char* message);
+  bool proceed(std::size_t consumed);
 
   JpegCodecState state_;
   JpegSegmentList segments_;
   std::array<bool, 256> complete_{};  // components whose sequential scan was completed
   std::array<DecodedPlane, 3> planes_{};
+  DecodeProgress progress_;
+  std::size_t dataSize_ = 0;
 };
 
 }  // namespace jpeg

@@ -59,18 +59,24 @@ struct EdgeRepeat {
 
 }  // namespace
 
-std::vector<std::uint8_t> JpegEncoder::encode(const EncoderInput& input) {
+bool JpegEncoder::proceed(int percent) {
+  cancelled_ = cancelled_ || (progress_ && !progress_(percent));
+  return !cancelled_;
+}
+
+std::vector<std::uint8_t> JpegEncoder::encode(const EncoderInput& input, EncodeProgress progress) {
   state_.reset();
+  progress_ = std::move(progress);
+  cancelled_ = false;
   if (input.width <= 0 || input.height <= 0 || input.width > kMaxSide || input.height > kMaxSide ||
       static_cast<std::int64_t>(input.width) * input.height > kMaxPixels)
     return {};
   scaleTables();
   defineComponents(input);
-  transform(input);
-  buildTables();
+  if (!transform(input) || !buildTables()) return {};
   std::vector<std::uint8_t> out;
   writeHeaders(out);
-  writeScan(out);
+  if (!writeScan(out)) return {};
   out.push_back(0xFF);
   out.push_back(kEoi);
   return out;
@@ -101,9 +107,10 @@ void JpegEncoder::defineComponents(const EncoderInput& input) {
   state_.setupScan();
 }
 
-void JpegEncoder::transform(const EncoderInput& input) {
+bool JpegEncoder::transform(const EncoderInput& input) {
   const std::uint8_t* sources[3] = {input.y, input.cb, input.cr};
-  for (std::size_t i = 0; i < state_.frameComponents.size(); ++i) {
+  const int components = static_cast<int>(state_.frameComponents.size());
+  for (int i = 0; i < components; ++i) {
     CImageJpegChannelDef& c = *state_.components[state_.frameComponents[i]];
     c.coefficients.assign(static_cast<std::size_t>(c.blocksAcross) * c.blocksDown * 64, 0);
     const EdgeRepeat src{sources[i], input.stride, input.width, input.height};
@@ -121,16 +128,21 @@ void JpegEncoder::transform(const EncoderInput& input) {
       }
     }
     c.multipliers = forwardMultipliers(state_.quant[c.quantTable]);
-    for (int by = 0; by < c.blocksDown; ++by)
+    for (int by = 0; by < c.blocksDown; ++by) {
       for (int bx = 0; bx < c.blocksAcross; ++bx)
         forwardDct(c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()), c.multipliers,
                    c.block(bx, by));
+      const int done = i * c.blocksDown + by + 1, total = components * c.blocksDown;
+      if (!proceed(kPlanesPercent + (kTransformedPercent - kPlanesPercent) * done / total)) return false;
+    }
   }
+  return true;
 }
 
-void JpegEncoder::forEachBlock(const std::function<void(CImageJpegChannelDef&, const std::int16_t*)>& visit) {
+bool JpegEncoder::forEachBlock(const std::function<void(CImageJpegChannelDef&, const std::int16_t*)>& visit,
+                               int low, int high) {
   // MCU order, as the scan codes them: DC differences depend on it.
-  for (int row = 0; row < state_.mcusDown; ++row)
+  for (int row = 0; row < state_.mcusDown; ++row) {
     for (int col = 0; col < state_.mcusAcross; ++col)
       for (std::uint8_t id : state_.scanComponents) {
         CImageJpegChannelDef& c = *state_.components[id];
@@ -138,21 +150,28 @@ void JpegEncoder::forEachBlock(const std::function<void(CImageJpegChannelDef&, c
           for (int h = 0; h < c.horizontalFactor; ++h)
             visit(c, c.block(col * c.horizontalFactor + h, row * c.verticalFactor + v));
       }
+    // The MCUs coded so far over the MCU count, at each row's end.
+    const std::int64_t mcus = static_cast<std::int64_t>(row + 1) * state_.mcusAcross;
+    if (!proceed(low + static_cast<int>((high - low) * mcus / state_.mcuCount))) return false;
+  }
+  return true;
 }
 
-void JpegEncoder::buildTables() {
+bool JpegEncoder::buildTables() {
   std::array<SymbolCounts, 2> dc{}, ac{};
   for (std::uint8_t id : state_.scanComponents) state_.components[id]->dcPredictor = 0;
-  forEachBlock([&](CImageJpegChannelDef& c, const std::int16_t* block) {
+  const bool done = forEachBlock([&](CImageJpegChannelDef& c, const std::int16_t* block) {
     codeBlock(block, c.dcPredictor, [&](bool isAc, int symbol, std::uint32_t, int) {
       ++(isAc ? ac : dc)[c.dcTable][symbol];
     });
-  });
+  }, kTransformedPercent, kCountedPercent);
+  if (!done) return false;
   const int tables = state_.colour ? 2 : 1;
   for (int t = 0; t < tables; ++t) {
     state_.dcSpec[t] = JpegHuffmanEncodeTable::optimal(dc[t]);
     state_.acSpec[t] = JpegHuffmanEncodeTable::optimal(ac[t]);
   }
+  return true;
 }
 
 void JpegEncoder::writeHeaders(std::vector<std::uint8_t>& out) {
@@ -163,7 +182,7 @@ void JpegEncoder::writeHeaders(std::vector<std::uint8_t>& out) {
   out = std::move(writer.data());
 }
 
-void JpegEncoder::writeScan(std::vector<std::uint8_t>& out) {
+bool JpegEncoder::writeScan(std::vector<std::uint8_t>& out) {
   std::array<JpegHuffmanEncodeTable, 2> dc, ac;
   const int tables = state_.colour ? 2 : 1;
   for (int t = 0; t < tables; ++t) {
@@ -172,7 +191,7 @@ void JpegEncoder::writeScan(std::vector<std::uint8_t>& out) {
   }
   JpegBitWriter bits(out);
   for (std::uint8_t id : state_.scanComponents) state_.components[id]->dcPredictor = 0;
-  forEachBlock([&](CImageJpegChannelDef& c, const std::int16_t* block) {
+  const bool done = forEachBlock([&](CImageJpegChannelDef& c, const std::int16_t* block) {
     const JpegHuffmanEncodeTable& dcTable = dc[c.dcTable];
     const JpegHuffmanEncodeTable& acTable = ac[c.acTable];
     codeBlock(block, c.dcPredictor, [&](bool isAc, int symbol, std::uint32_t extra, int extraCount) {
@@ -180,8 +199,10 @@ void JpegEncoder::writeScan(std::vector<std::uint8_t>& out) {
       bits.put(table.code(symbol), table.length(symbol));
       bits.put(extra, extraCount);
     });
-  });
+  }, kCountedPercent, 100);
+  if (!done) return false;
   bits.pad();
+  return true;
 }
 
 }  // namespace jpeg
