@@ -315,20 +315,16 @@ HRESULT CComVariant::ReadFromStream(IStream* pStream, VARTYPE vtExpected) {
   if (!pStream) return E_POINTER;
   HRESULT hr = Clear();
   if (FAILED(hr)) return hr;
-  std::uint8_t head[2];
-  hr = readExact(pStream, head, 2);
+  std::uint64_t stored = 0;
+  hr = readLittleEndian(pStream, 2, stored);
   if (FAILED(hr)) return hr;
-  std::uint16_t stored = 0;
-  ByteCursor(head, 2).u16le(stored);
   const auto type = static_cast<VARTYPE>(stored);
   if (vtExpected != VT_EMPTY && type != vtExpected) return E_FAIL;
 
   if (const UINT width = persistedWidthOf(type)) {
-    std::uint8_t bytes[8];
-    hr = readExact(pStream, bytes, width);
-    if (FAILED(hr)) return hr;
     std::uint64_t bits = 0;
-    for (UINT i = 0; i < width; ++i) bits |= std::uint64_t{bytes[i]} << (8 * i);
+    hr = readLittleEndian(pStream, width, bits);
+    if (FAILED(hr)) return hr;
     setValueBits(*this, type, bits);
     return S_OK;
   }

@@ -24,6 +24,24 @@ HRESULT writeAll(ISequentialStream* stream, std::span<const BYTE> bytes) {
   return writeAll(stream, bytes.data(), static_cast<ULONG>(bytes.size()));
 }
 
+HRESULT readLittleEndian(ISequentialStream* stream, UINT width, std::uint64_t& value) {
+  if (width == 0 || width > 8) return E_INVALIDARG;
+  BYTE bytes[8];
+  const HRESULT hr = readExact(stream, bytes, width);
+  if (FAILED(hr)) return hr;
+  std::uint64_t bits = 0;
+  for (UINT i = 0; i < width; ++i) bits |= std::uint64_t{bytes[i]} << (8 * i);
+  value = bits;
+  return S_OK;
+}
+
+HRESULT writeLittleEndian(ISequentialStream* stream, std::uint64_t value, UINT width) {
+  if (width == 0 || width > 8) return E_INVALIDARG;
+  BYTE bytes[8];
+  for (UINT i = 0; i < width; ++i) bytes[i] = static_cast<BYTE>(value >> (8 * i));
+  return writeAll(stream, bytes, width);
+}
+
 HRESULT copyStream(ISequentialStream* from, ISequentialStream* to, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
                    ULARGE_INTEGER* pcbWritten) {
   ULONGLONG totalRead = 0, totalWritten = 0;

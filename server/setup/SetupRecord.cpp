@@ -3,24 +3,11 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/ByteCursor.h"
 #include "platform/ComPtr.h"
 #include "platform/StreamIo.h"
 
 namespace setup_record {
 namespace {
-
-// Reads `N` bytes and decodes them little-endian.
-template <class T>
-HRESULT readLittleEndian(IStream* stream, T* value) {
-  BYTE bytes[sizeof(T)];
-  const HRESULT hr = readExact(stream, bytes, sizeof bytes);
-  if (FAILED(hr)) return hr;
-  T result = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) result = static_cast<T>(result | static_cast<T>(bytes[i]) << (8 * i));
-  *value = result;
-  return S_OK;
-}
 
 // The persistence of a child object; E_POINTER for none.
 HRESULT persistOf(IUnknown* child, CComPtr<IPersistStreamInit>& persist) {
@@ -63,21 +50,23 @@ HRESULT readVersion(IStream* stream, float newest, float* stored) {
   return S_OK;
 }
 
-HRESULT writeU16(IStream* stream, USHORT value) {
-  ByteWriter writer;
-  writer.u16le(value);
-  return writeAll(stream, writer.data());
+HRESULT writeU16(IStream* stream, USHORT value) { return writeLittleEndian(stream, value, sizeof value); }
+
+HRESULT readU16(IStream* stream, USHORT* value) {
+  std::uint64_t bits = 0;
+  const HRESULT hr = readLittleEndian(stream, sizeof *value, bits);
+  if (SUCCEEDED(hr)) *value = static_cast<USHORT>(bits);
+  return hr;
 }
 
-HRESULT readU16(IStream* stream, USHORT* value) { return readLittleEndian(stream, value); }
+HRESULT writeU32(IStream* stream, ULONG value) { return writeLittleEndian(stream, value, sizeof value); }
 
-HRESULT writeU32(IStream* stream, ULONG value) {
-  ByteWriter writer;
-  writer.u32le(value);
-  return writeAll(stream, writer.data());
+HRESULT readU32(IStream* stream, ULONG* value) {
+  std::uint64_t bits = 0;
+  const HRESULT hr = readLittleEndian(stream, sizeof *value, bits);
+  if (SUCCEEDED(hr)) *value = static_cast<ULONG>(bits);
+  return hr;
 }
-
-HRESULT readU32(IStream* stream, ULONG* value) { return readLittleEndian(stream, value); }
 
 HRESULT writeGuid(IStream* stream, const GUID& guid) {
   BYTE bytes[16];
