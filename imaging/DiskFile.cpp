@@ -1,8 +1,9 @@
 #include "imaging/DiskFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+
+#include "platform/NativePath.h"
 
 CDiskFile::~CDiskFile() {
   if (file_) std::fclose(file_);
@@ -10,8 +11,7 @@ CDiskFile::~CDiskFile() {
 
 bool CDiskFile::Open(const std::string& path, UINT flags, CFileException* error) {
   Close();
-  std::string native = path;
-  std::replace(native.begin(), native.end(), '\\', '/');
+  const std::string native = nativePath(std::string_view(path));
   const bool create = flags & modeCreate;
   const bool write = flags & (modeWrite | modeReadWrite);
   const char* mode = create ? (flags & modeReadWrite ? "w+b" : "wb") : (write ? "r+b" : "rb");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Guid.h"
+#include "platform/NativePath.h"
 #include "platform/Registry.h"
 #include "platform/TaskMem.h"
 #include "platform/TextCodec.h"
@@ -177,11 +178,7 @@ HRESULT copyToTaskMemory(std::u16string_view text, LPOLESTR* out) {
   return S_OK;
 }
 
-std::string libraryPath(std::u16string_view registered) {
-  std::string path = utf16ToUtf8(registered);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
+std::string libraryPath(std::u16string_view registered) { return nativePath(registered); }
 }  // namespace
 
 HRESULT CoInitializeEx(void* /*pvReserved*/, DWORD dwCoInit) {

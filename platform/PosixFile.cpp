@@ -33,13 +33,6 @@ std::string folderOf(const std::string& path) {
 }
 }  // namespace
 
-std::string nativePath(std::u16string_view path) {
-  std::string native = utf16ToUtf8(path);
-  for (char& c : native)
-    if (c == '\\') c = '/';
-  return native;
-}
-
 DWORD win32ErrorFromErrno(int error) {
   switch (error) {
     case ENOENT: return kFileNotFound;

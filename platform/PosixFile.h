@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "platform/HResult.h"
-
-// UTF-16 path to a native UTF-8 one; "\" separators become "/".
-std::string nativePath(std::u16string_view path);
+#include "platform/NativePath.h"
 
 // The platform's (Win32) error number for an errno value.
 DWORD win32ErrorFromErrno(int error);

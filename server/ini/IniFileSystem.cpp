@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/NativePath.h"
 #include "platform/TextCodec.h"
 
 namespace IniFileSystem {
@@ -22,11 +23,7 @@ std::filesystem::path folderPath(std::string_view folder) {
 }  // namespace
 
 std::filesystem::path NativePath(std::string_view ansiPath) {
-  std::string utf8 = utf16ToUtf8(ansiToUtf16(ansiPath));
-  for (char& c : utf8) {
-    if (c == '\\') c = '/';
-  }
-  return std::filesystem::path(utf8);
+  return std::filesystem::path(nativePath(ansiToUtf16(ansiPath)));
 }
 
 std::string_view FolderPart(std::string_view path) {

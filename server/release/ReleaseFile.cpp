@@ -1,15 +1,13 @@
 #include "server/release/ReleaseFile.h"
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 
+#include "platform/NativePath.h"
 #include "platform/TextCodec.h"
 
 std::filesystem::path releasePath(LPCWSTR path) {
-  std::string text = utf16ToUtf8(path ? std::u16string_view(path) : std::u16string_view());
-  std::replace(text.begin(), text.end(), '\\', '/');
-  return std::filesystem::path(text);
+  return std::filesystem::path(nativePath(path ? std::u16string_view(path) : std::u16string_view()));
 }
 
 ReleaseFileRead readReleaseFile(LPCWSTR path, std::vector<std::uint8_t>& bytes) {

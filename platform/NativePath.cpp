@@ -1,0 +1,13 @@
+#include "platform/NativePath.h"
+
+#include <algorithm>
+
+#include "platform/TextCodec.h"
+
+std::string nativePath(std::string_view utf8Path) {
+  std::string native(utf8Path);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  return native;
+}
+
+std::string nativePath(std::u16string_view path) { return nativePath(std::string_view(utf16ToUtf8(path))); }
