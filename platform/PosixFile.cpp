@@ -52,6 +52,21 @@ HRESULT storageErrorFromErrno(int error) {
   return MAKE_HRESULT(1, 3, win32ErrorFromErrno(error));  // the STG_E_ codes carry the Win32 number
 }
 
+bool isCannotOpenError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool readWholeFile(const std::string& path, std::vector<BYTE>& bytes, int& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

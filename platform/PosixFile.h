@@ -19,6 +19,10 @@ HRESULT storageErrorFromErrno(int error);
 // Reads the whole file; false with `error` (an errno value) on failure.
 bool readWholeFile(const std::string& path, std::vector<BYTE>& bytes, int& error);
 
+// True for the errno values of a file that cannot be opened at all (missing,
+// not allowed, a folder, a bad name), as against one that fails while read.
+bool isCannotOpenError(int error);
+
 // Writes `bytes` to a temporary file in the target's folder, flushes it and
 // renames it over `path`; on any failure the temporary file is removed and
 // the old file (if any) is left as it was. Keeps an existing file's permissions.

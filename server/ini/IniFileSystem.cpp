@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/NativePath.h"
+#include "platform/PosixFile.h"
 #include "platform/TextCodec.h"
 
 namespace IniFileSystem {
@@ -56,18 +57,10 @@ bool FreeBytesAvailable(std::string_view folder, ULONGLONG& bytes) {
 }
 
 ReadResult ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes) {
+  int error = 0;
+  if (readWholeFile(NativePath(path).string(), bytes, error)) return ReadResult::Ok;
   bytes.clear();
-  std::error_code error;
-  const auto native = NativePath(path);
-  if (std::filesystem::is_directory(native, error)) return ReadResult::CannotOpen;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(native.c_str(), "rb"));
-  if (!file) return ReadResult::CannotOpen;
-  std::uint8_t chunk[8192];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool failed = std::ferror(file.get()) != 0;
-  return (std::fclose(file.release()) != 0 || failed) ? ReadResult::ReadFailed : ReadResult::Ok;
+  return isCannotOpenError(error) ? ReadResult::CannotOpen : ReadResult::ReadFailed;
 }
 
 WriteResult WriteWholeFile(std::string_view path, std::string_view bytes) {

@@ -1,6 +1,5 @@
 #include "server/release/ReleaseFile.h"
 
-#include <cerrno>
 #include <string>
 
 #include "platform/NativePath.h"
@@ -16,15 +15,5 @@ ReleaseFileRead readReleaseFile(LPCWSTR path, std::vector<std::uint8_t>& bytes) 
   int error = 0;
   if (readWholeFile(releasePath(path).string(), bytes, error)) return ReleaseFileRead::kOk;
   bytes.clear();
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case EACCES:
-    case EISDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return ReleaseFileRead::kCannotOpen;
-    default:
-      return ReleaseFileRead::kReadError;
-  }
+  return isCannotOpenError(error) ? ReleaseFileRead::kCannotOpen : ReleaseFileRead::kReadError;
 }
