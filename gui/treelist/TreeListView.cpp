@@ -1,0 +1,709 @@
+#include "gui/treelist/TreeListView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <algorithm>
+
+#include "gui/treelist/ItemTip.h"
+#include "gui/treelist/TreeListDelegate.h"
+#include "gui/treelist/TreeListHeader.h"
+
+namespace {
+
+// The typed text is emptied this long after the last key.
+constexpr int kTypeAheadResetMs = 500;
+// How long the pointer rests on a cell before its item tip shows.
+constexpr int kItemTipDelayMs = 400;
+constexpr int kTextMargin = 2;
+
+bool IsTypeAheadKey(int key) { return key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde; }
+
+}  // namespace
+
+CTreeListView::CTreeListView(CTreeListModel* model, QWidget* parent)
+    : QTreeView(parent), model_(model), delegate_(new CTreeListDelegate(this)),
+      header_(new CTreeListHeader(model, this)), tip_(new CItemTip(this)) {
+  setHeader(header_);
+  setModel(model_);
+  setItemDelegate(delegate_);
+  setRootIsDecorated(false);
+  setIndentation(0);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setAllColumnsShowFocus(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setMouseTracking(true);
+  header_->setStretchLastSection(false);
+  header_->setSectionResizeMode(QHeaderView::Interactive);
+  header_->setMinimumSectionSize(0);
+  header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+  typeAheadTimer_.setObjectName("typeAheadTimer");
+  typeAheadTimer_.setInterval(kTypeAheadResetMs);
+  connect(&typeAheadTimer_, &QTimer::timeout, this, [this] { typed_.clear(); });
+  tipTimer_.setObjectName("itemTipTimer");
+  tipTimer_.setSingleShot(true);
+  tipTimer_.setInterval(kItemTipDelayMs);
+  connect(&tipTimer_, &QTimer::timeout, this, [this] { ShowItemTipAt(tipPoint_); });
+
+  // A scroll-bar action first gives the control the focus.
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { setFocus(); });
+  connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this] { setFocus(); });
+
+  connect(model_, &CTreeListModel::itemDeleting, this, [this](HTREEITEM item, ItemParam) {
+    if (item == model_->Root() || item == anchor_ || (anchor_ && item->IsAncestorOf(anchor_))) anchor_ = nullptr;
+    tip_->hide();
+  });
+  ApplyStyles(0, 0);
+}
+
+CTreeListView::~CTreeListView() = default;
+
+void CTreeListView::ApplyStyles(DWORD treeStyle, DWORD extendedStyle) {
+  treeStyle_ = treeStyle;
+  extendedStyle_ = extendedStyle;
+  setSelectionMode(HasExtendedStyle(TVOXS_MULTISEL) ? QAbstractItemView::ExtendedSelection
+                                                    : QAbstractItemView::SingleSelection);
+  setHeaderHidden(!HasExtendedStyle(TVOXS_COLUMNHDR));
+  const Qt::ScrollBarPolicy bars = HasExtendedStyle(TVOXS_NOSCROLL) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  setVerticalScrollBarPolicy(bars);
+  setHorizontalScrollBarPolicy(bars);
+  header_->setSectionsClickable(!HasExtendedStyle(TVOXS_NOSORTHEADER));
+  if (!HasExtendedStyle(TVOXS_ITEMTIPS)) {
+    tipTimer_.stop();
+    tip_->hide();
+  }
+  viewport()->update();
+}
+
+const CImageList* CTreeListView::SetImageList(const CImageList* list, int kind) {
+  const CImageList** slot = kind == TVSIL_NORMAL ? &normalImages_ : kind == TVSIL_STATE ? &stateImages_ : nullptr;
+  if (!slot) return nullptr;
+  const CImageList* previous = *slot;
+  *slot = list;
+  if (kind == TVSIL_NORMAL) header_->SetImages(list);
+  doItemsLayout();
+  viewport()->update();
+  return previous;
+}
+
+void CTreeListView::SetStoredRowHeight(int height) {
+  storedRowHeight_ = std::max(0, height);
+  // The rows are measured again with the new height.
+  doItemsLayout();
+  viewport()->update();
+}
+
+int CTreeListView::MeasuredRowHeight() const {
+  int height = fontMetrics().height() + 2;
+  if (normalImages_) height = std::max(height, normalImages_->ImageSize().height());
+  if (stateImages_) height = std::max(height, stateImages_->ImageSize().height());
+  return height;
+}
+
+int CTreeListView::EffectiveRowHeight() const { return std::max(storedRowHeight_, MeasuredRowHeight()); }
+
+int CTreeListView::ItemIndent(const CTreeItem* item) const {
+  int levels = item->Level();
+  const bool noDecoration = !HasTreeStyle(TVS_HASLINES | TVS_HASBUTTONS);
+  if (noDecoration || !HasTreeStyle(TVS_LINESATROOT)) --levels;
+  return std::max(0, levels) * indentWidth_;
+}
+
+QModelIndex CTreeListView::RowIndex(int row) const { return model_->index(row, 0); }
+
+QRect CTreeListView::RowRect(int row) const {
+  const QRect visual = visualRect(RowIndex(row));
+  if (!visual.isValid() && model_->ColumnCount() == 0) return QRect();
+  const int width = header_->length();
+  return QRect(-horizontalOffset(), visual.top(), width, visual.height());
+}
+
+QRect CTreeListView::ColumnRect(int row, int column) const {
+  const QRect rowRect = RowRect(row);
+  if (column < 0 || column >= model_->ColumnCount()) return QRect();
+  return QRect(header_->sectionViewportPosition(column), rowRect.top(), header_->sectionSize(column), rowRect.height());
+}
+
+QFont CTreeListView::CellFont(const CTreeItem* item, int column) const {
+  const TreeCell* cell = item->Cell(column);
+  return cell && cell->font ? *cell->font : font();
+}
+
+QRect CTreeListView::CellImageRect(const CTreeItem* item, int row, int column) const {
+  const QRect cellRect = ColumnRect(row, column);
+  if (column == 0) {
+    int x = cellRect.left() + ItemIndent(item);
+    const int stateImage = static_cast<int>((item->state & TVIS_STATEIMAGEMASK) >> 12) - 1;
+    if (stateImages_ && stateImages_->IsValidIndex(stateImage)) x += stateImages_->ImageSize().width();
+    if (!normalImages_ || normalImages_->Count() == 0) return QRect();
+    const QSize size = normalImages_->ImageSize();
+    return QRect(x, cellRect.top() + (cellRect.height() - size.height()) / 2, size.width(), size.height());
+  }
+  const TreeCell* cell = item->Cell(column);
+  if (!cell || cell->image < 0 || !normalImages_ || !normalImages_->IsValidIndex(cell->image)) return QRect();
+  const QSize size = normalImages_->ImageSize();
+  const int y = cellRect.top() + (cellRect.height() - size.height()) / 2;
+  // An image without text sits in the middle of its cell.
+  if (cell->text.isEmpty())
+    return QRect(cellRect.left() + (cellRect.width() - size.width()) / 2, y, size.width(), size.height());
+  return QRect(cellRect.left() + kTextMargin, y, size.width(), size.height());
+}
+
+QRect CTreeListView::CellTextArea(const CTreeItem* item, int row, int column) const {
+  QRect area = ColumnRect(row, column);
+  if (area.isNull()) return area;
+  if (column == 0) {
+    area.setLeft(area.left() + ItemIndent(item));
+    const int stateImage = static_cast<int>((item->state & TVIS_STATEIMAGEMASK) >> 12) - 1;
+    if (stateImages_ && stateImages_->IsValidIndex(stateImage)) area.setLeft(area.left() + stateImages_->ImageSize().width());
+    if (normalImages_ && normalImages_->Count() > 0) area.setLeft(area.left() + normalImages_->ImageSize().width());
+  } else {
+    const QRect image = CellImageRect(item, row, column);
+    if (!image.isNull()) {
+      const TreeCell* cell = item->Cell(column);
+      if (cell && !cell->text.isEmpty()) area.setLeft(image.right() + 1);
+    }
+  }
+  if (area.width() < 6) area.adjust(-4, -4, 4, 4);
+  return area;
+}
+
+QRect CTreeListView::Column0TextRect(const CTreeItem* item, int row) const {
+  const QRect column = ColumnRect(row, 0);
+  QRect area = column;
+  area.setLeft(column.left() + ItemIndent(item));
+  const int stateImage = static_cast<int>((item->state & TVIS_STATEIMAGEMASK) >> 12) - 1;
+  if (stateImages_ && stateImages_->IsValidIndex(stateImage)) area.setLeft(area.left() + stateImages_->ImageSize().width());
+  if (normalImages_ && normalImages_->Count() > 0) area.setLeft(area.left() + normalImages_->ImageSize().width());
+  const int textWidth =
+      QFontMetrics(CellFont(item, 0)).horizontalAdvance(model_->ItemText(item)) + 2 * kTextMargin;
+  area.setWidth(std::max(0, std::min(textWidth, column.right() + 1 - area.left())));
+  return area;
+}
+
+int CTreeListView::ColumnAtX(int x) const {
+  for (int visual = 0; visual < header_->count(); ++visual) {
+    const int logical = header_->logicalIndex(visual);
+    if (header_->isSectionHidden(logical)) continue;
+    const int left = header_->sectionViewportPosition(logical);
+    if (x >= left && x < left + header_->sectionSize(logical)) return logical;
+  }
+  return -1;
+}
+
+int CTreeListView::HitTestRow(QPoint point, UINT* flags) const {
+  UINT hit = TVHT_NOWHERE;
+  int row = -1;
+  const int rows = model_->RowCountOfList();
+  const int width = header_->length() - horizontalOffset();
+  if (rows > 0 && point.y() >= 0) {
+    const QRect first = RowRect(0);
+    const int height = EffectiveRowHeight();
+    if (point.y() >= first.top() && height > 0) {
+      const int candidate = (point.y() - first.top()) / height;
+      if (candidate < rows) row = candidate;
+    }
+  }
+  if (row >= 0 && (point.x() < -horizontalOffset() || point.x() >= width)) {
+    hit = point.x() < 0 ? TVHT_TOLEFT : TVHT_TORIGHT;
+    row = -1;
+  } else if (row >= 0) {
+    const CTreeItem* item = model_->ItemAtRow(row);
+    const QRect column = ColumnRect(row, 0);
+    const QRect text = Column0TextRect(item, row);
+    const QRect image = CellImageRect(item, row, 0);
+    const int indentEnd = column.left() + ItemIndent(item);
+    QRect stateImage;
+    const int stateIndex = static_cast<int>((item->state & TVIS_STATEIMAGEMASK) >> 12) - 1;
+    if (stateImages_ && stateImages_->IsValidIndex(stateIndex))
+      stateImage = QRect(indentEnd, column.top(), stateImages_->ImageSize().width(), column.height());
+    const bool inColumn0 = point.x() >= column.left() && point.x() <= column.right();
+    const bool onButton = HasTreeStyle(TVS_HASBUTTONS) && item->children != 0 && point.x() < indentEnd &&
+                          point.x() >= indentEnd - indentWidth_;
+    hit = TVHT_ONITEM;
+    if (inColumn0 && text.width() > 0 && text.contains(point))
+      hit |= TVHT_ONITEMLABEL;
+    else if (inColumn0 && !image.isNull() && point.x() >= image.left() && point.x() <= image.right())
+      hit |= TVHT_ONITEMICON;
+    else if (inColumn0 && !stateImage.isNull() && stateImage.contains(point))
+      hit |= TVHT_ONITEMSTATEICON;
+    else if (onButton)
+      hit |= TVHT_ONITEMBUTTON;
+    else
+      hit |= TVHT_TORIGHT;
+  } else if (point.y() < 0) {
+    hit = TVHT_ABOVE;
+  } else if (rows > 0 && point.y() >= RowRect(rows - 1).bottom() + 1) {
+    hit = TVHT_BELOW;
+  } else if (point.x() < 0) {
+    hit = TVHT_TOLEFT;
+  } else if (point.x() >= width) {
+    hit = TVHT_TORIGHT;
+  }
+  if (flags) *flags = hit;
+  return row;
+}
+
+bool CTreeListView::IsRowSelected(int row) const {
+  return row >= 0 && selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void CTreeListView::SetRowSelected(int row, bool selected) {
+  if (row < 0 || row >= model_->RowCountOfList()) return;
+  if (!HasExtendedStyle(TVOXS_MULTISEL) && selected) {
+    selectionModel()->select(RowIndex(row), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return;
+  }
+  selectionModel()->select(RowIndex(row), (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                              QItemSelectionModel::Rows);
+}
+
+int CTreeListView::FocusedRow() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void CTreeListView::SetFocusRow(int row) {
+  if (row < 0) {
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    return;
+  }
+  selectionModel()->setCurrentIndex(RowIndex(row), QItemSelectionModel::NoUpdate);
+}
+
+void CTreeListView::ClearSelectionOfRows() { selectionModel()->clearSelection(); }
+
+void CTreeListView::ListClick(int row, Qt::KeyboardModifiers modifiers) {
+  if (modifiers & Qt::ControlModifier) {
+    SetRowSelected(row, !IsRowSelected(row));
+  } else {
+    ClearSelectionOfRows();
+    SetRowSelected(row, true);
+  }
+  SetFocusRow(row);
+}
+
+void CTreeListView::SelectByClick(Qt::KeyboardModifiers modifiers, QPoint point) {
+  if (!HasExtendedStyle(TVOXS_MULTISEL)) modifiers &= ~(Qt::ControlModifier | Qt::ShiftModifier);
+  UINT flags = 0;
+  const int row = HitTestRow(point, &flags);
+  // The root stands before the first row.
+  CTreeItem* clicked = row >= 0 ? model_->ItemAtRow(row) : model_->Root();
+  bool onRow = false;
+  if (row >= 0) {
+    if (HasExtendedStyle(TVOXS_ROWSEL)) {
+      QRect bounds = RowRect(row);
+      bounds.setLeft(bounds.left() + ItemIndent(clicked));
+      onRow = bounds.contains(point);
+    } else {
+      onRow = (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON | TVHT_ONITEMSTATEICON)) != 0 &&
+              (flags & TVHT_TORIGHT) == 0;
+    }
+  }
+  const int firstRow = [&] {
+    for (int r = 0; r < model_->RowCountOfList(); ++r)
+      if (IsRowSelected(r)) return r;
+    return -1;
+  }();
+  CTreeItem* firstSelected = model_->ItemAtRow(firstRow);
+
+  if (modifiers & Qt::ControlModifier) {
+    const bool wasSelected = IsRowSelected(row);
+    const bool firstWasSelected = firstSelected != nullptr;
+    if (clicked == firstSelected) ClearSelectionOfRows();
+    if (onRow) ListClick(row, Qt::ControlModifier);
+    if (firstSelected && firstSelected != clicked) SetRowSelected(firstRow, firstWasSelected);
+    SetRowSelected(row, !wasSelected);
+    if (row >= 0) SetFocusRow(row);
+    anchor_ = clicked;
+    return;
+  }
+  if (modifiers & Qt::ShiftModifier) {
+    if (!anchor_) anchor_ = firstSelected;
+    if (firstSelected && clicked == firstSelected) ClearSelectionOfRows();
+    if (onRow) ListClick(row, Qt::NoModifier);
+    if (anchor_)
+      SelectRange(anchor_, clicked);
+    else if (!onRow)
+      ClearSelectionOfRows();
+    return;
+  }
+  anchor_ = nullptr;
+  if (onRow) {
+    ListClick(row, Qt::NoModifier);
+  } else {
+    SelectCaret(nullptr);
+    anchor_ = nullptr;
+  }
+}
+
+void CTreeListView::SelectRange(CTreeItem* from, CTreeItem* to) {
+  const int toRow = model_->RowOf(to);
+  if (toRow >= 0) {
+    SetFocusRow(toRow);
+    SetRowSelected(toRow, true);
+  }
+  const int fromRow = model_->RowOf(from);
+  // The root stands before the first row; an end without a row selects nothing past it.
+  const int a = from == model_->Root() ? -1 : fromRow;
+  const int b = to == model_->Root() ? -1 : toRow;
+  if ((from != model_->Root() && a < 0) || (to != model_->Root() && b < 0)) return;
+  const int low = std::min(a, b), high = std::max(a, b);
+  QItemSelection selection;
+  for (int r = std::max(0, low); r <= high && r < model_->RowCountOfList(); ++r)
+    selection.select(RowIndex(r), RowIndex(r));
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CTreeListView::SelectAllRows() {
+  if (model_->RowCountOfList() == 0) return;
+  if (!HasExtendedStyle(TVOXS_MULTISEL)) {
+    SetRowSelected(0, true);
+    return;
+  }
+  selectionModel()->select(QItemSelection(RowIndex(0), RowIndex(model_->RowCountOfList() - 1)),
+                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void CTreeListView::SelectCaret(CTreeItem* item) {
+  if (!item) {
+    if (HasExtendedStyle(TVOXS_MULTISEL)) ClearSelectionOfRows();
+    return;
+  }
+  const int row = model_->RowOf(item);
+  if (row < 0) return;
+  SetFocusRow(row);
+  SetRowSelected(row, true);
+}
+
+bool CTreeListView::BeginCellEdit(CTreeItem* item, int column) {
+  if (!HasTreeStyle(TVS_EDITLABELS) || !model_->IsItem(item) || column < 0 || column >= model_->ColumnCount())
+    return false;
+  const int row = model_->RowOf(item);
+  if (row < 0) return false;
+  const QRect columnRect = ColumnRect(row, column);
+  const int x = column == 0 ? Column0TextRect(item, row).center().x() : (columnRect.left() + columnRect.right() + 1) / 2;
+  clickPoint_ = QPoint(x, columnRect.top() + columnRect.height() / 2);
+  setFocus();
+  RequestLabelEdit(row);
+  return true;
+}
+
+void CTreeListView::RequestLabelEdit(int row) {
+  TreeCellEdit edit;
+  edit.item = model_->ItemAtRow(row);
+  edit.row = row;
+  if (!edit.item) return;
+  if (hooks_.beginEdit)
+    hooks_.beginEdit(edit);
+  else
+    OpenCellEditor(edit);
+}
+
+std::optional<int> CTreeListView::EditColumnAtClickPoint(const TreeCellEdit& edit) const {
+  CTreeItem* item = model_->ItemAtRow(edit.row);
+  if (!item || item != edit.item || item->disabled) return std::nullopt;
+  const int column = ColumnAtX(clickPoint_.x());
+  if (column < 0 || (column > 0 && !item->Cell(column))) return std::nullopt;
+  if (!CellTextArea(item, edit.row, column).contains(clickPoint_)) return std::nullopt;
+  const TreeCell* cell = item->Cell(column);
+  if (!cell || cell->editor == OXET_NOEDIT) return std::nullopt;
+  return column;
+}
+
+bool CTreeListView::CanEditAtPoint(const TreeCellEdit& edit) const {
+  return !activeEditor_ && EditColumnAtClickPoint(edit).has_value();
+}
+
+bool CTreeListView::OpenCellEditor(const TreeCellEdit& edit) {
+  if (activeEditor_) return false;
+  const std::optional<int> column = EditColumnAtClickPoint(edit);
+  if (!column) return false;
+  editingColumn_ = *column;
+  const QModelIndex index = model_->index(edit.row, *column);
+  scrollTo(index);
+  openEdit_ = edit;
+  openEdit_.column = *column;
+  committedText_.reset();
+  openingEditor_ = true;
+  const bool opened = QTreeView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+  openingEditor_ = false;
+  if (!opened) {
+    editingColumn_ = -1;
+    return false;
+  }
+  activeEditor_ = indexWidget(index);
+  if (!activeEditor_) activeEditor_ = viewport()->findChild<QWidget*>("cellEditor");
+  return true;
+}
+
+bool CTreeListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (openingEditor_) return QTreeView::edit(index, trigger, event);
+  // The view's own edit starts (F2) go through the control's begin step.
+  if (trigger == QAbstractItemView::EditKeyPressed && HasTreeStyle(TVS_EDITLABELS) && index.isValid()) {
+    RequestLabelEdit(index.row());
+    return true;
+  }
+  return false;
+}
+
+void CTreeListView::commitData(QWidget* editor) { committedText_ = CTreeListDelegate::EditorText(editor); }
+
+void CTreeListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  // An edit never moves on to another cell by itself.
+  if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+    hint = QAbstractItemDelegate::NoHint;
+  QTreeView::closeEditor(editor, hint);
+  if (editor != activeEditor_) return;
+  TreeCellEdit ended = openEdit_;
+  ended.text = committedText_;
+  activeEditor_ = nullptr;
+  committedText_.reset();
+  setFocus();
+  QMetaObject::invokeMethod(
+      this,
+      [this, ended] {
+        if (ended.item && !model_->IsItem(ended.item)) return;
+        if (hooks_.endEdit) hooks_.endEdit(ended);
+        editingColumn_ = -1;
+      },
+      Qt::QueuedConnection);
+}
+
+void CTreeListView::mousePressEvent(QMouseEvent* event) {
+  tip_->hide();
+  const QPoint point = event->position().toPoint();
+  if (event->button() == Qt::LeftButton) {
+    if (hooks_.leftButtonDown)
+      hooks_.leftButtonDown(event->modifiers(), point);
+    else
+      SelectByClick(event->modifiers(), point);
+    event->accept();
+    return;
+  }
+  // Right and middle presses on a row: the list's own handling selects it.
+  const int row = HitTestRow(point);
+  if (row >= 0) {
+    if (!IsRowSelected(row)) ListClick(row, Qt::NoModifier);
+    SetFocusRow(row);
+  }
+  setFocus();
+  event->accept();
+}
+
+void CTreeListView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void CTreeListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (event->button() != Qt::LeftButton) return mousePressEvent(event);
+  if (hooks_.leftButtonDoubleClick) hooks_.leftButtonDoubleClick(event->modifiers(), point);
+  event->accept();
+}
+
+void CTreeListView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (HasExtendedStyle(TVOXS_ITEMTIPS)) {
+    if (tip_->isVisible() && !tip_->Info().rect.contains(point)) tip_->hide();
+    tipPoint_ = point;
+    tipTimer_.start();
+  }
+  // Dragging with a button held does not select rows as the view would.
+  event->accept();
+}
+
+void CTreeListView::leaveEvent(QEvent* event) {
+  tipTimer_.stop();
+  if (!tip_->underMouse()) tip_->hide();
+  QTreeView::leaveEvent(event);
+}
+
+void CTreeListView::keyPressEvent(QKeyEvent* event) {
+  if (hooks_.keyDown && hooks_.keyDown(event->key(), event->modifiers())) {
+    event->accept();
+    return;
+  }
+  TypeAhead(event->key());
+  QTreeView::keyPressEvent(event);
+}
+
+void CTreeListView::TypeAhead(int key) {
+  const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
+  if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return;
+  if (model_->RowCountOfList() < 2 || !IsTypeAheadKey(key)) return;
+  typeAheadTimer_.stop();
+  typed_ += QChar(key).toUpper();
+  const int found = FindTypedRow();
+  if (found >= 0) {
+    ClearSelectionOfRows();
+    SelectCaret(model_->ItemAtRow(found));
+    scrollTo(RowIndex(found));
+  }
+  typeAheadTimer_.start();
+}
+
+bool CTreeListView::RowMatchesTyped(int row) const {
+  return model_->ItemText(model_->ItemAtRow(row)).toUpper().startsWith(typed_);
+}
+
+int CTreeListView::FindTypedRow() const {
+  const int rows = model_->RowCountOfList();
+  const int focused = FocusedRow();
+  if (focused < 0) {
+    for (int r = 0; r < rows; ++r)
+      if (RowMatchesTyped(r)) return r;
+    return -1;
+  }
+  // Two or more characters may stay on the focused row; one moves on from it.
+  if (typed_.size() >= 2 && RowMatchesTyped(focused)) return focused;
+  for (int step = 1; step < rows; ++step) {
+    const int r = (focused + step) % rows;
+    if (RowMatchesTyped(r)) return r;
+  }
+  return -1;
+}
+
+void CTreeListView::focusInEvent(QFocusEvent* event) {
+  QTreeView::focusInEvent(event);
+  viewport()->update();
+}
+
+void CTreeListView::focusOutEvent(QFocusEvent* event) {
+  QTreeView::focusOutEvent(event);
+  viewport()->update();
+}
+
+void CTreeListView::contextMenuEvent(QContextMenuEvent* event) {
+  if (hooks_.contextMenu) hooks_.contextMenu(event->pos());
+  event->accept();
+}
+
+bool CTreeListView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    // Help tips are the owner's, shown at the pointer, apart from item tips.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const std::optional<QString> text = hooks_.helpTip ? hooks_.helpTip(help->pos()) : std::nullopt;
+    if (text && !text->isEmpty())
+      QToolTip::showText(help->globalPos(), *text, viewport());
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QTreeView::viewportEvent(event);
+}
+
+std::optional<TreeItemTipInfo> CTreeListView::ItemTipInfo(QPoint point) const {
+  const int row = HitTestRow(point);
+  if (row < 0) return std::nullopt;
+  const CTreeItem* item = model_->ItemAtRow(row);
+  const int column = ColumnAtX(point.x());
+  if (column < 0 || (column > 0 && !item->Cell(column))) return std::nullopt;
+  const QRect area = CellTextArea(item, row, column);
+  if (!area.contains(point)) return std::nullopt;
+  const QString text = model_->CellText(item, column);
+  const QFont font = CellFont(item, column);
+  if (text.isEmpty() || QFontMetrics(font).horizontalAdvance(text) + 2 * kTextMargin <= area.width())
+    return std::nullopt;
+  TreeItemTipInfo info;
+  info.text = text;
+  info.font = font;
+  info.color = delegate_->TextColor(item, column, false);
+  info.rect = area;
+  info.format = model_->Column(column).format;
+  return info;
+}
+
+void CTreeListView::ShowItemTipAt(QPoint point) {
+  if (!HasExtendedStyle(TVOXS_ITEMTIPS) || activeEditor_) return tip_->hide();
+  const std::optional<TreeItemTipInfo> info = ItemTipInfo(point);
+  if (!info) return tip_->hide();
+  tip_->ShowTip(*info, viewport()->mapToGlobal(info->rect.topLeft()));
+}
+
+void CTreeListView::RepaintItem(const CTreeItem* item) {
+  const int row = model_->RowOf(item);
+  if (row >= 0) viewport()->update(RowRect(row).adjusted(0, 0, viewport()->width(), 0));
+}
+
+void CTreeListView::drawRow(QPainter* painter, const QStyleOptionViewItem&, const QModelIndex& index) const {
+  const int row = index.row();
+  const CTreeItem* item = model_->ItemAtRow(row);
+  if (!item) return;
+  const bool focus = hasFocus();
+  const bool selected = IsRowSelected(row) || (item->state & TVIS_DROPHILITED) != 0;
+  const bool highlighted = (focus || HasTreeStyle(TVS_SHOWSELALWAYS)) && selected;
+  const QRect rowRect = RowRect(row);
+  const int indent = ItemIndent(item);
+  const QColor shadow = palette().color(QPalette::Dark);
+
+  // Background of the indent area, then the tree lines and the button.
+  const QRect column0 = ColumnRect(row, 0);
+  painter->fillRect(QRect(rowRect.left(), rowRect.top(), indent, rowRect.height()), delegate_->BackgroundColor(false));
+  if (HasTreeStyle(TVS_HASLINES) && indent > 0) {
+    QPen pen(shadow, 1, Qt::DotLine);
+    painter->setPen(pen);
+    const int x = column0.left() + indent - indentWidth_ / 2;
+    const int midY = rowRect.top() + rowRect.height() / 2;
+    const bool hasNext = item->NextSibling() != nullptr;
+    painter->drawLine(x, rowRect.top(), x, hasNext ? rowRect.bottom() : midY);
+    painter->drawLine(x, midY, column0.left() + indent, midY);
+  }
+  if (HasTreeStyle(TVS_HASBUTTONS) && item->children != 0 && indent > 0) {
+    const int side = std::max(9, rowRect.height() / 2) | 1;
+    const QRect button(column0.left() + indent - (indentWidth_ + side) / 2, rowRect.top() + (rowRect.height() - side) / 2,
+                       side - 1, side - 1);
+    painter->fillRect(button, delegate_->BackgroundColor(false));
+    painter->setPen(shadow);
+    painter->drawRect(button);
+    painter->setPen(palette().color(QPalette::Text));
+    const QPoint c = button.center();
+    painter->drawLine(c.x() - 2, c.y(), c.x() + 2, c.y());
+    if (!item->IsExpanded()) painter->drawLine(c.x(), c.y() - 2, c.x(), c.y() + 2);
+  }
+
+  for (int visual = 0; visual < header_->count(); ++visual) {
+    const int column = header_->logicalIndex(visual);
+    if (header_->isSectionHidden(column)) continue;
+    CTreeListDelegate::Cell cell;
+    cell.rect = ColumnRect(row, column);
+    if (column == 0) cell.rect.setLeft(cell.rect.left() + indent);
+    if (cell.rect.width() <= 0) continue;
+    cell.item = item;
+    cell.row = row;
+    cell.column = column;
+    cell.highlighted = highlighted && (column == 0 || HasExtendedStyle(TVOXS_FULLROWSEL));
+    delegate_->PaintCell(*painter, cell);
+    if (HasExtendedStyle(TVOXS_VGRID)) {
+      painter->setPen(palette().color(QPalette::Mid));
+      painter->drawLine(cell.rect.right(), cell.rect.top(), cell.rect.right(), cell.rect.bottom());
+    }
+  }
+  // The rest of the row right of the last column.
+  const int right = rowRect.right() + 1;
+  if (right < viewport()->width())
+    painter->fillRect(QRect(right, rowRect.top(), viewport()->width() - right, rowRect.height()),
+                      delegate_->BackgroundColor(false));
+  if (HasExtendedStyle(TVOXS_HGRID)) {
+    painter->setPen(palette().color(QPalette::Mid));
+    const int left = HasExtendedStyle(TVOXS_HGRID_WHOLE) ? 0 : column0.left() + indent;
+    painter->drawLine(left, rowRect.bottom(), rowRect.right(), rowRect.bottom());
+  }
+  if (focus && FocusedRow() == row) {
+    const QRect text = Column0TextRect(item, row);
+    QRect frame = text;
+    if (HasExtendedStyle(TVOXS_FULLROWSEL)) frame = QRect(QPoint(text.left(), rowRect.top()), rowRect.bottomRight());
+    if (frame.width() > 0) {
+      QPen pen(palette().color(highlighted ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine);
+      painter->setPen(pen);
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(frame.adjusted(0, 0, -1, -1));
+    }
+  }
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The view of the tree-list control: rows drawn from the items, hit testing,
+// the control's mouse selection rules, type-ahead, item tips and the start and
+// end of in-place edits. Keyboard selection stays the view's own.
+
+#include <QPointer>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+#include <optional>
+
+#include "gui/treelist/ImageList.h"
+#include "gui/treelist/TreeListModel.h"
+#include "gui/treelist/TreeListTypes.h"
+
+class CItemTip;
+class CTreeListDelegate;
+class CTreeListHeader;
+
+class CTreeListView : public QTreeView {
+  Q_OBJECT
+
+ public:
+  // What the owner of the view wants to hear about; each may be left empty.
+  struct Hooks {
+    std::function<bool(const TreeCellEdit&)> beginEdit;  // answers whether an editor opened
+    std::function<void(const TreeCellEdit&)> endEdit;    // runs queued, after the editor closed
+    std::function<void(Qt::KeyboardModifiers, QPoint)> leftButtonDown;
+    std::function<void(Qt::KeyboardModifiers, QPoint)> leftButtonDoubleClick;
+    std::function<void(QPoint)> contextMenu;
+    std::function<bool(int key, Qt::KeyboardModifiers)> keyDown;  // true: the key was handled
+    std::function<std::optional<QString>(QPoint)> helpTip;
+  };
+
+  explicit CTreeListView(CTreeListModel* model, QWidget* parent = nullptr);
+  ~CTreeListView() override;
+
+  CTreeListModel* ListModel() const { return model_; }
+  void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+
+  // Styles.
+  void ApplyStyles(DWORD treeStyle, DWORD extendedStyle);
+  DWORD TreeStyle() const { return treeStyle_; }
+  DWORD ExtendedStyle() const { return extendedStyle_; }
+  bool HasExtendedStyle(DWORD bits) const { return (extendedStyle_ & bits) != 0; }
+  bool HasTreeStyle(DWORD bits) const { return (treeStyle_ & bits) != 0; }
+
+  // Images.
+  const CImageList* NormalImages() const { return normalImages_; }
+  const CImageList* StateImages() const { return stateImages_; }
+  const CImageList* SetImageList(const CImageList* list, int kind);
+
+  // Row height and indent.
+  int StoredRowHeight() const { return storedRowHeight_; }
+  void SetStoredRowHeight(int height);
+  int MeasuredRowHeight() const;
+  int EffectiveRowHeight() const;
+  int IndentWidth() const { return indentWidth_; }
+  void SetIndentWidth(int width) { indentWidth_ = width < 20 ? 19 : width; viewport()->update(); }
+
+  // Geometry, in viewport coordinates.
+  int ItemIndent(const CTreeItem* item) const;
+  QRect RowRect(int row) const;
+  QRect ColumnRect(int row, int column) const;
+  // Where a cell's image sits; an empty rectangle without one.
+  QRect CellImageRect(const CTreeItem* item, int row, int column) const;
+  // The cell less its images (and, for column 0, the indent).
+  QRect CellTextArea(const CTreeItem* item, int row, int column) const;
+  // Column 0's text: after indent and images, as wide as the text within the column.
+  QRect Column0TextRect(const CTreeItem* item, int row) const;
+  QFont CellFont(const CTreeItem* item, int column) const;
+  int ColumnAtX(int x) const;  // -1 beyond the columns
+
+  // Hit testing.
+  int HitTestRow(QPoint point, UINT* flags = nullptr) const;
+
+  // Selection.
+  bool IsRowSelected(int row) const;
+  void SetRowSelected(int row, bool selected);
+  int FocusedRow() const;
+  void SetFocusRow(int row);
+  void ClearSelectionOfRows();
+  // The selection rules of a left-button press.
+  void SelectByClick(Qt::KeyboardModifiers modifiers, QPoint point);
+  void SelectRange(CTreeItem* from, CTreeItem* to);
+  void SelectAllRows();
+  void SelectCaret(CTreeItem* item);
+  CTreeItem* Anchor() const { return anchor_; }
+  void SetAnchor(CTreeItem* item) { anchor_ = item; }
+
+  // Editing.
+  bool BeginCellEdit(CTreeItem* item, int column);
+  // Asks the owner's begin hook about the row's edit, as the list's own label edit start does.
+  void RequestLabelEdit(int row);
+  bool CanEditAtPoint(const TreeCellEdit& edit) const;
+  bool OpenCellEditor(const TreeCellEdit& edit);
+  QPoint ClickPoint() const { return clickPoint_; }
+  int EditingColumn() const { return editingColumn_; }
+  QWidget* ActiveEditor() const { return activeEditor_; }
+
+  // Type-ahead.
+  QString TypeAheadText() const { return typed_; }
+  QTimer* TypeAheadTimer() { return &typeAheadTimer_; }
+
+  // Item tips.
+  std::optional<TreeItemTipInfo> ItemTipInfo(QPoint point) const;
+  void ShowItemTipAt(QPoint point);
+  CItemTip* ItemTipWindow() const { return tip_; }
+  QTimer* ItemTipTimer() { return &tipTimer_; }
+
+  // Repaints one item's row.
+  void RepaintItem(const CTreeItem* item);
+
+ protected:
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyboardSearch(const QString&) override {}
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+ protected slots:
+  void commitData(QWidget* editor) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+ private:
+  // What the list's own click processing does to the selection.
+  void ListClick(int row, Qt::KeyboardModifiers modifiers);
+  void TypeAhead(int key);
+  int FindTypedRow() const;
+  bool RowMatchesTyped(int row) const;
+  // The column and text area an edit of the row would open at the click point.
+  std::optional<int> EditColumnAtClickPoint(const TreeCellEdit& edit) const;
+  QModelIndex RowIndex(int row) const;
+
+  CTreeListModel* model_;
+  CTreeListDelegate* delegate_;
+  CTreeListHeader* header_;
+  Hooks hooks_;
+  DWORD treeStyle_ = 0;
+  DWORD extendedStyle_ = 0;
+  const CImageList* normalImages_ = nullptr;
+  const CImageList* stateImages_ = nullptr;
+  int storedRowHeight_ = 0;
+  int indentWidth_ = 19;
+
+  CTreeItem* anchor_ = nullptr;
+  QPoint clickPoint_;
+  int editingColumn_ = -1;
+  QPointer<QWidget> activeEditor_;
+  TreeCellEdit openEdit_;
+  std::optional<QString> committedText_;
+  bool openingEditor_ = false;
+
+  QString typed_;
+  QTimer typeAheadTimer_;
+
+  CItemTip* tip_;
+  QTimer tipTimer_;
+  QPoint tipPoint_;
+};
