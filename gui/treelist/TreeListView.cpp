@@ -530,12 +530,11 @@ void CTreeListView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  TypeAhead(event->key());
+  TypeAhead(event->key(), event->modifiers());
   QTreeView::keyPressEvent(event);
 }
 
-void CTreeListView::TypeAhead(int key) {
-  const Qt::KeyboardModifiers modifiers = QApplication::keyboardModifiers();
+void CTreeListView::TypeAhead(int key, Qt::KeyboardModifiers modifiers) {
   if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return;
   if (model_->RowCountOfList() < 2 || !IsTypeAheadKey(key)) return;
   typeAheadTimer_.stop();

@@ -134,7 +134,7 @@ class CTreeListView : public QTreeView {
  private:
   // What the list's own click processing does to the selection.
   void ListClick(int row, Qt::KeyboardModifiers modifiers);
-  void TypeAhead(int key);
+  void TypeAhead(int key, Qt::KeyboardModifiers modifiers);
   int FindTypedRow() const;
   bool RowMatchesTyped(int row) const;
   // The column and text area an edit of the row would open at the click point.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -31,8 +32,13 @@ class TreeListFixture : public ::testing::Test {
 
   void SetUp() override {
     EnsureApp();
-    ctrl_ = std::make_unique<CTreeListCtrl>();
-    ASSERT_TRUE(ctrl_->Create(kPaneTreeStyle, QRect(0, 0, 400, 260), nullptr, 130, kPaneExtendedStyle));
+    window_ = std::make_unique<QWidget>();
+    window_->resize(400, 300);
+    other_ = new QLineEdit(window_.get());
+    other_->setObjectName("otherWidget");
+    other_->setGeometry(0, 270, 400, 24);
+    ctrl_ = new CTreeListCtrl();
+    ASSERT_TRUE(ctrl_->Create(kPaneTreeStyle, QRect(0, 0, 400, 260), window_.get(), 130, kPaneExtendedStyle));
     ctrl_->SetColumnWidth(0, 0);
     ctrl_->AddColumn(1, {"Name", 120, LVCFMT_LEFT, -1});
     ctrl_->AddColumn(2, {"Value", 120, LVCFMT_LEFT, -1});
@@ -45,12 +51,15 @@ class TreeListFixture : public ::testing::Test {
       ctrl_->SetCell(item, 2, OX_SUBITEM_TEXT, QString("value %1").arg(i));
       items_.push_back(item);
     }
-    ctrl_->show();
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    ctrl_->setFocus();
     QApplication::processEvents();
   }
 
   void TearDown() override {
-    ctrl_.reset();
+    window_.reset();
     QApplication::processEvents();
   }
 
@@ -85,6 +94,8 @@ class TreeListFixture : public ::testing::Test {
     return anchor ? ctrl_->RowOfItem(anchor) : -2;
   }
 
-  std::unique_ptr<CTreeListCtrl> ctrl_;
+  std::unique_ptr<QWidget> window_;
+  QLineEdit* other_ = nullptr;     // somewhere else for the focus to go
+  CTreeListCtrl* ctrl_ = nullptr;  // a child of the window
   std::vector<HTREEITEM> items_;
 };
