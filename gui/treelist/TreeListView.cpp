@@ -389,6 +389,8 @@ bool CTreeListView::BeginCellEdit(CTreeItem* item, int column) {
     return false;
   const int row = model_->RowOf(item);
   if (row < 0) return false;
+  // Taking the focus would end the open edit; a second edit is refused instead.
+  if (activeEditor_) return false;
   const QRect columnRect = ColumnRect(row, column);
   const int x = column == 0 ? Column0TextRect(item, row).center().x() : (columnRect.left() + columnRect.right() + 1) / 2;
   clickPoint_ = QPoint(x, columnRect.top() + columnRect.height() / 2);
