@@ -42,8 +42,9 @@ CTreeItem* CTreeItem::InsertChild(std::unique_ptr<CTreeItem> child, HTREEITEM in
   if (insertAfter == TVI_FIRST) {
     position = children_.begin();
   } else if (insertAfter == TVI_SORT) {
-    position = std::upper_bound(children_.begin(), children_.end(), child,
-                                [](const auto& a, const auto& b) { return CompareItemTexts(*a, *b) < 0; });
+    // Before the first sibling that sorts after it, as a walk of the siblings finds it.
+    position = std::find_if(children_.begin(), children_.end(),
+                            [&](const auto& sibling) { return CompareItemTexts(*child, *sibling) < 0; });
   } else if (insertAfter && insertAfter != TVI_LAST && insertAfter != TVI_ROOT) {
     auto sibling = std::find_if(children_.begin(), children_.end(),
                                 [&](const auto& c) { return c.get() == insertAfter; });
