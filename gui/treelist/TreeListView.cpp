@@ -48,6 +48,16 @@ CTreeListView::CTreeListView(CTreeListModel* model, QWidget* parent)
   typeAheadTimer_.setObjectName("typeAheadTimer");
   typeAheadTimer_.setInterval(kTypeAheadResetMs);
   connect(&typeAheadTimer_, &QTimer::timeout, this, [this] { typed_.clear(); });
+  // A second click waits out the double-click time before it starts an edit.
+  labelEditTimer_.setObjectName("labelEditTimer");
+  labelEditTimer_.setSingleShot(true);
+  connect(&labelEditTimer_, &QTimer::timeout, this, [this] {
+    const int row = model_->RowOf(labelEditItem_);
+    labelEditItem_ = nullptr;
+    if (row < 0 || FocusedRow() != row || !IsRowSelected(row) || !HasTreeStyle(TVS_EDITLABELS)) return;
+    clickPoint_ = labelEditPoint_;
+    RequestLabelEdit(row);
+  });
   tipTimer_.setObjectName("itemTipTimer");
   tipTimer_.setSingleShot(true);
   tipTimer_.setInterval(kItemTipDelayMs);
@@ -59,6 +69,10 @@ CTreeListView::CTreeListView(CTreeListModel* model, QWidget* parent)
 
   connect(model_, &CTreeListModel::itemDeleting, this, [this](HTREEITEM item, ItemParam) {
     if (item == model_->Root() || item == anchor_ || (anchor_ && item->IsAncestorOf(anchor_))) anchor_ = nullptr;
+    if (item == model_->Root() || item == labelEditItem_ || (labelEditItem_ && item->IsAncestorOf(labelEditItem_))) {
+      labelEditTimer_.stop();
+      labelEditItem_ = nullptr;
+    }
     tip_->hide();
   });
   ApplyStyles(0, 0);
@@ -338,7 +352,13 @@ void CTreeListView::SelectByClick(Qt::KeyboardModifiers modifiers, QPoint point)
   }
   anchor_ = nullptr;
   if (onRow) {
+    const bool wasFocusedSelection = IsRowSelected(row) && FocusedRow() == row;
     ListClick(row, Qt::NoModifier);
+    if (wasFocusedSelection && HasTreeStyle(TVS_EDITLABELS) && !activeEditor_) {
+      labelEditItem_ = clicked;
+      labelEditPoint_ = point;
+      labelEditTimer_.start(QApplication::doubleClickInterval());
+    }
   } else {
     SelectCaret(nullptr);
     anchor_ = nullptr;
@@ -482,6 +502,7 @@ void CTreeListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditH
 
 void CTreeListView::mousePressEvent(QMouseEvent* event) {
   tip_->hide();
+  labelEditTimer_.stop();
   const QPoint point = event->position().toPoint();
   if (event->button() == Qt::LeftButton) {
     if (hooks_.leftButtonDown)
@@ -506,6 +527,7 @@ void CTreeListView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 void CTreeListView::mouseDoubleClickEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (event->button() != Qt::LeftButton) return mousePressEvent(event);
+  labelEditTimer_.stop();
   if (hooks_.leftButtonDoubleClick) hooks_.leftButtonDoubleClick(event->modifiers(), point);
   event->accept();
 }

@@ -98,6 +98,9 @@ class CTreeListView : public QTreeView {
   int EditingColumn() const { return editingColumn_; }
   QWidget* ActiveEditor() const { return activeEditor_; }
 
+  // The list's own label edit: a second plain click on the focused, selected row.
+  QTimer* LabelEditTimer() { return &labelEditTimer_; }
+
   // Type-ahead.
   QString TypeAheadText() const { return typed_; }
   QTimer* TypeAheadTimer() { return &typeAheadTimer_; }
@@ -162,6 +165,10 @@ class CTreeListView : public QTreeView {
 
   QString typed_;
   QTimer typeAheadTimer_;
+
+  QTimer labelEditTimer_;
+  CTreeItem* labelEditItem_ = nullptr;
+  QPoint labelEditPoint_;
 
   CItemTip* tip_;
   QTimer tipTimer_;

@@ -251,6 +251,30 @@ TEST_F(EditingTest, AnEditRequestedWhileOneIsOpenIsIgnored) {
   EXPECT_EQ(recorder_->ends[0].item, items_[0]);
 }
 
+TEST_F(EditingTest, ASecondClickOnTheFocusedSelectedRowEditsTheClickedCell) {
+  ctrl_->SetCell(items_[2], 2, OX_SUBITEM_TEXT, "text");
+  const QRect cell = View()->ColumnRect(2, 2);
+  Click(cell.center());
+  EXPECT_FALSE(View()->LabelEditTimer()->isActive());
+  Click(cell.center());
+  ASSERT_TRUE(View()->LabelEditTimer()->isActive());
+  QMetaObject::invokeMethod(View()->LabelEditTimer(), "timeout");
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(View()->EditingColumn(), 2);
+  QTest::keyClick(Editor(), Qt::Key_Escape);
+  Settle();
+}
+
+TEST_F(EditingTest, ADoubleClickCancelsTheSecondClicksEdit) {
+  ctrl_->SetCell(items_[2], 2, OX_SUBITEM_TEXT, "text");
+  const QPoint point = View()->ColumnRect(2, 2).center();
+  Click(point);
+  Click(point);
+  QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, point);
+  EXPECT_FALSE(View()->LabelEditTimer()->isActive());
+  EXPECT_EQ(recorder_->begins, 0);
+}
+
 TEST_F(EditingTest, WithoutEditLabelsNothingStarts) {
   ctrl_->SetCell(items_[0], 2, OX_SUBITEM_TEXT, "text");
   ctrl_->ModifyTreeStyle(TVS_EDITLABELS, 0);
