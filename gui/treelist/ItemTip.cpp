@@ -33,8 +33,8 @@ void CItemTip::paintEvent(QPaintEvent*) {
   const Qt::Alignment horizontal = info_.format == LVCFMT_RIGHT    ? Qt::AlignRight
                                    : info_.format == LVCFMT_CENTER ? Qt::AlignHCenter
                                                                    : Qt::AlignLeft;
-  painter.drawText(rect().adjusted(kTextMargin, 0, -kTextMargin, 0), horizontal | Qt::AlignVCenter | Qt::TextSingleLine,
-                   info_.text);
+  painter.drawText(rect().adjusted(kTextMargin, 0, -kTextMargin, 0),
+                   horizontal | Qt::AlignVCenter | Qt::TextSingleLine, info_.text);
 }
 
 void CItemTip::mousePressEvent(QMouseEvent*) { hide(); }

@@ -10,10 +10,10 @@
 #include "gui/treelist/TreeListTypes.h"
 
 struct TreeCell {
-  QString text;                // column 0 keeps its text in the item instead
-  int image = -1;              // -1: none
-  std::optional<QFont> font;   // none: the control's font
-  std::optional<QColor> color; // none: the list's text colour
+  QString text;                 // column 0 keeps its text in the item instead
+  int image = -1;               // -1: none
+  std::optional<QFont> font;    // none: the control's font
+  std::optional<QColor> color;  // none: the list's text colour
   int editor = OXET_EDIT;
   QStringList choices;
 };

@@ -54,7 +54,8 @@ CTreeItem* CTreeItem::InsertChild(std::unique_ptr<CTreeItem> child, HTREEITEM in
 }
 
 std::unique_ptr<CTreeItem> CTreeItem::TakeChild(CTreeItem* child) {
-  auto found = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+  auto found =
+      std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
   if (found == children_.end()) return nullptr;
   std::unique_ptr<CTreeItem> taken = std::move(*found);
   children_.erase(found);

@@ -29,7 +29,9 @@ class CTreeListCtrl::RedrawLock {
 };
 
 CTreeListCtrl::CTreeListCtrl(QWidget* parent)
-    : QWidget(parent), model_(std::make_unique<CTreeListModel>()), view_(new CTreeListView(model_.get(), this)) {
+    : QWidget(parent),
+      model_(std::make_unique<CTreeListModel>()),
+      view_(new CTreeListView(model_.get(), this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
@@ -145,7 +147,8 @@ int CTreeListCtrl::FitColumnWidth(int column) {
   int widest = 0;
   for (int row = 0; row < model_->RowCountOfList(); ++row) {
     const CTreeItem* item = model_->ItemAtRow(row);
-    const int text = QFontMetrics(view_->CellFont(item, column)).horizontalAdvance(model_->CellText(item, column));
+    const int text =
+        QFontMetrics(view_->CellFont(item, column)).horizontalAdvance(model_->CellText(item, column));
     const QRect column0 = view_->ColumnRect(row, column);
     const QRect area = view_->CellTextArea(item, row, column);
     // Indent and images: where the text area starts inside the column.
@@ -161,7 +164,8 @@ HTREEITEM CTreeListCtrl::AddItem(const TreeInsertItem& insert) {
   return model_->Insert(insert);
 }
 
-HTREEITEM CTreeListCtrl::AddItem(const QString& text, HTREEITEM parent, HTREEITEM insertAfter, ItemParam param) {
+HTREEITEM CTreeListCtrl::AddItem(const QString& text, HTREEITEM parent, HTREEITEM insertAfter,
+                                 ItemParam param) {
   TreeInsertItem insert;
   insert.parent = parent;
   insert.insertAfter = insertAfter;
@@ -286,8 +290,8 @@ void CTreeListCtrl::SetTextCallback(std::function<QString(HTREEITEM)> callback) 
   model_->SetTextCallback(std::move(callback));
 }
 
-bool CTreeListCtrl::SetCell(HTREEITEM item, int column, UINT mask, const QString& text, int image, const QFont* font,
-                            const QColor& color) {
+bool CTreeListCtrl::SetCell(HTREEITEM item, int column, UINT mask, const QString& text, int image,
+                            const QFont* font, const QColor& color) {
   CTreeItem* found = Item(item);
   if (!found || column < 1) return false;
   TreeCell& cell = found->EnsureCell(column);
@@ -332,7 +336,9 @@ bool CTreeListCtrl::SetCellEditor(HTREEITEM item, int kind, const QStringList& c
   return true;
 }
 
-bool CTreeListCtrl::SetCellReadOnly(HTREEITEM item, int column) { return SetCellEditor(item, OXET_NOEDIT, {}, column); }
+bool CTreeListCtrl::SetCellReadOnly(HTREEITEM item, int column) {
+  return SetCellEditor(item, OXET_NOEDIT, {}, column);
+}
 
 int CTreeListCtrl::GetCellEditor(HTREEITEM item, int column) const {
   const CTreeItem* found = Item(item);
@@ -357,7 +363,9 @@ bool CTreeListCtrl::SetCellText(HTREEITEM item, int column, const QString& text)
   return SetCell(item, column, OX_SUBITEM_TEXT, text);
 }
 
-int CTreeListCtrl::HitTestRow(const QPoint& point, UINT* flags) const { return view_->HitTestRow(point, flags); }
+int CTreeListCtrl::HitTestRow(const QPoint& point, UINT* flags) const {
+  return view_->HitTestRow(point, flags);
+}
 
 HTREEITEM CTreeListCtrl::ItemAtPoint(TreeHitTestInfo& hit) const {
   const int row = view_->HitTestRow(hit.pt, &hit.flags);
@@ -479,10 +487,17 @@ bool CTreeListCtrl::ExpandItem(HTREEITEM item, UINT code) {
   if (!found) return false;
   bool expand = false;
   switch (code) {
-    case TVE_COLLAPSE: expand = false; break;
-    case TVE_EXPAND: expand = true; break;
-    case TVE_TOGGLE: expand = !found->IsExpanded(); break;
-    default: return false;
+    case TVE_COLLAPSE:
+      expand = false;
+      break;
+    case TVE_EXPAND:
+      expand = true;
+      break;
+    case TVE_TOGGLE:
+      expand = !found->IsExpanded();
+      break;
+    default:
+      return false;
   }
   bool cancel = false;
   emit itemExpanding(found, code, &cancel);
@@ -541,13 +556,15 @@ QPixmap CTreeListCtrl::CreateDragImage() const {
     }
     painter.setFont(view_->CellFont(item, 0));
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(QRect(x + 2, top, width - x - 4, height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     model_->ItemText(item));
+    painter.drawText(QRect(x + 2, top, width - x - 4, height),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, model_->ItemText(item));
   }
   return image;
 }
 
-bool CTreeListCtrl::BeginCellEdit(HTREEITEM item, int column) { return view_->BeginCellEdit(Item(item), column); }
+bool CTreeListCtrl::BeginCellEdit(HTREEITEM item, int column) {
+  return view_->BeginCellEdit(Item(item), column);
+}
 
 bool CTreeListCtrl::CanEditAtPoint(const TreeCellEdit& edit) const { return view_->CanEditAtPoint(edit); }
 
@@ -573,8 +590,9 @@ void CTreeListCtrl::OnLButtonDblClk(Qt::KeyboardModifiers, const QPoint& point) 
   const int row = view_->HitTestRow(point, &flags);
   CTreeItem* item = model_->ItemAtRow(row);
   if (!item) return;
-  const bool onItem = view_->HasExtendedStyle(TVOXS_ROWSEL) ? point.x() >= view_->RowRect(row).left() + view_->ItemIndent(item)
-                                                            : (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) != 0;
+  const bool onItem = view_->HasExtendedStyle(TVOXS_ROWSEL)
+                          ? point.x() >= view_->RowRect(row).left() + view_->ItemIndent(item)
+                          : (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMICON)) != 0;
   if (onItem && item->HasChildItems()) ExpandItem(item, TVE_TOGGLE);
 }
 

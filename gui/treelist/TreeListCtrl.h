@@ -61,7 +61,7 @@ class CTreeListCtrl : public QWidget {
   bool RemoveAllItems();
   int ItemCount() const;
   int RowCount() const;
-  HTREEITEM ItemAtRow(int row) const;  // row -1 gives the root
+  HTREEITEM ItemAtRow(int row) const;   // row -1 gives the root
   int RowOfItem(HTREEITEM item) const;  // -1 without a row
   ItemParam GetItemParam(HTREEITEM item) const;
   bool SetItemParam(HTREEITEM item, ItemParam param);
@@ -152,8 +152,8 @@ class CTreeListCtrl : public QWidget {
   // Nested switches of drawing off and on; drawing resumes at the outermost end.
   class RedrawLock;
 
-  CTreeItem* Item(HTREEITEM handle) const;         // live items only
-  CTreeItem* ItemOrRoot(HTREEITEM handle) const;   // also the root
+  CTreeItem* Item(HTREEITEM handle) const;        // live items only
+  CTreeItem* ItemOrRoot(HTREEITEM handle) const;  // also the root
   void ApplyWindowStyle(DWORD style);
 
   std::unique_ptr<CTreeListModel> model_;

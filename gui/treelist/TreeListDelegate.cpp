@@ -60,11 +60,12 @@ void CTreeListDelegate::PaintCell(QPainter& painter, const Cell& cell) const {
   painter.setClipRect(cell.rect);
   painter.fillRect(cell.rect, BackgroundColor(cell.highlighted));
   if (cell.column == 0) {
-    const int stateIndex = static_cast<int>((cell.item->state & TVIS_STATEIMAGEMASK) >> 12) - 1;
+    const int stateIndex = CTreeListView::StateImageIndex(cell.item);
     const CImageList* states = view_->StateImages();
     if (states && states->IsValidIndex(stateIndex)) {
       const QSize size = states->ImageSize();
-      states->Draw(painter, stateIndex, QPoint(cell.rect.left(), cell.rect.top() + (cell.rect.height() - size.height()) / 2));
+      states->Draw(painter, stateIndex,
+                   QPoint(cell.rect.left(), cell.rect.top() + (cell.rect.height() - size.height()) / 2));
     }
   }
   DrawImage(painter, cell, view_->CellImageRect(cell.item, cell.row, cell.column));
@@ -83,7 +84,8 @@ void CTreeListDelegate::PaintCell(QPainter& painter, const Cell& cell) const {
   painter.restore();
 }
 
-void CTreeListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CTreeListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
   Cell cell;
   cell.item = view_->ListModel()->ItemAtRow(index.row());
   if (!cell.item) return;
@@ -98,7 +100,8 @@ QSize CTreeListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
   return QSize(0, view_->EffectiveRowHeight());
 }
 
-QWidget* CTreeListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+QWidget* CTreeListDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                         const QModelIndex& index) const {
   const CTreeItem* item = view_->ListModel()->ItemAtRow(index.row());
   const TreeCell* cell = item ? item->Cell(index.column()) : nullptr;
   if (!cell) return nullptr;

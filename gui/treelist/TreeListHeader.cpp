@@ -19,6 +19,7 @@ void CTreeListHeader::paintSection(QPainter* painter, const QRect& rect, int log
   painter->save();
   painter->setClipRect(rect);
   images_->Draw(*painter, image,
-                QPoint(rect.left() + (rect.width() - size.width()) / 2, rect.top() + (rect.height() - size.height()) / 2));
+                QPoint(rect.left() + (rect.width() - size.width()) / 2,
+                       rect.top() + (rect.height() - size.height()) / 2));
   painter->restore();
 }

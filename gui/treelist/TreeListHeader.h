@@ -12,7 +12,10 @@ class CTreeListHeader : public QHeaderView {
 
  public:
   CTreeListHeader(const CTreeListModel* model, QWidget* parent);
-  void SetImages(const CImageList* images) { images_ = images; viewport()->update(); }
+  void SetImages(const CImageList* images) {
+    images_ = images;
+    viewport()->update();
+  }
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-CTreeListModel::CTreeListModel(QObject* parent) : QAbstractItemModel(parent), root_(std::make_unique<CTreeItem>()) {
+CTreeListModel::CTreeListModel(QObject* parent)
+    : QAbstractItemModel(parent), root_(std::make_unique<CTreeItem>()) {
   root_->SetExpanded(true);
 }
 
@@ -118,8 +119,8 @@ HTREEITEM CTreeListModel::MoveItem(CTreeItem* item, CTreeItem* newParent, HTREEI
   return placed;
 }
 
-void CTreeListModel::SortChildren(CTreeItem* item, bool recurse, bool ascending, const TreeCompareFunc& compare,
-                                  ItemParam data) {
+void CTreeListModel::SortChildren(CTreeItem* item, bool recurse, bool ascending,
+                                  const TreeCompareFunc& compare, ItemParam data) {
   item->SortChildren(recurse, ascending, compare, data);
   // Sorting reorders rows; the selection follows the rows, not the items.
   std::vector<CTreeItem*> wanted = WantedRows();
@@ -263,9 +264,13 @@ QModelIndex CTreeListModel::index(int row, int column, const QModelIndex& parent
 
 QModelIndex CTreeListModel::parent(const QModelIndex&) const { return QModelIndex(); }
 
-int CTreeListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : RowCountOfList(); }
+int CTreeListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : RowCountOfList();
+}
 
-int CTreeListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount(); }
+int CTreeListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : ColumnCount();
+}
 
 QVariant CTreeListModel::data(const QModelIndex& index, int role) const {
   const CTreeItem* item = index.isValid() ? ItemAtRow(index.row()) : nullptr;

@@ -24,7 +24,7 @@ class CTreeListModel : public QAbstractItemModel {
 
   // Items.
   CTreeItem* Root() const { return root_.get(); }
-  bool IsItem(HTREEITEM handle) const;  // a live item other than the root
+  bool IsItem(HTREEITEM handle) const;               // a live item other than the root
   CTreeItem* ResolveParent(HTREEITEM handle) const;  // null and TVI_ROOT give the root
   int ItemCount() const { return itemCount_; }
   HTREEITEM Insert(const TreeInsertItem& insert);

@@ -26,8 +26,11 @@ bool IsTypeAheadKey(int key) { return key >= Qt::Key_Space && key <= Qt::Key_Asc
 }  // namespace
 
 CTreeListView::CTreeListView(CTreeListModel* model, QWidget* parent)
-    : QTreeView(parent), model_(model), delegate_(new CTreeListDelegate(this)),
-      header_(new CTreeListHeader(model, this)), tip_(new CItemTip(this)) {
+    : QTreeView(parent),
+      model_(model),
+      delegate_(new CTreeListDelegate(this)),
+      header_(new CTreeListHeader(model, this)),
+      tip_(new CItemTip(this)) {
   setHeader(header_);
   setModel(model_);
   setItemDelegate(delegate_);
@@ -68,8 +71,10 @@ CTreeListView::CTreeListView(CTreeListModel* model, QWidget* parent)
   connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this] { setFocus(); });
 
   connect(model_, &CTreeListModel::itemDeleting, this, [this](HTREEITEM item, ItemParam) {
-    if (item == model_->Root() || item == anchor_ || (anchor_ && item->IsAncestorOf(anchor_))) anchor_ = nullptr;
-    if (item == model_->Root() || item == labelEditItem_ || (labelEditItem_ && item->IsAncestorOf(labelEditItem_))) {
+    if (item == model_->Root() || item == anchor_ || (anchor_ && item->IsAncestorOf(anchor_)))
+      anchor_ = nullptr;
+    if (item == model_->Root() || item == labelEditItem_ ||
+        (labelEditItem_ && item->IsAncestorOf(labelEditItem_))) {
       labelEditTimer_.stop();
       labelEditItem_ = nullptr;
     }
@@ -86,7 +91,8 @@ void CTreeListView::ApplyStyles(DWORD treeStyle, DWORD extendedStyle) {
   setSelectionMode(HasExtendedStyle(TVOXS_MULTISEL) ? QAbstractItemView::ExtendedSelection
                                                     : QAbstractItemView::SingleSelection);
   setHeaderHidden(!HasExtendedStyle(TVOXS_COLUMNHDR));
-  const Qt::ScrollBarPolicy bars = HasExtendedStyle(TVOXS_NOSCROLL) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+  const Qt::ScrollBarPolicy bars =
+      HasExtendedStyle(TVOXS_NOSCROLL) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
   setVerticalScrollBarPolicy(bars);
   setHorizontalScrollBarPolicy(bars);
   header_->setSectionsClickable(!HasExtendedStyle(TVOXS_NOSORTHEADER));
@@ -98,7 +104,9 @@ void CTreeListView::ApplyStyles(DWORD treeStyle, DWORD extendedStyle) {
 }
 
 const CImageList* CTreeListView::SetImageList(const CImageList* list, int kind) {
-  const CImageList** slot = kind == TVSIL_NORMAL ? &normalImages_ : kind == TVSIL_STATE ? &stateImages_ : nullptr;
+  const CImageList** slot = kind == TVSIL_NORMAL  ? &normalImages_
+                            : kind == TVSIL_STATE ? &stateImages_
+                                                  : nullptr;
   if (!slot) return nullptr;
   const CImageList* previous = *slot;
   *slot = list;
@@ -143,7 +151,8 @@ QRect CTreeListView::RowRect(int row) const {
 QRect CTreeListView::ColumnRect(int row, int column) const {
   const QRect rowRect = RowRect(row);
   if (column < 0 || column >= model_->ColumnCount()) return QRect();
-  return QRect(header_->sectionViewportPosition(column), rowRect.top(), header_->sectionSize(column), rowRect.height());
+  return QRect(header_->sectionViewportPosition(column), rowRect.top(), header_->sectionSize(column),
+               rowRect.height());
 }
 
 QFont CTreeListView::CellFont(const CTreeItem* item, int column) const {
@@ -151,12 +160,24 @@ QFont CTreeListView::CellFont(const CTreeItem* item, int column) const {
   return cell && cell->font ? *cell->font : font();
 }
 
+int CTreeListView::StateImageIndex(const CTreeItem* item) {
+  return static_cast<int>((item->state & TVIS_STATEIMAGEMASK) >> 12) - 1;
+}
+
+int CTreeListView::StateImageWidth(const CTreeItem* item) const {
+  return stateImages_ && stateImages_->IsValidIndex(StateImageIndex(item)) ? stateImages_->ImageSize().width()
+                                                                           : 0;
+}
+
+int CTreeListView::Column0TextLeft(const CTreeItem* item, int columnLeft) const {
+  const int image = normalImages_ && normalImages_->Count() > 0 ? normalImages_->ImageSize().width() : 0;
+  return columnLeft + ItemIndent(item) + StateImageWidth(item) + image;
+}
+
 QRect CTreeListView::CellImageRect(const CTreeItem* item, int row, int column) const {
   const QRect cellRect = ColumnRect(row, column);
   if (column == 0) {
-    int x = cellRect.left() + ItemIndent(item);
-    const int stateImage = static_cast<int>((item->state & TVIS_STATEIMAGEMASK) >> 12) - 1;
-    if (stateImages_ && stateImages_->IsValidIndex(stateImage)) x += stateImages_->ImageSize().width();
+    const int x = cellRect.left() + ItemIndent(item) + StateImageWidth(item);
     if (!normalImages_ || normalImages_->Count() == 0) return QRect();
     const QSize size = normalImages_->ImageSize();
     return QRect(x, cellRect.top() + (cellRect.height() - size.height()) / 2, size.width(), size.height());
@@ -175,10 +196,7 @@ QRect CTreeListView::CellTextArea(const CTreeItem* item, int row, int column) co
   QRect area = ColumnRect(row, column);
   if (area.isNull()) return area;
   if (column == 0) {
-    area.setLeft(area.left() + ItemIndent(item));
-    const int stateImage = static_cast<int>((item->state & TVIS_STATEIMAGEMASK) >> 12) - 1;
-    if (stateImages_ && stateImages_->IsValidIndex(stateImage)) area.setLeft(area.left() + stateImages_->ImageSize().width());
-    if (normalImages_ && normalImages_->Count() > 0) area.setLeft(area.left() + normalImages_->ImageSize().width());
+    area.setLeft(Column0TextLeft(item, area.left()));
   } else {
     const QRect image = CellImageRect(item, row, column);
     if (!image.isNull()) {
@@ -193,10 +211,7 @@ QRect CTreeListView::CellTextArea(const CTreeItem* item, int row, int column) co
 QRect CTreeListView::Column0TextRect(const CTreeItem* item, int row) const {
   const QRect column = ColumnRect(row, 0);
   QRect area = column;
-  area.setLeft(column.left() + ItemIndent(item));
-  const int stateImage = static_cast<int>((item->state & TVIS_STATEIMAGEMASK) >> 12) - 1;
-  if (stateImages_ && stateImages_->IsValidIndex(stateImage)) area.setLeft(area.left() + stateImages_->ImageSize().width());
-  if (normalImages_ && normalImages_->Count() > 0) area.setLeft(area.left() + normalImages_->ImageSize().width());
+  area.setLeft(Column0TextLeft(item, column.left()));
   const int textWidth =
       QFontMetrics(CellFont(item, 0)).horizontalAdvance(model_->ItemText(item)) + 2 * kTextMargin;
   area.setWidth(std::max(0, std::min(textWidth, column.right() + 1 - area.left())));
@@ -235,10 +250,7 @@ int CTreeListView::HitTestRow(QPoint point, UINT* flags) const {
     const QRect text = Column0TextRect(item, row);
     const QRect image = CellImageRect(item, row, 0);
     const int indentEnd = column.left() + ItemIndent(item);
-    QRect stateImage;
-    const int stateIndex = static_cast<int>((item->state & TVIS_STATEIMAGEMASK) >> 12) - 1;
-    if (stateImages_ && stateImages_->IsValidIndex(stateIndex))
-      stateImage = QRect(indentEnd, column.top(), stateImages_->ImageSize().width(), column.height());
+    const QRect stateImage(indentEnd, column.top(), StateImageWidth(item), column.height());
     const bool inColumn0 = point.x() >= column.left() && point.x() <= column.right();
     const bool onButton = HasTreeStyle(TVS_HASBUTTONS) && item->children != 0 && point.x() < indentEnd &&
                           point.x() >= indentEnd - indentWidth_;
@@ -247,7 +259,7 @@ int CTreeListView::HitTestRow(QPoint point, UINT* flags) const {
       hit |= TVHT_ONITEMLABEL;
     else if (inColumn0 && !image.isNull() && point.x() >= image.left() && point.x() <= image.right())
       hit |= TVHT_ONITEMICON;
-    else if (inColumn0 && !stateImage.isNull() && stateImage.contains(point))
+    else if (inColumn0 && stateImage.width() > 0 && stateImage.contains(point))
       hit |= TVHT_ONITEMSTATEICON;
     else if (onButton)
       hit |= TVHT_ONITEMBUTTON;
@@ -276,8 +288,9 @@ void CTreeListView::SetRowSelected(int row, bool selected) {
     selectionModel()->select(RowIndex(row), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     return;
   }
-  selectionModel()->select(RowIndex(row), (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                              QItemSelectionModel::Rows);
+  selectionModel()->select(
+      RowIndex(row),
+      (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
 int CTreeListView::FocusedRow() const {
@@ -412,7 +425,8 @@ bool CTreeListView::BeginCellEdit(CTreeItem* item, int column) {
   // Taking the focus would end the open edit; a second edit is refused instead.
   if (activeEditor_) return false;
   const QRect columnRect = ColumnRect(row, column);
-  const int x = column == 0 ? Column0TextRect(item, row).center().x() : (columnRect.left() + columnRect.right() + 1) / 2;
+  const int x = column == 0 ? Column0TextRect(item, row).center().x()
+                            : (columnRect.left() + columnRect.right() + 1) / 2;
   clickPoint_ = QPoint(x, columnRect.top() + columnRect.height() / 2);
   setFocus();
   RequestLabelEdit(row);
@@ -668,7 +682,8 @@ void CTreeListView::drawRow(QPainter* painter, const QStyleOptionViewItem&, cons
 
   // Background of the indent area, then the tree lines and the button.
   const QRect column0 = ColumnRect(row, 0);
-  painter->fillRect(QRect(rowRect.left(), rowRect.top(), indent, rowRect.height()), delegate_->BackgroundColor(false));
+  painter->fillRect(QRect(rowRect.left(), rowRect.top(), indent, rowRect.height()),
+                    delegate_->BackgroundColor(false));
   if (HasTreeStyle(TVS_HASLINES) && indent > 0) {
     QPen pen(shadow, 1, Qt::DotLine);
     painter->setPen(pen);
@@ -680,8 +695,8 @@ void CTreeListView::drawRow(QPainter* painter, const QStyleOptionViewItem&, cons
   }
   if (HasTreeStyle(TVS_HASBUTTONS) && item->children != 0 && indent > 0) {
     const int side = std::max(9, rowRect.height() / 2) | 1;
-    const QRect button(column0.left() + indent - (indentWidth_ + side) / 2, rowRect.top() + (rowRect.height() - side) / 2,
-                       side - 1, side - 1);
+    const QRect button(column0.left() + indent - (indentWidth_ + side) / 2,
+                       rowRect.top() + (rowRect.height() - side) / 2, side - 1, side - 1);
     painter->fillRect(button, delegate_->BackgroundColor(false));
     painter->setPen(shadow);
     painter->drawRect(button);
@@ -721,7 +736,8 @@ void CTreeListView::drawRow(QPainter* painter, const QStyleOptionViewItem&, cons
   if (focus && FocusedRow() == row) {
     const QRect text = Column0TextRect(item, row);
     QRect frame = text;
-    if (HasExtendedStyle(TVOXS_FULLROWSEL)) frame = QRect(QPoint(text.left(), rowRect.top()), rowRect.bottomRight());
+    if (HasExtendedStyle(TVOXS_FULLROWSEL))
+      frame = QRect(QPoint(text.left(), rowRect.top()), rowRect.bottomRight());
     if (frame.width() > 0) {
       QPen pen(palette().color(highlighted ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine);
       painter->setPen(pen);

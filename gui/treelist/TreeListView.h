@@ -56,7 +56,10 @@ class CTreeListView : public QTreeView {
   int MeasuredRowHeight() const;
   int EffectiveRowHeight() const;
   int IndentWidth() const { return indentWidth_; }
-  void SetIndentWidth(int width) { indentWidth_ = width < 20 ? 19 : width; viewport()->update(); }
+  void SetIndentWidth(int width) {
+    indentWidth_ = width < 20 ? 19 : width;
+    viewport()->update();
+  }
 
   // Geometry, in viewport coordinates.
   int ItemIndent(const CTreeItem* item) const;
@@ -69,6 +72,10 @@ class CTreeListView : public QTreeView {
   // Column 0's text: after indent and images, as wide as the text within the column.
   QRect Column0TextRect(const CTreeItem* item, int row) const;
   QFont CellFont(const CTreeItem* item, int column) const;
+  // The state image of an item, from its state bits 12-15 (-1: none).
+  static int StateImageIndex(const CTreeItem* item);
+  int StateImageWidth(const CTreeItem* item) const;  // 0 without a state image
+  int Column0TextLeft(const CTreeItem* item, int columnLeft) const;
   int ColumnAtX(int x) const;  // -1 beyond the columns
 
   // Hit testing.
@@ -115,7 +122,8 @@ class CTreeListView : public QTreeView {
   void RepaintItem(const CTreeItem* item);
 
  protected:
-  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
   void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

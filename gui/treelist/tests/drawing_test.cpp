@@ -166,7 +166,8 @@ TEST_F(ItemTipTest, ATruncatedCellShowsItsWholeTextInItsFontAndColour) {
   const QString text = "A text far too long to fit into this cell";
   QFont bold = ctrl_->font();
   bold.setBold(true);
-  ctrl_->SetCell(items_[2], 2, OX_SUBITEM_TEXT | OX_SUBITEM_FONT | OX_SUBITEM_COLOR, text, -1, &bold, QColor(0, 0, 150));
+  ctrl_->SetCell(items_[2], 2, OX_SUBITEM_TEXT | OX_SUBITEM_FONT | OX_SUBITEM_COLOR, text, -1, &bold,
+                 QColor(0, 0, 150));
   const QPoint point = CellPoint(2, 2);
   const auto info = ctrl_->GetItemTipInfo(point);
   ASSERT_TRUE(info.has_value());

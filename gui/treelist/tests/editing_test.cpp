@@ -108,9 +108,15 @@ TEST_P(EditorEndingTest, EndingDecidesTheStoredTextAndTheHookArgument) {
   EXPECT_EQ(View()->EditingColumn(), 2);
   ChangeEditorValue(editor);
   switch (c.ending) {
-    case Ending::Enter: QTest::keyClick(editor, Qt::Key_Return); break;
-    case Ending::Escape: QTest::keyClick(editor, Qt::Key_Escape); break;
-    case Ending::FocusAway: other_->setFocus(); break;
+    case Ending::Enter:
+      QTest::keyClick(editor, Qt::Key_Return);
+      break;
+    case Ending::Escape:
+      QTest::keyClick(editor, Qt::Key_Escape);
+      break;
+    case Ending::FocusAway:
+      other_->setFocus();
+      break;
   }
   // The end step runs queued, after the editor has closed.
   EXPECT_TRUE(recorder_->ends.empty());
@@ -130,19 +136,17 @@ const QStringList kChoices{"Disabled", "Enabled", "Auto"};
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, EditorEndingTest,
-    ::testing::Values(EditCase{"EditBoxEnter", OXET_EDIT, {}, "old", Ending::Enter, "typed", "typed"},
-                      EditCase{"EditBoxEscape", OXET_EDIT, {}, "old", Ending::Escape, std::nullopt, "old"},
-                      EditCase{"EditBoxFocusAway", OXET_EDIT, {}, "old", Ending::FocusAway, "typed", "typed"},
-                      EditCase{"ChoiceEnter", OXET_COMBO, kChoices, "Enabled", Ending::Enter, "Auto", "Auto"},
-                      EditCase{"ChoiceEscape", OXET_COMBO, kChoices, "Enabled", Ending::Escape, std::nullopt,
-                               "Enabled"},
-                      EditCase{"ChoiceFocusAway", OXET_COMBO, kChoices, "Enabled", Ending::FocusAway, "Auto", "Auto"},
-                      EditCase{"DateEnter", OXET_CALENDAR, {}, "01/02/2025", Ending::Enter, "03/04/2026",
-                               "03/04/2026"},
-                      EditCase{"DateEscape", OXET_CALENDAR, {}, "01/02/2025", Ending::Escape, std::nullopt,
-                               "01/02/2025"},
-                      EditCase{"DateFocusAway", OXET_CALENDAR, {}, "01/02/2025", Ending::FocusAway, "03/04/2026",
-                               "03/04/2026"}),
+    ::testing::Values(
+        EditCase{"EditBoxEnter", OXET_EDIT, {}, "old", Ending::Enter, "typed", "typed"},
+        EditCase{"EditBoxEscape", OXET_EDIT, {}, "old", Ending::Escape, std::nullopt, "old"},
+        EditCase{"EditBoxFocusAway", OXET_EDIT, {}, "old", Ending::FocusAway, "typed", "typed"},
+        EditCase{"ChoiceEnter", OXET_COMBO, kChoices, "Enabled", Ending::Enter, "Auto", "Auto"},
+        EditCase{"ChoiceEscape", OXET_COMBO, kChoices, "Enabled", Ending::Escape, std::nullopt, "Enabled"},
+        EditCase{"ChoiceFocusAway", OXET_COMBO, kChoices, "Enabled", Ending::FocusAway, "Auto", "Auto"},
+        EditCase{"DateEnter", OXET_CALENDAR, {}, "01/02/2025", Ending::Enter, "03/04/2026", "03/04/2026"},
+        EditCase{"DateEscape", OXET_CALENDAR, {}, "01/02/2025", Ending::Escape, std::nullopt, "01/02/2025"},
+        EditCase{
+            "DateFocusAway", OXET_CALENDAR, {}, "01/02/2025", Ending::FocusAway, "03/04/2026", "03/04/2026"}),
     [](const auto& info) { return info.param.name; });
 
 struct PreselectCase {
@@ -186,7 +190,8 @@ TEST_F(EditingTest, EditBoxLiesOverTheCellTextAreaWithTheCellText) {
   EXPECT_EQ(edit->geometry(), View()->CellTextArea(items_[0], 0, 2));
   // The click point is the middle of the cell.
   const QRect cell = View()->ColumnRect(0, 2);
-  EXPECT_EQ(View()->ClickPoint(), QPoint((cell.left() + cell.right() + 1) / 2, cell.top() + cell.height() / 2));
+  EXPECT_EQ(View()->ClickPoint(),
+            QPoint((cell.left() + cell.right() + 1) / 2, cell.top() + cell.height() / 2));
   QTest::keyClick(edit, Qt::Key_Escape);
   Settle();
 }
@@ -287,7 +292,8 @@ TEST_F(EditingTest, AHookThatDoesNotStoreKeepsTheCellText) {
     void OnEndCellEdit(const TreeCellEdit&) override {}
   };
   auto* refusing = new Refusing();
-  ASSERT_TRUE(refusing->Create(kPaneTreeStyle, QRect(0, 0, 300, 100), window_.get(), 131, kPaneExtendedStyle));
+  ASSERT_TRUE(
+      refusing->Create(kPaneTreeStyle, QRect(0, 0, 300, 100), window_.get(), 131, kPaneExtendedStyle));
   refusing->AddColumn(1, {"Value", 100, LVCFMT_LEFT, -1});
   HTREEITEM item = refusing->AddItem("one");
   refusing->SetCell(item, 1, OX_SUBITEM_TEXT, "kept");

@@ -61,7 +61,8 @@ TEST_F(TreeListFixture, ChildrenOfACollapsedParentHaveNoRowsUntilItExpands) {
 TEST_F(TreeListFixture, AnExpandCancelledByTheHookChangesNothing) {
   ctrl_->AddItem("Child", items_[2]);
   QSignalSpy expanded(ctrl_, &CTreeListCtrl::itemExpanded);
-  QObject::connect(ctrl_, &CTreeListCtrl::itemExpanding, ctrl_, [](HTREEITEM, UINT, bool* cancel) { *cancel = true; });
+  QObject::connect(ctrl_, &CTreeListCtrl::itemExpanding, ctrl_,
+                   [](HTREEITEM, UINT, bool* cancel) { *cancel = true; });
   EXPECT_FALSE(ctrl_->ExpandItem(items_[2], TVE_EXPAND));
   EXPECT_EQ(ctrl_->RowCount(), 6);
   EXPECT_EQ(ctrl_->GetItemState(items_[2], TVIS_EXPANDED), 0u);
@@ -357,6 +358,23 @@ TEST_F(TreeListFixture, StylesKeepTheirWordsAndMapOntoTheView) {
   EXPECT_EQ(View()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_TRUE(View()->header()->sectionsClickable());
   EXPECT_EQ(ctrl_->ControlId(), 130);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeListFixture, ADoubleClickOnARowTogglesItsItemsExpansion) {
+  ctrl_->AddItem("Child", items_[1]);
+  QSignalSpy expanded(ctrl_, &CTreeListCtrl::itemExpanded);
+  QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(1, 1));
+  EXPECT_EQ(ctrl_->RowCount(), 7);
+  QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(1, 1));
+  EXPECT_EQ(ctrl_->RowCount(), 6);
+  EXPECT_EQ(expanded.count(), 2);
+  // In the indent the double-click is not on the item.
+  QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, CellPoint(1, 1, 10));
+  EXPECT_EQ(ctrl_->RowCount(), 6);
 }
 
 }  // namespace

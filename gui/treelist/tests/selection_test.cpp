@@ -39,9 +39,15 @@ TEST_P(SelectionTest, ClicksLeaveTheSelectionAndAnchor) {
   for (const ClickStep& step : GetParam().clicks) {
     QPoint point;
     switch (step.place) {
-      case Place::Row: point = CellPoint(step.row, 1); break;
-      case Place::Indent: point = CellPoint(step.row, 1, 10); break;
-      case Place::Below: point = BelowLastRow(); break;
+      case Place::Row:
+        point = CellPoint(step.row, 1);
+        break;
+      case Place::Indent:
+        point = CellPoint(step.row, 1, 10);
+        break;
+      case Place::Below:
+        point = BelowLastRow();
+        break;
     }
     Click(point, step.modifiers);
   }
@@ -53,8 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
     Clicks, SelectionTest,
     ::testing::Values(
         SelectionCase{"PlainClickSelectsJustThatRow", {Plain(1), Plain(3)}, {3}, kNoAnchor},
-        SelectionCase{"PlainClickInTheIndentClears", {Plain(1), {Place::Indent, 3, Qt::NoModifier}}, {}, kNoAnchor},
-        SelectionCase{"PlainClickBelowTheLastRowClears", {Plain(1), {Place::Below, 0, Qt::NoModifier}}, {}, kNoAnchor},
+        SelectionCase{
+            "PlainClickInTheIndentClears", {Plain(1), {Place::Indent, 3, Qt::NoModifier}}, {}, kNoAnchor},
+        SelectionCase{
+            "PlainClickBelowTheLastRowClears", {Plain(1), {Place::Below, 0, Qt::NoModifier}}, {}, kNoAnchor},
         SelectionCase{"CtrlOnAnUnselectedRowAddsItAndAnchors", {Plain(1), Ctrl(3)}, {1, 3}, 3},
         SelectionCase{"CtrlOnASelectedRowRemovesJustIt", {Plain(1), Ctrl(3), Ctrl(4), Ctrl(3)}, {1, 4}, 3},
         SelectionCase{"CtrlOnTheFirstSelectedRowLeavesNone", {Plain(1), Ctrl(3), Ctrl(1)}, {}, 1},
@@ -62,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"AFurtherShiftKeepsTheAnchor", {Ctrl(2), Shift(5), Shift(1)}, {1, 2}, 2},
         SelectionCase{"ShiftWithNothingSelectedActsLikeAPlainClick", {Shift(3)}, {3}, kNoAnchor},
         SelectionCase{"ShiftWithoutAnchorStartsAtTheFirstSelected", {Plain(1), Shift(4)}, {1, 2, 3, 4}, 1},
-        SelectionCase{"ShiftOnTheFirstSelectedRowRangesFromTheAnchor", {Plain(2), Ctrl(4), Shift(2)}, {2, 3, 4}, 4},
+        SelectionCase{
+            "ShiftOnTheFirstSelectedRowRangesFromTheAnchor", {Plain(2), Ctrl(4), Shift(2)}, {2, 3, 4}, 4},
         SelectionCase{"CtrlBelowTheLastRowAnchorsAtTheRoot",
                       {Plain(2), {Place::Below, 0, Qt::ControlModifier}, Shift(3)},
                       {0, 1, 2, 3},

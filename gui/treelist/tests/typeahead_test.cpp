@@ -20,8 +20,7 @@ struct TypeAheadCase {
 
 void PrintTo(const TypeAheadCase& c, std::ostream* os) { *os << c.name; }
 
-class TypeAheadTest : public TreeListFixture, public ::testing::WithParamInterface<TypeAheadCase> {
-};
+class TypeAheadTest : public TreeListFixture, public ::testing::WithParamInterface<TypeAheadCase> {};
 
 TEST_P(TypeAheadTest, KeysMoveTheSelection) {
   const TypeAheadCase& c = GetParam();
@@ -38,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, TypeAheadTest,
     ::testing::Values(TypeAheadCase{"BMovesToTheNextRowStartingWithB", 0, {Qt::Key_B}, Qt::NoModifier, 1},
                       TypeAheadCase{"BThenOSearchesOnForBO", 0, {Qt::Key_B, Qt::Key_O}, Qt::NoModifier, 2},
-                      TypeAheadCase{"BOStaysOnAFocusedRowThatMatches", 1, {Qt::Key_B, Qt::Key_O}, Qt::NoModifier, 2},
+                      TypeAheadCase{
+                          "BOStaysOnAFocusedRowThatMatches", 1, {Qt::Key_B, Qt::Key_O}, Qt::NoModifier, 2},
                       TypeAheadCase{"OneLetterSkipsTheFocusedRow", 2, {Qt::Key_B}, Qt::NoModifier, 4},
                       TypeAheadCase{"SearchWrapsPastTheLastRow", 4, {Qt::Key_B}, Qt::NoModifier, 1},
                       TypeAheadCase{"NoMatchLeavesTheSelection", 3, {Qt::Key_Z}, Qt::NoModifier, 3},

@@ -42,7 +42,7 @@ struct Demo {
     ctrl.AddColumn(4, {"Date", 100, LVCFMT_LEFT, -1});
     ctrl.SetItemImageList(&images, TVSIL_NORMAL);
     ctrl.SetRowHeight(ctrl.GetRowHeight() + 7);
-    const char* names[] = {"Boot order", "Quiet boot", "Fan profile", "Serial number of the chassis",
+    const char* names[] = {"Boot order",  "Quiet boot", "Fan profile", "Serial number of the chassis",
                            "Wake on LAN", "Legacy USB"};
     for (const char* name : names) {
       HTREEITEM item = ctrl.AddItem(name);
