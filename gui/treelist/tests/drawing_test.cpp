@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QPaintEvent>
+#include <QToolTip>
 #include <cstdlib>
 
 #include "gui/treelist/ItemTip.h"
@@ -210,6 +211,34 @@ TEST_F(ItemTipTest, ADisabledItemsTipUsesTheButtonShadow) {
   const auto info = ctrl_->GetItemTipInfo(CellPoint(1, 2));
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->color, kShadow);
+}
+
+}  // namespace
+
+namespace {
+
+class HelpTipCtrl : public CTreeListCtrl {
+ public:
+  std::optional<QString> GetHelpTipText(const QPoint& point) const override {
+    return HitTestRow(point) >= 0 ? std::optional<QString>("help for the row") : std::nullopt;
+  }
+};
+
+TEST_F(DrawingTest, HelpTipsShowAtThePointerBesideAnItemTip) {
+  auto* ctrl = new HelpTipCtrl();
+  ASSERT_TRUE(ctrl->Create(kPaneTreeStyle, QRect(0, 0, 300, 100), window_.get(), 131, kPaneExtendedStyle));
+  ctrl->AddColumn(1, {"Value", 60, LVCFMT_LEFT, -1});
+  HTREEITEM item = ctrl->AddItem("one");
+  ctrl->SetCell(item, 1, OX_SUBITEM_TEXT, "A text far too long to fit into this cell");
+  QApplication::processEvents();
+  QWidget* viewport = ctrl->View()->viewport();
+  const QPoint point = ctrl->View()->ColumnRect(0, 1).center();
+  ctrl->View()->ShowItemTipAt(point);
+  QHelpEvent help(QEvent::ToolTip, point, viewport->mapToGlobal(point));
+  QApplication::sendEvent(viewport, &help);
+  EXPECT_EQ(QToolTip::text(), "help for the row");
+  EXPECT_TRUE(ctrl->View()->ItemTipWindow()->isVisible());
+  QToolTip::hideText();
 }
 
 }  // namespace
