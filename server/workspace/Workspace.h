@@ -43,6 +43,12 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   void AddSubsystems(LONG mask);
   HRESULT DropSubsystems(LONG mask);
 
+  // Moving to another release (WorkspaceMove.cpp). Each changes the
+  // workspace only when it succeeds; a query changes nothing.
+  HRESULT UpdateFlexFromMap(BSTR bstrMapFile, HRESULT* phUpdateArgs, BSTR* pbstrSplashFile);
+  HRESULT UpdateFromMap(BSTR bstrMapFile);
+  HRESULT UpdateThermalSettings(VARIANT_BOOL* pbLostSettings);
+
   // IWorkspace
   HRESULT DumpIni(BSTR bstrFileName, LONG plSubsysMask, LONG plSubsysEncryptMask) override;
   HRESULT get_Cmos(ICmos** pVal) override;
