@@ -28,7 +28,7 @@ HRESULT findSetting(IGroupNode* group, std::u16string_view name, CComPtr<ISettin
   CComPtr<ISettingList> settings;
   HRESULT hr = group->get_SettingList(&settings);
   if (FAILED(hr)) return hr;
-  hr = walkList<ISettingNode>(settings.p, [&](ISettingNode* setting) {
+  if (settings) hr = walkList<ISettingNode>(settings.p, [&](ISettingNode* setting) {
     CComBSTR settingName;
     setting->get_Name(&settingName);
     if (settingName.view() != name) return S_OK;
@@ -38,6 +38,7 @@ HRESULT findSetting(IGroupNode* group, std::u16string_view name, CComPtr<ISettin
   if (hr != S_OK) return hr;
   CComPtr<IGroupList> children;
   if (FAILED(hr = group->get_ChildList(&children))) return hr;
+  if (!children) return S_OK;
   return walkList<IGroupNode>(children.p, [&](IGroupNode* child) {
     const HRESULT got = findSetting(child, name, found);
     return FAILED(got) ? got : (found ? S_FALSE : S_OK);
@@ -50,9 +51,13 @@ CComPtr<ISettingNode> settingNamed(IWorkspace* workspace, std::u16string_view na
   CComPtr<ICmos> cmos;
   EXPECT_EQ(workspace->get_Cmos(&cmos), S_OK);
   CComPtr<IGroupNode> root;
-  if (cmos) EXPECT_EQ(cmos->get_DataTree(&root), S_OK);
+  if (cmos) {
+    EXPECT_EQ(cmos->get_DataTree(&root), S_OK);
+  }
   CComPtr<ISettingNode> found;
-  if (root) EXPECT_TRUE(SUCCEEDED(findSetting(root, name, found)));
+  if (root) {
+    EXPECT_TRUE(SUCCEEDED(findSetting(root, name, found)));
+  }
   EXPECT_TRUE(found) << "no setting named " << std::string(name.begin(), name.end());
   return found;
 }
@@ -111,6 +116,15 @@ LONG longValue(IThermSetting* setting) {
   return value.lVal;
 }
 
+LONG anotherAllowedValue(IThermSetting* setting) {
+  CComVariant max, min;
+  EXPECT_EQ(setting->get_ValueMax(&max), S_OK);
+  EXPECT_EQ(setting->get_ValueMin(&min), S_OK);
+  EXPECT_EQ(max.ChangeType(VT_I4), S_OK);
+  EXPECT_EQ(min.ChangeType(VT_I4), S_OK);
+  return max.lVal != longValue(setting) ? max.lVal : min.lVal;
+}
+
 bool bolded(IThermSetting* setting) {
   VARIANT_BOOL value = VARIANT_FALSE;
   EXPECT_EQ(setting->get_Bolded(&value), S_OK);
@@ -121,7 +135,9 @@ CComPtr<ISmbiosNode> firstSmbiosNode(IWorkspace* workspace) {
   CComPtr<ISmbiosList> list;
   EXPECT_EQ(workspace->get_SmbiosList(&list), S_OK);
   CComPtr<ISmbiosNode> node;
-  if (list) EXPECT_EQ(list->GetFirst(&node), S_OK);
+  if (list) {
+    EXPECT_EQ(list->GetFirst(&node), S_OK);
+  }
   return node;
 }
 

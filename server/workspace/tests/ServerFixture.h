@@ -43,6 +43,8 @@ std::vector<CComPtr<IThermSetting>> thermSettings(IWorkspace* workspace);
 // The first fan-control setting that is a range (no choices).
 CComPtr<IThermSetting> firstRangeSetting(IWorkspace* workspace);
 LONG longValue(IThermSetting* setting);
+// The range's maximum, or its minimum where the maximum is the current value.
+LONG anotherAllowedValue(IThermSetting* setting);
 bool bolded(IThermSetting* setting);
 
 CComPtr<ISmbiosNode> firstSmbiosNode(IWorkspace* workspace);

@@ -133,11 +133,11 @@ TEST_F(ServerTest, IsZephraneBiosFollowsTheReleasesFeatureLists) {
       {"fan-control feature listed", fixture::RealisticRelease().bytes(), VARIANT_TRUE},
       {"no feature lists", fixture::MapFileBuilder().header(2).identity("ID", date).formsExport(forms).bytes(),
        VARIANT_TRUE},
-      {"only another feature",
+      {"only the compatibility feature",
        fixture::MapFileBuilder()
            .header(2)
            .identity("ID", date)
-           .features({makeGuid("11111111-2222-4333-8444-555555555555")})
+           .featurePairs({{fixture::kCompatibilityFeature, fixture::kKnownQualifier}})
            .formsExport(forms)
            .bytes(),
        VARIANT_FALSE},
