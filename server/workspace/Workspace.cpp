@@ -45,6 +45,17 @@ std::u16string imagePathOf(std::u16string_view mapFilePath) {
   return path;
 }
 
+void CWorkspace::takeReleaseIdentity(const CVeltoMapReader& reader, BSTR mapFilePath) {
+  CComBSTR buildDate(reader.GetBuildDate().c_str());
+  CComBSTR biosId(reader.GetBiosId().c_str());
+  CComBSTR version(biosId);
+  CComBSTR mapFile(mapFilePath);
+  m_bstrBIOSBuildDate = std::move(buildDate);
+  m_bstrBIOSVersion = std::move(version);
+  m_bstrBIOSID = std::move(biosId);
+  m_bstrMapFilePath = std::move(mapFile);
+}
+
 void CWorkspace::FinalRelease() {
   m_spFlex.Release();
   m_pFlex = nullptr;
@@ -138,13 +149,7 @@ HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
     LONG flexPresent = 0;
     if (FAILED(flex->CheckIfFlexCapsule(imagePathText, &flexPresent))) flexPresent = 0;
 
-    CComBSTR buildDate(reader->GetBuildDate().c_str());
-    CComBSTR biosId(reader->GetBiosId().c_str());
-    CComBSTR mapFile(bstrMapFile);
-    m_bstrBIOSBuildDate = std::move(buildDate);
-    m_bstrBIOSVersion = biosId;
-    m_bstrBIOSID = std::move(biosId);
-    m_bstrMapFilePath = std::move(mapFile);
+    takeReleaseIdentity(*reader, bstrMapFile);
     m_spCmos = cmos;
     m_spTherm = therm;
     m_spSmbiosList = smbios;

@@ -15,6 +15,7 @@
 #include "server/typelib/QrnSEServer.h"
 
 class CFlex;
+class CVeltoMapReader;
 
 class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
                    public CComCoClass<CWorkspace, &CLSID_Workspace>,
@@ -99,6 +100,9 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   CComBSTR m_bstrIniFilePath;
 
  private:
+  // The release's identity and map path; every text is made before any is
+  // taken, so a failed allocation leaves the old ones.
+  void takeReleaseIdentity(const CVeltoMapReader& reader, BSTR mapFilePath);
   template <class Interface>
   HRESULT handOut(LONG bit, Interface* component, Interface** pVal);
   HRESULT loadRecord(IStream* pStm);

@@ -218,13 +218,7 @@ HRESULT CWorkspace::UpdateFromMap(BSTR bstrMapFile) {
       if (FAILED(m_spFlex->CheckIfFlexCapsule(imagePath, &flexPresent))) flexPresent = 0;
     }
 
-    CComBSTR buildDate(reader->GetBuildDate().c_str());
-    CComBSTR biosId(reader->GetBiosId().c_str());
-    CComBSTR mapFile(bstrMapFile);
-    m_bstrBIOSBuildDate = std::move(buildDate);
-    m_bstrBIOSVersion = biosId;
-    m_bstrBIOSID = std::move(biosId);
-    m_bstrMapFilePath = std::move(mapFile);
+    takeReleaseIdentity(*reader, bstrMapFile);
     m_spCmos = cmos;
     m_lFlexPresent = flexPresent;
     m_bRequiresSave = VARIANT_TRUE;

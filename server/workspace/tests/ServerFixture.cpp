@@ -1,7 +1,10 @@
 #include "ServerFixture.h"
 
+#include <algorithm>
+
 #include "platform/SafeArray.h"
 #include "server/setup/ListWalk.h"
+#include "server/workspace/Server.h"
 #include "server/workspace/ThermTreeWalk.h"
 #include "testing/builders/RealisticRelease.h"
 
@@ -20,7 +23,27 @@ CComBSTR TwoReleases::add(const std::string& name, const std::vector<std::uint8_
   return path(name + ".qrn");
 }
 
+void ServerOverReleases::SetUp() {
+  RegisteredComponents::SetUp();
+  ASSERT_EQ(CServer::CreateInstance(&server), S_OK);
+}
+
+void ServerOverReleases::TearDown() {
+  server.Release();
+  RegisteredComponents::TearDown();
+}
+
+CComPtr<IWorkspace> ServerOverReleases::created(const CComBSTR& mapFile, LONG mask) {
+  CComPtr<IWorkspace> workspace;
+  EXPECT_EQ(server->NewWorkspace(mask, mapFile, &workspace), S_OK);
+  return workspace;
+}
+
 std::u16string text(const CComBSTR& value) { return std::u16string(value.view()); }
+
+bool contains(const std::vector<std::u16string>& names, std::u16string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/ComBSTR.h"
 #include "platform/ComVariant.h"
 #include "server/typelib/QrnSEServer.h"
+#include "server/typelib/SubsystemMask.h"
 
 namespace server_test {
 
@@ -28,9 +29,22 @@ struct TwoReleases {
   fixture::TempFile anchor;
 };
 
+// A server object of this library (not through the registry) beside the two
+// releases; the engine and the server are registered.
+class ServerOverReleases : public modules_test::RegisteredComponents {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A new workspace that must be created.
+  CComPtr<IWorkspace> created(const CComBSTR& mapFile, LONG mask = SUB_SYS_MASK_OFFERED);
+  CComPtr<IServer> server;
+  TwoReleases releases;
+};
+
 inline constexpr char16_t kSecondBiosId[] = u"QRN.86A.0043.2007.1012";
 
 std::u16string text(const CComBSTR& value);
+bool contains(const std::vector<std::u16string>& names, std::u16string_view name);
 
 // Setup settings by their name anywhere in the tree.
 CComPtr<ISettingNode> settingNamed(IWorkspace* workspace, std::u16string_view name);

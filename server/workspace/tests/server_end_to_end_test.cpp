@@ -20,10 +20,6 @@
 namespace server_test {
 namespace {
 
-bool contains(const std::vector<std::u16string>& names, std::u16string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // Calls a member by name; the arguments in declaration order.
 HRESULT invokeByName(IDispatch* object, const char16_t* member, std::vector<VARIANT> args, VARIANT* result,
                      WORD flags = DISPATCH_METHOD) {

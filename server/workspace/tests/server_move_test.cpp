@@ -20,32 +20,13 @@ namespace {
 
 using workspace_test::savedBytes;
 
-class ServerMoveTest : public modules_test::RegisteredComponents {
+class ServerMoveTest : public ServerOverReleases {
  protected:
-  void SetUp() override {
-    RegisteredComponents::SetUp();
-    ASSERT_EQ(CServer::CreateInstance(&server), S_OK);
-  }
-  void TearDown() override {
-    server.Release();
-    RegisteredComponents::TearDown();
-  }
-  CComPtr<IWorkspace> created(const CComBSTR& mapFile, LONG mask = SUB_SYS_MASK_OFFERED) {
-    CComPtr<IWorkspace> workspace;
-    EXPECT_EQ(server->NewWorkspace(mask, mapFile, &workspace), S_OK);
-    return workspace;
-  }
   HRESULT transfer(IWorkspace* workspace, const CComBSTR& mapFile, HRESULT flags) {
     CComBSTR splash;
     return server->UpdateFlexWorkspace(workspace, mapFile, &flags, &splash);
   }
-  CComPtr<IServer> server;
-  TwoReleases releases;
 };
-
-bool contains(const std::vector<std::u16string>& names, std::u16string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 // Everything the workspace file would keep, and the properties it does not.
 struct WorkspaceState {

@@ -23,28 +23,13 @@ namespace {
 using modules_test::readFile;
 using modules_test::writeFile;
 
-class ServerTest : public modules_test::RegisteredComponents {
+class ServerTest : public ServerOverReleases {
  protected:
-  void SetUp() override {
-    RegisteredComponents::SetUp();
-    ASSERT_EQ(CServer::CreateInstance(&server), S_OK);
-  }
-  void TearDown() override {
-    server.Release();
-    RegisteredComponents::TearDown();
-  }
-  CComPtr<IWorkspace> created(LONG mask, const CComBSTR& mapFile) {
-    CComPtr<IWorkspace> workspace;
-    EXPECT_EQ(server->NewWorkspace(mask, mapFile, &workspace), S_OK);
-    return workspace;
-  }
   // Whether the server holds a workspace: NewWorkspace refuses only then.
   bool holdsWorkspace() {
     IWorkspace** none = nullptr;
     return server->NewWorkspace(SUB_SYS_MASK_CMOS, CComBSTR(u"x"), none) == E_FAIL;
   }
-  CComPtr<IServer> server;
-  TwoReleases releases;
 };
 
 std::u16string errorText() {
@@ -182,7 +167,7 @@ TEST_F(ServerTest, OneWorkspaceIsHeldAndAFailedCreationHoldsNone) {
   EXPECT_FALSE(holdsWorkspace());
   EXPECT_EQ(server->NewWorkspace(SUB_SYS_MASK_CMOS, releases.first(), nullptr), E_POINTER);
 
-  CComPtr<IWorkspace> workspace = created(SUB_SYS_MASK_OFFERED, releases.first());
+  CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_OFFERED);
   ASSERT_TRUE(workspace);
   EXPECT_EQ(maskOf(workspace), SUB_SYS_MASK_OFFERED);
   CComPtr<IWorkspace> second;
@@ -218,7 +203,7 @@ TEST_F(ServerTest, CallsOnTheHeldWorkspaceFailWithoutOne) {
 
 TEST_F(ServerTest, ChangeWorkspaceChecksTheMaskAndTheModules) {
   const CComBSTR plain = releases.add("plain", fixture::flashPlainImage());
-  CComPtr<IWorkspace> workspace = created(SUB_SYS_MASK_CMOS, plain);
+  CComPtr<IWorkspace> workspace = created(plain, SUB_SYS_MASK_CMOS);
   EXPECT_EQ(server->ChangeWorkspace(workspace, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SPLASH), E_ACCESSDENIED);
   EXPECT_EQ(server->ChangeWorkspace(workspace, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX), E_ACCESSDENIED);
   EXPECT_EQ(errorText(), u"Invalid request for subsystems.");
@@ -227,13 +212,13 @@ TEST_F(ServerTest, ChangeWorkspaceChecksTheMaskAndTheModules) {
   EXPECT_EQ(maskOf(workspace), SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_ENVCTL);
 
   EXPECT_EQ(server->CloseWorkspace(workspace), S_OK);
-  CComPtr<IWorkspace> modules = created(SUB_SYS_MASK_CMOS, releases.first());
+  CComPtr<IWorkspace> modules = created(releases.first(), SUB_SYS_MASK_CMOS);
   EXPECT_EQ(server->ChangeWorkspace(modules, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX), S_OK);
   EXPECT_EQ(maskOf(modules), SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX);
 }
 
 TEST_F(ServerTest, SavedWorkspaceOpensEqualAndBecomesTheHeldOne) {
-  CComPtr<IWorkspace> workspace = created(SUB_SYS_MASK_OFFERED, releases.first());
+  CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_OFFERED);
   ASSERT_EQ(firstSmbiosNode(workspace)->put_Value(CComBSTR(u"Board 7")), S_OK);
   const CComBSTR file = releases.path("saved.qrw");
   ASSERT_EQ(server->SaveWorkspace(workspace, file), S_OK);
@@ -289,7 +274,7 @@ TEST_F(ServerTest, OpenFailuresAnswerTheStorageErrorAndHoldNoWorkspace) {
 }
 
 TEST_F(ServerTest, AFailedLoadReleasesTheWorkspaceHeldBefore) {
-  CComPtr<IWorkspace> workspace = created(SUB_SYS_MASK_CMOS, releases.first());
+  CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_CMOS);
   {
     CComPtr<IStorage> storage;
     ASSERT_EQ(StgCreateDocfile(releases.path("bad.qrw"), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
@@ -311,7 +296,7 @@ TEST_F(ServerTest, AFailedLoadReleasesTheWorkspaceHeldBefore) {
 }
 
 TEST_F(ServerTest, SaveOverAReadOnlyFileIsRefusedAndLeavesItWhole) {
-  CComPtr<IWorkspace> workspace = created(SUB_SYS_MASK_CMOS, releases.first());
+  CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_CMOS);
   const std::filesystem::path target = releases.folder() / "locked.qrw";
   const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
   writeFile(target, old);
