@@ -19,7 +19,8 @@ HRESULT walkGroup(IThermGroup* group, const ThermSettingVisitor& visit, ThermGro
     hr = group->get_ChildList(&children);
     if (SUCCEEDED(hr) && !children) hr = E_FAIL;
     if (SUCCEEDED(hr))
-      hr = walkList<IThermGroup>(children.p, [&](IThermGroup* child) { return walkGroup(child, visit, path); });
+      hr = walkList<IThermGroup>(children.p,
+                                 [&](IThermGroup* child) { return walkGroup(child, visit, path); });
   }
   if (SUCCEEDED(hr)) hr = group->get_HasSettings(&has);
   if (SUCCEEDED(hr) && has) {

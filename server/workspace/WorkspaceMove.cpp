@@ -126,7 +126,8 @@ HRESULT applyRecord(IThermSetting* setting, ThermCarryRecord& record) {
   CComVariant current;
   HRESULT hr = valueText(setting, current);
   if (FAILED(hr)) return hr;
-  if (!therm_variant::equal(current, record.value) && FAILED(hr = setting->put_Bolded(VARIANT_TRUE))) return hr;
+  if (!therm_variant::equal(current, record.value) && FAILED(hr = setting->put_Bolded(VARIANT_TRUE)))
+    return hr;
   if (FAILED(setting->put_Value(record.value))) {
     if (FAILED(hr = setting->RestoreTavixDefault())) return hr;
     if (FAILED(hr = setting->put_Bolded(VARIANT_TRUE))) return hr;
@@ -233,12 +234,13 @@ HRESULT CWorkspace::UpdateThermalSettings(VARIANT_BOOL* pbLostSettings) {
   if (!m_spTherm) return E_FAIL;
   try {
     std::vector<ThermCarryRecord> records;
-    HRESULT hr = walkThermSettings(m_spTherm, [&records](const ThermGroupPath& groups, IThermSetting* setting) {
-      ThermCarryRecord record;
-      const HRESULT got = recordOf(groups, setting, record);
-      if (SUCCEEDED(got)) records.push_back(std::move(record));
-      return FAILED(got) ? got : S_OK;
-    });
+    HRESULT hr =
+        walkThermSettings(m_spTherm, [&records](const ThermGroupPath& groups, IThermSetting* setting) {
+          ThermCarryRecord record;
+          const HRESULT got = recordOf(groups, setting, record);
+          if (SUCCEEDED(got)) records.push_back(std::move(record));
+          return FAILED(got) ? got : S_OK;
+        });
     if (FAILED(hr)) return hr;
 
     CComPtr<ITherm> therm;
@@ -252,7 +254,8 @@ HRESULT CWorkspace::UpdateThermalSettings(VARIANT_BOOL* pbLostSettings) {
       if (FAILED(got)) return got;
       bool matched = false;
       for (ThermCarryRecord& record : records) {
-        if (record.parentGroup != parentGroup || record.group != group || record.name != name.view()) continue;
+        if (record.parentGroup != parentGroup || record.group != group || record.name != name.view())
+          continue;
         matched = true;
         if (FAILED(got = applyRecord(setting, record))) return got;
       }

@@ -51,13 +51,14 @@ HRESULT findSetting(IGroupNode* group, std::u16string_view name, CComPtr<ISettin
   CComPtr<ISettingList> settings;
   HRESULT hr = group->get_SettingList(&settings);
   if (FAILED(hr)) return hr;
-  if (settings) hr = walkList<ISettingNode>(settings.p, [&](ISettingNode* setting) {
-    CComBSTR settingName;
-    setting->get_Name(&settingName);
-    if (settingName.view() != name) return S_OK;
-    found = setting;
-    return S_FALSE;
-  });
+  if (settings)
+    hr = walkList<ISettingNode>(settings.p, [&](ISettingNode* setting) {
+      CComBSTR settingName;
+      setting->get_Name(&settingName);
+      if (settingName.view() != name) return S_OK;
+      found = setting;
+      return S_FALSE;
+    });
   if (hr != S_OK) return hr;
   CComPtr<IGroupList> children;
   if (FAILED(hr = group->get_ChildList(&children))) return hr;
@@ -114,10 +115,11 @@ std::vector<CComPtr<IThermSetting>> thermSettings(IWorkspace* workspace) {
   CComPtr<ITherm> therm;
   EXPECT_EQ(workspace->get_Therm(&therm), S_OK);
   std::vector<CComPtr<IThermSetting>> settings;
-  EXPECT_EQ(walkThermSettings(therm, [&](const ThermGroupPath&, IThermSetting* setting) {
-              settings.emplace_back(setting);
-              return S_OK;
-            }),
+  EXPECT_EQ(walkThermSettings(therm,
+                              [&](const ThermGroupPath&, IThermSetting* setting) {
+                                settings.emplace_back(setting);
+                                return S_OK;
+                              }),
             S_OK);
   return settings;
 }

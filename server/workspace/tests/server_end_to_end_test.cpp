@@ -55,7 +55,8 @@ class EndToEndTest : public modules_test::RegisteredComponents {
     CLSID versioned{};
     ASSERT_EQ(CLSIDFromProgID(u"qUarnex.Server.1", &versioned), S_OK);
     EXPECT_EQ(clsid, versioned);
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IServer, reinterpret_cast<void**>(&server)), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IServer, reinterpret_cast<void**>(&server)),
+              S_OK);
     ASSERT_TRUE(server);
   }
 
@@ -82,7 +83,8 @@ class EndToEndTest : public modules_test::RegisteredComponents {
     const CComPtr<IThermSetting> fan = firstRangeSetting(workspace);
     fanValue = anotherAllowedValue(fan);
     ASSERT_EQ(fan->put_Value(CComVariant(fanValue)), S_OK);
-    ASSERT_EQ(modules_test::moduleNamed(flexOf(workspace), u"Network Stack")->put_InUpdate(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(modules_test::moduleNamed(flexOf(workspace), u"Network Stack")->put_InUpdate(VARIANT_TRUE),
+              S_OK);
     ASSERT_EQ(modules_test::moduleNamed(flexOf(workspace), u"Francais")->put_InUpdate(VARIANT_TRUE), S_OK);
   }
 
@@ -214,7 +216,8 @@ TEST_F(EndToEndTest, TheMoveDrivenByNameThroughIDispatch) {
   SCODE flags = QRN_UPDATE_QUERY;
   BSTR splash = nullptr;
   ASSERT_EQ(invokeByName(dispatch, u"UpdateFlexWorkspace",
-                         {inWorkspace(), inText(second), byRef(VT_ERROR, &flags), byRef(VT_BSTR, &splash)}, nullptr),
+                         {inWorkspace(), inText(second), byRef(VT_ERROR, &flags), byRef(VT_BSTR, &splash)},
+                         nullptr),
             S_OK);
   EXPECT_EQ(flags, QRN_S_LOGO_BOTH);
   EXPECT_EQ(workspaceText(workspace, &IWorkspace::get_MapFilePath), text(releases.first()));
@@ -222,10 +225,12 @@ TEST_F(EndToEndTest, TheMoveDrivenByNameThroughIDispatch) {
   splash = nullptr;
   flags = QRN_UPDATE_CARRY_MODULES;
   ASSERT_EQ(invokeByName(dispatch, u"UpdateFlexWorkspace",
-                         {inWorkspace(), inText(second), byRef(VT_ERROR, &flags), byRef(VT_BSTR, &splash)}, nullptr),
+                         {inWorkspace(), inText(second), byRef(VT_ERROR, &flags), byRef(VT_BSTR, &splash)},
+                         nullptr),
             S_OK);
   SysFreeString(splash);
-  ASSERT_EQ(invokeByName(dispatch, u"UpdateNonFlexWorkspace", {inWorkspace(), inText(second)}, nullptr), S_OK);
+  ASSERT_EQ(invokeByName(dispatch, u"UpdateNonFlexWorkspace", {inWorkspace(), inText(second)}, nullptr),
+            S_OK);
   VARIANT_BOOL lost = VARIANT_TRUE;
   ASSERT_EQ(invokeByName(dispatch, u"UpdateThermalSettings", {byRef(VT_BOOL, &lost)}, nullptr), S_OK);
   EXPECT_EQ(lost, VARIANT_FALSE);

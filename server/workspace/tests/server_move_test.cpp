@@ -61,7 +61,8 @@ TEST_F(ServerMoveTest, TheModulesQueryAnswersWhatBecomesOfTheLogoAndChangesNothi
     SCOPED_TRACE(c.name);
     CComPtr<IWorkspace> workspace = created(c.from);
     ASSERT_TRUE(workspace);
-    ASSERT_EQ(modules_test::moduleNamed(flexOf(workspace), u"Network Stack")->put_InUpdate(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(modules_test::moduleNamed(flexOf(workspace), u"Network Stack")->put_InUpdate(VARIANT_TRUE),
+              S_OK);
     const WorkspaceState before(workspace);
     const CComPtr<IFlex> modules = flexOf(workspace);
     HRESULT flags = QRN_UPDATE_QUERY;
@@ -162,11 +163,12 @@ TEST_F(ServerMoveTest, FailedMovesLeaveTheWorkspaceOnItsOldRelease) {
                                .formsExport(fixture::FormsExportBuilder(fixture::kFormsRevisionA).bytes())
                                .bytes());
   const CComBSTR unknownForms = release(
-      "forms", fixture::MapFileBuilder()
-                   .header(2)
-                   .identity("ID", date)
-                   .formsExport(fixture::FormsExportBuilder(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD")).bytes())
-                   .bytes());
+      "forms",
+      fixture::MapFileBuilder()
+          .header(2)
+          .identity("ID", date)
+          .formsExport(fixture::FormsExportBuilder(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD")).bytes())
+          .bytes());
   const CComBSTR missing = releases.path("missing.qrn");
 
   enum class Call { Transfer, Setup, Both };
@@ -190,9 +192,15 @@ TEST_F(ServerMoveTest, FailedMovesLeaveTheWorkspaceOnItsOldRelease) {
     const WorkspaceState before(workspace);
     HRESULT hr = S_OK;
     switch (c.call) {
-      case Call::Transfer: hr = transfer(workspace, c.mapFile, 0x11); break;
-      case Call::Setup: hr = server->UpdateNonFlexWorkspace(workspace, c.mapFile); break;
-      case Call::Both: hr = server->UpdateWorkspace(workspace, c.mapFile); break;
+      case Call::Transfer:
+        hr = transfer(workspace, c.mapFile, 0x11);
+        break;
+      case Call::Setup:
+        hr = server->UpdateNonFlexWorkspace(workspace, c.mapFile);
+        break;
+      case Call::Both:
+        hr = server->UpdateWorkspace(workspace, c.mapFile);
+        break;
     }
     EXPECT_TRUE(FAILED(hr));
     if (c.result != S_OK) {

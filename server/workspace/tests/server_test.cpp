@@ -1,8 +1,9 @@
 // The server object: its constant answers, the release questions, and the one
 // workspace it holds through new, open, save, change and close.
 
-#include <gtest/gtest.h>
+#include "server/workspace/Server.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -13,7 +14,6 @@
 #include "platform/Storage.h"
 #include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
-#include "server/workspace/Server.h"
 #include "testing/builders/MapFileBuilder.h"
 #include "testing/builders/RealisticRelease.h"
 
@@ -116,8 +116,8 @@ TEST_F(ServerTest, IsZephraneBiosFollowsTheReleasesFeatureLists) {
     VARIANT_BOOL answer;
   } cases[] = {
       {"fan-control feature listed", fixture::RealisticRelease().bytes(), VARIANT_TRUE},
-      {"no feature lists", fixture::MapFileBuilder().header(2).identity("ID", date).formsExport(forms).bytes(),
-       VARIANT_TRUE},
+      {"no feature lists",
+       fixture::MapFileBuilder().header(2).identity("ID", date).formsExport(forms).bytes(), VARIANT_TRUE},
       {"only the compatibility feature",
        fixture::MapFileBuilder()
            .header(2)
@@ -246,12 +246,13 @@ TEST_F(ServerTest, OpenFailuresAnswerTheStorageErrorAndHoldNoWorkspace) {
   writeFile(releases.folder() / "text.qrw", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'i', 'l', 'e'});
   {
     CComPtr<IStorage> storage;
-    ASSERT_EQ(StgCreateDocfile(releases.path("nostream.qrw"), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
-                               0, &storage),
+    ASSERT_EQ(StgCreateDocfile(releases.path("nostream.qrw"),
+                               STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &storage),
               S_OK);
     CComPtr<IStream> other;
-    ASSERT_EQ(storage->CreateStream(u"Other", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &other),
-              S_OK);
+    ASSERT_EQ(
+        storage->CreateStream(u"Other", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &other),
+        S_OK);
   }
   const struct {
     const char* name;
@@ -277,12 +278,13 @@ TEST_F(ServerTest, AFailedLoadReleasesTheWorkspaceHeldBefore) {
   CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_CMOS);
   {
     CComPtr<IStorage> storage;
-    ASSERT_EQ(StgCreateDocfile(releases.path("bad.qrw"), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
-                               &storage),
+    ASSERT_EQ(StgCreateDocfile(releases.path("bad.qrw"), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
+                               0, &storage),
               S_OK);
     CComPtr<IStream> stream;
-    ASSERT_EQ(storage->CreateStream(u"qRNData", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &stream),
-              S_OK);
+    ASSERT_EQ(
+        storage->CreateStream(u"qRNData", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &stream),
+        S_OK);
     const char garbage[] = "not a workspace record";
     ASSERT_EQ(stream->Write(garbage, sizeof garbage, nullptr), S_OK);
   }
@@ -295,19 +297,33 @@ TEST_F(ServerTest, AFailedLoadReleasesTheWorkspaceHeldBefore) {
   EXPECT_FALSE(holdsWorkspace());
 }
 
-TEST_F(ServerTest, SaveOverAReadOnlyFileIsRefusedAndLeavesItWhole) {
+TEST_F(ServerTest, RefusedSavesLeaveTheFolderAsItWas) {
   CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_CMOS);
-  const std::filesystem::path target = releases.folder() / "locked.qrw";
+  const std::filesystem::path locked = releases.folder() / "locked.qrw";
   const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
-  writeFile(target, old);
-  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  writeFile(locked, old);
   // Root passes every access check; the owner's write bit still decides.
-  EXPECT_EQ(server->SaveWorkspace(workspace, releases.path("locked.qrw")), STG_E_ACCESSDENIED);
-  EXPECT_EQ(readFile(target), old);
-  EXPECT_EQ(server->SaveWorkspace(workspace, CComBSTR(u"")), E_FAIL);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(releases.folder()),
-                          std::filesystem::directory_iterator()),
-            6);  // the anchor, both release pairs and the locked file
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  std::filesystem::create_directory(releases.folder() / "folder.qrw");
+  const struct {
+    const char* name;
+    CComBSTR file;
+    HRESULT result;
+  } cases[] = {
+      {"read-only file", releases.path("locked.qrw"), STG_E_ACCESSDENIED},
+      {"a folder", releases.path("folder.qrw"), STG_E_ACCESSDENIED},
+      {"missing folder", releases.path("missing/saved.qrw"), STG_E_PATHNOTFOUND},
+      {"empty name", CComBSTR(u""), E_FAIL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(server->SaveWorkspace(workspace, c.file), c.result);
+    EXPECT_EQ(readFile(locked), old);
+    // The anchor, both release pairs, the locked file and the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(releases.folder()),
+                            std::filesystem::directory_iterator()),
+              7);
+  }
 }
 
 }  // namespace
