@@ -19,6 +19,7 @@
 #include "server/smbios/SmbiosList.h"
 #include "server/smbios/SmbiosNode.h"
 #include "server/typelib/QrnSEServer.h"
+#include "server/workspace/Server.h"
 #include "server/workspace/Workspace.h"
 
 namespace {
@@ -28,7 +29,7 @@ namespace {
 // (&CServer::CreatorFunction); until then the class is registered but has no
 // factory. Classes the library marks non-creatable never get one.
 constexpr ComCreatorFunction kCreators[] = {
-    nullptr,  // Server
+    &CServer::CreatorFunction,
     &CConfig::CreatorFunction,
     &CGroupNode::CreatorFunction,
     &CSettingNode::CreatorFunction,

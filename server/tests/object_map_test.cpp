@@ -30,9 +30,9 @@ TEST(ObjectMap, NonCreatableClassesHaveNoFactory) {
     EXPECT_TRUE(classes[i].creatable || map[i].creator == nullptr) << i;
 }
 
-TEST(ObjectMap, TheSmbiosClassesAndTheSelfTestHookHaveFactories) {
+TEST(ObjectMap, TheServerTheSmbiosClassesAndTheSelfTestHookHaveFactories) {
   const std::vector<ObjectMapEntry> map = serverObjectMap();
-  for (const CLSID* clsid : {&CLSID_SmbiosList, &CLSID_SmbiosNode, &CLSID_CoThermUTHook}) {
+  for (const CLSID* clsid : {&CLSID_Server, &CLSID_SmbiosList, &CLSID_SmbiosNode, &CLSID_CoThermUTHook}) {
     bool found = false;
     for (const ObjectMapEntry& entry : map) {
       if (entry.clsid != *clsid) continue;

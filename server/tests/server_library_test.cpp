@@ -115,8 +115,8 @@ struct ClassObjectCase {
 
 class ClassObjects : public ServerLibrary, public ::testing::WithParamInterface<ClassObjectCase> {};
 
-// Non-creatable classes never have a factory; the others have none until
-// their class is built into the library.
+// Non-creatable classes never have a factory, and no identifier that is not
+// a class of the library has one.
 TEST_P(ClassObjects, AreNotAvailableWithoutACreator) {
   void* factory = reinterpret_cast<void*>(1);
   EXPECT_EQ(library_.getClassObject(*GetParam().clsid, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
@@ -125,7 +125,6 @@ TEST_P(ClassObjects, AreNotAvailableWithoutACreator) {
 
 INSTANTIATE_TEST_SUITE_P(Classes, ClassObjects,
                          ::testing::Values(ClassObjectCase{"CoTherm", &CLSID_CoTherm},
-                                           ClassObjectCase{"Server", &CLSID_Server},
                                            ClassObjectCase{"CoThermChoice", &CLSID_CoThermChoice},
                                            ClassObjectCase{"NotAClass", &IID_IServer}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -233,6 +232,21 @@ TEST_F(ServerLibrary, ARefusalWithATextNamesTheClassProgIdAsItsSource) {
 
 // A client meets a built class only through the registry and its interfaces:
 // created by ProgID, driven late-bound, and holding the library while it lives.
+TEST_F(ServerLibrary, ServerComesFromItsClassFactoryAsAValidServer) {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  {
+    CComPtr<IClassFactory> factory;
+    ASSERT_EQ(library_.getClassObject(CLSID_Server, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    CComPtr<IServer> server;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IServer, reinterpret_cast<void**>(&server)), S_OK);
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    EXPECT_EQ(server->get_Valid(&valid), S_OK);
+    EXPECT_EQ(valid, VARIANT_TRUE);
+  }
+  EXPECT_EQ(library_.canUnloadNow(), S_OK);
+  CoUninitialize();
+}
+
 TEST_F(ServerLibrary, ConfigIsCreatedThroughTheRegistryAndDrivenByName) {
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   {

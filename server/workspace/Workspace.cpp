@@ -3,7 +3,6 @@
 
 #include "server/workspace/Workspace.h"
 
-#include <functional>
 #include <memory>
 #include <new>
 
@@ -12,10 +11,10 @@
 #include "server/release/VeltoMapReader.h"
 #include "server/report/Report.h"
 #include "server/setup/Config.h"
-#include "server/setup/ListWalk.h"
 #include "server/smbios/SmbiosList.h"
 #include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
+#include "server/workspace/ThermTreeWalk.h"
 
 namespace {
 
@@ -34,47 +33,6 @@ HRESULT answer(VARIANT_BOOL value, VARIANT_BOOL* pVal) {
   return S_OK;
 }
 
-// Visits every fan-control setting: for each group its child groups first,
-// recursively, then its own settings. The first failing call ends the walk.
-using SettingVisitor = std::function<HRESULT(IThermSetting*)>;
-
-// Groups nest only as deep as the builder makes them; the bound keeps a
-// hostile loaded tree from exhausting the stack.
-constexpr int kMaxGroupDepth = 64;
-
-HRESULT walkGroup(IThermGroup* group, const SettingVisitor& visit, int depth) {
-  if (depth > kMaxGroupDepth) return E_FAIL;
-  VARIANT_BOOL has = VARIANT_FALSE;
-  HRESULT hr = group->get_HasChildren(&has);
-  if (FAILED(hr)) return hr;
-  if (has) {
-    CComPtr<IThermGroupList> children;
-    hr = group->get_ChildList(&children);
-    if (FAILED(hr)) return hr;
-    if (!children) return E_FAIL;
-    hr = walkList<IThermGroup>(
-        children.p, [&](IThermGroup* child) { return walkGroup(child, visit, depth + 1); });
-    if (FAILED(hr)) return hr;
-  }
-  hr = group->get_HasSettings(&has);
-  if (FAILED(hr)) return hr;
-  if (!has) return S_OK;
-  CComPtr<IThermSettingList> settings;
-  hr = group->get_SettingList(&settings);
-  if (FAILED(hr)) return hr;
-  if (!settings) return E_FAIL;
-  return walkList<IThermSetting>(settings.p, visit);
-}
-
-HRESULT walkThermSettings(ITherm* therm, const SettingVisitor& visit) {
-  if (!therm) return E_FAIL;
-  CComPtr<IThermGroup> root;
-  HRESULT hr = therm->get_DataTree(&root);
-  if (FAILED(hr)) return hr;
-  if (!root) return E_FAIL;
-  return walkGroup(root, visit, 0);
-}
-
 }  // namespace
 
 std::u16string imagePathOf(std::u16string_view mapFilePath) {
@@ -85,6 +43,17 @@ std::u16string imagePathOf(std::u16string_view mapFilePath) {
   path += u".bio";
   if (path.size() > kMaxImagePath) path.resize(kMaxImagePath);
   return path;
+}
+
+void CWorkspace::takeReleaseIdentity(const CVeltoMapReader& reader, BSTR mapFilePath) {
+  CComBSTR buildDate(reader.GetBuildDate().c_str());
+  CComBSTR biosId(reader.GetBiosId().c_str());
+  CComBSTR version(biosId);
+  CComBSTR mapFile(mapFilePath);
+  m_bstrBIOSBuildDate = std::move(buildDate);
+  m_bstrBIOSVersion = std::move(version);
+  m_bstrBIOSID = std::move(biosId);
+  m_bstrMapFilePath = std::move(mapFile);
 }
 
 void CWorkspace::FinalRelease() {
@@ -180,13 +149,7 @@ HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
     LONG flexPresent = 0;
     if (FAILED(flex->CheckIfFlexCapsule(imagePathText, &flexPresent))) flexPresent = 0;
 
-    CComBSTR buildDate(reader->GetBuildDate().c_str());
-    CComBSTR biosId(reader->GetBiosId().c_str());
-    CComBSTR mapFile(bstrMapFile);
-    m_bstrBIOSBuildDate = std::move(buildDate);
-    m_bstrBIOSVersion = biosId;
-    m_bstrBIOSID = std::move(biosId);
-    m_bstrMapFilePath = std::move(mapFile);
+    takeReleaseIdentity(*reader, bstrMapFile);
     m_spCmos = cmos;
     m_spTherm = therm;
     m_spSmbiosList = smbios;
@@ -262,14 +225,14 @@ HRESULT CWorkspace::ChangeSubsystems(LONG newMask) {
 }
 
 HRESULT CWorkspace::MarkThermalReviewed() {
-  return walkThermSettings(m_spTherm, [](IThermSetting* setting) { return setting->put_Bolded(VARIANT_FALSE); });
+  return walkThermSettings(m_spTherm, [](const ThermGroupPath&, IThermSetting* setting) { return setting->put_Bolded(VARIANT_FALSE); });
 }
 
 HRESULT CWorkspace::get_ThermalNeedsReview(VARIANT_BOOL* pVal) {
   if (!pVal) return E_POINTER;
   *pVal = VARIANT_FALSE;
   bool any = false;
-  const HRESULT hr = walkThermSettings(m_spTherm, [&any](IThermSetting* setting) {
+  const HRESULT hr = walkThermSettings(m_spTherm, [&any](const ThermGroupPath&, IThermSetting* setting) {
     VARIANT_BOOL bolded = VARIANT_FALSE;
     const HRESULT got = setting->get_Bolded(&bolded);
     if (SUCCEEDED(got) && bolded) any = true;

@@ -15,6 +15,7 @@
 #include "server/typelib/QrnSEServer.h"
 
 class CFlex;
+class CVeltoMapReader;
 
 class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
                    public CComCoClass<CWorkspace, &CLSID_Workspace>,
@@ -42,6 +43,12 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT ChangeSubsystems(LONG newMask);
   void AddSubsystems(LONG mask);
   HRESULT DropSubsystems(LONG mask);
+
+  // Moving to another release (WorkspaceMove.cpp). Each changes the
+  // workspace only when it succeeds; a query changes nothing.
+  HRESULT UpdateFlexFromMap(BSTR bstrMapFile, HRESULT* phUpdateArgs, BSTR* pbstrSplashFile);
+  HRESULT UpdateFromMap(BSTR bstrMapFile);
+  HRESULT UpdateThermalSettings(VARIANT_BOOL* pbLostSettings);
 
   // IWorkspace
   HRESULT DumpIni(BSTR bstrFileName, LONG plSubsysMask, LONG plSubsysEncryptMask) override;
@@ -93,6 +100,9 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   CComBSTR m_bstrIniFilePath;
 
  private:
+  // The release's identity and map path; every text is made before any is
+  // taken, so a failed allocation leaves the old ones.
+  void takeReleaseIdentity(const CVeltoMapReader& reader, BSTR mapFilePath);
   template <class Interface>
   HRESULT handOut(LONG bit, Interface* component, Interface** pVal);
   HRESULT loadRecord(IStream* pStm);

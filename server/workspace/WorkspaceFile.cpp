@@ -1,5 +1,6 @@
 #include "server/workspace/WorkspaceFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -44,12 +45,20 @@ HRESULT writeCompoundFile(IPersistStreamInit* workspace, LPCOLESTR path) {
   return root->Commit(STGC_DEFAULT);
 }
 
+// The rename would replace a file its owner made read-only, and root passes
+// every access check: the owner's write bit decides.
+bool isReadOnlyFile(const std::string& nativeFile) {
+  struct stat info {};
+  return ::stat(nativeFile.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR);
+}
+
 }  // namespace
 
 HRESULT SaveWorkspaceFile(IPersistStreamInit* workspace, LPCOLESTR path) {
   if (!workspace || !path) return E_POINTER;
   if (!*path) return E_INVALIDARG;
   try {
+    if (isReadOnlyFile(nativePath(std::u16string_view(path)))) return STG_E_ACCESSDENIED;
     const std::u16string scratch = scratchPathBeside(path);
     const std::string scratchNative = nativePath(scratch);
     HRESULT hr = writeCompoundFile(workspace, scratch.c_str());
@@ -65,13 +74,19 @@ HRESULT SaveWorkspaceFile(IPersistStreamInit* workspace, LPCOLESTR path) {
   }
 }
 
+HRESULT OpenWorkspaceFileStream(LPCOLESTR path, WorkspaceFileStream& file) {
+  file = {};
+  if (!path) return E_POINTER;
+  HRESULT hr = StgOpenStorage(path, nullptr, kReadMode, nullptr, 0, &file.storage);
+  if (SUCCEEDED(hr)) hr = file.storage->OpenStream(kWorkspaceStreamName, nullptr, kReadMode, 0, &file.stream);
+  if (FAILED(hr)) file = {};
+  return hr;
+}
+
 HRESULT LoadWorkspaceFile(IPersistStreamInit* workspace, LPCOLESTR path) {
   if (!workspace || !path) return E_POINTER;
-  CComPtr<IStorage> root;
-  HRESULT hr = StgOpenStorage(path, nullptr, kReadMode, nullptr, 0, &root);
+  WorkspaceFileStream file;
+  const HRESULT hr = OpenWorkspaceFileStream(path, file);
   if (FAILED(hr)) return hr;
-  CComPtr<IStream> stream;
-  hr = root->OpenStream(kWorkspaceStreamName, nullptr, kReadMode, 0, &stream);
-  if (FAILED(hr)) return hr;
-  return workspace->Load(stream);
+  return workspace->Load(file.stream);
 }

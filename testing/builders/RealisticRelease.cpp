@@ -107,7 +107,7 @@ std::vector<std::uint8_t> RealisticRelease::formsExport() const {
 
 MapFileBuilder RealisticRelease::map() const {
   MapFileBuilder map;
-  map.header(2).identity("QRN.86A.0042.2007.0805", {0x20, 0x07, 0x08, 0x05}, "IDENT");
+  map.header(2).identity(biosId, {0x20, 0x07, 0x08, 0x05}, "IDENT");
   map.featurePairs({{kCompatibilityFeature, kKnownQualifier}}).features({kFanControlFeature});
   map.record(kUnknownRecord, {1, 2, 3, 4, 5});
   if (withExcludedCodes) map.excludedQuestions({u"DM"});

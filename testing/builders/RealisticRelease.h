@@ -15,6 +15,7 @@
 // record kind, excluded codes, variable names and the forms export.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "testing/builders/FormsExportBuilder.h"
@@ -39,6 +40,8 @@ struct RealisticRelease {
   IfrBuilder extraForms;
   bool withVariableNames = true;
   bool withExcludedCodes = true;
+  // The identity record's BIOS ID; a later release of the board names another.
+  std::string biosId = "QRN.86A.0042.2007.0805";
 
   DataTableSpec mainTable() const;
   DataTableSpec extraTable() const;

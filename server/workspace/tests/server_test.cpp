@@ -1,0 +1,330 @@
+// The server object: its constant answers, the release questions, and the one
+// workspace it holds through new, open, save, change and close.
+
+#include "server/workspace/Server.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "ServerFixture.h"
+#include "platform/CompoundFile.h"
+#include "platform/ErrorInfo.h"
+#include "platform/Storage.h"
+#include "server/typelib/ServerErrors.h"
+#include "server/typelib/SubsystemMask.h"
+#include "testing/builders/MapFileBuilder.h"
+#include "testing/builders/RealisticRelease.h"
+
+namespace server_test {
+namespace {
+
+using modules_test::readFile;
+using modules_test::writeFile;
+
+class ServerTest : public ServerOverReleases {
+ protected:
+  // Whether the server holds a workspace: NewWorkspace refuses only then.
+  bool holdsWorkspace() {
+    IWorkspace** none = nullptr;
+    return server->NewWorkspace(SUB_SYS_MASK_CMOS, CComBSTR(u"x"), none) == E_FAIL;
+  }
+};
+
+std::u16string errorText() {
+  CComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return {};
+  CComBSTR description;
+  info->GetDescription(&description);
+  return text(description);
+}
+
+TEST_F(ServerTest, AnswersItsVersionMasksAndValidity) {
+  CComBSTR version;
+  ASSERT_EQ(server->get_Version(&version), S_OK);
+  EXPECT_EQ(text(version), u"1.1.0.171");
+  const struct {
+    HRESULT (IServer::*getter)(LONG*);
+    LONG value;
+  } masks[] = {
+      {&IServer::get_AvailableSubSystems, 0x2E}, {&IServer::get_SUB_SYS_MASK_CMOS, 2},
+      {&IServer::get_SUB_SYS_MASK_SMBIOS, 8},    {&IServer::get_SUB_SYS_MASK_ENVCTL, 4},
+      {&IServer::get_SUB_SYS_MASK_SPLASH, 16},   {&IServer::get_SUB_SYS_MASK_BOM, 1},
+      {&IServer::get_SUB_SYS_MASK_FLEX, 32},
+  };
+  for (const auto& mask : masks) {
+    LONG value = 0;
+    EXPECT_EQ(((*server).*mask.getter)(&value), S_OK);
+    EXPECT_EQ(value, mask.value);
+    EXPECT_EQ(((*server).*mask.getter)(nullptr), E_POINTER);
+  }
+  VARIANT_BOOL valid = 0;
+  EXPECT_EQ(server->get_Valid(&valid), S_OK);
+  EXPECT_EQ(valid, VARIANT_TRUE);
+  EXPECT_EQ(server->get_Valid(nullptr), E_POINTER);
+  EXPECT_EQ(server->get_Version(nullptr), E_POINTER);
+  CComBSTR engineVersion;
+  EXPECT_EQ(server->get_EfiFlexEngineVersion(&engineVersion), S_OK);
+  EXPECT_NE(engineVersion.Length(), 0u);
+}
+
+TEST_F(ServerTest, ReadBiosIdLeavesItsOutParameterAlone) {
+  BSTR untouched = reinterpret_cast<BSTR>(0x1234);
+  EXPECT_EQ(server->ReadBiosID(releases.first(), &untouched), S_OK);
+  EXPECT_EQ(untouched, reinterpret_cast<BSTR>(0x1234));
+}
+
+TEST_F(ServerTest, ErrorInformationIsForTheServerInterfaceOnly) {
+  CComQIPtr<ISupportErrorInfo> support(server.p);
+  ASSERT_TRUE(support);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IServer), S_OK);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_IWorkspace), S_FALSE);
+}
+
+TEST_F(ServerTest, IsFlexBiosAsksTheEngineAboutTheImageBesideTheMapFile) {
+  const CComBSTR plain = releases.add("plain", fixture::flashPlainImage());
+  const CComBSTR empty = releases.add("empty", {});
+  const CComBSTR missing = releases.add("missing", fixture::flashPlainImage());
+  std::filesystem::remove(releases.folder() / "missing.bio");
+  const struct {
+    const char* name;
+    CComBSTR mapFile;
+    HRESULT result;
+    VARIANT_BOOL answer;
+  } cases[] = {
+      {"module image", releases.first(), S_OK, VARIANT_TRUE},
+      {"plain image", plain, S_OK, VARIANT_FALSE},
+      {"empty image", empty, E_UNEXPECTED, VARIANT_FALSE},
+      {"missing image", missing, E_UNEXPECTED, VARIANT_FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VARIANT_BOOL answer = 7;
+    EXPECT_EQ(server->IsFlexBios(c.mapFile, &answer), c.result);
+    EXPECT_EQ(answer, c.answer);
+  }
+  EXPECT_EQ(server->IsFlexBios(releases.first(), nullptr), E_POINTER);
+}
+
+TEST_F(ServerTest, IsZephraneBiosFollowsTheReleasesFeatureLists) {
+  const std::array<std::uint8_t, 4> date = {0x20, 0x07, 0x08, 0x05};
+  const std::vector<std::uint8_t> forms = fixture::RealisticRelease().formsExport();
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> map;
+    VARIANT_BOOL answer;
+  } cases[] = {
+      {"fan-control feature listed", fixture::RealisticRelease().bytes(), VARIANT_TRUE},
+      {"no feature lists",
+       fixture::MapFileBuilder().header(2).identity("ID", date).formsExport(forms).bytes(), VARIANT_TRUE},
+      {"only the compatibility feature",
+       fixture::MapFileBuilder()
+           .header(2)
+           .identity("ID", date)
+           .featurePairs({{fixture::kCompatibilityFeature, fixture::kKnownQualifier}})
+           .formsExport(forms)
+           .bytes(),
+       VARIANT_FALSE},
+      {"not a map file", {1, 2, 3}, VARIANT_FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(releases.folder() / "probe.qrn", c.map);
+    VARIANT_BOOL answer = 7;
+    EXPECT_EQ(server->IsZephraneBIOS(releases.path("probe.qrn"), &answer), S_OK);
+    EXPECT_EQ(answer, c.answer);
+  }
+  EXPECT_EQ(server->IsZephraneBIOS(releases.first(), nullptr), E_POINTER);
+}
+
+TEST_F(ServerTest, NewWorkspaceRefusesMasksAndReleasesItCannotServe) {
+  const CComBSTR plain = releases.add("plain", fixture::flashPlainImage());
+  const struct {
+    const char* name;
+    LONG mask;
+    CComBSTR mapFile;
+  } refused[] = {
+      {"splash", SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SPLASH, releases.first()},
+      {"bill of materials", SUB_SYS_MASK_BOM, releases.first()},
+      {"undefined bit", 0x100, releases.first()},
+      {"modules of a plain image", SUB_SYS_MASK_FLEX, plain},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    CComPtr<IWorkspace> workspace;
+    EXPECT_EQ(server->NewWorkspace(c.mask, c.mapFile, &workspace), E_ACCESSDENIED);
+    EXPECT_EQ(errorText(), u"Invalid request for subsystems.");
+    EXPECT_FALSE(workspace);
+    EXPECT_FALSE(holdsWorkspace());
+  }
+}
+
+TEST_F(ServerTest, OneWorkspaceIsHeldAndAFailedCreationHoldsNone) {
+  CComPtr<IWorkspace> failed;
+  EXPECT_TRUE(FAILED(server->NewWorkspace(SUB_SYS_MASK_CMOS, releases.path("nothing.qrn"), &failed)));
+  EXPECT_FALSE(failed);
+  EXPECT_FALSE(holdsWorkspace());
+  EXPECT_EQ(server->NewWorkspace(SUB_SYS_MASK_CMOS, releases.first(), nullptr), E_POINTER);
+
+  CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_OFFERED);
+  ASSERT_TRUE(workspace);
+  EXPECT_EQ(maskOf(workspace), SUB_SYS_MASK_OFFERED);
+  CComPtr<IWorkspace> second;
+  EXPECT_EQ(server->NewWorkspace(SUB_SYS_MASK_CMOS, releases.first(), &second), E_FAIL);
+  EXPECT_EQ(server->NewWorkspace(SUB_SYS_MASK_CMOS, releases.first(), nullptr), E_FAIL);
+  EXPECT_EQ(server->CloseWorkspace(nullptr), S_OK);
+  EXPECT_FALSE(holdsWorkspace());
+  EXPECT_EQ(server->NewWorkspace(SUB_SYS_MASK_CMOS, releases.first(), &second), S_OK);
+}
+
+TEST_F(ServerTest, CallsOnTheHeldWorkspaceFailWithoutOne) {
+  CComPtr<IWorkspace> stray = workspace_test::newWorkspace();
+  HRESULT flags = QRN_UPDATE_QUERY;
+  CComBSTR splash;
+  VARIANT_BOOL lost = 0;
+  EXPECT_EQ(server->SaveWorkspace(stray, releases.path("a.qrw")), E_FAIL);
+  EXPECT_EQ(server->ChangeWorkspace(stray, SUB_SYS_MASK_CMOS), E_FAIL);
+  EXPECT_EQ(server->UpdateWorkspace(stray, releases.second()), E_FAIL);
+  EXPECT_EQ(server->UpdateNonFlexWorkspace(stray, releases.second()), E_FAIL);
+  EXPECT_EQ(server->UpdateFlexWorkspace(stray, releases.second(), &flags, &splash), E_FAIL);
+  EXPECT_EQ(server->UpdateThermalSettings(&lost), E_FAIL);
+  EXPECT_EQ(server->ResetThermalSettings(), E_FAIL);
+  EXPECT_FALSE(std::filesystem::exists(releases.folder() / "a.qrw"));
+
+  EXPECT_EQ(server->SaveWorkspace(nullptr, releases.path("a.qrw")), E_POINTER);
+  EXPECT_EQ(server->ChangeWorkspace(nullptr, SUB_SYS_MASK_CMOS), E_POINTER);
+  EXPECT_EQ(server->UpdateNonFlexWorkspace(stray, nullptr), E_POINTER);
+  EXPECT_EQ(server->UpdateNonFlexWorkspace(nullptr, releases.second()), E_POINTER);
+  EXPECT_EQ(server->UpdateFlexWorkspace(stray, releases.second(), nullptr, &splash), E_POINTER);
+  EXPECT_EQ(server->UpdateFlexWorkspace(stray, nullptr, &flags, &splash), E_POINTER);
+  EXPECT_EQ(server->UpdateThermalSettings(nullptr), E_POINTER);
+}
+
+TEST_F(ServerTest, ChangeWorkspaceChecksTheMaskAndTheModules) {
+  const CComBSTR plain = releases.add("plain", fixture::flashPlainImage());
+  CComPtr<IWorkspace> workspace = created(plain, SUB_SYS_MASK_CMOS);
+  EXPECT_EQ(server->ChangeWorkspace(workspace, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SPLASH), E_ACCESSDENIED);
+  EXPECT_EQ(server->ChangeWorkspace(workspace, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX), E_ACCESSDENIED);
+  EXPECT_EQ(errorText(), u"Invalid request for subsystems.");
+  EXPECT_EQ(maskOf(workspace), SUB_SYS_MASK_CMOS);
+  EXPECT_EQ(server->ChangeWorkspace(workspace, SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_ENVCTL), S_OK);
+  EXPECT_EQ(maskOf(workspace), SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_ENVCTL);
+
+  EXPECT_EQ(server->CloseWorkspace(workspace), S_OK);
+  CComPtr<IWorkspace> modules = created(releases.first(), SUB_SYS_MASK_CMOS);
+  EXPECT_EQ(server->ChangeWorkspace(modules, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX), S_OK);
+  EXPECT_EQ(maskOf(modules), SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX);
+}
+
+TEST_F(ServerTest, SavedWorkspaceOpensEqualAndBecomesTheHeldOne) {
+  CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_OFFERED);
+  ASSERT_EQ(firstSmbiosNode(workspace)->put_Value(CComBSTR(u"Board 7")), S_OK);
+  const CComBSTR file = releases.path("saved.qrw");
+  ASSERT_EQ(server->SaveWorkspace(workspace, file), S_OK);
+  VARIANT_BOOL requiresSave = VARIANT_TRUE;
+  EXPECT_EQ(workspace->get_RequiresSave(&requiresSave), S_OK);
+  EXPECT_EQ(requiresSave, VARIANT_FALSE);
+  const std::vector<std::uint8_t> saved = workspace_test::savedBytes(workspace, FALSE);
+
+  CComPtr<IWorkspace> opened;
+  ASSERT_EQ(server->OpenWorkspace(file, &opened), S_OK);
+  EXPECT_NE(opened.p, workspace.p);
+  EXPECT_EQ(workspace_test::savedBytes(opened, FALSE), saved);
+  EXPECT_EQ(workspaceText(opened, &IWorkspace::get_MapFilePath), text(releases.first()));
+  // The opened workspace is the held one: saving saves it, not the first.
+  ASSERT_EQ(firstSmbiosNode(opened)->put_Value(CComBSTR(u"Board 8")), S_OK);
+  ASSERT_EQ(server->SaveWorkspace(workspace, file), S_OK);
+  CComPtr<IWorkspace> reopened;
+  ASSERT_EQ(server->OpenWorkspace(file, &reopened), S_OK);
+  CComBSTR value;
+  EXPECT_EQ(firstSmbiosNode(reopened)->get_Value(&value), S_OK);
+  EXPECT_EQ(text(value), u"Board 8");
+}
+
+TEST_F(ServerTest, OpenFailuresAnswerTheStorageErrorAndHoldNoWorkspace) {
+  writeFile(releases.folder() / "text.qrw", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'i', 'l', 'e'});
+  {
+    CComPtr<IStorage> storage;
+    ASSERT_EQ(StgCreateDocfile(releases.path("nostream.qrw"),
+                               STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, &storage),
+              S_OK);
+    CComPtr<IStream> other;
+    ASSERT_EQ(
+        storage->CreateStream(u"Other", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &other),
+        S_OK);
+  }
+  const struct {
+    const char* name;
+    CComBSTR file;
+    HRESULT result;
+  } cases[] = {
+      {"empty name", CComBSTR(u""), E_FAIL},
+      {"no compound file", releases.path("text.qrw"), STG_E_FILEALREADYEXISTS},
+      {"no workspace stream", releases.path("nostream.qrw"), STG_E_FILENOTFOUND},
+      {"missing file", releases.path("missing.qrw"), STG_E_FILENOTFOUND},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CComPtr<IWorkspace> opened;
+    EXPECT_EQ(server->OpenWorkspace(c.file, &opened), c.result);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(holdsWorkspace());
+  }
+  EXPECT_EQ(server->OpenWorkspace(releases.path("text.qrw"), nullptr), E_POINTER);
+}
+
+TEST_F(ServerTest, AFailedLoadReleasesTheWorkspaceHeldBefore) {
+  CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_CMOS);
+  {
+    CComPtr<IStorage> storage;
+    ASSERT_EQ(StgCreateDocfile(releases.path("bad.qrw"), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
+                               0, &storage),
+              S_OK);
+    CComPtr<IStream> stream;
+    ASSERT_EQ(
+        storage->CreateStream(u"qRNData", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &stream),
+        S_OK);
+    const char garbage[] = "not a workspace record";
+    ASSERT_EQ(stream->Write(garbage, sizeof garbage, nullptr), S_OK);
+  }
+  // A file that cannot be opened at all leaves the held workspace alone.
+  CComPtr<IWorkspace> opened;
+  EXPECT_EQ(server->OpenWorkspace(releases.path("missing.qrw"), &opened), STG_E_FILENOTFOUND);
+  EXPECT_TRUE(holdsWorkspace());
+  EXPECT_TRUE(FAILED(server->OpenWorkspace(releases.path("bad.qrw"), &opened)));
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(holdsWorkspace());
+}
+
+TEST_F(ServerTest, RefusedSavesLeaveTheFolderAsItWas) {
+  CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_CMOS);
+  const std::filesystem::path locked = releases.folder() / "locked.qrw";
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  writeFile(locked, old);
+  // Root passes every access check; the owner's write bit still decides.
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  std::filesystem::create_directory(releases.folder() / "folder.qrw");
+  const struct {
+    const char* name;
+    CComBSTR file;
+    HRESULT result;
+  } cases[] = {
+      {"read-only file", releases.path("locked.qrw"), STG_E_ACCESSDENIED},
+      {"a folder", releases.path("folder.qrw"), STG_E_ACCESSDENIED},
+      {"missing folder", releases.path("missing/saved.qrw"), STG_E_PATHNOTFOUND},
+      {"empty name", CComBSTR(u""), E_FAIL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(server->SaveWorkspace(workspace, c.file), c.result);
+    EXPECT_EQ(readFile(locked), old);
+    // The anchor, both release pairs, the locked file and the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(releases.folder()),
+                            std::filesystem::directory_iterator()),
+              7);
+  }
+}
+
+}  // namespace
+}  // namespace server_test
