@@ -73,7 +73,8 @@ std::string batchFileText(const BatchFileRequest& request) {
   stepStart(out, kFlashMarker, "Bios");
   out << ":Bios\n";
   stepMarker(out, kFlashMarker);
-  if (!request.biosName.empty()) out << "quarnex flash -bio=" << utf16ToAnsi(request.biosName) << " " << log << " \n";
+  if (!request.biosName.empty())
+    out << "quarnex flash -bio=" << utf16ToAnsi(request.biosName) << " " << log << " \n";
   stepEnd(out, "Bios");
 
   out << "::Install\n";
@@ -92,7 +93,8 @@ std::string batchFileText(const BatchFileRequest& request) {
   if (report) out << "quarnex report -txt=" << base << ".txt \n";
   stepEnd(out, "Report");
   out << "::End\n";
-  for (const std::string_view marker : {kFlashMarker, kInstallMarker, kReportMarker}) out << "DEL " << marker << " \n";
+  for (const std::string_view marker : {kFlashMarker, kInstallMarker, kReportMarker})
+    out << "DEL " << marker << " \n";
   return out.take();
 }
 

@@ -22,8 +22,8 @@ std::u16string_view viewOf(BSTR text) { return {text ? text : u"", SysStringLen(
 
 }  // namespace
 
-HRESULT CWorkspace::DumpBatchToFloppy(BSTR bstrDir, BSTR bstrBaseFileName, BSTR bstrBiosName, LONG lSubsysMask,
-                                      LONG lCommandMask) {
+HRESULT CWorkspace::DumpBatchToFloppy(BSTR bstrDir, BSTR bstrBaseFileName, BSTR bstrBiosName,
+                                      LONG lSubsysMask, LONG lCommandMask) {
   if (lSubsysMask & ~m_lSubsystemMask) return E_ACCESSDENIED;
   const std::u16string_view folder = viewOf(bstrDir), baseName = viewOf(bstrBaseFileName),
                             biosName = viewOf(bstrBiosName);

@@ -54,7 +54,8 @@ HRESULT laySetupVariables(CConfig* config, IFlex* flex) {
     OLECHAR* nameRaw = nullptr;
     GUID* guidRaw = nullptr;
     ULONG size = 0, nameSize = 0;
-    const HRESULT got = config->GetVariableImage(index, &dataRaw, &maskRaw, &size, &nameRaw, &nameSize, &guidRaw);
+    const HRESULT got =
+        config->GetVariableImage(index, &dataRaw, &maskRaw, &size, &nameRaw, &nameSize, &guidRaw);
     const TaskMemPtr<BYTE> data(dataRaw), mask(maskRaw);
     const TaskMemPtr<OLECHAR> name(nameRaw);
     const TaskMemPtr<GUID> vendor(guidRaw);
@@ -65,7 +66,8 @@ HRESULT laySetupVariables(CConfig* config, IFlex* flex) {
     OLECHAR* copyNameRaw = nullptr;
     ULONG copyNameSize = 0;
     BOOL found = FALSE;
-    hr = CConfig::GetOemDefaultVariable(*vendor, name.get(), &copyGuidRaw, &copyNameRaw, &copyNameSize, &found);
+    hr = CConfig::GetOemDefaultVariable(*vendor, name.get(), &copyGuidRaw, &copyNameRaw, &copyNameSize,
+                                        &found);
     const TaskMemPtr<GUID> copyGuid(copyGuidRaw);
     const TaskMemPtr<OLECHAR> copyName(copyNameRaw);
     if (FAILED(hr)) return E_FAIL;
@@ -82,8 +84,9 @@ HRESULT laySmbiosVariables(ISmbiosList* list, IFlex* flex) {
   std::vector<SmbiosVariable> variables;
   if (FAILED(smbiosVariablesOf(list, variables))) return E_FAIL;
   for (SmbiosVariable& variable : variables) {
-    const HRESULT hr = setVariable(flex, variable.name.c_str(), variable.contents.data(), variable.mask.data(),
-                                   static_cast<ULONG>(variable.contents.size()), variable.vendorGuid);
+    const HRESULT hr =
+        setVariable(flex, variable.name.c_str(), variable.contents.data(), variable.mask.data(),
+                    static_cast<ULONG>(variable.contents.size()), variable.vendorGuid);
     if (FAILED(hr)) return hr;
   }
   return S_OK;
@@ -95,13 +98,15 @@ std::u16string scratchImagePath(std::u16string_view target) {
   const std::size_t separator = target.find_last_of(u"/\\");
   const std::string name = ".qrn-image-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   std::u16string path(separator == std::u16string_view::npos ? std::u16string_view(u".")
-                                                               : target.substr(0, separator + 1));
+                                                             : target.substr(0, separator + 1));
   if (separator == std::u16string_view::npos) path += u'/';
   path.append(name.begin(), name.end());
   return path;
 }
 
-HRESULT errorFromErrno(int error) { return HRESULT_FROM_WIN32(static_cast<LONG>(win32ErrorFromErrno(error))); }
+HRESULT errorFromErrno(int error) {
+  return HRESULT_FROM_WIN32(static_cast<LONG>(win32ErrorFromErrno(error)));
+}
 
 // The modules object renders the image (with its free-space check) to a
 // scratch file, which then replaces the target whole.
@@ -120,8 +125,8 @@ HRESULT writeImage(IFlex* flex, std::u16string_view target) {
   if (SUCCEEDED(hr) && !readWholeFile(nativeScratch, bytes, error)) hr = errorFromErrno(error);
   std::remove(nativeScratch.c_str());
   if (FAILED(hr)) return hr;
-  return writeOutputFile(nativeTarget, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                         error)
+  return writeOutputFile(nativeTarget,
+                         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error)
              ? S_OK
              : errorFromErrno(error);
 }
@@ -161,5 +166,6 @@ HRESULT CWorkspace::layImage(BSTR bstrFileName, LONG mask) {
   hr = m_spFlex->get_SizeRemaining(&remaining);
   if (FAILED(hr)) return hr;
   if (remaining < 0) return QRN_E_IMAGE_TOO_LARGE;
-  return writeImage(m_spFlex, std::u16string_view(bstrFileName ? bstrFileName : u"", SysStringLen(bstrFileName)));
+  return writeImage(m_spFlex,
+                    std::u16string_view(bstrFileName ? bstrFileName : u"", SysStringLen(bstrFileName)));
 }

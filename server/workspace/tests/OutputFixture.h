@@ -84,7 +84,8 @@ inline FolderFiles filesIn(const std::filesystem::path& folder) {
   FolderFiles files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-    files[entry.path().filename().string()] = entry.is_regular_file() ? ini_test::fileText(entry.path()) : "(folder)";
+    files[entry.path().filename().string()] =
+        entry.is_regular_file() ? ini_test::fileText(entry.path()) : "(folder)";
   return files;
 }
 

@@ -19,8 +19,8 @@ struct BatchCase {
   std::u16string biosName;
   LONG subsystemMask;
   LONG commandMask;
-  const char* golden;                   // the whole file, or null
-  std::vector<std::string> linesHeld;   // else lines (without CR LF) the file holds
+  const char* golden;                  // the whole file, or null
+  std::vector<std::string> linesHeld;  // else lines (without CR LF) the file holds
   std::vector<std::string> piecesAbsent;
 };
 
@@ -43,7 +43,13 @@ TEST_F(WorkspaceBatchOutput, BatchFileHoldsTheStepsTheArgumentsAskFor) {
        nullptr,
        {"quarnex install -smbios -ini=SETUP.ini -log=SETUP.log -reboot ", "::Report", ":ReportEnd"},
        {"quarnex report", "-config", "-therm"}},
-      {"an image name the code page lacks", u"B\u0142OS.BIO", 0, 0, nullptr, {"quarnex flash -bio=B?OS.BIO  "}, {}},
+      {"an image name the code page lacks",
+       u"B\u0142OS.BIO",
+       0,
+       0,
+       nullptr,
+       {"quarnex flash -bio=B?OS.BIO  "},
+       {}},
   };
   ReleaseFolder release;
   CComPtr<IWorkspace> workspace = builtWorkspace(release);
@@ -57,7 +63,8 @@ TEST_F(WorkspaceBatchOutput, BatchFileHoldsTheStepsTheArgumentsAskFor) {
     if (c.golden) {
       EXPECT_EQ(text, ini_test::goldenText(std::string("server/workspace/tests/golden/") + c.golden));
     }
-    for (const std::string& line : c.linesHeld) EXPECT_NE(text.find("\n" + line + "\r\n"), std::string::npos) << line;
+    for (const std::string& line : c.linesHeld)
+      EXPECT_NE(text.find("\n" + line + "\r\n"), std::string::npos) << line;
     for (const std::string& piece : c.piecesAbsent) EXPECT_EQ(text.find(piece), std::string::npos) << piece;
   }
 }
@@ -93,20 +100,22 @@ TEST_F(WorkspaceBatchOutput, RefusedArgumentsWriteNoFile) {
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
     const CComBSTR folder = c.folder == u"." ? wide(release.folder()) : CComBSTR(c.folder);
-    EXPECT_EQ(workspace->DumpBatchToFloppy(folder, CComBSTR(c.baseName), CComBSTR(c.biosName), c.subsystemMask, 3),
-              c.expected);
+    EXPECT_EQ(
+        workspace->DumpBatchToFloppy(folder, CComBSTR(c.baseName), CComBSTR(c.biosName), c.subsystemMask, 3),
+        c.expected);
     EXPECT_FALSE(std::filesystem::exists(release.folder() / "qrn.bat"));
   }
 }
 
 // The three writes that make autoexec.bat call the batch file.
-const std::string kCallAdded = "\r\n@echo off\r\n\r\n\r\n:: Call Tavix(R) Quarnel batch file.\r\n\r\nCall qrn.bat \r\n";
+const std::string kCallAdded =
+    "\r\n@echo off\r\n\r\n\r\n:: Call Tavix(R) Quarnel batch file.\r\n\r\nCall qrn.bat \r\n";
 
 struct AutoexecCase {
   const char* name;
   bool exists;
   std::string before;
-  bool callAdded;  // else the file stays as it was
+  bool callAdded;             // else the file stays as it was
   std::string keptPart = {};  // what the call follows, when it is not all of before
 };
 

@@ -10,8 +10,8 @@
 
 #include "OutputFixture.h"
 #include "engine/FlashImage.h"
-#include "testing/builders/RealisticRelease.h"
 #include "platform/TaskMem.h"
+#include "testing/builders/RealisticRelease.h"
 
 namespace workspace_test {
 namespace {
@@ -69,7 +69,8 @@ Bytes setupVariableExpected(IWorkspace* workspace, const FlashImage& release, st
     if (name == recordName) {
       merged = contentsOf(release, *vendor, storedName.empty() ? name : storedName);
       merged.resize(std::max<std::size_t>(merged.size(), size));
-      for (ULONG b = 0; b < size; ++b) merged[b] = static_cast<std::uint8_t>((merged[b] & ~mask[b]) | (data[b] & mask[b]));
+      for (ULONG b = 0; b < size; ++b)
+        merged[b] = static_cast<std::uint8_t>((merged[b] & ~mask[b]) | (data[b] & mask[b]));
     }
     CoTaskMemFree(data);
     CoTaskMemFree(mask);
@@ -90,11 +91,12 @@ struct BioMaskCase {
 
 TEST_F(WorkspaceBioOutput, ImageCarriesWhatTheMaskAsksForAndTheModulesStayAsTheyWere) {
   const BioMaskCase cases[] = {
-      {"modules, setup and SMBIOS", SUB_SYS_MASK_FLEX | SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS, true, true, true},
+      {"modules, setup and SMBIOS", SUB_SYS_MASK_FLEX | SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS, true, true,
+       true},
       {"setup without modules", SUB_SYS_MASK_CMOS, false, true, false},
       {"modules only", SUB_SYS_MASK_FLEX, true, false, false},
-      {"SMBIOS and the fan control, which writes nothing", SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_ENVCTL, false, false,
-       true},
+      {"SMBIOS and the fan control, which writes nothing", SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_ENVCTL, false,
+       false, true},
   };
   ReleaseFolder release;
   const auto stored = imageAt(release.folder() / "release.bio");
@@ -115,25 +117,26 @@ TEST_F(WorkspaceBioOutput, ImageCarriesWhatTheMaskAsksForAndTheModulesStayAsThey
 
     for (const char16_t* name : {u"Setup", u"Extra"}) {
       const GUID vendor = std::u16string_view(name) == u"Setup" ? fixture::RealisticRelease::kSetupStore
-                                                                 : fixture::RealisticRelease::kExtraStore;
-      EXPECT_EQ(contentsOf(*image, vendor, name),
-                c.setup ? setupVariableExpected(workspace, *stored, name) : contentsOf(*stored, vendor, name));
+                                                                : fixture::RealisticRelease::kExtraStore;
+      EXPECT_EQ(contentsOf(*image, vendor, name), c.setup ? setupVariableExpected(workspace, *stored, name)
+                                                          : contentsOf(*stored, vendor, name));
     }
     // The release's record of the second setup copy is of another vendor: left as stored.
     EXPECT_EQ(contentsOf(*image, fixture::kSetupVendor, u"OemDefault"),
               contentsOf(*stored, fixture::kSetupVendor, u"OemDefault"));
 
-    const std::string manufacturer("Board X\0", 8), question("Product name?\0", 14);
-    const std::u16string emptyString = smbiosVariableName(smbios_test::nodeAt(smbios, 2));
-    EXPECT_EQ(contentsOf(*image, fixture::kSmbiosVendor, smbiosVariableName(smbios_test::nodeAt(smbios, 0))),
-              c.smbios ? Bytes(manufacturer.begin(), manufacturer.end())
-                       : contentsOf(*stored, fixture::kSmbiosVendor, smbiosVariableName(smbios_test::nodeAt(smbios, 0))));
-    EXPECT_EQ(contentsOf(*image, fixture::kSmbiosVendor, smbiosVariableName(smbios_test::nodeAt(smbios, 1))),
-              c.smbios ? Bytes(question.begin(), question.end())
-                       : contentsOf(*stored, fixture::kSmbiosVendor, smbiosVariableName(smbios_test::nodeAt(smbios, 1))));
-    EXPECT_EQ(contentsOf(*image, fixture::kSmbiosVendor, emptyString),
-              contentsOf(*stored, fixture::kSmbiosVendor, emptyString))
-        << "an empty string writes no variable";
+    // The first two strings hold a value and a question; the third is empty and writes nothing.
+    const struct {
+      std::size_t position;
+      std::string written;
+    } strings[] = {{0, std::string("Board X\0", 8)}, {1, std::string("Product name?\0", 14)}, {2, ""}};
+    for (const auto& string : strings) {
+      const std::u16string name = smbiosVariableName(smbios_test::nodeAt(smbios, string.position));
+      EXPECT_EQ(contentsOf(*image, fixture::kSmbiosVendor, name),
+                c.smbios && !string.written.empty() ? Bytes(string.written.begin(), string.written.end())
+                                                    : contentsOf(*stored, fixture::kSmbiosVendor, name))
+          << string.position;
+    }
 
     EXPECT_EQ(moduleStateOf(workspace), before);
   }
@@ -155,13 +158,15 @@ TEST_F(WorkspaceBioOutput, TheMainSetupRecordIsWrittenAgainAsOemDefault) {
   ASSERT_EQ(cmos->get_DataTree(&root), S_OK);
   for (const build_test::PathedSetting& entry : build_test::allSettings(root)) {
     CSettingNode* setting = static_cast<CSettingNode*>(entry.setting.p);
-    if (setting->m_VariableGuid == fixture::RealisticRelease::kSetupStore) setting->m_VariableGuid = fixture::kSetupVendor;
+    if (setting->m_VariableGuid == fixture::RealisticRelease::kSetupStore)
+      setting->m_VariableGuid = fixture::kSetupVendor;
   }
   const std::filesystem::path file = release.folder() / "custom.bio";
   ASSERT_EQ(workspace->DumpBio(wide(file), SUB_SYS_MASK_CMOS), S_OK);
   const auto image = imageAt(file);
   ASSERT_NE(image, nullptr);
-  EXPECT_EQ(contentsOf(*image, fixture::kSetupVendor, u"Setup"), setupVariableExpected(workspace, *stored, u"Setup"));
+  EXPECT_EQ(contentsOf(*image, fixture::kSetupVendor, u"Setup"),
+            setupVariableExpected(workspace, *stored, u"Setup"));
   EXPECT_EQ(contentsOf(*image, fixture::kSetupVendor, u"OemDefault"),
             setupVariableExpected(workspace, *stored, u"Setup", u"OemDefault"));
   EXPECT_NE(contentsOf(*image, fixture::kSetupVendor, u"OemDefault"),

@@ -49,7 +49,8 @@ TEST_F(WorkspaceIniOutput, EachMaskWritesItsComponentsSectionsInOrder) {
   const MaskCase cases[] = {
       {"nothing", 0, identity},
       {"modules only", SUB_SYS_MASK_FLEX, identity},
-      {"setup, SMBIOS and modules", SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX,
+      {"setup, SMBIOS and modules",
+       SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX,
        {"System", "ReferenceSystem", "Config.Info", "Configuration.ImageData0", "Configuration.ImageData1",
         "SMBIOS.Values"}},
   };
@@ -90,6 +91,11 @@ TEST_F(WorkspaceIniOutput, RefusalsComeBeforeTheFileIsTouched) {
   EXPECT_EQ(setupOnly->DumpIni(wide(file), SUB_SYS_MASK_SMBIOS, 0), E_ACCESSDENIED);
   EXPECT_EQ(setupOnly->DumpIniToFloppy(wide(release.folder()), CComBSTR(u"SETUP"), SUB_SYS_MASK_SMBIOS),
             E_ACCESSDENIED);
+  // A path the 8-bit code page cannot carry would become another file's name.
+  EXPECT_EQ(
+      setupOnly->DumpIni(CComBSTR((release.folder() / u"p\u0142.ini").u16string()), SUB_SYS_MASK_CMOS, 0),
+      E_OUTOFMEMORY);
+  EXPECT_FALSE(std::filesystem::exists(release.folder() / "p?.ini"));
   EXPECT_FALSE(std::filesystem::exists(file));
   CComBSTR iniPath;
   ASSERT_EQ(setupOnly->get_IniFilePath(&iniPath), S_OK);
@@ -120,7 +126,8 @@ TEST_F(WorkspaceIniOutput, FloppyFileIsTheBaseNameInTheFolder) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path file = release.folder() / (c.baseName + u".ini");
     std::filesystem::remove(file);
-    EXPECT_EQ(workspace->DumpIniToFloppy(CComBSTR(c.folder), CComBSTR(c.baseName), SUB_SYS_MASK_CMOS), c.expected);
+    EXPECT_EQ(workspace->DumpIniToFloppy(CComBSTR(c.folder), CComBSTR(c.baseName), SUB_SYS_MASK_CMOS),
+              c.expected);
     EXPECT_EQ(std::filesystem::exists(file), c.expected == S_OK);
     if (c.expected != S_OK) continue;
     const std::filesystem::path direct = release.folder() / "direct.ini";

@@ -20,10 +20,14 @@ class WorkspaceOutputFailures : public modules_test::RegisteredComponents {};
 enum class Condition { NoSpace, ReadOnlyFolder, ReadOnlyFile, MissingFolder };
 const char* nameOf(Condition condition) {
   switch (condition) {
-    case Condition::NoSpace: return "no space";
-    case Condition::ReadOnlyFolder: return "read-only folder";
-    case Condition::ReadOnlyFile: return "read-only file";
-    case Condition::MissingFolder: return "missing folder";
+    case Condition::NoSpace:
+      return "no space";
+    case Condition::ReadOnlyFolder:
+      return "read-only folder";
+    case Condition::ReadOnlyFile:
+      return "read-only file";
+    case Condition::MissingFolder:
+      return "missing folder";
   }
   return "";
 }
@@ -48,15 +52,19 @@ const Output kOutputs[] = {
      E_FAIL, E_OUTOFMEMORY},
     {"DumpBatchToFloppy", "qrn.bat",
      [](IWorkspace* w, const std::filesystem::path& folder) {
-       return w->DumpBatchToFloppy(wide(folder), CComBSTR(u"SETUP"), CComBSTR(u"BIOS.BIO"), SUB_SYS_MASK_CMOS, 3);
+       return w->DumpBatchToFloppy(wide(folder), CComBSTR(u"SETUP"), CComBSTR(u"BIOS.BIO"), SUB_SYS_MASK_CMOS,
+                                   3);
      },
      E_FAIL, E_FAIL},
     {"ModifyAutoexecBatFile", "autoexec.bat",
-     [](IWorkspace* w, const std::filesystem::path& folder) { return w->ModifyAutoexecBatFile(wide(folder)); },
+     [](IWorkspace* w, const std::filesystem::path& folder) {
+       return w->ModifyAutoexecBatFile(wide(folder));
+     },
      E_FAIL, E_FAIL},
     {"DumpBio", "custom.bio",
      [](IWorkspace* w, const std::filesystem::path& folder) {
-       return w->DumpBio(wide(folder / "custom.bio"), SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX);
+       return w->DumpBio(wide(folder / "custom.bio"),
+                         SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX);
      },
      HRESULT_FROM_WIN32(112), E_OUTOFMEMORY},  // the write's disk-full error
 };
