@@ -17,7 +17,7 @@ namespace {
 
 class WorkspaceOutputFailures : public modules_test::RegisteredComponents {};
 
-enum class Condition { NoSpace, ReadOnlyFolder, ReadOnlyFile, MissingFolder };
+enum class Condition { NoSpace, ReadOnlyFolder, ReadOnlyFile, MissingFolder, TargetIsFolder };
 const char* nameOf(Condition condition) {
   switch (condition) {
     case Condition::NoSpace:
@@ -28,6 +28,8 @@ const char* nameOf(Condition condition) {
       return "read-only file";
     case Condition::MissingFolder:
       return "missing folder";
+    case Condition::TargetIsFolder:
+      return "a folder in the file's place";
   }
   return "";
 }
@@ -36,7 +38,7 @@ struct Output {
   const char* name;
   const char* file;  // the file the output writes in its folder
   std::function<HRESULT(IWorkspace*, const std::filesystem::path& folder)> call;
-  HRESULT noSpace, refused;  // refused: a read-only or missing folder, a read-only file
+  HRESULT noSpace, refused;  // refused: a read-only or missing folder, a read-only file, a folder
 };
 
 const Output kOutputs[] = {
@@ -79,12 +81,16 @@ TEST_F(WorkspaceOutputFailures, EveryOutputLeavesTheOldFileWholeWhenItFails) {
   const ModuleState modulesBefore = moduleStateOf(workspace);
   const std::filesystem::path out = release.folder() / "out";
   for (const Output& output : kOutputs) {
-    for (const Condition condition :
-         {Condition::NoSpace, Condition::ReadOnlyFolder, Condition::ReadOnlyFile, Condition::MissingFolder}) {
+    for (const Condition condition : {Condition::NoSpace, Condition::ReadOnlyFolder, Condition::ReadOnlyFile,
+                                      Condition::MissingFolder, Condition::TargetIsFolder}) {
       SCOPED_TRACE(std::string(output.name) + ", " + nameOf(condition));
       std::filesystem::remove_all(out);
       std::filesystem::create_directory(out);
-      writeText(out / output.file, kOldText);
+      if (condition == Condition::TargetIsFolder) {
+        std::filesystem::create_directory(out / output.file);
+      } else {
+        writeText(out / output.file, kOldText);
+      }
       const FolderFiles before = filesIn(out);
       HRESULT hr = S_OK;
       switch (condition) {
@@ -105,6 +111,9 @@ TEST_F(WorkspaceOutputFailures, EveryOutputLeavesTheOldFileWholeWhenItFails) {
         case Condition::MissingFolder:
           hr = output.call(workspace, out / "missing");
           EXPECT_FALSE(std::filesystem::exists(out / "missing"));
+          break;
+        case Condition::TargetIsFolder:
+          hr = output.call(workspace, out);
           break;
       }
       EXPECT_EQ(hr, condition == Condition::NoSpace ? output.noSpace : output.refused);
