@@ -264,10 +264,3 @@ HRESULT CWorkspace::get_Report(IReport** pVal) {
   *pVal = report.Detach();
   return S_OK;
 }
-
-// The output writers come with their own classes.
-HRESULT CWorkspace::DumpIni(BSTR, LONG, LONG) { return E_NOTIMPL; }
-HRESULT CWorkspace::DumpBatchToFloppy(BSTR, BSTR, BSTR, LONG, LONG) { return E_NOTIMPL; }
-HRESULT CWorkspace::DumpIniToFloppy(BSTR, BSTR, LONG) { return E_NOTIMPL; }
-HRESULT CWorkspace::ModifyAutoexecBatFile(BSTR) { return E_NOTIMPL; }
-HRESULT CWorkspace::DumpBio(BSTR, LONG) { return E_NOTIMPL; }

@@ -106,6 +106,8 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   template <class Interface>
   HRESULT handOut(LONG bit, Interface* component, Interface** pVal);
   HRESULT loadRecord(IStream* pStm);
+  // DumpBio's steps between the engine's snapshot and its restoring.
+  HRESULT layImage(BSTR bstrFileName, LONG mask);
 };
 
 // The release's flash image beside its map file: the extension replaced by

@@ -1,0 +1,57 @@
+// The batch file "qrn.bat" of a DOS boot floppy and the call of it in the
+// floppy's "autoexec.bat". Both are written whole, so that a failure leaves
+// the old file as it was.
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/NativePath.h"
+#include "platform/PosixFile.h"
+#include "server/workspace/BatchTexts.h"
+#include "server/workspace/OutputFile.h"
+#include "server/workspace/Workspace.h"
+
+namespace {
+
+constexpr std::size_t kMaxFloppyBaseName = 8;
+// Far more than a floppy holds; a larger "autoexec.bat" is no DOS start-up file.
+constexpr std::uint64_t kMaxAutoexecBytes = 16u << 20;
+
+std::u16string_view viewOf(BSTR text) { return {text ? text : u"", SysStringLen(text)}; }
+
+}  // namespace
+
+HRESULT CWorkspace::DumpBatchToFloppy(BSTR bstrDir, BSTR bstrBaseFileName, BSTR bstrBiosName,
+                                      LONG lSubsysMask, LONG lCommandMask) {
+  if (lSubsysMask & ~m_lSubsystemMask) return E_ACCESSDENIED;
+  const std::u16string_view folder = viewOf(bstrDir), baseName = viewOf(bstrBaseFileName),
+                            biosName = viewOf(bstrBiosName);
+  if (folder.empty() || baseName.empty() || baseName.size() > kMaxFloppyBaseName) return E_FAIL;
+  if (isRefusedBatchName(baseName) || isRefusedBatchName(biosName)) return E_FAIL;
+  try {
+    const std::string text = batchFileText({baseName, biosName, lSubsysMask, lCommandMask});
+    int error = 0;
+    return writeOutputFile(nativePath(outputPathIn(folder, kBatchFileName)), text, error) ? S_OK : E_FAIL;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CWorkspace::ModifyAutoexecBatFile(BSTR bstrDir) {
+  const std::u16string_view folder = viewOf(bstrDir);
+  if (folder.empty()) return E_FAIL;
+  try {
+    const std::string path = nativePath(outputPathIn(folder, kAutoexecFileName));
+    if (outputRefusal(path) != 0) return E_FAIL;
+    std::vector<BYTE> bytes;
+    int error = 0;
+    // A missing file is created with the call.
+    if (!readWholeFile(path, bytes, error, kMaxAutoexecBytes) && error != ENOENT) return E_FAIL;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (autoexecCallsBatchFile(text)) return S_OK;
+    return writeOutputFile(path, autoexecWithCall(text), error) ? S_OK : E_FAIL;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}

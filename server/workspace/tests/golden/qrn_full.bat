@@ -1,0 +1,27 @@
+@echo off
+
+:: TAVIX(R) QUARNEL
+:: System-generated batch file
+
+IF EXIST TempInstall.txt GOTO BiosEnd
+:Bios
+echo This temporary file can be deleted. > TempInstall.txt 
+quarnex flash -bio=BIOS.BIO -log=SETUP.log 
+:BiosEnd
+
+::Install
+IF EXIST TempReport.txt GOTO InstallEnd
+echo This temporary file can be deleted. > TempReport.txt 
+quarnex install -config -smbios -therm -ini=SETUP.ini -log=SETUP.log -reboot 
+:InstallEnd
+
+::Report
+IF EXIST Temp.txt GOTO ReportEnd
+echo This temporary file can be deleted. > Temp.txt 
+quarnex report -txt=SETUP.txt 
+:ReportEnd
+
+::End
+DEL TempInstall.txt 
+DEL TempReport.txt 
+DEL Temp.txt 
