@@ -2,12 +2,17 @@
 
 #include <QApplication>
 
+#include "gui/app/AppServices.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/frame/MainWindow.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setOrganizationName(qrn::gui::loadString(qrn::gui::IDS_REGISTRY_KEY));
   QApplication::setApplicationName(qrn::gui::loadString(qrn::gui::IDS_APP_NAME));
-  return 0;
+  qrn::gui::QtAppServices services(QApplication::applicationDirPath());
+  qrn::gui::MainWindow window(services.services());
+  window.show();
+  return QApplication::exec();
 }

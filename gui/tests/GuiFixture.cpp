@@ -25,6 +25,12 @@ class GuiEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Each test has its own runtime folder; this one serves the time between.
+    std::string runtime = (std::filesystem::temp_directory_path() / "qrn-gui-runtime-XXXXXX").string();
+    if (mkdtemp(runtime.data())) {
+      runtimeFolder = runtime;
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
     application = std::make_unique<QApplication>(argc, argv);
     engine = open(QRN_ENGINE_LIBRARY);
     server = open(QRN_SERVER_LIBRARY);
@@ -34,6 +40,8 @@ class GuiEnvironment : public ::testing::Environment {
     if (server) dlclose(server);
     if (engine) dlclose(engine);
     server = engine = nullptr;
+    std::error_code ignored;
+    if (!runtimeFolder.empty()) std::filesystem::remove_all(runtimeFolder, ignored);
   }
 
   static void* open(const char* path) {
@@ -44,6 +52,7 @@ class GuiEnvironment : public ::testing::Environment {
 
   void* engine = nullptr;
   void* server = nullptr;
+  std::filesystem::path runtimeFolder;
 
  private:
   int argc = 1;

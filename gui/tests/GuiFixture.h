@@ -10,10 +10,14 @@
 #include <QString>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 
 #include "ScriptedDialogs.h"
 #include "ScriptedPrompter.h"
 #include "TestReleases.h"
+
+// Texts in failure messages as text, not as 16-bit units.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace gui_test {
 
