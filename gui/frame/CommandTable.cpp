@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "gui/frame/CommandIds.h"
 
@@ -9,6 +10,7 @@ namespace qrn::gui {
 namespace {
 
 // The prompt of 32786 is the string table's; the others are ours, in its style.
+// A command without a prompt here takes its twin's (see kTwins).
 constexpr CommandText kCommands[] = {
     {ID_FILE_NEW, u"&New Workspace...\tCtrl+N", u"Create a new workspace from a BIOS file\nNew Workspace"},
     {ID_FILE_OPEN, u"&Open Workspace...\tCtrl+O", u"Open an existing workspace\nOpen Workspace"},
@@ -18,13 +20,12 @@ constexpr CommandText kCommands[] = {
      u"Save the open workspace with a new name\nSave Workspace As"},
     {ID_GENERATE_INSTALL_FILES, u"Generate &Installation Files...\tCtrl+I",
      u"Generate the INI file, BIO file and custom BIOS update of the workspace\nGenerate Installation Files"},
-    {ID_GENERATE_INSTALL_FILES_TB, nullptr,
-     u"Generate the INI file, BIO file and custom BIOS update of the workspace\nGenerate Installation Files"},
+    {ID_GENERATE_INSTALL_FILES_TB, nullptr, nullptr},
     {ID_GENERATE_MEDIA, u"Generate Media...\tCtrl+Y",
      u"Copy the workspace's files to boot media\nGenerate Media"},
-    {ID_GENERATE_MEDIA_TB, nullptr, u"Copy the workspace's files to boot media\nGenerate Media"},
+    {ID_GENERATE_MEDIA_TB, nullptr, nullptr},
     {ID_GENERATE_REPORT, u"Generate &Report...\tCtrl+R", u"Write a report of the workspace\nGenerate Report"},
-    {ID_GENERATE_REPORT_TB, nullptr, u"Write a report of the workspace\nGenerate Report"},
+    {ID_GENERATE_REPORT_TB, nullptr, nullptr},
     {ID_APP_EXIT, u"E&xit", u"Quit the application\nExit"},
     {ID_EDIT_CUT, u"Cu&t\tCtrl+X", u"Cut the selected text to the clipboard\nCut"},
     {ID_EDIT_COPY, u"&Copy\tCtrl+C", u"Copy the selected text to the clipboard\nCopy"},
@@ -36,11 +37,10 @@ constexpr CommandText kCommands[] = {
     {ID_EDIT_LOCK_TB, nullptr, nullptr},
     {ID_EDIT_HIDE, u"&Hide BIOS Setting(s)\tCtrl+H",
      u"Hide selected BIOS setting from end user\nHide BIOS setting"},
-    {ID_EDIT_HIDE_TB, nullptr, u"Hide selected BIOS setting from end user\nHide BIOS setting"},
+    {ID_EDIT_HIDE_TB, nullptr, nullptr},
     {ID_EDIT_PROMPT, u"Set SMBIOS Value(s) to &Prompt \tCtrl+P",
      u"Ask the end user for the selected SMBIOS value\nSet SMBIOS value to Prompt"},
-    {ID_EDIT_PROMPT_TB, nullptr,
-     u"Ask the end user for the selected SMBIOS value\nSet SMBIOS value to Prompt"},
+    {ID_EDIT_PROMPT_TB, nullptr, nullptr},
     {ID_EDIT_CLEAR_LOCK_HIDE, u"Cl&ear All Lock/Hide Selections\tCtrl+E",
      u"Clear every lock and hide selection\nClear All Lock/Hide Selections"},
     {ID_EDIT_RESTORE_DEFAULTS, u"Restore All &Defaults\tCtrl+D",
@@ -59,6 +59,13 @@ constexpr CommandText kCommands[] = {
     {ID_APP_ABOUT, u"&About Quarnel Selvane...", u"Show the program's versions\nAbout"},
     {ID_NEXT_PANE, nullptr, u"Move to the next pane of the workspace window\nNext Pane"},
     {ID_PREV_PANE, nullptr, u"Move to the previous pane of the workspace window\nPrevious Pane"},
+};
+
+// A menu command and the toolbar button with the same effect.
+constexpr std::pair<int, int> kTwins[] = {
+    {ID_EDIT_LOCK, ID_EDIT_LOCK_TB},           {ID_EDIT_HIDE, ID_EDIT_HIDE_TB},
+    {ID_EDIT_PROMPT, ID_EDIT_PROMPT_TB},       {ID_GENERATE_INSTALL_FILES, ID_GENERATE_INSTALL_FILES_TB},
+    {ID_GENERATE_MEDIA, ID_GENERATE_MEDIA_TB}, {ID_GENERATE_REPORT, ID_GENERATE_REPORT_TB},
 };
 
 constexpr int kToolbar[] = {
@@ -120,6 +127,14 @@ const CommandText* commandText(int id) {
   const auto* found = std::find_if(std::begin(kCommands), std::end(kCommands),
                                    [id](const CommandText& command) { return command.id == id; });
   return found == std::end(kCommands) ? nullptr : found;
+}
+
+int twinOf(int id) {
+  for (const auto& [menu, button] : kTwins) {
+    if (menu == id) return button;
+    if (button == id) return menu;
+  }
+  return 0;
 }
 
 std::span<const int> toolbarCommands() { return kToolbar; }

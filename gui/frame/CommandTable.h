@@ -22,6 +22,8 @@ struct Accelerator {
 // Every command with a menu entry or toolbar button.
 std::span<const CommandText> commandTexts();
 const CommandText* commandText(int id);
+// The toolbar button of a menu command with the same effect, or the other way round; 0 for none.
+int twinOf(int id);
 // Toolbar buttons left to right; 0 is a separator.
 std::span<const int> toolbarCommands();
 std::span<const Accelerator> accelerators();

@@ -23,12 +23,18 @@ namespace {
 
 QString idName(int id) { return QString::number(id); }
 
-// A command's prompt: the string table's when it holds both halves for the id, else ours.
-QString promptOf(int commandId) {
+// A command's prompt: the string table's when it holds both halves for the id,
+// else ours, else its twin's.
+QString ownPromptOf(int commandId) {
   const QString table = loadString(commandId);
   if (table.contains(QLatin1Char('\n'))) return table;
   const CommandText* text = commandText(commandId);
   return text && text->prompt ? QString::fromUtf16(text->prompt) : QString();
+}
+
+QString promptOf(int commandId) {
+  const QString own = ownPromptOf(commandId);
+  return own.isEmpty() && twinOf(commandId) ? ownPromptOf(twinOf(commandId)) : own;
 }
 
 QLabel* indicator(const QString& text, int id) {

@@ -78,23 +78,24 @@ TEST(ComHelpers, VariantTextUsesTheCLocaleWhateverTheUserLocale) {
   SetUserDefaultLCID(saved);
 }
 
-TEST(ComHelpers, CheckRaisesTheFailedCodeAndPassesSuccess) {
-  EXPECT_NO_THROW(check(S_OK));
-  EXPECT_NO_THROW(check(S_FALSE));
+template <typename Call>
+HRESULT raisedBy(Call call) {
   try {
-    check(STG_E_ACCESSDENIED);
-    FAIL() << "no exception";
+    call();
   } catch (const ComError& error) {
-    EXPECT_EQ(error.code(), STG_E_ACCESSDENIED);
+    return error.code();
   }
+  return S_OK;
+}
+
+TEST(ComHelpers, CheckRaisesTheFailedCodeAndPassesSuccess) {
+  EXPECT_EQ(raisedBy([] { check(S_OK); }), S_OK);
+  EXPECT_EQ(raisedBy([] { check(S_FALSE); }), S_OK);
+  EXPECT_EQ(raisedBy([] { check(STG_E_ACCESSDENIED); }), STG_E_ACCESSDENIED);
+  EXPECT_EQ(raisedBy([] { check(E_FAIL); }), E_FAIL);
   int value = 0;
   EXPECT_EQ(checkPointer(&value), &value);
-  try {
-    checkPointer(static_cast<int*>(nullptr));
-    FAIL() << "no exception";
-  } catch (const ComError& error) {
-    EXPECT_EQ(error.code(), E_POINTER);
-  }
+  EXPECT_EQ(raisedBy([] { checkPointer(static_cast<int*>(nullptr)); }), E_POINTER);
 }
 
 TEST(Prompter, PlatformFilterBecomesQtFilter) {

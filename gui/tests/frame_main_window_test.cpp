@@ -70,6 +70,10 @@ TEST_F(MainWindowTest, ButtonTooltipAndPromptAreTheHalvesOfTheCommandString) {
   QAction* lock = window->action(ID_EDIT_LOCK_TB);
   EXPECT_EQ(lock->toolTip(), QStringLiteral("Lock BIOS setting"));
   EXPECT_EQ(lock->statusTip(), QStringLiteral("Lock selected BIOS setting from end user"));
+  // The menu twin shows the same prompt in the message pane.
+  EXPECT_EQ(window->action(ID_EDIT_LOCK)->statusTip(), lock->statusTip());
+  EXPECT_EQ(window->action(ID_GENERATE_MEDIA)->statusTip(),
+            window->action(ID_GENERATE_MEDIA_TB)->statusTip());
   for (QAction* action : window->toolBar()->actions()) {
     if (action->isSeparator()) continue;
     EXPECT_FALSE(action->toolTip().isEmpty()) << action->data().toInt();
