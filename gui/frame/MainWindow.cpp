@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
@@ -14,6 +15,7 @@
 
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/frame/ChildFrame.h"
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/CommandTable.h"
 #include "gui/frame/ToolbarIcons.h"
@@ -52,6 +54,9 @@ MainWindow::MainWindow(AppServices services, QWidget* parent) : QMainWindow(pare
   setupUi();
 }
 
+// The MDI area reports its windows going while this window is half destroyed.
+MainWindow::~MainWindow() { disconnect(mdiArea_, nullptr, this, nullptr); }
+
 void MainWindow::setupUi() {
   setObjectName(QStringLiteral("128"));
   setWindowTitle(loadString(IDS_APP_NAME));
@@ -62,6 +67,7 @@ void MainWindow::setupUi() {
   mdiArea_ = new QMdiArea(this);
   mdiArea_->setObjectName(idName(AFX_IDW_PANE_FIRST));
   setCentralWidget(mdiArea_);
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &MainWindow::updateChildFrameCommands);
 
   for (const CommandText& command : commandTexts()) addCommand(command.id);
   setupMenus();
@@ -205,6 +211,35 @@ void MainWindow::setupFrameCommands() {
   // Without a workspace window, Help Topics is the application's general topic.
   setCommandHandler(ID_HELP_TOPICS, [this] { services_.help.showTopic(HELP_CONTEXT_GENERAL); });
   setCommandHandler(ID_HELP_FEEDBACK, [this] { services_.help.showTopic(HELP_CONTEXT_FEEDBACK); });
+}
+
+QMdiSubWindow* MainWindow::addChildFrame(ChildFrame* frame) {
+  QMdiSubWindow* window = mdiArea_->addSubWindow(frame);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  connect(window, &QObject::destroyed, this, &MainWindow::updateChildFrameCommands, Qt::QueuedConnection);
+  window->showMaximized();
+  mdiArea_->setActiveSubWindow(window);
+  updateChildFrameCommands();
+  return window;
+}
+
+ChildFrame* MainWindow::activeChildFrame() const {
+  QMdiSubWindow* window = mdiArea_->activeSubWindow();
+  return window ? qobject_cast<ChildFrame*>(window->widget()) : nullptr;
+}
+
+void MainWindow::updateChildFrameCommands() {
+  if (activeChildFrame()) {
+    setCommandHandler(ID_NEXT_PANE, [this] {
+      if (ChildFrame* frame = activeChildFrame()) frame->cycleFocus(true);
+    });
+    setCommandHandler(ID_PREV_PANE, [this] {
+      if (ChildFrame* frame = activeChildFrame()) frame->cycleFocus(false);
+    });
+  } else {
+    setCommandHandler(ID_NEXT_PANE, {});
+    setCommandHandler(ID_PREV_PANE, {});
+  }
 }
 
 void MainWindow::setStatusPaneText(const QString& text) { statusPane_->setText(text); }

@@ -13,16 +13,20 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
 namespace qrn::gui {
+
+class ChildFrame;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   explicit MainWindow(AppServices services, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The action of a command id (menu entry, toolbar button or accelerator); null for an unknown id.
   QAction* action(int commandId) const;
@@ -30,6 +34,10 @@ class MainWindow : public QMainWindow {
   void setCommandHandler(int commandId, std::function<void()> handler);
 
   QMdiArea* mdiArea() const { return mdiArea_; }
+  // Shows a workspace window maximised in the MDI area (it takes ownership).
+  QMdiSubWindow* addChildFrame(ChildFrame* frame);
+  // The active workspace window, null when there is none.
+  ChildFrame* activeChildFrame() const;
   QToolBar* toolBar() const { return toolBar_; }
   QMenu* menu(const QString& title) const;
 
@@ -60,6 +68,8 @@ class MainWindow : public QMainWindow {
   void setupStatusBar();
   void setupAccelerators();
   void setupFrameCommands();
+  // Commands that act on the active workspace window follow its presence.
+  void updateChildFrameCommands();
 
   AppServices services_;
   std::map<int, QAction*> actions_;
