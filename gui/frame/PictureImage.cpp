@@ -19,7 +19,7 @@ QImage drawPicture() {
   p.fillRect(image.rect(), sky);
   p.setPen(QColor(255, 255, 255));
   QFont font = p.font();
-  font.setPixelSize(15);
+  font.setPixelSize(13);
   font.setBold(true);
   p.setFont(font);
   p.drawText(QRect(8, 4, kWorkspacePictureWidth - 16, 24), Qt::AlignLeft | Qt::AlignVCenter,
