@@ -1,0 +1,10 @@
+#include "gui/app/AppServices.h"
+
+#include "gui/common/QtPrompter.h"
+
+namespace qrn::gui {
+
+QtAppServices::QtAppServices(const QString& programFolder)
+    : prompter_(std::make_unique<QtPrompter>()), help_(programFolder) {}
+
+}  // namespace qrn::gui

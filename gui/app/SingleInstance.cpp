@@ -1,0 +1,114 @@
+#include "gui/app/SingleInstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+
+namespace qrn::gui {
+namespace {
+
+// UTF-8 takes at most three bytes for a UTF-16 unit: a longer message cannot
+// be a command we would run, so it is never read whole.
+constexpr quint32 kMaxMessageBytes = SingleInstance::kMaxCommandLength * 3;
+
+const QString kOpenPrefix = QStringLiteral("[open(\"");
+const QString kOpenSuffix = QStringLiteral("\")]");
+
+QString runtimeFolder() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  return folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent),
+      name_(name.isEmpty() ? loadString(IDS_INSTANCE_NAME) : std::move(name)),
+      folder_(runtimeFolder()) {
+  connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::channelPath() const { return folder_ + QLatin1Char('/') + name_; }
+
+SingleInstance::Start SingleInstance::start(const QString& fileToOpen) {
+  lock_ = std::make_unique<QLockFile>(channelPath() + QStringLiteral(".lock"));
+  lock_->setStaleLockTime(0);  // a lock is stale only when its process is gone
+  if (!lock_->tryLock(0)) {
+    if (lock_->error() != QLockFile::LockFailedError) return Start::First;  // no guard possible: run anyway
+    if (fileToOpen.isEmpty()) return Start::Refused;
+    return send(channelPath(), openCommand(QDir(fileToOpen).absolutePath()), 5000) ? Start::HandedOver
+                                                                                   : Start::Failed;
+  }
+  QLocalServer::removeServer(channelPath());  // left by a copy that died
+  server_.setSocketOptions(QLocalServer::UserAccessOption);
+  server_.listen(channelPath());
+  return Start::First;
+}
+
+bool SingleInstance::send(const QString& channelPath, const QString& command, int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(channelPath);
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  const QByteArray bytes = command.toUtf8();
+  char size[4];
+  qToLittleEndian(static_cast<quint32>(bytes.size()), size);
+  socket.write(size, sizeof size);
+  socket.write(bytes);
+  if (!socket.waitForBytesWritten(timeoutMs)) return false;
+  while (socket.bytesAvailable() < 2) {
+    if (!socket.waitForReadyRead(timeoutMs)) return false;
+  }
+  char answer[2];
+  return socket.read(answer, sizeof answer) == 2 && qFromLittleEndian<quint16>(answer) == kAcknowledged;
+}
+
+QString SingleInstance::openCommand(const QString& path) { return kOpenPrefix + path + kOpenSuffix; }
+
+std::optional<QString> SingleInstance::pathOfOpenCommand(const QString& command) {
+  if (!command.startsWith(kOpenPrefix) || !command.endsWith(kOpenSuffix)) return std::nullopt;
+  const QString path =
+      command.mid(kOpenPrefix.size(), command.size() - kOpenPrefix.size() - kOpenSuffix.size());
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+void SingleInstance::accept() {
+  while (QLocalSocket* socket = server_.nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { serve(socket); });
+    serve(socket);
+  }
+}
+
+void SingleInstance::serve(QLocalSocket* socket) {
+  if (socket->bytesAvailable() < 4) return;
+  char size[4];
+  socket->peek(size, sizeof size);
+  const quint32 length = qFromLittleEndian<quint32>(size);
+  if (length >= kMaxMessageBytes) {
+    socket->disconnectFromServer();
+    return;
+  }
+  if (socket->bytesAvailable() < 4 + static_cast<qint64>(length)) return;
+  socket->read(size, sizeof size);
+  const QString command = QString::fromUtf8(socket->read(length));
+  if (command.size() >= kMaxCommandLength) {
+    socket->disconnectFromServer();
+    return;
+  }
+  char answer[2];
+  qToLittleEndian<quint16>(kAcknowledged, answer);
+  socket->write(answer, sizeof answer);
+  socket->flush();
+  if (QApplication::activeModalWidget()) return;  // the framework runs no command under a modal dialog
+  if (const std::optional<QString> path = pathOfOpenCommand(command)) emit openRequested(*path);
+}
+
+}  // namespace qrn::gui

@@ -1,0 +1,64 @@
+#pragma once
+// One running copy per user: a lock file named after string 212 in the
+// runtime folder, held until the program exits, and a local socket of the
+// same name as the channel through which a second copy hands over the
+// workspace it was asked to open.
+//
+// Messages on the channel are a 32-bit little-endian byte count and that
+// many UTF-8 bytes of a command such as [open("/w/a.qrw")]. A command of 520
+// characters or more is dropped unanswered; a shorter one is acknowledged
+// (the 16-bit value 0x8000) and, unless a modal dialog is up, its file goes
+// out through openRequested.
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace qrn::gui {
+
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Start {
+    First,       // this copy runs; the channel listens
+    HandedOver,  // another copy runs and took the file: exit 0
+    Refused,     // another copy runs and there is no file: show string 213, exit non-zero
+    Failed,      // another copy runs but did not take the file: exit non-zero
+  };
+
+  static constexpr qsizetype kMaxCommandLength = 520;
+  static constexpr quint16 kAcknowledged = 0x8000;
+
+  // `name` defaults to string 212; the lock and the socket live in the runtime folder.
+  explicit SingleInstance(QString name = {}, QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  Start start(const QString& fileToOpen);
+
+  // The channel's socket path.
+  QString channelPath() const;
+  // Sends one command to the running copy; true when it acknowledged it.
+  static bool send(const QString& channelPath, const QString& command, int timeoutMs = 5000);
+
+  static QString openCommand(const QString& path);
+  // The path of an [open("...")] command; nothing for any other text.
+  static std::optional<QString> pathOfOpenCommand(const QString& command);
+
+ signals:
+  void openRequested(const QString& path);
+
+ private:
+  void accept();
+  void serve(QLocalSocket* socket);
+
+  QString name_;
+  QString folder_;
+  std::unique_ptr<QLockFile> lock_;
+  QLocalServer server_;
+};
+
+}  // namespace qrn::gui

@@ -1,0 +1,100 @@
+#include "gui/common/QtPrompter.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+
+namespace qrn::gui {
+namespace {
+
+QMessageBox::Icon iconOf(unsigned style) {
+  switch (style & MB_ICONMASK) {
+    case MB_ICONERROR:
+      return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+      return QMessageBox::Question;
+    case MB_ICONWARNING:
+      return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+QFileDialog::Options noOptions() { return QFileDialog::Options(); }
+
+QString withSuffix(const QString& path, const QString& suffix) {
+  if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+  return path + QLatin1Char('.') + suffix;
+}
+
+}  // namespace
+
+QString qtFilterOf(const QString& platformFilter) {
+  const QStringList parts = platformFilter.split(QLatin1Char('|'));
+  QStringList entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) break;
+    entries.append(parts[i]);
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
+int QtPrompter::messageBox(QWidget* owner, const QString& text, unsigned style, const QString& caption) {
+  QMessageBox box(iconOf(style), caption.isEmpty() ? loadString(IDS_APP_NAME) : caption, text,
+                  QMessageBox::NoButton, owner);
+  switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case MB_YESNOCANCEL:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      break;
+    case MB_YESNO:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+    default:
+      box.setStandardButtons(QMessageBox::Ok);
+  }
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return IDYES;
+    case QMessageBox::No:
+      return IDNO;
+    case QMessageBox::Cancel:
+      return IDCANCEL;
+    default:
+      return (style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDOK;
+  }
+}
+
+QString QtPrompter::openFile(const FileDialogRequest& request) {
+  QString start = request.initialFolder;
+  if (!request.initialName.isEmpty())
+    start = start.isEmpty() ? request.initialName : start + '/' + request.initialName;
+  return QFileDialog::getOpenFileName(request.owner, request.title, start, qtFilterOf(request.filter),
+                                      nullptr, noOptions());
+}
+
+QString QtPrompter::saveFile(const FileDialogRequest& request) {
+  QString start = request.initialFolder;
+  if (!request.initialName.isEmpty())
+    start = start.isEmpty() ? request.initialName : start + '/' + request.initialName;
+  QFileDialog::Options options = noOptions();
+  if (!request.confirmOverwrite) options |= QFileDialog::DontConfirmOverwrite;
+  return withSuffix(QFileDialog::getSaveFileName(request.owner, request.title, start,
+                                                 qtFilterOf(request.filter), nullptr, options),
+                    request.defaultSuffix);
+}
+
+QString QtPrompter::chooseFolder(QWidget* owner, const QString& title, const QString& initialFolder) {
+  return QFileDialog::getExistingDirectory(owner, title, initialFolder);
+}
+
+}  // namespace qrn::gui

@@ -1,0 +1,283 @@
+#include "gui/frame/MainWindow.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+#include "gui/frame/ChildFrame.h"
+#include "gui/frame/CommandIds.h"
+#include "gui/frame/CommandTable.h"
+#include "gui/frame/ToolbarIcons.h"
+
+namespace qrn::gui {
+namespace {
+
+QString idName(int id) { return QString::number(id); }
+
+// A command's prompt: the string table's when it holds both halves for the id,
+// else ours, else its twin's.
+QString ownPromptOf(int commandId) {
+  const QString table = loadString(commandId);
+  if (table.contains(QLatin1Char('\n'))) return table;
+  const CommandText* text = commandText(commandId);
+  return text && text->prompt ? QString::fromUtf16(text->prompt) : QString();
+}
+
+QString promptOf(int commandId) {
+  const QString own = ownPromptOf(commandId);
+  return own.isEmpty() && twinOf(commandId) ? ownPromptOf(twinOf(commandId)) : own;
+}
+
+QLabel* indicator(const QString& text, int id) {
+  auto* label = new QLabel(text);
+  label->setObjectName(idName(id));
+  label->setAlignment(Qt::AlignCenter);
+  label->setFrameShape(QFrame::Panel);
+  label->setFrameShadow(QFrame::Sunken);
+  return label;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppServices services, QWidget* parent) : QMainWindow(parent), services_(services) {
+  setupUi();
+}
+
+// The MDI area reports its windows going while this window is half destroyed.
+MainWindow::~MainWindow() { disconnect(mdiArea_, nullptr, this, nullptr); }
+
+void MainWindow::setupUi() {
+  setObjectName(QStringLiteral("128"));
+  setWindowTitle(loadString(IDS_APP_NAME));
+  setWindowIcon(applicationIcon());
+  setAcceptDrops(true);
+  resize(800, 600);
+
+  mdiArea_ = new QMdiArea(this);
+  mdiArea_->setObjectName(idName(AFX_IDW_PANE_FIRST));
+  setCentralWidget(mdiArea_);
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &MainWindow::updateChildFrameCommands);
+
+  for (const CommandText& command : commandTexts()) addCommand(command.id);
+  setupMenus();
+  setupToolBar();
+  setupStatusBar();
+  setupAccelerators();
+  setupFrameCommands();
+}
+
+QAction* MainWindow::addCommand(int commandId) {
+  auto* action = new QAction(this);
+  action->setObjectName(idName(commandId));
+  action->setData(commandId);
+  const CommandText* text = commandText(commandId);
+  if (text && text->menuText)
+    action->setText(QString::fromUtf16(text->menuText).section(QLatin1Char('\t'), 0, 0));
+  const QString prompt = promptOf(commandId);
+  action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
+  action->setToolTip(prompt.section(QLatin1Char('\n'), 1, 1));
+  action->setIcon(toolbarIcon(commandId));
+  action->setIconVisibleInMenu(false);
+  action->setEnabled(false);
+  connect(action, &QAction::triggered, this, [this, commandId] {
+    const auto handler = handlers_.find(commandId);
+    if (handler != handlers_.end() && handler->second) handler->second();
+  });
+  actions_[commandId] = action;
+  addAction(action);  // accelerators work while the menus are closed
+  return action;
+}
+
+QAction* MainWindow::action(int commandId) const {
+  const auto found = actions_.find(commandId);
+  return found == actions_.end() ? nullptr : found->second;
+}
+
+void MainWindow::setCommandHandler(int commandId, std::function<void()> handler) {
+  QAction* command = action(commandId);
+  if (!command) return;
+  command->setEnabled(static_cast<bool>(handler));
+  handlers_[commandId] = std::move(handler);
+}
+
+void MainWindow::addCommands(QMenu* menu, std::initializer_list<int> commandIds) {
+  for (int id : commandIds) {
+    if (id == 0)
+      menu->addSeparator();
+    else
+      menu->addAction(action(id));
+  }
+}
+
+QMenu* MainWindow::menu(const QString& title) const {
+  for (QAction* entry : menuBar()->actions())
+    if (entry->menu() && entry->text() == title) return entry->menu();
+  return nullptr;
+}
+
+void MainWindow::setupMenus() {
+  fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+  addCommands(fileMenu_, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0,
+                          ID_GENERATE_INSTALL_FILES, ID_GENERATE_MEDIA, ID_GENERATE_REPORT});
+  recentSeparator_ = fileMenu_->addSeparator();
+  for (int i = 0; i < 10; ++i) {
+    QAction* recent = addCommand(ID_FILE_MRU_FILE1 + i);
+    recent->setVisible(false);
+    fileMenu_->addAction(recent);
+  }
+  fileMenu_->addSeparator();
+  fileMenu_->addAction(action(ID_APP_EXIT));
+  recentSeparator_->setVisible(false);
+
+  addCommands(menuBar()->addMenu(QStringLiteral("&Edit")),
+              {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL, 0, ID_EDIT_VALUE, ID_EDIT_LOCK,
+               ID_EDIT_HIDE, ID_EDIT_PROMPT, ID_EDIT_CLEAR_LOCK_HIDE, 0, ID_EDIT_RESTORE_DEFAULTS,
+               ID_EDIT_MARK_REVIEWED});
+  addCommands(menuBar()->addMenu(QStringLiteral("&Tools")),
+              {ID_TOOLS_COMPONENTS, ID_TOOLS_UPDATE_RELEASE, 0, ID_TOOLS_OPTIONS});
+  addCommands(menuBar()->addMenu(QStringLiteral("&View")), {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR});
+  addCommands(menuBar()->addMenu(QStringLiteral("&Help")),
+              {ID_HELP_TOPICS, ID_HELP_FEEDBACK, 0, ID_APP_ABOUT});
+}
+
+void MainWindow::setupToolBar() {
+  toolBar_ = addToolBar(QString());
+  toolBar_->setObjectName(idName(AFX_IDW_TOOLBAR));
+  toolBar_->setIconSize(QSize(kToolbarImageWidth, kToolbarImageHeight));
+  toolBar_->setMovable(false);
+  toolBar_->toggleViewAction()->setVisible(false);
+  for (int id : toolbarCommands()) {
+    if (id == 0)
+      toolBar_->addSeparator();
+    else
+      toolBar_->addAction(action(id));
+  }
+}
+
+void MainWindow::setupStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(idName(AFX_IDW_STATUS_BAR));
+  const QString width = loadString(IDS_STATUS_PANE_WIDTH);
+  statusPane_ = indicator(width, ID_INDICATOR_STATUS_PANE);
+  statusPane_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  statusPane_->setMinimumWidth(statusPane_->fontMetrics().horizontalAdvance(width) +
+                               2 * statusPane_->frameWidth());
+  statusPane_->setAutoFillBackground(true);
+  bar->addPermanentWidget(statusPane_);
+  // Static: the keyboard's lock states are not shown.
+  const struct {
+    const char* text;
+    int id;
+  } indicators[] = {{"CAP", ID_INDICATOR_CAPS}, {"NUM", ID_INDICATOR_NUM}, {"SCRL", ID_INDICATOR_SCRL}};
+  for (const auto& entry : indicators) {
+    QLabel* label = indicator(QString::fromLatin1(entry.text), entry.id);
+    label->setEnabled(false);
+    bar->addPermanentWidget(label);
+  }
+}
+
+void MainWindow::setupAccelerators() {
+  std::map<int, QList<QKeySequence>> keys;
+  for (const Accelerator& accelerator : accelerators())
+    keys[accelerator.command].append(QKeySequence(accelerator.keys));
+  for (const auto& [id, sequences] : keys) {
+    if (QAction* command = action(id)) command->setShortcuts(sequences);
+  }
+}
+
+void MainWindow::setupFrameCommands() {
+  setCommandHandler(ID_APP_EXIT, [this] { close(); });
+  QAction* toolbarToggle = action(ID_VIEW_TOOLBAR);
+  toolbarToggle->setCheckable(true);
+  toolbarToggle->setChecked(true);
+  setCommandHandler(ID_VIEW_TOOLBAR,
+                    [this, toolbarToggle] { toolBar_->setVisible(toolbarToggle->isChecked()); });
+  QAction* statusToggle = action(ID_VIEW_STATUS_BAR);
+  statusToggle->setCheckable(true);
+  statusToggle->setChecked(true);
+  setCommandHandler(ID_VIEW_STATUS_BAR,
+                    [this, statusToggle] { statusBar()->setVisible(statusToggle->isChecked()); });
+  // Without a workspace window, Help Topics is the application's general topic.
+  setCommandHandler(ID_HELP_TOPICS, [this] { services_.help.showTopic(HELP_CONTEXT_GENERAL); });
+  setCommandHandler(ID_HELP_FEEDBACK, [this] { services_.help.showTopic(HELP_CONTEXT_FEEDBACK); });
+}
+
+QMdiSubWindow* MainWindow::addChildFrame(ChildFrame* frame) {
+  QMdiSubWindow* window = mdiArea_->addSubWindow(frame);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  connect(window, &QObject::destroyed, this, &MainWindow::updateChildFrameCommands, Qt::QueuedConnection);
+  window->showMaximized();
+  mdiArea_->setActiveSubWindow(window);
+  updateChildFrameCommands();
+  return window;
+}
+
+ChildFrame* MainWindow::activeChildFrame() const {
+  QMdiSubWindow* window = mdiArea_->activeSubWindow();
+  return window ? qobject_cast<ChildFrame*>(window->widget()) : nullptr;
+}
+
+void MainWindow::updateChildFrameCommands() {
+  if (activeChildFrame()) {
+    setCommandHandler(ID_NEXT_PANE, [this] {
+      if (ChildFrame* frame = activeChildFrame()) frame->cycleFocus(true);
+    });
+    setCommandHandler(ID_PREV_PANE, [this] {
+      if (ChildFrame* frame = activeChildFrame()) frame->cycleFocus(false);
+    });
+  } else {
+    setCommandHandler(ID_NEXT_PANE, {});
+    setCommandHandler(ID_PREV_PANE, {});
+  }
+}
+
+void MainWindow::setStatusPaneText(const QString& text) { statusPane_->setText(text); }
+
+void MainWindow::setStatusPaneColor(const QColor& color) {
+  QPalette palette = statusPane_->palette();
+  palette.setColor(QPalette::WindowText, color);
+  statusPane_->setPalette(palette);
+}
+
+void MainWindow::setMessageText(const QString& text) { statusBar()->showMessage(text); }
+
+void MainWindow::setRecentFiles(const QStringList& files) {
+  for (int i = 0; i < 10; ++i) {
+    QAction* recent = action(ID_FILE_MRU_FILE1 + i);
+    const bool shown = i < files.size();
+    recent->setVisible(shown);
+    if (!shown) continue;
+    const QString path = files[i];
+    const QString number = i + 1 < 10 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
+    recent->setText(number + QLatin1Char(' ') + QFileInfo(path).fileName());
+    recent->setStatusTip(path);
+    setCommandHandler(ID_FILE_MRU_FILE1 + i, [this, path] { emit recentFileChosen(path); });
+  }
+  recentSeparator_->setVisible(!files.isEmpty());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  emit filesDropped(paths);
+}
+
+}  // namespace qrn::gui

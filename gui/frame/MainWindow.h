@@ -1,0 +1,84 @@
+#pragma once
+// The main window: MDI area, menus, toolbar and status bar. Every command is
+// a QAction found by its command id; a command stays disabled until some code
+// handles it (setCommandHandler), so commands of parts not built yet are grey.
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+#include "gui/app/AppServices.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace qrn::gui {
+
+class ChildFrame;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(AppServices services, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The action of a command id (menu entry, toolbar button or accelerator); null for an unknown id.
+  QAction* action(int commandId) const;
+  // Connects the command and enables it; an empty handler disables it again.
+  void setCommandHandler(int commandId, std::function<void()> handler);
+
+  QMdiArea* mdiArea() const { return mdiArea_; }
+  // Shows a workspace window maximised in the MDI area (it takes ownership).
+  QMdiSubWindow* addChildFrame(ChildFrame* frame);
+  // The active workspace window, null when there is none.
+  ChildFrame* activeChildFrame() const;
+  QToolBar* toolBar() const { return toolBar_; }
+  QMenu* menu(const QString& title) const;
+
+  // Pane 1 of the status bar (79 blanks wide).
+  QLabel* statusPane() const { return statusPane_; }
+  void setStatusPaneText(const QString& text);
+  void setStatusPaneColor(const QColor& color);
+  // The message pane: command prompts and hint texts.
+  void setMessageText(const QString& text);
+
+  // The File menu's recent files, most recent first (at most ten shown).
+  void setRecentFiles(const QStringList& files);
+
+ signals:
+  void filesDropped(const QStringList& paths);
+  void recentFileChosen(const QString& path);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void setupUi();
+  QAction* addCommand(int commandId);
+  void addCommands(QMenu* menu, std::initializer_list<int> commandIds);
+  void setupMenus();
+  void setupToolBar();
+  void setupStatusBar();
+  void setupAccelerators();
+  void setupFrameCommands();
+  // Commands that act on the active workspace window follow its presence.
+  void updateChildFrameCommands();
+
+  AppServices services_;
+  std::map<int, QAction*> actions_;
+  std::map<int, std::function<void()>> handlers_;
+  QMdiArea* mdiArea_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QLabel* statusPane_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QAction* recentSeparator_ = nullptr;
+};
+
+}  // namespace qrn::gui

@@ -1,0 +1,37 @@
+// QRNSEGUI: the program's entry point; everything else lives in qrn_gui.
+
+#include <QApplication>
+#include <QStringList>
+
+#include "gui/app/AppServices.h"
+#include "gui/app/SingleInstance.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+#include "gui/frame/MainWindow.h"
+
+int main(int argc, char** argv) {
+  using namespace qrn::gui;
+  QApplication application(argc, argv);
+  QApplication::setOrganizationName(loadString(IDS_REGISTRY_KEY));
+  QApplication::setApplicationName(loadString(IDS_APP_NAME));
+  QtAppServices services(QApplication::applicationDirPath());
+
+  // The guard runs first, so a second copy builds nothing before it hands over or refuses.
+  SingleInstance guard;
+  switch (guard.start(QApplication::arguments().value(1))) {
+    case SingleInstance::Start::HandedOver:
+      return 0;
+    case SingleInstance::Start::Refused:
+      services.services().prompter.messageBox(nullptr, loadString(IDS_ONE_INSTANCE), MB_ICONERROR);
+      return 1;
+    case SingleInstance::Start::Failed:
+      return 1;
+    case SingleInstance::Start::First:
+      break;
+  }
+
+  MainWindow window(services.services());
+  window.show();
+  return QApplication::exec();
+}

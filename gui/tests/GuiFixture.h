@@ -1,0 +1,57 @@
+#pragma once
+// The fixture of every GUI test: one QApplication on the offscreen platform
+// for the program, and per test a fresh temporary folder holding the registry
+// file (with the real server and module engine registered), the QSettings
+// profile, the runtime folder and the product key; the scripted prompter,
+// dialog runner and help launcher; releases written by the builders.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "ScriptedDialogs.h"
+#include "ScriptedPrompter.h"
+#include "TestReleases.h"
+
+// Texts in failure messages as text, not as 16-bit units.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace gui_test {
+
+class GuiFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path settingsFolder() const { return folder_ / "settings"; }
+  std::filesystem::path runtimeFolder() const { return folder_ / "runtime"; }
+  std::filesystem::path registryFile() const { return folder_ / "registry.qreg"; }
+  // The profile file QSettings writes for the program.
+  std::filesystem::path profileFile() const;
+
+  // A release in its own folder under the test's folder; answers the map file.
+  QString release(Release kind, const std::string& name = "release");
+
+  // The product key's "PackageVersion" (no value when empty).
+  static void setPackageVersion(const std::optional<QString>& version);
+  static void setDosLocation(const QString& folder);
+  // Registers (or removes) the module engine's class in the test's registry.
+  static void registerEngine(bool registered);
+
+  static QString qstr(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+  ScriptedPrompter prompter;
+  ScriptedDialogRunner dialogs;
+  RecordingHelpLauncher help;
+
+ private:
+  std::filesystem::path folder_;
+  std::string savedRegistryFile_;
+  std::string savedRuntimeFolder_;
+};
+
+}  // namespace gui_test

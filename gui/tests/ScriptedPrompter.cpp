@@ -1,0 +1,93 @@
+#include "ScriptedPrompter.h"
+
+#include <gtest/gtest.h>
+
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+
+namespace gui_test {
+
+const char* kindName(ScriptedPrompter::Kind kind) {
+  switch (kind) {
+    case ScriptedPrompter::Kind::MessageBox:
+      return "message box";
+    case ScriptedPrompter::Kind::OpenFile:
+      return "open-file dialog";
+    case ScriptedPrompter::Kind::SaveFile:
+      return "save-file dialog";
+    case ScriptedPrompter::Kind::ChooseFolder:
+      return "folder dialog";
+  }
+  return "?";
+}
+
+void ScriptedPrompter::expectBox(const QString& text, unsigned style, int answer, const QString& caption) {
+  expected_.push_back({Kind::MessageBox, text, style, caption, answer, {}});
+}
+void ScriptedPrompter::expectOpenFile(const QString& path) {
+  expected_.push_back({Kind::OpenFile, {}, 0, {}, 0, path});
+}
+void ScriptedPrompter::expectSaveFile(const QString& path) {
+  expected_.push_back({Kind::SaveFile, {}, 0, {}, 0, path});
+}
+void ScriptedPrompter::expectFolder(const QString& path) {
+  expected_.push_back({Kind::ChooseFolder, {}, 0, {}, 0, path});
+}
+
+std::vector<QString> ScriptedPrompter::boxTexts() const {
+  std::vector<QString> texts;
+  for (const Asked& question : asked_)
+    if (question.kind == Kind::MessageBox) texts.push_back(question.text);
+  return texts;
+}
+
+void ScriptedPrompter::verifyAllAsked() {
+  for (const Expected& left : expected_)
+    ADD_FAILURE() << "expected " << kindName(left.kind) << " never came: \"" << left.text.toStdString()
+                  << "\"";
+  expected_.clear();
+}
+
+const ScriptedPrompter::Expected* ScriptedPrompter::next(Kind kind, const QString& what) {
+  if (expected_.empty() || expected_.front().kind != kind) {
+    ADD_FAILURE() << "unexpected " << kindName(kind) << ": \"" << what.toStdString() << "\"";
+    return nullptr;
+  }
+  current_ = expected_.front();
+  expected_.pop_front();
+  return &current_;
+}
+
+int ScriptedPrompter::messageBox(QWidget*, const QString& text, unsigned style, const QString& caption) {
+  const QString shownCaption = caption.isEmpty() ? qrn::gui::loadString(qrn::gui::IDS_APP_NAME) : caption;
+  asked_.push_back({Kind::MessageBox, text, style, shownCaption, {}});
+  const Expected* expected = next(Kind::MessageBox, text);
+  if (!expected) return qrn::gui::IDCANCEL;
+  EXPECT_EQ(text.toStdString(), expected->text.toStdString());
+  EXPECT_EQ(style, expected->style) << text.toStdString();
+  if (!expected->caption.isEmpty()) {
+    EXPECT_EQ(shownCaption.toStdString(), expected->caption.toStdString());
+  }
+  return expected->answer;
+}
+
+QString ScriptedPrompter::openFile(const qrn::gui::FileDialogRequest& request) {
+  asked_.push_back({Kind::OpenFile, request.title, 0, {}, request.initialFolder});
+  const Expected* expected = next(Kind::OpenFile, request.title);
+  return expected ? expected->path : QString();
+}
+
+QString ScriptedPrompter::saveFile(const qrn::gui::FileDialogRequest& request) {
+  asked_.push_back({Kind::SaveFile, request.title, 0, {}, request.initialFolder});
+  const Expected* expected = next(Kind::SaveFile, request.title);
+  return expected ? expected->path : QString();
+}
+
+QString ScriptedPrompter::chooseFolder(QWidget*, const QString& title, const QString& initialFolder) {
+  asked_.push_back({Kind::ChooseFolder, title, 0, {}, initialFolder});
+  const Expected* expected = next(Kind::ChooseFolder, title);
+  return expected ? expected->path : QString();
+}
+
+}  // namespace gui_test

@@ -1,0 +1,118 @@
+#include <QSettings>
+
+#include "GuiFixture.h"
+#include "gui/common/Profile.h"
+
+namespace gui_test {
+namespace {
+
+using qrn::gui::Profile;
+using qrn::gui::ProfileSettings;
+using qrn::gui::RecentFileList;
+
+class ProfileTest : public GuiFixture {
+ protected:
+  // The profile as another reader sees the file.
+  QStringList keysOnFile(const QString& group) {
+    QSettings file(qstr(profileFile()), QSettings::IniFormat);
+    file.beginGroup(group);
+    return file.childKeys();
+  }
+
+  static ProfileSettings sample() {
+    ProfileSettings s;
+    s.warnAdvancedCmos = 0;
+    s.warnThermal = 0;
+    s.biosDefaultDir = QStringLiteral("/w/bios");
+    s.pellarDefaultDir = QStringLiteral("/w/pellar");
+    s.iniDefaultDir = QStringLiteral("/w/ini");
+    s.jpegDefaultDir = QStringLiteral("/w/jpeg");
+    s.workspaceDefaultDir = QStringLiteral("/w/workspaces");
+    s.reportDefaultDir = QStringLiteral("/w/reports");
+    return s;
+  }
+};
+
+TEST_F(ProfileTest, WrittenSettingsReadBackUnderTheirKeys) {
+  {
+    Profile profile;
+    profile.write(sample(), true);
+    ASSERT_EQ(profile.sync(), QSettings::NoError);
+  }
+  ASSERT_TRUE(std::filesystem::exists(profileFile()));
+  QStringList keys = keysOnFile(QStringLiteral("Settings"));
+  keys.sort();
+  EXPECT_EQ(keys, (QStringList{"BiosDefaultDir", "IniDefaultDir", "IwpDefaultDir", "JPEGDefaultDir",
+                               "PellarDefaultDir", "ReportDefaultDir", "WarnAdvancedCMOS", "WarnThermal"}));
+
+  Profile profile;
+  ProfileSettings read;
+  profile.readWarnAdvancedCmos(read);
+  profile.readServerSettings(read);
+  const ProfileSettings expected = sample();
+  EXPECT_EQ(read.warnAdvancedCmos, expected.warnAdvancedCmos);
+  EXPECT_EQ(read.warnThermal, expected.warnThermal);
+  EXPECT_EQ(read.biosDefaultDir, expected.biosDefaultDir);
+  EXPECT_EQ(read.pellarDefaultDir, expected.pellarDefaultDir);
+  EXPECT_EQ(read.iniDefaultDir, expected.iniDefaultDir);
+  EXPECT_EQ(read.jpegDefaultDir, expected.jpegDefaultDir);
+  EXPECT_EQ(read.workspaceDefaultDir, expected.workspaceDefaultDir);
+  EXPECT_EQ(read.reportDefaultDir, expected.reportDefaultDir);
+}
+
+TEST_F(ProfileTest, WithoutServerOnlyWarnAdvancedCmosIsWritten) {
+  {
+    Profile profile;
+    profile.write(sample(), false);
+    ASSERT_EQ(profile.sync(), QSettings::NoError);
+  }
+  EXPECT_EQ(keysOnFile(QStringLiteral("Settings")), QStringList{QStringLiteral("WarnAdvancedCMOS")});
+}
+
+TEST_F(ProfileTest, MissingKeysGiveTheirDefaults) {
+  Profile profile;
+  ProfileSettings read;
+  read.warnAdvancedCmos = 7;  // the current value is the default
+  read.warnThermal = 0;
+  read.biosDefaultDir = QStringLiteral("stale");
+  profile.readWarnAdvancedCmos(read);
+  profile.readServerSettings(read);
+  EXPECT_EQ(read.warnAdvancedCmos, 7);
+  EXPECT_EQ(read.warnThermal, 1);
+  EXPECT_TRUE(read.biosDefaultDir.isEmpty());
+  EXPECT_TRUE(read.reportDefaultDir.isEmpty());
+}
+
+TEST_F(ProfileTest, TenRecentFilesRoundTripMostRecentFirst) {
+  RecentFileList list;
+  for (int i = 1; i <= 12; ++i) list.add(QStringLiteral("/w/file%1.qrw").arg(i));
+  ASSERT_EQ(list.files().size(), 10);
+  EXPECT_EQ(list.files().front(), QStringLiteral("/w/file12.qrw"));
+  EXPECT_EQ(list.files().back(), QStringLiteral("/w/file3.qrw"));
+  {
+    Profile profile;
+    profile.writeRecentFiles(list.files());
+    ASSERT_EQ(profile.sync(), QSettings::NoError);
+  }
+  EXPECT_EQ(keysOnFile(QStringLiteral("Recent File List")).size(), 10);
+  EXPECT_EQ(Profile().readRecentFiles(), list.files());
+
+  // A shorter list leaves no stale entries behind.
+  {
+    Profile profile;
+    profile.writeRecentFiles({QStringLiteral("/w/only.qrw")});
+    ASSERT_EQ(profile.sync(), QSettings::NoError);
+  }
+  EXPECT_EQ(Profile().readRecentFiles(), QStringList{QStringLiteral("/w/only.qrw")});
+}
+
+TEST_F(ProfileTest, RecentFileListMovesAReopenedFileFirstAndRemovesByPath) {
+  RecentFileList list({QStringLiteral("/w/a.qrw"), QStringLiteral("/w/b.qrw"), QStringLiteral("/w/c.qrw")});
+  list.add(QStringLiteral("/w/./c.qrw"));
+  EXPECT_EQ(list.files(), (QStringList{"/w/./c.qrw", "/w/a.qrw", "/w/b.qrw"}));
+  list.remove(QStringLiteral("/w/a.qrw"));
+  EXPECT_EQ(list.files(), (QStringList{"/w/./c.qrw", "/w/b.qrw"}));
+}
+
+}  // namespace
+}  // namespace gui_test

@@ -1,0 +1,142 @@
+#include <gtest/gtest-spi.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
+
+#include "GuiFixture.h"
+#include "gui/common/HelpLauncher.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/QtPrompter.h"
+
+namespace gui_test {
+namespace {
+
+using namespace qrn::gui;
+
+using SeamsTest = GuiFixture;
+
+TEST_F(SeamsTest, HelpPagesLieInShareBesideTheProgramsParentFolder) {
+  const QtHelpLauncher installed(QStringLiteral("/opt/qrnse/bin"));
+  EXPECT_EQ(installed.pageOf(2), QStringLiteral("/opt/qrnse/share/qrnse/help/context-2.html"));
+  // The build tree mirrors the installed layout: every topic context has its page.
+  const QtHelpLauncher built(QStringLiteral(QRN_PROGRAM_FOLDER));
+  for (int context : {1, 2, 3, 5, 6})
+    EXPECT_TRUE(std::filesystem::exists(built.pageOf(context).toStdString()))
+        << built.pageOf(context).toStdString();
+}
+
+// Answers the real box from a timer: checks what it shows, then presses `press`.
+struct BoxAnswer {
+  explicit BoxAnswer(QMessageBox::StandardButton pressed) : press(pressed) {}
+  QMessageBox::StandardButton press;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QString title;
+  QString text;
+  QList<QMessageBox::StandardButton> buttons;
+};
+
+void answerNextBox(BoxAnswer& seen) {
+  QTimer::singleShot(0, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen.icon = box->icon();
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    for (QAbstractButton* button : box->buttons()) seen.buttons.append(box->standardButton(button));
+    std::sort(seen.buttons.begin(), seen.buttons.end());
+    box->button(seen.press)->click();
+  });
+}
+
+TEST_F(SeamsTest, QtPrompterShowsTheStyleAndAnswersThePressedButton) {
+  using B = QMessageBox;
+  const struct {
+    unsigned style;
+    QMessageBox::StandardButton press;
+    QList<QMessageBox::StandardButton> buttons;
+    QMessageBox::Icon icon;
+    int answer;
+  } cases[] = {
+      {MB_ICONERROR, B::Ok, {B::Ok}, B::Critical, IDOK},
+      {MB_ICONEXCLAMATION, B::Ok, {B::Ok}, B::Warning, IDOK},
+      {MB_ICONINFORMATION, B::Ok, {B::Ok}, B::Information, IDOK},
+      {MB_OK, B::Ok, {B::Ok}, B::NoIcon, IDOK},
+      {MB_YESNOCANCEL | MB_ICONQUESTION, B::No, {B::Yes, B::No, B::Cancel}, B::Question, IDNO},
+      {MB_YESNOCANCEL | MB_ICONQUESTION, B::Cancel, {B::Yes, B::No, B::Cancel}, B::Question, IDCANCEL},
+      {MB_YESNO | MB_ICONQUESTION, B::Yes, {B::Yes, B::No}, B::Question, IDYES},
+      {MB_OKCANCEL, B::Cancel, {B::Ok, B::Cancel}, B::NoIcon, IDCANCEL},
+  };
+  QtPrompter prompter;
+  for (const auto& c : cases) {
+    BoxAnswer seen(c.press);
+    answerNextBox(seen);
+    EXPECT_EQ(prompter.messageBox(nullptr, QStringLiteral("Failed to open workspace"), c.style), c.answer)
+        << c.style;
+    EXPECT_EQ(seen.icon, c.icon) << c.style;
+    EXPECT_EQ(seen.buttons, c.buttons) << c.style;
+    EXPECT_EQ(seen.title, QString::fromUtf16(u"Tavix\u00ae Quarnel Selvane"));
+    EXPECT_EQ(seen.text, QStringLiteral("Failed to open workspace"));
+  }
+  BoxAnswer seen(QMessageBox::Ok);
+  answerNextBox(seen);
+  prompter.messageBox(nullptr, QStringLiteral("File exists"), MB_OK, QStringLiteral("Confirm File Replace"));
+  EXPECT_EQ(seen.title, QStringLiteral("Confirm File Replace"));
+}
+
+void askUnexpectedBox() {
+  ScriptedPrompter script;
+  EXPECT_EQ(script.messageBox(nullptr, QStringLiteral("Failed to open workspace"), MB_ICONERROR), IDCANCEL);
+}
+
+void askDifferentBox() {
+  ScriptedPrompter script;
+  script.expectBox(QStringLiteral("Failed to save workspace"), MB_ICONERROR);
+  script.messageBox(nullptr, QStringLiteral("Failed to open workspace"), MB_ICONERROR);
+}
+
+void leaveDialogUnasked() {
+  ScriptedPrompter script;
+  script.expectOpenFile(QStringLiteral("/w/a.qrw"));
+  script.verifyAllAsked();
+}
+
+void runUnexpectedDialog() {
+  QDialog dialog;
+  ScriptedDialogRunner runner;
+  EXPECT_EQ(runner.run(dialog), QDialog::Rejected);
+}
+
+TEST_F(SeamsTest, ScriptedPrompterFailsOnAnUnexpectedOrDifferentBox) {
+  EXPECT_NONFATAL_FAILURE(askUnexpectedBox(), "unexpected message box");
+  EXPECT_NONFATAL_FAILURE(askDifferentBox(), "Failed to save workspace");
+  EXPECT_NONFATAL_FAILURE(leaveDialogUnasked(), "never came");
+  ScriptedPrompter script;
+  script.expectBox(QStringLiteral("Save changes to Untitled1?"), MB_YESNOCANCEL | MB_ICONQUESTION, IDNO);
+  script.expectSaveFile(QStringLiteral("/w/b.qrw"));
+  EXPECT_EQ(script.messageBox(nullptr, QStringLiteral("Save changes to Untitled1?"),
+                              MB_YESNOCANCEL | MB_ICONQUESTION),
+            IDNO);
+  EXPECT_EQ(script.saveFile({}), QStringLiteral("/w/b.qrw"));
+  EXPECT_EQ(script.boxTexts(), std::vector<QString>{QStringLiteral("Save changes to Untitled1?")});
+}
+
+TEST_F(SeamsTest, ScriptedDialogRunnerRunsTheScriptOfTheExpectedClass) {
+  EXPECT_NONFATAL_FAILURE(runUnexpectedDialog(), "unexpected dialog: QDialog");
+  QDialog dialog;
+  ScriptedDialogRunner runner;
+  bool wasShown = false;
+  runner.expectDialog(QStringLiteral("QDialog"), [&wasShown](QDialog& shown) {
+    wasShown = shown.isVisible();
+    shown.accept();
+    return shown.result();
+  });
+  EXPECT_EQ(runner.run(dialog), QDialog::Accepted);
+  EXPECT_TRUE(wasShown);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace
+}  // namespace gui_test
