@@ -17,6 +17,8 @@ class CThermDepthGuard {
   bool ok() const noexcept { return m_ok; }
 
  private:
-  static inline thread_local int s_depth = 0;
+  // Static TLS, as the setup walks' counter: no per-thread block allocated
+  // on first use inside the dlopen'ed server.
+  [[gnu::tls_model("initial-exec")]] static inline thread_local int s_depth = 0;
   bool m_ok;
 };

@@ -21,7 +21,9 @@ class GroupNesting {
   bool tooDeep() const noexcept { return depth_ > ReleaseLimits::SetupTreeDepth; }
 
  private:
-  static inline thread_local std::size_t depth_ = 0;
+  // Static TLS: the server is loaded with dlopen, and a counter this small
+  // needs no per-thread block allocated on first use.
+  [[gnu::tls_model("initial-exec")]] static inline thread_local std::size_t depth_ = 0;
 };
 
 }  // namespace setup_record
