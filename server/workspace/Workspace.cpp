@@ -136,6 +136,12 @@ HRESULT CWorkspace::IsFlexAvailable(VARIANT_BOOL* bFlexAvailable) {
   return answer(m_lFlexPresent ? VARIANT_TRUE : VARIANT_FALSE, bFlexAvailable);
 }
 
+HRESULT CWorkspace::CheckBiosCompatibility(LONG, bool* supported) {
+  if (!supported) return E_POINTER;
+  *supported = true;
+  return S_OK;
+}
+
 HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
   if (m_bValid) return E_FAIL;
   try {
@@ -154,7 +160,10 @@ HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
     LONG compatible = 0;
     hr = reader->HasCompatibilityGuid(&compatible);
     if (FAILED(hr)) return hr;
-    // Every release is supported by this version of the server.
+    bool supported = false;
+    hr = CheckBiosCompatibility(compatible, &supported);
+    if (FAILED(hr)) return hr;
+    if (!supported) return QRN_E_RELEASE_NOT_SUPPORTED;
 
     // Everything is built aside and taken over only when the whole build
     // succeeded, so a failure leaves the workspace as it was.

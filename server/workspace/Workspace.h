@@ -38,6 +38,10 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT FinalConstruct() { return S_OK; }
   void FinalRelease();
 
+  // Whether this server supports a release, from its compatibility feature
+  // flag: every release is supported by this version.
+  static HRESULT CheckBiosCompatibility(LONG compatibilityFlag, bool* supported);
+
   // Component changes for IServer::ChangeWorkspace (the mask is tested there).
   HRESULT ChangeSubsystems(LONG newMask);
   void AddSubsystems(LONG mask);
