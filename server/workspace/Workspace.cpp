@@ -95,6 +95,15 @@ void CWorkspace::FinalRelease() {
   m_spTherm.Release();
 }
 
+void CWorkspace::takeComponents(ICmos* cmos, ISmbiosList* smbios, ITherm* therm, IFlex* flex, LONG flexPresent) {
+  m_spCmos = cmos;
+  m_spSmbiosList = smbios;
+  m_spTherm = therm;
+  m_spFlex = flex;
+  m_pFlex = static_cast<CFlex*>(flex);
+  m_lFlexPresent = flexPresent;
+}
+
 template <class Interface>
 HRESULT CWorkspace::handOut(LONG bit, Interface* component, Interface** pVal) {
   if (!pVal) return E_POINTER;
@@ -196,12 +205,7 @@ HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
     m_bstrBIOSVersion = biosId;
     m_bstrBIOSID = std::move(biosId);
     m_bstrMapFilePath = std::move(mapFile);
-    m_spCmos = cmos;
-    m_spTherm = therm;
-    m_spSmbiosList = smbios;
-    m_spFlex = flex;
-    m_pFlex = flexImpl;
-    m_lFlexPresent = flexPresent;
+    takeComponents(cmos, smbios, therm, flex, flexPresent);
     AddSubsystems(lSubsysMask);
     m_bValid = VARIANT_TRUE;
     m_bRequiresSave = VARIANT_TRUE;

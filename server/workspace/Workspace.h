@@ -97,6 +97,8 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   CComBSTR m_bstrIniFilePath;
 
  private:
+  // Takes over the four components, built or loaded aside.
+  void takeComponents(ICmos* cmos, ISmbiosList* smbios, ITherm* therm, IFlex* flex, LONG flexPresent);
   template <class Interface>
   HRESULT handOut(LONG bit, Interface* component, Interface** pVal);
   HRESULT loadRecord(IStream* pStm);
