@@ -54,28 +54,7 @@ HRESULT CChoiceNode::SetDefault(VARIANT_BOOL bDefault) {
 }
 
 HRESULT CChoiceNode::Save(IStream* pStm, BOOL fClearDirty) {
-  if (!pStm) return E_POINTER;
-  try {
-    HRESULT hr = setup_record::writeVersion(pStm, setup_record::kVersion10);
-    if (FAILED(hr)) return hr;
-    hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
-    if (FAILED(hr)) return hr;
-    return setup_record::writeString(pStm, m_bstrName);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  return setup_record::saveTextRecord(*this, pStm, fClearDirty, m_bstrName);
 }
 
-HRESULT CChoiceNode::Load(IStream* pStm) {
-  if (!pStm) return E_POINTER;
-  try {
-    float version = 0;
-    HRESULT hr = setup_record::readVersion(pStm, setup_record::kVersion10, &version);
-    if (FAILED(hr)) return hr;
-    hr = IPersistStreamInit_Load(pStm, GetPropertyMap());
-    if (FAILED(hr)) return hr;
-    return setup_record::readString(pStm, m_bstrName);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-}
+HRESULT CChoiceNode::Load(IStream* pStm) { return setup_record::loadTextRecord(*this, pStm, m_bstrName); }

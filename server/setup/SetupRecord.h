@@ -3,6 +3,8 @@
 // float record version at its head and the little-endian numbers, GUIDs and
 // strings of its own fields.
 
+#include <new>
+
 #include "platform/ComBSTR.h"
 #include "platform/Guid.h"
 #include "platform/Persist.h"
@@ -41,5 +43,45 @@ HRESULT isChildDirty(IUnknown* child);
 // A signed 16-bit field stored through its bit pattern.
 inline USHORT bitsOf(SHORT value) { return static_cast<USHORT>(value); }
 inline SHORT signedOf(USHORT bits) { return static_cast<SHORT>(bits); }
+
+// The record of a node that keeps one text behind its property block (a
+// choice's name, an SMBIOS string's value): version 1.0, the block, the text.
+template <class Node>
+HRESULT saveTextRecord(Node& node, IStream* stream, BOOL fClearDirty, BSTR text) {
+  if (!stream) return E_POINTER;
+  try {
+    HRESULT hr = writeVersion(stream, kVersion10);
+    if (FAILED(hr)) return hr;
+    hr = node.IPersistStreamInit_Save(stream, fClearDirty, Node::GetPropertyMap());
+    if (FAILED(hr)) return hr;
+    return writeString(stream, text);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+// Reads that record into the node's block and `text`; `checkBlock()` may
+// refuse what the block read before the text is read. `text` changes only
+// on success.
+template <class Node, class CheckBlock>
+HRESULT loadTextRecord(Node& node, IStream* stream, CComBSTR& text, CheckBlock&& checkBlock) {
+  if (!stream) return E_POINTER;
+  try {
+    float version = 0;
+    HRESULT hr = readVersion(stream, kVersion10, &version);
+    if (FAILED(hr)) return hr;
+    hr = node.IPersistStreamInit_Load(stream, Node::GetPropertyMap());
+    if (SUCCEEDED(hr)) hr = checkBlock();
+    if (FAILED(hr)) return hr;
+    return readString(stream, text);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+template <class Node>
+HRESULT loadTextRecord(Node& node, IStream* stream, CComBSTR& text) {
+  return loadTextRecord(node, stream, text, [] { return S_OK; });
+}
 
 }  // namespace setup_record

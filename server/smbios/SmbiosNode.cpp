@@ -1,6 +1,5 @@
 #include "server/smbios/SmbiosNode.h"
 
-#include <new>
 
 #include "server/setup/NodeText.h"
 #include "server/setup/OutValue.h"
@@ -101,47 +100,29 @@ HRESULT CSmbiosNode::put_VarKey(BSTR newVal) {
 }
 
 HRESULT CSmbiosNode::Save(IStream* pStm, BOOL fClearDirty) {
-  if (!pStm) return E_POINTER;
-  try {
-    HRESULT hr = setup_record::writeVersion(pStm, setup_record::kVersion10);
-    if (FAILED(hr)) return hr;
-    hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
-    if (FAILED(hr)) return hr;
-    return setup_record::writeString(pStm, m_bstrValue);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  return setup_record::saveTextRecord(*this, pStm, fClearDirty, m_bstrValue);
 }
 
 HRESULT CSmbiosNode::Load(IStream* pStm) {
-  if (!pStm) return E_POINTER;
-  try {
-    float version = 0;
-    HRESULT hr = setup_record::readVersion(pStm, setup_record::kVersion10, &version);
-    if (FAILED(hr)) return hr;
-    // A record that fails after its block leaves the node as it was.
-    const VARIANT_BOOL valid = m_bValid, prompt = m_bPrompt, requiresSave = m_bRequiresSave;
-    const SHORT maxLength = m_sMaxValueLength;
-    hr = IPersistStreamInit_Load(pStm, GetPropertyMap());
-    CComBSTR value;
-    // A maximum below one cannot come from a save: the record is damaged.
-    if (SUCCEEDED(hr) && m_sMaxValueLength <= 0) hr = E_FAIL;
-    if (SUCCEEDED(hr)) hr = setup_record::readString(pStm, value);
-    if (FAILED(hr)) {
-      m_bValid = valid;
-      m_bPrompt = prompt;
-      m_bRequiresSave = requiresSave;
-      m_sMaxValueLength = maxLength;
-      return hr;
-    }
-    // The block stores the flags as 16-bit words; keep them -1 or 0.
-    m_bValid = m_bValid ? VARIANT_TRUE : VARIANT_FALSE;
-    m_bPrompt = m_bPrompt ? VARIANT_TRUE : VARIANT_FALSE;
-    m_bstrValue = std::move(value);
-    return S_OK;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
+  // A record that fails after its block leaves the node as it was.
+  const VARIANT_BOOL valid = m_bValid, prompt = m_bPrompt, requiresSave = m_bRequiresSave;
+  const SHORT maxLength = m_sMaxValueLength;
+  CComBSTR value;
+  // A maximum below one cannot come from a save: the record is damaged.
+  const HRESULT hr = setup_record::loadTextRecord(*this, pStm, value,
+                                                  [this] { return m_sMaxValueLength <= 0 ? E_FAIL : S_OK; });
+  if (FAILED(hr)) {
+    m_bValid = valid;
+    m_bPrompt = prompt;
+    m_bRequiresSave = requiresSave;
+    m_sMaxValueLength = maxLength;
+    return hr;
   }
+  // The block stores the flags as 16-bit words; keep them -1 or 0.
+  m_bValid = m_bValid ? VARIANT_TRUE : VARIANT_FALSE;
+  m_bPrompt = m_bPrompt ? VARIANT_TRUE : VARIANT_FALSE;
+  m_bstrValue = std::move(value);
+  return S_OK;
 }
 
 HRESULT CSmbiosNode::GetSizeMax(ULARGE_INTEGER* pcbSize) {

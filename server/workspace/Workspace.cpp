@@ -64,6 +64,15 @@ void CWorkspace::FinalRelease() {
   m_spTherm.Release();
 }
 
+void CWorkspace::takeComponents(ICmos* cmos, ISmbiosList* smbios, ITherm* therm, IFlex* flex, LONG flexPresent) {
+  m_spCmos = cmos;
+  m_spSmbiosList = smbios;
+  m_spTherm = therm;
+  m_spFlex = flex;
+  m_pFlex = static_cast<CFlex*>(flex);
+  m_lFlexPresent = flexPresent;
+}
+
 template <class Interface>
 HRESULT CWorkspace::handOut(LONG bit, Interface* component, Interface** pVal) {
   if (!pVal) return E_POINTER;
@@ -105,6 +114,12 @@ HRESULT CWorkspace::IsFlexAvailable(VARIANT_BOOL* bFlexAvailable) {
   return answer(m_lFlexPresent ? VARIANT_TRUE : VARIANT_FALSE, bFlexAvailable);
 }
 
+HRESULT CWorkspace::CheckBiosCompatibility(LONG, bool* supported) {
+  if (!supported) return E_POINTER;
+  *supported = true;
+  return S_OK;
+}
+
 HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
   if (m_bValid) return E_FAIL;
   try {
@@ -123,7 +138,10 @@ HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
     LONG compatible = 0;
     hr = reader->HasCompatibilityGuid(&compatible);
     if (FAILED(hr)) return hr;
-    // Every release is supported by this version of the server.
+    bool supported = false;
+    hr = CheckBiosCompatibility(compatible, &supported);
+    if (FAILED(hr)) return hr;
+    if (!supported) return QRN_E_RELEASE_NOT_SUPPORTED;
 
     // Everything is built aside and taken over only when the whole build
     // succeeded, so a failure leaves the workspace as it was.
@@ -150,12 +168,7 @@ HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
     if (FAILED(flex->CheckIfFlexCapsule(imagePathText, &flexPresent))) flexPresent = 0;
 
     takeReleaseIdentity(*reader, bstrMapFile);
-    m_spCmos = cmos;
-    m_spTherm = therm;
-    m_spSmbiosList = smbios;
-    m_spFlex = flex;
-    m_pFlex = flexImpl;
-    m_lFlexPresent = flexPresent;
+    takeComponents(cmos, smbios, therm, flex, flexPresent);
     AddSubsystems(lSubsysMask);
     m_bValid = VARIANT_TRUE;
     m_bRequiresSave = VARIANT_TRUE;

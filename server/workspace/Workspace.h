@@ -39,6 +39,10 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT FinalConstruct() { return S_OK; }
   void FinalRelease();
 
+  // Whether this server supports a release, from its compatibility feature
+  // flag: every release is supported by this version.
+  static HRESULT CheckBiosCompatibility(LONG compatibilityFlag, bool* supported);
+
   // Component changes for IServer::ChangeWorkspace (the mask is tested there).
   HRESULT ChangeSubsystems(LONG newMask);
   void AddSubsystems(LONG mask);
@@ -103,6 +107,8 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   // The release's identity and map path; every text is made before any is
   // taken, so a failed allocation leaves the old ones.
   void takeReleaseIdentity(const CVeltoMapReader& reader, BSTR mapFilePath);
+  // Takes over the four components, built or loaded aside.
+  void takeComponents(ICmos* cmos, ISmbiosList* smbios, ITherm* therm, IFlex* flex, LONG flexPresent);
   template <class Interface>
   HRESULT handOut(LONG bit, Interface* component, Interface** pVal);
   HRESULT loadRecord(IStream* pStm);

@@ -197,7 +197,10 @@ HRESULT CWorkspace::UpdateFromMap(BSTR bstrMapFile) {
     LONG compatible = 0;
     hr = reader->HasCompatibilityGuid(&compatible);
     if (FAILED(hr)) return hr;
-    // Every release is supported by this version of the server.
+    bool supported = false;
+    hr = CheckBiosCompatibility(compatible, &supported);
+    if (FAILED(hr)) return hr;
+    if (!supported) return QRN_E_RELEASE_NOT_SUPPORTED;
 
     CComPtr<ICmos> cmos;
     hr = CConfig::CreateInstance(&cmos);

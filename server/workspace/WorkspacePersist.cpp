@@ -162,12 +162,7 @@ HRESULT CWorkspace::loadRecord(IStream* pStm) {
   m_bstrBIOSID = std::move(strings[2]);
   m_bstrIniFilePath = std::move(strings[3]);
   m_bstrMapFilePath = std::move(strings[4]);
-  m_spCmos = cmos;
-  m_spSmbiosList = smbios;
-  m_spTherm = therm;
-  m_spFlex = flex;
-  m_pFlex = flexImpl;
-  m_lFlexPresent = flexPresent;
+  takeComponents(cmos, smbios, therm, flex, flexPresent);
   m_bFlexStateLoaded = stateLoaded;
   m_bRequiresSave = VARIANT_FALSE;
   return S_OK;

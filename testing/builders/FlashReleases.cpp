@@ -120,13 +120,18 @@ std::vector<std::uint8_t> flashReleaseByName(const std::string& name) {
 
 void writeFlashReleasePair(const std::filesystem::path& folder, const std::string& name,
                            const std::vector<std::uint8_t>& flashImage) {
+  writeReleasePair(folder, name, RealisticRelease().bytes(), flashImage);
+}
+
+void writeReleasePair(const std::filesystem::path& folder, const std::string& name,
+                      const std::vector<std::uint8_t>& mapFile, const std::vector<std::uint8_t>& flashImage) {
   std::filesystem::create_directories(folder);
   const auto write = [&](const std::string& extension, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(folder / (name + extension), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) throw std::runtime_error("cannot write " + (folder / (name + extension)).string());
   };
-  write(".qrn", RealisticRelease().bytes());
+  write(".qrn", mapFile);
   write(".bio", flashImage);
 }
 

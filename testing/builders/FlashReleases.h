@@ -67,5 +67,8 @@ std::vector<std::uint8_t> flashReleaseByName(const std::string& name);
 // Writes <folder>/<name>.qrn (the realistic map file) and <folder>/<name>.bio.
 void writeFlashReleasePair(const std::filesystem::path& folder, const std::string& name,
                            const std::vector<std::uint8_t>& flashImage);
+// Writes <folder>/<name>.qrn and <folder>/<name>.bio from the given bytes.
+void writeReleasePair(const std::filesystem::path& folder, const std::string& name,
+                      const std::vector<std::uint8_t>& mapFile, const std::vector<std::uint8_t>& flashImage);
 
 }  // namespace fixture

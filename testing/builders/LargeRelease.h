@@ -1,0 +1,19 @@
+#pragma once
+// A large builder-made release for the benchmarks: 2,000 questions, 200 of
+// them numeric with 256 values each (56,600 choices), in forms nested four
+// deep, over one 4 KiB "Setup" variable.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Guid.h"
+
+namespace fixture {
+
+inline constexpr GUID kLargeReleaseStore = makeGuid("A04A27F4-DF00-4D42-B552-39511302113D");
+inline constexpr int kLargeReleaseQuestions = 2000;
+
+// The map file; with `fanControlFeature` it also lists the fan-control feature.
+std::vector<std::uint8_t> largeReleaseMap(bool fanControlFeature = false);
+
+}  // namespace fixture
