@@ -58,10 +58,10 @@ mv "$applications/qrnse.desktop.new" "$applications/qrnse.desktop"
 cp "$prefix/share/qrnse/qrnse-workspace.xml" "$mime/packages/qrnse-workspace.xml.new"
 mv "$mime/packages/qrnse-workspace.xml.new" "$mime/packages/qrnse-workspace.xml"
 if command -v update-mime-database >/dev/null 2>&1; then
-  update-mime-database "$mime" || fail "update-mime-database refused $mime"
+  update-mime-database "$mime" >/dev/null || fail "update-mime-database refused $mime"
 fi
 if command -v update-desktop-database >/dev/null 2>&1; then
-  update-desktop-database "$applications" || fail "update-desktop-database refused $applications"
+  update-desktop-database "$applications" >/dev/null || fail "update-desktop-database refused $applications"
 fi
 
 echo "Tavix(R) Quarnel is installed in $prefix."
