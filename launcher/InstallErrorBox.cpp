@@ -23,11 +23,12 @@ bool DisplayAvailable() {
 }
 
 void ShowInstallError(std::string_view text) {
-  if (!DisplayAvailable()) {
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kInstallErrorTitle.size()), kInstallErrorTitle.data(),
-                 static_cast<int>(text.size()), text.data());
-    return;
-  }
+  // Standard error gets the text even when a box follows: under sudo a display
+  // may be named that root cannot reach, and Qt then ends the program.
+  std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kInstallErrorTitle.size()), kInstallErrorTitle.data(),
+               static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
+  if (!DisplayAvailable()) return;
   int argc = 1;
   char name[] = "QrnWrapper";
   char* argv[] = {name, nullptr};

@@ -1,7 +1,7 @@
 #pragma once
 // The launcher's two messages, titled "Install Error", without an icon, on
-// top, with OK only: a message box when a display is there, else the text on
-// standard error.
+// top, with OK only: the text on standard error, and a message box as well
+// when a display is there.
 
 #include <string_view>
 

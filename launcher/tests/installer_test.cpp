@@ -20,6 +20,7 @@
 #include "platform/ComRuntime.h"
 #include "platform/Guid.h"
 #include "platform/Registry.h"
+#include "testing/ChildProcess.h"
 #include "platform/TextCodec.h"
 #include "server/typelib/QrnSEServer.h"
 #include "testing/builders/FlashReleases.h"
@@ -35,15 +36,7 @@ std::string readText(const fs::path& path) {
   return text.str();
 }
 
-// Runs `child` in a forked process and answers its exit code.
-template <class Child>
-int inChildProcess(Child child) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(child());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
+using fixture::inChildProcess;
 
 std::optional<std::u16string> textValue(HKEY root, const std::u16string& path, const char16_t* name) {
   HKEY key = nullptr;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "testing/ChildProcess.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryText.h"
 #include "platform/RegistryTransaction.h"
@@ -68,15 +69,7 @@ class RegistryTest : public ::testing::Test {
   const fs::path& file_ = registry_.path();
 };
 
-// Runs `child` in a forked process and answers its exit code.
-template <class Child>
-int inChildProcess(Child child) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(child());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
+using fixture::inChildProcess;
 
 struct ValueCase {
   const char* label;
