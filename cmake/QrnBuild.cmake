@@ -105,3 +105,13 @@ function(qrn_add_fuzz_seeds name)
   target_link_libraries(${name} PRIVATE qrn_options ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY QRN_FUZZ_SEED_PROGRAMS ${name})
 endfunction()
+
+# qrn_install(<target>...): installs programs to bin/ and libraries to lib/ of
+# the product's tree (the tree the installer carries), each finding the
+# libraries beside it wherever the tree is put.
+function(qrn_install)
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+    install(TARGETS ${target} RUNTIME DESTINATION bin LIBRARY DESTINATION lib)
+  endforeach()
+endfunction()

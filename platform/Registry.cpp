@@ -124,18 +124,31 @@ LONG readKey(HKEY hKey, REGSAM needed, Read&& read) {
   });
 }
 
+// Runs `change` on the open key's node in the file that takes changes. A key
+// that only the other file holds is created there first when `createMissing`
+// (a change to it lands beside it), and answers ERROR_FILE_NOT_FOUND
+// otherwise (that file holds nothing of it to remove). `viewNode` is the key
+// as lookups saw it before the change.
 template <class Change>
-LONG modifyKey(HKEY hKey, REGSAM needed, Change&& change) {
+LONG modifyKey(HKEY hKey, REGSAM needed, bool createMissing, Change&& change) {
   OpenKey key;
   if (const LONG status = resolve(hKey, needed, key)) return status;
-  return RegistryStore::instance().Modify([&](RegistryKeyNode& root, bool& changed) -> LONG {
-    RegistryKeyNode* node = find(root, key.path);
-    if (!node) {
-      if (key.path.size() > 1) return ERROR_KEY_DELETED;
-      node = &root.CreateSubkey(key.path.front());
-    }
-    return change(*node, changed);
-  });
+  return RegistryStore::instance().Modify(
+      [&](RegistryKeyNode& root, const RegistryKeyNode& view, bool& changed) -> LONG {
+        const RegistryKeyNode* viewNode = find(view, key.path);
+        if (!viewNode && key.path.size() > 1) return ERROR_KEY_DELETED;
+        RegistryKeyNode* node = find(root, key.path);
+        if (!node) {
+          if (!createMissing && key.path.size() > 1) return ERROR_FILE_NOT_FOUND;
+          node = &root;
+          for (const auto& level : key.path) {
+            bool created = false;
+            node = &node->CreateSubkey(level, &created);
+            changed = changed || (created && key.path.size() > 1);
+          }
+        }
+        return change(*node, viewNode, changed);
+      });
 }
 
 LONG openHandle(const OpenKey& parent, const std::vector<std::u16string>& levels, REGSAM access, PHKEY phkResult) {
@@ -198,13 +211,16 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR 
   if (parent.path.size() - 1 + levels.size() > static_cast<std::size_t>(kRegistryMaxKeyDepth))
     return ERROR_INVALID_PARAMETER;
   bool createdLast = false;
-  const LONG status =
-      modifyKey(hKey, levels.empty() ? 0 : KEY_CREATE_SUB_KEY, [&](RegistryKeyNode& node, bool& changed) -> LONG {
+  const LONG status = modifyKey(
+      hKey, levels.empty() ? 0 : KEY_CREATE_SUB_KEY, true,
+      [&](RegistryKeyNode& node, const RegistryKeyNode* viewNode, bool& changed) -> LONG {
         RegistryKeyNode* current = &node;
         for (const auto& level : levels) {
           current = &current->CreateSubkey(level, &createdLast);
           changed = changed || createdLast;
         }
+        // A key the other file already holds was there before, for the caller.
+        if (createdLast && viewNode && find(*viewNode, levels)) createdLast = false;
         return ERROR_SUCCESS;
       });
   if (status != ERROR_SUCCESS) return status;
@@ -222,8 +238,8 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
   if (Reserved != 0 || (!lpData && cbData != 0)) return ERROR_INVALID_PARAMETER;
   if (textOf(lpValueName).size() > kMaxRegistryValueName) return ERROR_INVALID_PARAMETER;
   std::vector<BYTE> data(lpData, lpData + (lpData ? cbData : 0));
-  return modifyKey(hKey, KEY_SET_VALUE, [&](RegistryKeyNode& node, bool& changed) -> LONG {
-    changed = node.SetValue(textOf(lpValueName), dwType, std::move(data));
+  return modifyKey(hKey, KEY_SET_VALUE, true, [&](RegistryKeyNode& node, const RegistryKeyNode*, bool& changed) -> LONG {
+    changed = node.SetValue(textOf(lpValueName), dwType, std::move(data)) || changed;
     return ERROR_SUCCESS;
   });
 }
@@ -238,7 +254,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWOR
 }
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-  return modifyKey(hKey, KEY_SET_VALUE, [&](RegistryKeyNode& node, bool& changed) -> LONG {
+  return modifyKey(hKey, KEY_SET_VALUE, false, [&](RegistryKeyNode& node, const RegistryKeyNode*, bool& changed) -> LONG {
     changed = node.RemoveValue(textOf(lpValueName));
     return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
@@ -317,14 +333,14 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   if (!lpSubKey) return ERROR_INVALID_PARAMETER;
   const auto levels = levelsOf(lpSubKey);
   if (levels.empty()) return ERROR_ACCESS_DENIED;  // a key does not delete itself through its own handle
-  return modifyKey(hKey, 0, [&](RegistryKeyNode& node, bool& changed) -> LONG {
+  return modifyKey(hKey, 0, false, [&](RegistryKeyNode& node, const RegistryKeyNode*, bool& changed) -> LONG {
     return removeKey(node, levels, false, changed);
   });
 }
 
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
   const auto levels = levelsOf(lpSubKey);
-  return modifyKey(hKey, 0, [&](RegistryKeyNode& node, bool& changed) -> LONG {
+  return modifyKey(hKey, 0, false, [&](RegistryKeyNode& node, const RegistryKeyNode*, bool& changed) -> LONG {
     if (!levels.empty()) return removeKey(node, levels, true, changed);
     changed = !node.values.empty() || !node.subkeys.empty();
     node.values.clear();
@@ -332,3 +348,5 @@ LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
     return ERROR_SUCCESS;
   });
 }
+
+void RegistrySetChangedFile(RegistryFileChoice file) { RegistryStore::instance().SetChangedFile(file); }

@@ -2,10 +2,16 @@
 // The registry: a tree of keys holding named, typed values, with the
 // platform's Reg* calls, handles, access masks and Win32 error codes.
 //
-// The whole registry lives in one text file, chosen by the environment
-// variable QRN_REGISTRY_FILE, else $XDG_CONFIG_HOME/qrnse/registry, else
-// ~/.config/qrnse/registry (the format is described in RegistryText.h).
-// Every call re-reads the file when another process has replaced it, and every
+// The registry lives in two text files (the format is described in
+// RegistryText.h): the user's, chosen by the environment variable
+// QRN_REGISTRY_FILE, else $XDG_CONFIG_HOME/qrnse/registry, else
+// ~/.config/qrnse/registry; and beneath it the system file,
+// QRN_SYSTEM_REGISTRY_FILE, else /etc/qrnse/registry, which holds what is
+// installed for every user of the machine. A key or value missing from the
+// user's file is looked up in the system file. Changes go to the user's file
+// (RegistrySetChangedFile sends them to the system file); deleting removes
+// only what that file holds.
+// Every call re-reads a file when another process has replaced it, and every
 // change is a locked read-modify-write followed by an atomic replace, so two
 // processes writing at once lose nothing. A damaged file answers ERROR_BADDB
 // and is never overwritten.
@@ -109,3 +115,9 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey);
 // Deletes a key with everything below it; a null sub-key empties `hKey` itself
 // (its values and sub-keys) and keeps it.
 LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey);
+
+// Which file takes the changes of this process: the user's (the default) or
+// the system file, for a program that installs for the whole machine. Not
+// changed while a RegistryTransaction is open.
+enum class RegistryFileChoice { User, System };
+void RegistrySetChangedFile(RegistryFileChoice file);

@@ -1,19 +1,12 @@
 #include "platform/RegistryStore.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/HResult.h"
-#include "platform/PosixFile.h"
-#include "platform/RegistryText.h"
+#include "platform/Registry.h"
 
 namespace {
 std::string environment(const char* name) {
@@ -21,47 +14,17 @@ std::string environment(const char* name) {
   return value ? std::string(value) : std::string();
 }
 
-// The registry is a few kilobytes of class registrations and settings.
-constexpr std::uint64_t kRegistryFileSizeLimit = 16u << 20;
-
-std::string temporaryPrefix(const std::string& file) {
-  return std::filesystem::path(file).filename().string() + ".tmp.";
-}
-
-// The pid of a writer's temporary file name ("registry.tmp.<pid>"), or 0.
-pid_t writerOf(const std::string& name, const std::string& prefix) {
-  if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() - prefix.size() > 9) return 0;
-  pid_t pid = 0;
-  for (char c : std::string_view(name).substr(prefix.size())) {
-    if (c < '0' || c > '9') return 0;
-    pid = pid * 10 + (c - '0');
-  }
-  return pid;
-}
-
-// Removes the temporary files that writers killed mid-write left beside the
-// registry file. Runs under the exclusive lock, so no live writer is in the
-// middle of one; a file of a pid that lives again is left for a later pass.
-void removeStaleTemporaries(const std::string& file) {
-  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
-  const std::string prefix = temporaryPrefix(file);
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
-       it.increment(error)) {
-    const pid_t pid = writerOf(it->path().filename().string(), prefix);
-    if (pid <= 0) continue;
-    if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) {
-      std::error_code ignored;
-      std::filesystem::remove(it->path(), ignored);
-    }
-  }
-}
+// The user's file is the user's alone; every user reads the system file.
+constexpr mode_t kUserFileMode = 0600;
+constexpr mode_t kSystemFileMode = 0644;
 }  // namespace
 
 RegistryStore& RegistryStore::instance() {
   static RegistryStore store;
   return store;
 }
+
+RegistryStore::RegistryStore() : user_(kUserFileMode), system_(kSystemFileMode) {}
 
 std::string RegistryStore::FilePath() {
   if (std::string file = environment("QRN_REGISTRY_FILE"); !file.empty()) return file;
@@ -74,114 +37,87 @@ std::string RegistryStore::FilePath() {
   return home + "/.config/qrnse/registry";
 }
 
-LONG RegistryStore::Lock(bool exclusive, bool createFolder) {
-  const std::string path = FilePath();
-  if (path != path_) {
-    Forget();
-    path_ = path;
-  }
-  if (createFolder) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
-  }
-  const std::string lockPath = path_ + ".lock";
-  lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd_ < 0 && !exclusive) lockFd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (lockFd_ < 0) return exclusive ? ERROR_CANTWRITE : ERROR_SUCCESS;  // nothing to read yet, or read-only
-  while (::flock(lockFd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-    if (errno == EINTR) continue;
-    Unlock();
-    return exclusive ? ERROR_CANTWRITE : ERROR_CANTREAD;
-  }
-  if (exclusive) {
-    std::string file;
-    int error = 0;
-    if (resolveLinks(path_, file, error)) removeStaleTemporaries(file);
-  }
-  return ERROR_SUCCESS;
+std::string RegistryStore::SystemFilePath() {
+  if (std::string file = environment("QRN_SYSTEM_REGISTRY_FILE"); !file.empty()) return file;
+  return "/etc/qrnse/registry";
 }
 
-void RegistryStore::Unlock() {
-  if (lockFd_ < 0) return;
-  ::flock(lockFd_, LOCK_UN);
-  ::close(lockFd_);
-  lockFd_ = -1;
-}
-
-void RegistryStore::Forget() {
-  tree_.reset();
-  stamp_ = FileStamp{};
-}
-
-LONG RegistryStore::Load() {
-  struct stat info{};
-  if (::stat(path_.c_str(), &info) != 0) {
-    if (errno != ENOENT) return ERROR_CANTREAD;
-    const FileStamp missing{};
-    if (!tree_ || stamp_ != missing) {
-      tree_ = std::make_unique<RegistryKeyNode>();
-      stamp_ = missing;
-    }
-    return ERROR_SUCCESS;
-  }
-  const FileStamp stamp{info.st_dev, info.st_ino, info.st_size,
-                        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
-  if (tree_ && stamp == stamp_) return ERROR_SUCCESS;
-  Forget();
-  std::vector<BYTE> bytes;
-  int error = 0;
-  if (!readWholeFile(path_, bytes, error, kRegistryFileSizeLimit)) return ERROR_CANTREAD;
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  auto tree = RegistryFromText(text);
-  if (!tree) return ERROR_BADDB;
-  tree_ = std::move(tree);
-  stamp_ = stamp;
-  return ERROR_SUCCESS;
-}
-
-LONG RegistryStore::Write() {
-  const std::string text = RegistryToText(*tree_);
-  std::string file;
-  int error = 0;
-  // A registry file that is a symbolic link stays one: its target is replaced.
-  if (!resolveLinks(path_, file, error) ||
-      !replaceFileThrough(file, file + ".tmp." + std::to_string(::getpid()), text, 0600, error)) {
-    Forget();
-    return ERROR_CANTWRITE;
-  }
-  struct stat info{};
-  if (::stat(path_.c_str(), &info) == 0)
-    stamp_ = FileStamp{info.st_dev, info.st_ino, info.st_size,
-                       static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
-  else
-    Forget();
-  return ERROR_SUCCESS;
-}
-
-LONG RegistryStore::Read(const std::function<LONG(const RegistryKeyNode& root)>& read) {
+void RegistryStore::SetChangedFile(RegistryFileChoice file) {
   std::lock_guard guard(mutex_);
-  if (transactionDepth_ > 0) return transactionStatus_ != ERROR_SUCCESS ? transactionStatus_ : read(*tree_);
-  LONG status = Lock(false, false);
-  if (status == ERROR_SUCCESS) status = Load();
-  if (status == ERROR_SUCCESS) status = read(*tree_);
-  Unlock();
+  if (transactionDepth_ == 0) changesToSystem_ = file == RegistryFileChoice::System;
+}
+
+void RegistryStore::FollowEnvironment() {
+  user_.SetPath(FilePath());
+  system_.SetPath(SystemFilePath());
+}
+
+LONG RegistryStore::LoadUnlocked(RegistryFile& file) {
+  LONG status = file.Lock(false, false);
+  if (status == ERROR_SUCCESS) status = file.Load();
+  file.Unlock();
   return status;
 }
 
-LONG RegistryStore::Modify(const std::function<LONG(RegistryKeyNode& root, bool& changed)>& change) {
+// The file that takes no changes is read without its lock while the other's
+// is held: two processes changing one file each would otherwise wait for each
+// other. Its writers replace it atomically, so what is read is whole.
+LONG RegistryStore::LoadOther() { return OneFile() ? ERROR_SUCCESS : Other().Load(); }
+
+const RegistryKeyNode& RegistryStore::View() {
+  if (OneFile()) return Target().Tree();
+  if (system_.Tree().subkeys.empty()) return user_.Tree();
+  if (user_.Tree().subkeys.empty()) return system_.Tree();
+  if (!view_ || viewUserGeneration_ != user_.Generation() || viewSystemGeneration_ != system_.Generation()) {
+    auto view = std::make_unique<RegistryKeyNode>();
+    RegistryOverlay(*view, system_.Tree());
+    RegistryOverlay(*view, user_.Tree());
+    view_ = std::move(view);
+    viewUserGeneration_ = user_.Generation();
+    viewSystemGeneration_ = system_.Generation();
+  }
+  return *view_;
+}
+
+LONG RegistryStore::Read(const std::function<LONG(const RegistryKeyNode& view)>& read) {
+  std::lock_guard guard(mutex_);
+  if (transactionDepth_ > 0) {
+    if (transactionStatus_ != ERROR_SUCCESS) return transactionStatus_;
+    if (const LONG status = LoadOther()) return status;
+    return read(View());
+  }
+  FollowEnvironment();
+  LONG status = LoadUnlocked(Target());
+  if (status == ERROR_SUCCESS && !OneFile()) status = LoadUnlocked(Other());
+  if (status == ERROR_SUCCESS) status = read(View());
+  return status;
+}
+
+LONG RegistryStore::Modify(
+    const std::function<LONG(RegistryKeyNode& target, const RegistryKeyNode& view, bool& changed)>& change) {
   std::lock_guard guard(mutex_);
   bool changed = false;
   if (transactionDepth_ > 0) {
     if (transactionStatus_ != ERROR_SUCCESS) return transactionStatus_;
-    const LONG status = change(*tree_, changed);
-    if (status == ERROR_SUCCESS && changed) transactionDirty_ = true;
+    LONG status = LoadOther();
+    if (status == ERROR_SUCCESS) status = change(Target().Tree(), View(), changed);
+    if (status == ERROR_SUCCESS && changed) {
+      Target().MarkChanged();
+      transactionDirty_ = true;
+    }
     return status;
   }
-  LONG status = Lock(true, true);
-  if (status == ERROR_SUCCESS) status = Load();
-  if (status == ERROR_SUCCESS) status = change(*tree_, changed);
-  if (status == ERROR_SUCCESS && changed) status = Write();
-  Unlock();
+  FollowEnvironment();
+  RegistryFile& target = Target();
+  LONG status = target.Lock(true, true);
+  if (status == ERROR_SUCCESS) status = target.Load();
+  if (status == ERROR_SUCCESS) status = LoadOther();
+  if (status == ERROR_SUCCESS) status = change(target.Tree(), View(), changed);
+  if (status == ERROR_SUCCESS && changed) {
+    target.MarkChanged();
+    status = target.Write();
+  }
+  target.Unlock();
   return status;
 }
 
@@ -190,8 +126,9 @@ LONG RegistryStore::BeginTransaction() {
   if (++transactionDepth_ > 1) return transactionStatus_;
   transactionDirty_ = false;
   transactionDoomed_ = false;
-  transactionStatus_ = Lock(true, true);
-  if (transactionStatus_ == ERROR_SUCCESS) transactionStatus_ = Load();
+  FollowEnvironment();
+  transactionStatus_ = Target().Lock(true, true);
+  if (transactionStatus_ == ERROR_SUCCESS) transactionStatus_ = Target().Load();
   return transactionStatus_;
 }
 
@@ -199,12 +136,12 @@ LONG RegistryStore::CommitTransaction() {
   LONG status = transactionStatus_;
   if (--transactionDepth_ == 0) {
     if (status == ERROR_SUCCESS && transactionDoomed_) {
-      Forget();
+      Target().Forget();
       status = ERROR_CANTWRITE;
     } else if (status == ERROR_SUCCESS && transactionDirty_) {
-      status = Write();
+      status = Target().Write();
     }
-    Unlock();
+    Target().Unlock();
   }
   mutex_.unlock();
   return status;
@@ -212,8 +149,8 @@ LONG RegistryStore::CommitTransaction() {
 
 void RegistryStore::AbandonTransaction() {
   if (--transactionDepth_ == 0) {
-    if (transactionDirty_) Forget();  // the file still holds what was there before
-    Unlock();
+    if (transactionDirty_) Target().Forget();  // the file still holds what was there before
+    Target().Unlock();
   } else {
     transactionDoomed_ = true;
   }

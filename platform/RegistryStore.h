@@ -1,17 +1,19 @@
 #pragma once
-// The registry file and the process's copy of it: where it lives, reading it
-// again when another process has replaced it, locking it for changes and
-// writing it atomically. Reg* calls and RegistryTransaction use it; nothing
-// else should.
+// The registry's two files and the view of them that lookups see: the user's
+// file over the system file, which holds what is installed for every user of
+// the machine. Changes go to one of them (the user's unless told otherwise).
+// Reg* calls and RegistryTransaction use it; nothing else should.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include <sys/types.h>
-
+#include "platform/RegistryFile.h"
 #include "platform/RegistryTree.h"
+
+enum class RegistryFileChoice;
 
 class RegistryStore {
  public:
@@ -19,38 +21,41 @@ class RegistryStore {
 
   // QRN_REGISTRY_FILE, else $XDG_CONFIG_HOME/qrnse/registry, else ~/.config/qrnse/registry.
   static std::string FilePath();
+  // QRN_SYSTEM_REGISTRY_FILE, else /etc/qrnse/registry.
+  static std::string SystemFilePath();
 
-  // Runs `read` on the current tree; answers its code, or the error of loading.
-  LONG Read(const std::function<LONG(const RegistryKeyNode& root)>& read);
-  // Runs `change` on the current tree under the file's lock and writes the
-  // file when `change` answers ERROR_SUCCESS and sets `changed`. A `change`
-  // that fails must leave the tree as it found it.
-  LONG Modify(const std::function<LONG(RegistryKeyNode& root, bool& changed)>& change);
+  // Ignored while a transaction is open.
+  void SetChangedFile(RegistryFileChoice file);
+
+  // Runs `read` on the view; answers its code, or the error of loading.
+  LONG Read(const std::function<LONG(const RegistryKeyNode& view)>& read);
+  // Runs `change` on the tree of the file that takes changes, under that
+  // file's lock, and writes it when `change` answers ERROR_SUCCESS and sets
+  // `changed`. `view` is the view before the change. A `change` that fails
+  // must leave the tree as it found it.
+  LONG Modify(const std::function<LONG(RegistryKeyNode& target, const RegistryKeyNode& view, bool& changed)>& change);
 
   LONG BeginTransaction();
   LONG CommitTransaction();
   void AbandonTransaction();
 
  private:
-  struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    long long modifiedNs = 0;
-    bool operator==(const FileStamp&) const = default;
-  };
-
-  LONG Lock(bool exclusive, bool createFolder);
-  void Unlock();
-  LONG Load();
-  LONG Write();
-  void Forget();
+  RegistryStore();
+  void FollowEnvironment();
+  RegistryFile& Target() { return changesToSystem_ ? system_ : user_; }
+  RegistryFile& Other() { return changesToSystem_ ? user_ : system_; }
+  bool OneFile() const { return user_.Path() == system_.Path(); }
+  LONG LoadUnlocked(RegistryFile& file);
+  LONG LoadOther();
+  const RegistryKeyNode& View();
 
   std::recursive_mutex mutex_;
-  std::string path_;
-  std::unique_ptr<RegistryKeyNode> tree_;
-  FileStamp stamp_;
-  int lockFd_ = -1;
+  RegistryFile user_;
+  RegistryFile system_;
+  bool changesToSystem_ = false;
+  std::unique_ptr<RegistryKeyNode> view_;
+  std::uint64_t viewUserGeneration_ = 0;
+  std::uint64_t viewSystemGeneration_ = 0;
   int transactionDepth_ = 0;
   bool transactionDirty_ = false;
   bool transactionDoomed_ = false;

@@ -87,3 +87,8 @@ bool RegistryKeyNode::RemoveValue(std::u16string_view valueName) {
   values.erase(it);
   return true;
 }
+
+void RegistryOverlay(RegistryKeyNode& base, const RegistryKeyNode& top) {
+  for (const RegistryValue& value : top.values) base.SetValue(value.name, value.type, value.data);
+  for (const auto& sub : top.subkeys) RegistryOverlay(base.CreateSubkey(sub->name), *sub);
+}

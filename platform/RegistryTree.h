@@ -40,6 +40,10 @@ class RegistryKeyNode {
   bool RemoveValue(std::u16string_view valueName);
 };
 
+// Lays `top` over `base`: its keys join base's, its values replace base's of
+// the same name (the copy keeps base's spelling of a key name).
+void RegistryOverlay(RegistryKeyNode& base, const RegistryKeyNode& top);
+
 // Registry names compare without regard to case (ASCII, Latin-1 and the
 // other simple one-to-one letter pairs of the Basic Multilingual Plane that
 // RegistryFold handles).

@@ -1,5 +1,6 @@
-// Test entry point: every test program gets a fresh temporary registry file and
-// home folder, so tests never read or write the user's own settings.
+// Test entry point: every test program gets fresh temporary registry files (the
+// user's and the system's) and home folder, so tests never read or write the
+// user's own settings or what is installed on the machine.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   const fs::path root(pattern);
   fs::create_directories(root / "home");
   setenv("QRN_REGISTRY_FILE", (root / "registry.qreg").c_str(), 1);
+  setenv("QRN_SYSTEM_REGISTRY_FILE", (root / "system-registry.qreg").c_str(), 1);
   setenv("HOME", (root / "home").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "testing/ChildProcess.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryText.h"
 #include "platform/RegistryTransaction.h"
@@ -68,15 +69,7 @@ class RegistryTest : public ::testing::Test {
   const fs::path& file_ = registry_.path();
 };
 
-// Runs `child` in a forked process and answers its exit code.
-template <class Child>
-int inChildProcess(Child child) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(child());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
+using fixture::inChildProcess;
 
 struct ValueCase {
   const char* label;
@@ -653,6 +646,155 @@ TEST_F(RegistryTest, AbandonedTransactionLeavesTheRegistryAsItWas) {
             0);
 }
 
+// The system file beneath the user's: what the system file holds is found
+// where the user's file lacks it, and changes go to one file only.
+class RegistryLayersTest : public RegistryTest {
+ protected:
+  const fs::path& system_ = registry_.systemPath();
+
+  // Runs `change` with changes sent to the system file.
+  template <class Change>
+  static void inSystemFile(Change change) {
+    RegistrySetChangedFile(RegistryFileChoice::System);
+    change();
+    RegistrySetChangedFile(RegistryFileChoice::User);
+  }
+
+  static std::optional<DWORD> dword(const char16_t* path, const char16_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    const LONG status = query(key, name, type, data);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || data.size() != 4) return std::nullopt;
+    return static_cast<DWORD>(data[0] | data[1] << 8 | data[2] << 16 | static_cast<DWORD>(data[3]) << 24);
+  }
+
+  static std::vector<BYTE> le(DWORD value) {
+    return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+            static_cast<BYTE>(value >> 24)};
+  }
+
+  static std::vector<std::u16string> subkeysOf(HKEY root, const char16_t* path) {
+    HKEY key = nullptr;
+    std::vector<std::u16string> names;
+    if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+    char16_t name[256];
+    for (DWORD i = 0;; ++i) {
+      DWORD size = 256;
+      if (RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      names.emplace_back(name, size);
+    }
+    RegCloseKey(key);
+    return names;
+  }
+};
+
+TEST_F(RegistryLayersTest, LookupsFindTheSystemFilesItemsThatTheUsersFileLacks) {
+  inSystemFile([&] {
+    HKEY key = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product");
+    ASSERT_EQ(setBytes(key, u"Installed", REG_DWORD, le(1)), ERROR_SUCCESS);
+    ASSERT_EQ(setBytes(key, u"Shared", REG_DWORD, le(2)), ERROR_SUCCESS);
+    RegCloseKey(create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product\\FromSystem"));
+    RegCloseKey(create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product\\Both"));
+  });
+  HKEY key = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product");
+  ASSERT_EQ(setBytes(key, u"shared", REG_DWORD, le(3)), ERROR_SUCCESS);
+  RegCloseKey(key);
+  RegCloseKey(create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product\\both"));
+  RegCloseKey(create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product\\A user's"));
+
+  EXPECT_EQ(dword(u"SOFTWARE\\Product", u"Installed"), 1u);
+  EXPECT_EQ(dword(u"SOFTWARE\\Product", u"Shared"), 3u) << "the user's value stands over the system's";
+  EXPECT_EQ(subkeysOf(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product"),
+            (std::vector<std::u16string>{u"A user's", u"Both", u"FromSystem"}))
+      << "one key of both files, spelt as the system file spells it";
+  EXPECT_EQ(readFile(system_).find("user"), std::string::npos) << "the user's changes stay in the user's file";
+  EXPECT_EQ(readFile(file_).find("Installed"), std::string::npos);
+}
+
+TEST_F(RegistryLayersTest, AFreshProcessWithoutAUserFileReadsTheSystemFile) {
+  inSystemFile([&] {
+    HKEY key = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product");
+    ASSERT_EQ(setBytes(key, u"Installed", REG_DWORD, le(7)), ERROR_SUCCESS);
+    RegCloseKey(key);
+  });
+  EXPECT_FALSE(fs::exists(file_));
+  EXPECT_EQ(fs::status(system_).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read)
+      << "every user reads the system file";
+  EXPECT_EQ(inChildProcess([] { return dword(u"SOFTWARE\\Product", u"Installed") == 7u ? 0 : 1; }), 0);
+}
+
+TEST_F(RegistryLayersTest, ChangingAKeyOfTheSystemFileWritesItIntoTheUsersFile) {
+  inSystemFile([&] { RegCloseKey(create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product\\Deep")); });
+  const std::string systemBefore = readFile(system_);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product\\Deep", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(setBytes(key, u"Mine", REG_DWORD, le(5)), ERROR_SUCCESS);
+  RegCloseKey(key);
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            &disposition),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY)) << "the system file's key was there already";
+  EXPECT_EQ(readFile(system_), systemBefore);
+  EXPECT_NE(readFile(file_).find("Mine"), std::string::npos);
+  EXPECT_EQ(dword(u"SOFTWARE\\Product\\Deep", u"Mine"), 5u);
+}
+
+TEST_F(RegistryLayersTest, DeletingRemovesOnlyWhatTheFileThatTakesChangesHolds) {
+  inSystemFile([&] {
+    HKEY key = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product");
+    ASSERT_EQ(setBytes(key, u"Value", REG_DWORD, le(1)), ERROR_SUCCESS);
+    RegCloseKey(key);
+    RegCloseKey(create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product\\Sub"));
+  });
+  const std::string systemBefore = readFile(system_);
+  HKEY key = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product");
+  EXPECT_EQ(RegDeleteValueW(key, u"Value"), ERROR_FILE_NOT_FOUND) << "the user's file holds no such value";
+  ASSERT_EQ(setBytes(key, u"Value", REG_DWORD, le(2)), ERROR_SUCCESS);
+  EXPECT_EQ(dword(u"SOFTWARE\\Product", u"Value"), 2u);
+  EXPECT_EQ(RegDeleteValueW(key, u"Value"), ERROR_SUCCESS);
+  EXPECT_EQ(dword(u"SOFTWARE\\Product", u"Value"), 1u) << "the system's value shows again";
+  EXPECT_EQ(RegDeleteTreeW(key, u"Sub"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+  EXPECT_EQ(subkeysOf(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product"), std::vector<std::u16string>{u"Sub"});
+  EXPECT_EQ(readFile(system_), systemBefore);
+
+  inSystemFile([&] { EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product"), ERROR_SUCCESS); });
+  EXPECT_EQ(dword(u"SOFTWARE\\Product", u"Value"), std::nullopt);
+}
+
+TEST_F(RegistryLayersTest, ATransactionOfTheSystemFileWritesItOnceAndLeavesTheUsersFile) {
+  RegCloseKey(create(HKEY_CURRENT_USER, u"Software\\Settings"));
+  const std::string userBefore = readFile(file_);
+  inSystemFile([&] {
+    RegistryTransaction transaction;
+    ASSERT_EQ(transaction.Status(), ERROR_SUCCESS);
+    RegCloseKey(create(HKEY_CLASSES_ROOT, u"CLSID\\{X}\\InprocServer32"));
+    EXPECT_EQ(subkeysOf(HKEY_CLASSES_ROOT, u"CLSID"), std::vector<std::u16string>{u"{X}"});
+    EXPECT_FALSE(fs::exists(system_)) << "nothing is written before the commit";
+    EXPECT_EQ(transaction.Commit(), ERROR_SUCCESS);
+  });
+  EXPECT_NE(readFile(system_).find("InprocServer32"), std::string::npos);
+  EXPECT_EQ(readFile(file_), userBefore);
+}
+
+TEST_F(RegistryLayersTest, ADamagedSystemFileAnswersBadDatabaseAndIsKept) {
+  std::ofstream(system_, std::ios::binary) << "QRNREG 2\nkey \"HKEY_LOCAL_MACHINE\"\n";
+  const std::string before = readFile(system_);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &key), ERROR_BADDB);
+  inSystemFile([&] {
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_BADDB);
+  });
+  EXPECT_EQ(readFile(system_), before);
+}
+
 struct LocationCase {
   const char* label;
   const char* registryFile;
@@ -695,4 +837,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LocationCase{"relative config home ignored", nullptr, "cfg", "/home/u",
                                    "/home/u/.config/qrnse/registry"},
                       LocationCase{"home", "", nullptr, "/home/u", "/home/u/.config/qrnse/registry"}));
+
+TEST(RegistrySystemLocation, SystemFileFollowsItsVariableElseLivesInEtc) {
+  const std::string saved = std::getenv("QRN_SYSTEM_REGISTRY_FILE") ? std::getenv("QRN_SYSTEM_REGISTRY_FILE") : "";
+  setenv("QRN_SYSTEM_REGISTRY_FILE", "/srv/r.qreg", 1);
+  EXPECT_EQ(RegistryStore::SystemFilePath(), "/srv/r.qreg");
+  unsetenv("QRN_SYSTEM_REGISTRY_FILE");
+  EXPECT_EQ(RegistryStore::SystemFilePath(), "/etc/qrnse/registry");
+  setenv("QRN_SYSTEM_REGISTRY_FILE", "", 1);
+  EXPECT_EQ(RegistryStore::SystemFilePath(), "/etc/qrnse/registry");
+  setenv("QRN_SYSTEM_REGISTRY_FILE", saved.c_str(), 1);
+}
 }  // namespace

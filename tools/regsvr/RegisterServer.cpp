@@ -1,7 +1,11 @@
 // qrn-regsvr: registers or unregisters an in-process server library by calling
 // its DllRegisterServer / DllUnregisterServer export, as the platform's
 // registration tool does.
-//   qrn-regsvr [-u] <library>
+//   qrn-regsvr [-u] [--system] <library>
+// --system writes the system registry file, which every user of the machine
+// reads beneath their own, instead of the user's. The library reaches the
+// registry through the same platform runtime as this program, so the choice
+// made here holds for its registration.
 
 #include <dlfcn.h>
 
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/Registry.h"
 #include "platform/Types.h"
 
 namespace {
@@ -42,16 +47,20 @@ int run(const char* library, bool unregister) {
 
 int main(int argc, char** argv) {
   bool unregister = false;
+  bool system = false;
   const char* library = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-u") == 0)
       unregister = true;
+    else if (std::strcmp(argv[i], "--system") == 0)
+      system = true;
     else
       library = argv[i];
   }
   if (!library) {
-    std::fprintf(stderr, "usage: qrn-regsvr [-u] <library>\n");
+    std::fprintf(stderr, "usage: qrn-regsvr [-u] [--system] <library>\n");
     return 2;
   }
+  if (system) RegistrySetChangedFile(RegistryFileChoice::System);
   return run(library, unregister);
 }

@@ -1,0 +1,25 @@
+// qrn-product-key: writes the product key that the GUI reads (the package
+// version and the folder of the maker's DOS tool) into the system registry
+// file, for every user of the machine. The installer runs it.
+//   qrn-product-key <DOS tool folder>
+
+#include <cstdio>
+#include <string>
+
+#include "launcher/installer/ProductKey.h"
+#include "platform/Registry.h"
+#include "platform/TextCodec.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2 || !*argv[1]) {
+    std::fprintf(stderr, "usage: qrn-product-key <DOS tool folder>\n");
+    return 2;
+  }
+  RegistrySetChangedFile(RegistryFileChoice::System);
+  const LONG status = WriteProductKey(utf8ToUtf16(QRN_PACKAGE_VERSION), utf8ToUtf16(argv[1]));
+  if (status != ERROR_SUCCESS) {
+    std::fprintf(stderr, "qrn-product-key: the registry answered %d\n", static_cast<int>(status));
+    return 1;
+  }
+  return 0;
+}

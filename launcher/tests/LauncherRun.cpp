@@ -1,0 +1,106 @@
+#include "LauncherRun.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "launcher/Launcher.h"
+
+namespace launcher_test {
+namespace fs = std::filesystem;
+
+namespace {
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+}  // namespace
+
+LaunchOutcome runProgram(const fs::path& program, const std::map<std::string, std::string>& environment,
+                         int asUser) {
+  std::vector<std::string> args;
+  if (asUser > 0) {
+    const std::string id = std::to_string(asUser);
+    args = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+  }
+  args.push_back(program.string());
+  std::vector<std::string> env;
+  for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  char errorPattern[] = "/tmp/qrn-launcher-stderr-XXXXXX";
+  const int errorFd = mkstemp(errorPattern);
+  LaunchOutcome outcome;
+  if (errorFd < 0) return outcome;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  close(errorFd);
+  outcome.errorText = readText(errorPattern);
+  unlink(errorPattern);
+  return outcome;
+}
+
+LaunchOutcome runInProcess(std::span<const std::byte> installer, unsigned seed,
+                           const std::map<std::string, std::string>& environment) {
+  for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+  LaunchOutcome outcome;
+  LaunchSetup setup;
+  setup.installer = installer;
+  setup.seed = seed;
+  setup.effectiveUserId = [] { return uid_t{0}; };
+  setup.showError = [&](std::string_view message) { outcome.errorText += std::string(message) + "\n"; };
+  outcome.exitCode = RunLauncher(setup);
+  return outcome;
+}
+
+std::vector<std::byte> fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> chars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::byte> bytes(chars.size());
+  for (std::size_t i = 0; i < chars.size(); ++i) bytes[i] = static_cast<std::byte>(chars[i]);
+  return bytes;
+}
+
+bool appears(const fs::path& path) {
+  for (int i = 0; i < 400; ++i) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+SharedFolder::SharedFolder() {
+  char pattern[] = "/tmp/qrn-launcher-XXXXXX";
+  if (mkdtemp(pattern)) path_ = pattern;
+  fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+}
+
+SharedFolder::~SharedFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+}  // namespace launcher_test

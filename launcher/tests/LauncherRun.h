@@ -1,0 +1,48 @@
+#pragma once
+// Runs a launcher for the tests: the program as a process (optionally as
+// another user through setpriv), or RunLauncher in this process through its
+// seams where the tests are not the administrator.
+
+#include <filesystem>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace launcher_test {
+
+struct LaunchOutcome {
+  int exitCode = -1;
+  std::string errorText;  // standard error, or the messages shown
+};
+
+// Runs `program` with exactly `environment`; `asUser` > 0 runs it under that
+// user and group id with no supplementary groups.
+LaunchOutcome runProgram(const std::filesystem::path& program, const std::map<std::string, std::string>& environment,
+                         int asUser = -1);
+
+// Runs RunLauncher here as the administrator (through the seam) with TMPDIR
+// and QRN_TEST_MARKER set as given.
+LaunchOutcome runInProcess(std::span<const std::byte> installer, unsigned seed,
+                           const std::map<std::string, std::string>& environment);
+
+std::vector<std::byte> fileBytes(const std::filesystem::path& path);
+
+// Waits up to 20 s for `path` to exist.
+bool appears(const std::filesystem::path& path);
+
+// A folder under /tmp that every user may enter (the test main's own is the
+// test's alone); removed when it goes.
+class SharedFolder {
+ public:
+  SharedFolder();
+  ~SharedFolder();
+  SharedFolder(const SharedFolder&) = delete;
+  SharedFolder& operator=(const SharedFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace launcher_test
