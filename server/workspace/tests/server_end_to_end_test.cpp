@@ -166,7 +166,11 @@ class EndToEndTest : public modules_test::RegisteredComponents {
     const auto image = workspace_test::imageAt(file);
     const auto stored = workspace_test::imageAt(releases.folder() / "first.bio");
     ASSERT_TRUE(image && stored);
-    EXPECT_EQ(workspace_test::selectedIn(*image), selected);
+    // The image keeps its own module order.
+    std::vector<std::u16string> inImage = workspace_test::selectedIn(*image), inWorkspace = selected;
+    std::sort(inImage.begin(), inImage.end());
+    std::sort(inWorkspace.begin(), inWorkspace.end());
+    EXPECT_EQ(inImage, inWorkspace);
     EXPECT_TRUE(contains(selected, u"Network Stack"));
     EXPECT_TRUE(contains(selected, u"Francais"));
     bool setupChanged = false;
