@@ -354,9 +354,11 @@ TEST_P(ReadOnlyTarget, SaveRefusesAndLeavesTheOldFile) {
   const std::string old = "[Old]\r\nk=1\r\n";
   IniTestFolder::Write(path, old);
   set("S", "k", "v");
-  const std::filesystem::path locked = GetParam().folderReadOnly ? folder.Path() : std::filesystem::path(path);
+  const std::filesystem::path locked =
+      GetParam().folderReadOnly ? folder.Path() : std::filesystem::path(path);
   const auto permissions = std::filesystem::status(locked).permissions();
-  std::filesystem::permissions(locked, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
   const bool saved = parser.SaveIniFile(&status, path.c_str());
   const int savedStatus = status;
   CQuarnexParser another;
@@ -367,7 +369,8 @@ TEST_P(ReadOnlyTarget, SaveRefusesAndLeavesTheOldFile) {
   EXPECT_FALSE(opened) << "opening answers that the save could not write it";
   EXPECT_EQ(status, IniStatus::CannotOpenFile);
   EXPECT_EQ(IniTestFolder::Read(path), old);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1)
+      << "no temporary file left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyTarget,

@@ -53,7 +53,7 @@ inline std::u16string smbiosVariableName(ISmbiosNode* node) {
 // it, as the firmware takes it: (stored & ~mask) | (data & mask).
 // `storedName` names the image's variable when it differs from the record's.
 inline Bytes setupVariableExpected(IWorkspace* workspace, const FlashImage& release, std::u16string_view name,
-                            std::u16string_view storedName = {}) {
+                                   std::u16string_view storedName = {}) {
   CComPtr<ICmos> cmos;
   EXPECT_EQ(workspace->get_Cmos(&cmos), S_OK);
   CConfig* config = static_cast<CConfig*>(cmos.p);

@@ -162,7 +162,8 @@ class EndToEndTest : public modules_test::RegisteredComponents {
   void expectImageCarriesTheChanges() {
     const std::vector<std::u16string> selected = modules_test::selectedNames(flexOf(workspace));
     const std::filesystem::path file = releases.folder() / "custom.bio";
-    ASSERT_EQ(workspace->DumpBio(wide(file), SUB_SYS_MASK_FLEX | SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS), S_OK);
+    ASSERT_EQ(workspace->DumpBio(wide(file), SUB_SYS_MASK_FLEX | SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS),
+              S_OK);
     const auto image = workspace_test::imageAt(file);
     const auto stored = workspace_test::imageAt(releases.folder() / "first.bio");
     ASSERT_TRUE(image && stored);
@@ -201,8 +202,9 @@ class EndToEndTest : public modules_test::RegisteredComponents {
     const std::string before = "PATH A:\\\r\n";
     modules_test::writeFile(autoexec, std::vector<std::uint8_t>(before.begin(), before.end()));
     ASSERT_EQ(workspace->ModifyAutoexecBatFile(folder), S_OK);
-    EXPECT_EQ(ini_test::fileText(autoexec),
-              before + "\r\n@echo off\r\n\r\n\r\n:: Call Tavix(R) Quarnel batch file.\r\n\r\nCall qrn.bat \r\n");
+    EXPECT_EQ(
+        ini_test::fileText(autoexec),
+        before + "\r\n@echo off\r\n\r\n\r\n:: Call Tavix(R) Quarnel batch file.\r\n\r\nCall qrn.bat \r\n");
   }
 
   // The report names the release and shows what was changed.
