@@ -137,6 +137,23 @@ bool resolveLinks(const std::string& path, std::string& file, int& error) {
 }
 
 namespace {
+bool ownerMayWrite(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
+}  // namespace
+
+int fileWriteRefusal(const std::string& path) {
+  const std::string folder = folderOf(path);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  if (!ownerMayWrite(info) || ::access(folder.c_str(), W_OK | X_OK) != 0) return EACCES;
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return kNotARegularFile;
+  if (!ownerMayWrite(info) || ::access(path.c_str(), W_OK) != 0) return EACCES;
+  return 0;
+}
+
+namespace {
 void syncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;

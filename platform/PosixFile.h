@@ -43,6 +43,14 @@ bool isCannotOpenError(int error);
 // False with `error` for a loop of links or one that cannot be read.
 bool resolveLinks(const std::string& path, std::string& file, int& error);
 
+// 0 when a whole-file write may create or replace the file at the native
+// path, else the errno value of the refusal: ENOENT or ENOTDIR for a missing
+// folder, EACCES for a folder or file that may not be written, EISDIR or
+// kNotARegularFile for a target that is no regular file. A file or folder
+// whose owner write bit is clear is read-only also to a privileged caller,
+// who would otherwise replace it silently.
+int fileWriteRefusal(const std::string& path);
+
 // Writes `bytes` to a temporary file in the folder of the file `path` names
 // (a symbolic link stays and its target is replaced), flushes it, renames it
 // over that file and flushes the folder; on any failure the temporary file is

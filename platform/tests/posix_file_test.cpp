@@ -161,4 +161,35 @@ TEST_F(PosixFileTest, ReplacementOverAFolderFailsAndRemovesItsTemporary) {
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"dir"});
   EXPECT_TRUE(fs::is_empty(file("dir")));
 }
+// Read-only is the owner write bit clear, for a privileged caller too, whom
+// the permission check alone lets through.
+TEST_F(PosixFileTest, WriteRefusalAnswersBeforeAnythingIsTouched) {
+  write(file("plain.txt"), "x");
+  write(file("locked.txt"), "x");
+  fs::permissions(file("locked.txt"), fs::perms::owner_write, fs::perm_options::remove);
+  fs::create_directories(file("dir"));
+  fs::create_directories(file("locked"));
+  write(file("locked") / "inside.txt", "x");
+  fs::permissions(file("locked"), fs::perms::owner_write, fs::perm_options::remove);
+  ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    fs::path path;
+    int refusal;
+  } cases[] = {
+      {"a new file", file("new.txt"), 0},
+      {"a writable file", file("plain.txt"), 0},
+      {"a read-only file", file("locked.txt"), EACCES},
+      {"a new file in a read-only folder", file("locked") / "new.txt", EACCES},
+      {"a file in a read-only folder", file("locked") / "inside.txt", EACCES},
+      {"a missing folder", file("none") / "new.txt", ENOENT},
+      {"a file standing for the folder", file("plain.txt") / "new.txt", ENOTDIR},
+      {"a folder", file("dir"), EISDIR},
+      {"a FIFO", file("fifo"), kNotARegularFile},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fileWriteRefusal(c.path.string()), c.refusal) << c.name;
+  fs::permissions(file("locked"), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(contents(file("locked.txt")), "x");
+  EXPECT_FALSE(fs::exists(file("new.txt")));
+}
 }  // namespace

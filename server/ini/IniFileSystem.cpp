@@ -1,10 +1,7 @@
 #include "server/ini/IniFileSystem.h"
 
-#include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
 
 #include "platform/NativePath.h"
@@ -61,14 +58,7 @@ ReadResult ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes
   return isCannotOpenError(error) ? ReadResult::CannotOpen : ReadResult::ReadFailed;
 }
 
-bool CanCreateFile(std::string_view path) {
-  const std::string native = NativePath(path).string();
-  struct stat info {};
-  if (::stat(native.c_str(), &info) == 0) return S_ISREG(info.st_mode) && ::access(native.c_str(), W_OK) == 0;
-  if (errno != ENOENT) return false;
-  const std::filesystem::path folder = folderPath(FolderPart(path));
-  return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
+bool CanCreateFile(std::string_view path) { return fileWriteRefusal(NativePath(path).string()) == 0; }
 
 WriteResult WriteWholeFile(std::string_view path, std::string_view bytes) {
   if (!CanCreateFile(path)) return WriteResult::CannotOpen;

@@ -32,7 +32,8 @@ ReadResult ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes
 
 // Whether a save could create the file or replace the one there, without
 // touching it: an existing file must be a regular file the caller may write,
-// a missing one needs a folder the caller may write in.
+// a missing one needs a folder the caller may write in. A file or folder
+// whose owner write bit is clear is read-only, also to a privileged caller.
 bool CanCreateFile(std::string_view path);
 
 enum class WriteResult { Ok, CannotOpen, WriteFailed };

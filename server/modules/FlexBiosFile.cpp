@@ -1,13 +1,10 @@
 // Writing the changed flash image to a file: rendered into a temporary
 // compound-file stream first, so that its size is known before the free
-// space is asked and the target is touched.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+// space is asked and the target is touched, then replacing the target whole.
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/CompoundFile.h"
 #include "platform/NativePath.h"
@@ -17,8 +14,6 @@
 #include "server/modules/FlexEngineAccess.h"
 
 namespace {
-
-constexpr ULONG kCopyBlockSize = 4096;
 
 HRESULT errorFromErrno(int error) {
   return HRESULT_FROM_WIN32(static_cast<LONG>(win32ErrorFromErrno(error)));
@@ -41,51 +36,20 @@ bool filesystemFreeSpace(const std::string& folder, ULONGLONG& freeBytes) {
   return true;
 }
 
-// A target file being written; removed again unless it was completed.
-class TargetFile {
- public:
-  explicit TargetFile(std::string path) : path_(std::move(path)) {}
-  TargetFile(const TargetFile&) = delete;
-  TargetFile& operator=(const TargetFile&) = delete;
-  ~TargetFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (created_ && !completed_) ::unlink(path_.c_str());
+// The rendered image, read back whole from its scratch stream.
+HRESULT imageBytes(IStream* image, ULONGLONG size, std::vector<BYTE>& bytes) {
+  if (size > kWholeFileReadCeiling) return E_OUTOFMEMORY;
+  bytes.resize(static_cast<std::size_t>(size));
+  HRESULT hr = rewindStream(image);
+  for (std::size_t at = 0; SUCCEEDED(hr) && at < bytes.size();) {
+    const ULONG wanted = static_cast<ULONG>(bytes.size() - at);  // at most the ceiling, 1 GiB
+    ULONG read = 0;
+    hr = image->Read(bytes.data() + at, wanted, &read);
+    if (SUCCEEDED(hr) && read == 0) hr = STG_E_READFAULT;
+    at += read;
   }
-
-  HRESULT create() {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) return errorFromErrno(errno);
-    created_ = true;
-    return S_OK;
-  }
-
-  HRESULT write(const BYTE* data, ULONG size) {
-    while (size > 0) {
-      const ssize_t written = ::write(fd_, data, size);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return errorFromErrno(written < 0 ? errno : ENOSPC);
-      data += written;
-      size -= static_cast<ULONG>(written);
-    }
-    return S_OK;
-  }
-
-  // Flushes to the disk and closes; only a file that got this far stays.
-  HRESULT complete() {
-    if (::fsync(fd_) != 0 && errno != EINVAL) return errorFromErrno(errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return errorFromErrno(errno);
-    completed_ = true;
-    return S_OK;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool created_ = false;
-  bool completed_ = false;
-};
+  return hr;
+}
 
 }  // namespace
 
@@ -115,15 +79,13 @@ HRESULT CFlex::writeImageFile(BSTR bstrFileName) {
   const FreeSpaceQuery& query = m_freeSpaceQuery ? m_freeSpaceQuery : FreeSpaceQuery(&filesystemFreeSpace);
   if (!query(nativePath(folderOf(target)), freeBytes) || freeBytes < size.QuadPart) return E_OUTOFMEMORY;
 
-  TargetFile file(nativePath(target));
-  hr = file.create();
-  if (SUCCEEDED(hr)) hr = rewindStream(image);
-  BYTE block[kCopyBlockSize];
-  for (ULONG read = kCopyBlockSize; SUCCEEDED(hr) && read == kCopyBlockSize;) {
-    read = 0;
-    hr = image->Read(block, kCopyBlockSize, &read);
-    if (SUCCEEDED(hr)) hr = file.write(block, read);
-  }
-  if (SUCCEEDED(hr)) hr = file.complete();
-  return FAILED(hr) ? hr : S_OK;
+  // Written beside the target and renamed over it only when whole, so a
+  // failed write leaves the old file as it was; a read-only one is refused.
+  const std::string file = nativePath(target);
+  int error = fileWriteRefusal(file);
+  if (error != 0) return errorFromErrno(error);
+  std::vector<BYTE> bytes;
+  hr = imageBytes(image, size.QuadPart, bytes);
+  if (FAILED(hr)) return hr;
+  return replaceFile(file, bytes, error) ? S_OK : errorFromErrno(error);
 }

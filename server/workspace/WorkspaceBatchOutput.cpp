@@ -43,7 +43,7 @@ HRESULT CWorkspace::ModifyAutoexecBatFile(BSTR bstrDir) {
   if (folder.empty()) return E_FAIL;
   try {
     const std::string path = nativePath(outputPathIn(folder, kAutoexecFileName));
-    if (outputRefusal(path) != 0) return E_FAIL;
+    if (fileWriteRefusal(path) != 0) return E_FAIL;
     std::vector<BYTE> bytes;
     int error = 0;
     // A missing file is created with the call.

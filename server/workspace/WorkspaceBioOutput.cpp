@@ -115,7 +115,7 @@ HRESULT writeImage(IFlex* flex, std::u16string_view target) {
   const std::string nativeTarget = nativePath(target);
   // As the INI output: a folder or file that cannot take the image is
   // reported as a drive without room for it.
-  if (outputRefusal(nativeTarget) != 0) return E_OUTOFMEMORY;
+  if (fileWriteRefusal(nativeTarget) != 0) return E_OUTOFMEMORY;
   const std::u16string scratch = scratchImagePath(target);
   const std::string nativeScratch = nativePath(scratch);
   CComBSTR scratchText(scratch);

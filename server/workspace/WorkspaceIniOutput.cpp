@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 
-#include "platform/NativePath.h"
 #include "platform/TextCodec.h"
 #include "server/fancontrol/CoTherm.h"
 #include "server/ini/IniStatus.h"
@@ -45,8 +44,6 @@ HRESULT CWorkspace::DumpIni(BSTR bstrFileName, LONG plSubsysMask, LONG /*plSubsy
     CQuarnexParser parser;
     int status = 0;
     if (!parser.OpenIniFile(ansiPath.c_str(), &status)) return openFailure(status);
-    // The writer lets a privileged process replace a read-only file.
-    if (outputRefusal(nativePath(path)) != 0) return E_OUTOFMEMORY;
     m_bstrIniFilePath = CComBSTR(path);
 
     // The value ends at a NUL, and so does the text the checksum covers.

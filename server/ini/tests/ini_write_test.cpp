@@ -340,4 +340,41 @@ TEST_F(Writing, FailingFreeSpaceQueryWritesNothing) {
   EXPECT_EQ(status, IniStatus::FolderMissing);
 }
 
+struct ReadOnlyCase {
+  const char* name;
+  bool folderReadOnly;  // else the file itself
+};
+
+class ReadOnlyTarget : public Writing, public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+// Read-only is the owner write bit clear, also when the tests run as root,
+// whom the permission check itself would let through.
+TEST_P(ReadOnlyTarget, SaveRefusesAndLeavesTheOldFile) {
+  const std::string path = open("locked.ini");
+  const std::string old = "[Old]\r\nk=1\r\n";
+  IniTestFolder::Write(path, old);
+  set("S", "k", "v");
+  const std::filesystem::path locked =
+      GetParam().folderReadOnly ? folder.Path() : std::filesystem::path(path);
+  const auto permissions = std::filesystem::status(locked).permissions();
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const bool saved = parser.SaveIniFile(&status, path.c_str());
+  const int savedStatus = status;
+  CQuarnexParser another;
+  const bool opened = another.OpenIniFile(path.c_str(), &status);
+  std::filesystem::permissions(locked, permissions);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(savedStatus, IniStatus::CannotOpenStream);
+  EXPECT_FALSE(opened) << "opening answers that the save could not write it";
+  EXPECT_EQ(status, IniStatus::CannotOpenFile);
+  EXPECT_EQ(IniTestFolder::Read(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1)
+      << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyTarget,
+                         ::testing::Values(ReadOnlyCase{"File", false}, ReadOnlyCase{"Folder", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -1,10 +1,8 @@
 // Writing the changed flash image to a file, read back by our engine, and the
-// failure paths that must leave no file behind.
+// failure paths that must leave no new file behind and an old one whole.
 
 #include <gmock/gmock.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "ModulesFixture.h"
@@ -13,6 +11,7 @@
 #include "platform/NativePath.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LogoPictures.h"
+#include "testing/builders/ScopedFileSizeLimit.h"
 
 namespace modules_test {
 namespace {
@@ -109,21 +108,44 @@ TEST_F(BiosFileTest, FailuresLeaveNoFile) {
   EXPECT_EQ(flex_->CreateBiosUpdateFile(empty), E_INVALIDARG);
 }
 
-TEST_F(BiosFileTest, AWriteThatFailsHalfwayRemovesThePartialFile) {
-  writeFile(folder_ / "custom.bio", {1, 2, 3});
-  CComBSTR target = targetPath("custom.bio");
-  // Files may not grow past 8 KiB while the 1 MiB image is written.
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 8192;
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const HRESULT answer = flex_->CreateBiosUpdateFile(target);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previousHandler);
-  EXPECT_TRUE(FAILED(answer));
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "custom.bio"));
+enum class Obstacle { FileSizeLimit, ReadOnlyFile, ReadOnlyFolder };
+
+// The image is written beside the target and renamed over it only when whole;
+// read-only is the owner write bit clear, also to root.
+TEST_F(BiosFileTest, AFailedWriteLeavesTheOldFileByteForByte) {
+  const struct {
+    const char* name;
+    Obstacle obstacle;
+    HRESULT expected;
+  } cases[] = {
+      {"files may not grow past 512 bytes", Obstacle::FileSizeLimit, HRESULT_FROM_WIN32(112)},
+      {"read-only file", Obstacle::ReadOnlyFile, E_ACCESSDENIED},
+      {"read-only folder", Obstacle::ReadOnlyFolder, E_ACCESSDENIED},
+  };
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd', '\r', '\n', 0, 0xFF};
+  const std::filesystem::path file = folder_ / "custom.bio";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(file, old);
+    CComBSTR target = targetPath("custom.bio");
+    HRESULT answer = S_OK;
+    if (c.obstacle == Obstacle::FileSizeLimit) {
+      const fixture::ScopedFileSizeLimit limit(512);
+      answer = flex_->CreateBiosUpdateFile(target);
+    } else {
+      const std::filesystem::path locked = c.obstacle == Obstacle::ReadOnlyFile ? file : folder_;
+      const auto permissions = std::filesystem::status(locked).permissions();
+      std::filesystem::permissions(locked, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
+      answer = flex_->CreateBiosUpdateFile(target);
+      std::filesystem::permissions(locked, permissions);
+    }
+    EXPECT_EQ(answer, c.expected);
+    EXPECT_EQ(readFile(file), old);
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+      EXPECT_EQ(entry.path().filename().string().rfind(".qrn-save-", 0), std::string::npos)
+          << "no temporary file left";
+  }
 }
 
 }  // namespace

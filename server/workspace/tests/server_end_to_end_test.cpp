@@ -1,14 +1,16 @@
 // A client's whole session through the registry: the server created by its
 // ProgID, a workspace made from a generated release, changed in every
-// component, saved, opened, reported and moved to the board's next release;
-// once more with the move driven by name through IDispatch. Each step is a
-// member of the fixture, so later outputs add steps of their own.
+// component, saved, opened, written out as the settings INI, the flash image,
+// the floppy's batch file and its autoexec.bat call, reported and moved to
+// the board's next release; once more with the move driven by name through
+// IDispatch. Each step is a member of the fixture.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
+#include "ImageReadBack.h"
 #include "ServerFixture.h"
 #include "platform/ComRuntime.h"
 #include "platform/Dispatch.h"
@@ -16,6 +18,9 @@
 #include "platform/Variant.h"
 #include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
+#include "testing/IniTestFile.h"
+#include "testing/builders/FlashReleases.h"
+#include "testing/builders/RealisticRelease.h"
 
 namespace server_test {
 namespace {
@@ -31,6 +36,16 @@ HRESULT invokeByName(IDispatch* object, const char16_t* member, std::vector<VARI
   DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
   if (result) VariantInit(result);
   return object->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, nullptr, nullptr);
+}
+
+CComBSTR wide(const std::filesystem::path& path) { return CComBSTR(path.u16string().c_str()); }
+
+// The text of one INI section, from its header to the next one.
+std::string sectionOf(const std::string& ini, const std::string& name) {
+  const std::size_t start = ini.find("\r\n[" + name + "]\r\n");
+  if (start == std::string::npos) return {};
+  const std::size_t end = ini.find("\r\n[", start + 2);
+  return ini.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 VARIANT byRef(VARTYPE type, void* value) {
@@ -116,6 +131,82 @@ class EndToEndTest : public modules_test::RegisteredComponents {
     expectTheChanges(u"QRN.86A.0042.2007.0805");
   }
 
+  // The settings INI as the workspace now writes it; every line ends in CR LF.
+  std::string dumpedIni(const char* name) {
+    const std::filesystem::path file = releases.folder() / name;
+    EXPECT_EQ(workspace->DumpIni(wide(file), SUB_SYS_MASK_OFFERED, 0), S_OK);
+    const std::string ini = ini_test::fileText(file);
+    EXPECT_FALSE(ini.empty());
+    for (std::size_t at = ini.find('\n'); at != std::string::npos; at = ini.find('\n', at + 1))
+      EXPECT_TRUE(at > 0 && ini[at - 1] == '\r') << "a bare LF at " << at;
+    return ini;
+  }
+
+  void keepTheNewWorkspacesIni() { unchangedIni = dumpedIni("unchanged.ini"); }
+
+  void expectIniShowsTheChanges(const std::string& biosId) {
+    const std::string ini = dumpedIni("settings.ini");
+    EXPECT_NE(ini.find("\r\n[ReferenceSystem]\r\nReferenceID=" + biosId + "\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("\r\n[SMBIOS.Values]\r\nSystemManufacturer=Board 7\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("\r\n[Therm.ZoneA]\r\nTempLow(Celsius)=" + std::to_string(fanValue) + "\r\n"),
+              std::string::npos);
+    const auto setupData = [](const std::string& text) {
+      return sectionOf(text, "Configuration.ImageData0") + sectionOf(text, "Configuration.ImageData1");
+    };
+    EXPECT_NE(ini.find("\r\nVariableData1="), std::string::npos);
+    EXPECT_NE(setupData(ini), setupData(unchangedIni)) << "the changed settings";
+  }
+
+  // The image, read back by the engine, holds the selection and the setup and
+  // SMBIOS variables as changed; the workspace's own selection stays.
+  void expectImageCarriesTheChanges() {
+    const std::vector<std::u16string> selected = modules_test::selectedNames(flexOf(workspace));
+    const std::filesystem::path file = releases.folder() / "custom.bio";
+    ASSERT_EQ(workspace->DumpBio(wide(file), SUB_SYS_MASK_FLEX | SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS),
+              S_OK);
+    const auto image = workspace_test::imageAt(file);
+    const auto stored = workspace_test::imageAt(releases.folder() / "first.bio");
+    ASSERT_TRUE(image && stored);
+    // The image keeps its own module order.
+    std::vector<std::u16string> inImage = workspace_test::selectedIn(*image), inWorkspace = selected;
+    std::sort(inImage.begin(), inImage.end());
+    std::sort(inWorkspace.begin(), inWorkspace.end());
+    EXPECT_EQ(inImage, inWorkspace);
+    EXPECT_TRUE(contains(selected, u"Network Stack"));
+    EXPECT_TRUE(contains(selected, u"Francais"));
+    bool setupChanged = false;
+    for (const auto& [vendor, name] : {std::pair{fixture::RealisticRelease::kSetupStore, u"Setup"},
+                                       std::pair{fixture::RealisticRelease::kExtraStore, u"Extra"}}) {
+      const workspace_test::Bytes written = workspace_test::contentsOf(*image, vendor, name);
+      EXPECT_EQ(written, workspace_test::setupVariableExpected(workspace, *stored, name));
+      setupChanged = setupChanged || written != workspace_test::contentsOf(*stored, vendor, name);
+    }
+    EXPECT_TRUE(setupChanged);
+    const std::string board("Board 7\0", 8);
+    EXPECT_EQ(workspace_test::contentsOf(*image, fixture::kSmbiosVendor,
+                                         workspace_test::smbiosVariableName(firstSmbiosNode(workspace))),
+              workspace_test::Bytes(board.begin(), board.end()));
+    EXPECT_EQ(modules_test::selectedNames(flexOf(workspace)), selected);
+  }
+
+  // The floppy's batch file with every step, as the batch output's golden
+  // file; autoexec.bat gets the call after what it held.
+  void expectFloppyFiles() {
+    const CComBSTR folder = wide(releases.folder());
+    ASSERT_EQ(workspace->DumpBatchToFloppy(folder, CComBSTR(u"SETUP"), CComBSTR(u"BIOS.BIO"),
+                                           SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_ENVCTL, 3),
+              S_OK);
+    EXPECT_EQ(ini_test::fileText(releases.folder() / "qrn.bat"),
+              ini_test::goldenText("server/workspace/tests/golden/qrn_full.bat"));
+    const std::filesystem::path autoexec = releases.folder() / "autoexec.bat";
+    const std::string before = "PATH A:\\\r\n";
+    modules_test::writeFile(autoexec, std::vector<std::uint8_t>(before.begin(), before.end()));
+    ASSERT_EQ(workspace->ModifyAutoexecBatFile(folder), S_OK);
+    EXPECT_EQ(
+        ini_test::fileText(autoexec),
+        before + "\r\n@echo off\r\n\r\n\r\n:: Call Tavix(R) Quarnel batch file.\r\n\r\nCall qrn.bat \r\n");
+  }
+
   // The report names the release and shows what was changed.
   void expectReportShows(const std::string& biosId) {
     CComPtr<IReport> report;
@@ -170,18 +261,24 @@ class EndToEndTest : public modules_test::RegisteredComponents {
   CComPtr<IServer> server;
   CComPtr<IWorkspace> workspace;
   std::u16string chosenQuietBoot, chosenLanguage;
+  std::string unchangedIni;
   LONG fanValue = 0;
 };
 
-TEST_F(EndToEndTest, ASessionCreatesChangesSavesOpensReportsAndMovesAWorkspace) {
+TEST_F(EndToEndTest, ASessionCreatesChangesSavesOpensWritesOutputsReportsAndMovesAWorkspace) {
   createServerByProgId();
   askAboutTheRelease();
   createWorkspace();
+  keepTheNewWorkspacesIni();
   changeEveryComponent();
   saveAndOpen();
+  expectIniShowsTheChanges("QRN.86A.0042.2007.0805");
+  expectImageCarriesTheChanges();
+  expectFloppyFiles();
   expectReportShows("QRN.86A.0042.2007.0805");
   queryTheMove();
   moveToTheSecondRelease();
+  expectIniShowsTheChanges("QRN.86A.0043.2007.1012");
   expectReportShows("QRN.86A.0043.2007.1012");
 }
 
