@@ -103,6 +103,7 @@ void JpegEncoder::defineComponents(const EncoderInput& input) {
     state_.scanComponents.push_back(static_cast<std::uint8_t>(id));
   }
   state_.scanSeen = true;
+  state_.fillNewPlanes = false;
   state_.setupScan();
 }
 
@@ -111,7 +112,7 @@ bool JpegEncoder::transform(const EncoderInput& input) {
   const int components = static_cast<int>(state_.frameComponents.size());
   for (int i = 0; i < components; ++i) {
     CImageJpegChannelDef& c = *state_.components[state_.frameComponents[i]];
-    c.coefficients.assign(static_cast<std::size_t>(c.blocksAcross) * c.blocksDown * 64, 0);
+    c.coefficients.resize(static_cast<std::size_t>(c.blocksAcross) * c.blocksDown * 64);  // every block is transformed
     const EdgeRepeat src{sources[i], input.stride, input.width, input.height};
     const int sx = c.horizontalSubsampling, sy = c.verticalSubsampling;
     // Fill the padded sample plane; a subsampled sample is the rounded mean

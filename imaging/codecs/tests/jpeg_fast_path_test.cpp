@@ -1,0 +1,174 @@
+// The JPEG codec's bulk paths (strip decode into its own buffer, planes
+// stored and read by rows) give the same bytes as the per-sample path through
+// the buffer's scan, over pictures of odd sizes in every sampling the codec
+// reads and every kind of file.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "imaging/codecs/ImageJpegCodecProcessor.h"
+#include "imaging/codecs/tests/support/JpegTestSupport.h"
+#include "imaging/core/FastPaths.h"
+#include "imaging/core/ImageBuffer.h"
+#include "imaging/core/ImageCcirBuffer.h"
+#include "imaging/core/ImageChannelScan.h"
+#include "imaging/core/ImageLuminanceBuffer.h"
+#include "imaging/core/MemFile.h"
+
+using namespace jpegtest;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+// Turns the bulk paths off for its lifetime.
+struct PerSamplePaths {
+  PerSamplePaths() { imaging::SetFastPathsEnabled(false); }
+  ~PerSamplePaths() { imaging::SetFastPathsEnabled(true); }
+};
+
+// Every slot's samples, slot after slot, and the buffer's size.
+Bytes samplesOf(const CImageBuffer& buffer) {
+  Bytes out;
+  for (int slot = 0; slot < CImageBuffer::kSlotCount; ++slot) {
+    auto scan = buffer.CreateChannelScan(slot);
+    if (!scan) continue;
+    out.push_back(static_cast<std::uint8_t>(slot));
+    for (LONG y = 0; y < buffer.GetHeight(); ++y) {
+      scan->MoveTo(0, y);
+      for (LONG x = 0; x < buffer.GetWidth(); ++x) out.push_back(static_cast<std::uint8_t>(scan->ReadNext() >> 24));
+    }
+  }
+  return out;
+}
+
+struct Outcome {
+  int result = -1;
+  int status = 0;
+  Bytes samples;
+  std::vector<int> percents;
+};
+
+class RecordingWindow : public CImageProcessorStatusWindow {
+ public:
+  std::vector<int> percents;
+
+ protected:
+  void Show(const std::u16string&, int percent) override { percents.push_back(percent); }
+};
+
+// Decodes into a buffer of the codec's making, or into `into` when given.
+Outcome decodeWith(const Bytes& file, CImageBuffer* into = nullptr) {
+  RecordingWindow window;
+  CMemFile memory(file);
+  CImageJpegCodecProcessor codec;
+  codec.AttachStatus(&window, nullptr, 0, 100);
+  codec.SetFile(&memory);
+  if (into) codec.AddOutput(into, false);
+  Outcome r;
+  r.result = codec.Process();
+  r.status = codec.GetStatus();
+  r.percents = window.percents;
+  if (r.result == 0) r.samples = samplesOf(*codec.GetOutputAs<CImageBuffer>(0));
+  return r;
+}
+
+struct FileCase {
+  const char* name;
+  int width, height;
+  const char* cjpegOptions;  // "-grayscale" for grey pictures
+  const char* variant;       // a jpegtran command applied to the file, or "" for none
+};
+
+const FileCase kFiles[] = {
+    {"OnePixelGrey", 1, 1, "-grayscale", ""},
+    {"OnePixel420", 1, 1, "-sample 2x2", ""},
+    {"OddGrey", 37, 23, "-grayscale", ""},
+    {"Odd444", 37, 23, "-sample 1x1", ""},
+    {"Odd422", 37, 23, "-sample 2x1", ""},
+    {"Odd440", 37, 23, "-sample 1x2", ""},
+    {"Odd420", 37, 23, "-sample 2x2", ""},
+    {"Odd411", 61, 19, "-sample 4x1", ""},
+    {"Odd410", 61, 35, "-sample 4x2", ""},
+    {"Wide420", 203, 9, "-sample 2x2 -quality 95", ""},
+    {"Tall444", 9, 131, "-sample 1x1 -quality 95", ""},
+    {"Restarts420", 77, 45, "-sample 2x2 -restart 1", ""},
+    {"RestartsEveryMcuGrey", 77, 45, "-grayscale -restart 1b", ""},
+    {"Optimised444", 64, 48, "-sample 1x1 -optimize", ""},
+    {"Progressive420", 77, 45, "-sample 2x2", "jpegtran -progressive"},
+    {"ProgressiveGrey", 77, 45, "-grayscale", "jpegtran -progressive"},
+    {"MultiScan420", 77, 45, "-sample 2x2", "jpegtran -scans MULTISCAN"},
+};
+
+class JpegFastPathTest : public ::testing::TestWithParam<FileCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(jpegToolsInstalled());
+    const FileCase& c = GetParam();
+    const auto folder = scratchFolder(c.name);
+    const bool grey = std::string(c.cjpegOptions).find("-grayscale") != std::string::npos;
+    ASSERT_TRUE(writePnm(folder / "source.pnm", makeTestPicture(c.width, c.height, grey)));
+    ASSERT_EQ(run(std::string("cjpeg ") + c.cjpegOptions + " " + (folder / "source.pnm").string() + " > " +
+                  (folder / "base.jpg").string()),
+              0);
+    std::string variant = c.variant;
+    if (variant.empty()) {
+      file_ = readFile(folder / "base.jpg");
+      return;
+    }
+    // Non-interleaved sequential scans: one per component.
+    const std::string script = "0: 0 63 0 0;\n1: 0 63 0 0;\n2: 0 63 0 0;\n";
+    ASSERT_TRUE(writeFile(folder / "scans.txt", {script.begin(), script.end()}));
+    if (const auto at = variant.find("MULTISCAN"); at != std::string::npos)
+      variant.replace(at, 9, (folder / "scans.txt").string());
+    ASSERT_EQ(run(variant + " " + (folder / "base.jpg").string() + " > " + (folder / "variant.jpg").string()), 0);
+    file_ = readFile(folder / "variant.jpg");
+  }
+  Bytes file_;
+};
+
+TEST_P(JpegFastPathTest, DecodedSamplesAndProgressEqualThePerSamplePath) {
+  const Outcome fast = decodeWith(file_);
+  ASSERT_EQ(fast.result, 0);
+  Outcome perSample;
+  {
+    PerSamplePaths off;
+    perSample = decodeWith(file_);
+  }
+  ASSERT_EQ(perSample.result, 0);
+  EXPECT_EQ(fast.samples, perSample.samples);
+  EXPECT_EQ(fast.percents, perSample.percents);
+
+  // A caller's buffer of the codec's kind takes the planes by rows.
+  const bool grey = std::string(GetParam().cjpegOptions).find("-grayscale") != std::string::npos;
+  std::unique_ptr<CImageBuffer> own;
+  if (grey)
+    own = std::make_unique<CImageLuminanceBuffer>();
+  else
+    own = std::make_unique<CImageCcirBuffer>();
+  const Outcome rows = decodeWith(file_, own.get());
+  ASSERT_EQ(rows.result, 0);
+  EXPECT_EQ(rows.samples, perSample.samples);
+}
+
+TEST_P(JpegFastPathTest, TruncatedFileFailsAsThePerSamplePath) {
+  for (const std::size_t keep : {file_.size() / 2, file_.size() - 2}) {
+    const Bytes cut(file_.begin(), file_.begin() + static_cast<std::ptrdiff_t>(keep));
+    const Outcome fast = decodeWith(cut);
+    Outcome perSample;
+    {
+      PerSamplePaths off;
+      perSample = decodeWith(cut);
+    }
+    EXPECT_EQ(fast.result, perSample.result) << keep;
+    EXPECT_EQ(fast.status, perSample.status) << keep;
+    EXPECT_EQ(fast.samples, perSample.samples) << keep;
+    EXPECT_TRUE(std::is_sorted(fast.percents.begin(), fast.percents.end())) << keep;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegFastPathTest, ::testing::ValuesIn(kFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
