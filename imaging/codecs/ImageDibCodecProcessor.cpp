@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <span>
+#include <utility>
 
 #include "imaging/codecs/ImageDibCodecMode.h"
+#include "imaging/core/FastPaths.h"
 #include "imaging/core/FileException.h"
 #include "imaging/core/ImageGetOctreePaletteProcessor.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
@@ -295,7 +298,13 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
   if (!scan) return Refuse(statusUnsupported);
   header.bitCount_ = bits;
   header.compression_ = compression;
-  if (compression == CDibHeader::rgb)
+  dib::Planes planes;
+  if (DirectPlanes(*target, compression == CDibHeader::bitfields && header.masks_[3] != 0, planes)) {
+    if (compression == CDibHeader::rgb || compression == CDibHeader::bitfields)
+      DecodeRows(stream, header, planes);
+    else
+      DecodeRunLengthDirect(stream, header, planes);
+  } else if (compression == CDibHeader::rgb)
     DecodePaletted(stream, header, *scan);
   else if (compression == CDibHeader::bitfields)
     DecodeBitfields(stream, header, *target, *scan);
@@ -304,6 +313,75 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
   palette_.clear();
   if (created) AddOutput(created.release(), true);
   return resultDone;
+}
+
+namespace {
+
+// A channel that is one unsubsampled tile of 1-byte samples, as the codec's
+// own buffers have.
+bool IsWholePlane(const CImageChannel* c) {
+  return c && c->GetBytesPerSample() == 1 && c->GetTileCount() == 1 && c->GetHLog() == 0 && c->GetVLog() == 0 &&
+         c->GetTileWidth() == c->GetWidth();
+}
+
+}  // namespace
+
+bool CImageDibCodecProcessor::DirectPlanes(CImageBuffer& buffer, bool withOverlay, dib::Planes& planes) const {
+  if (!imaging::FastPathsEnabled()) return false;
+  const CRuntimeClass* own = greyPalette_ ? RUNTIME_CLASS(CImageLuminanceBuffer) : RUNTIME_CLASS(CImageRgbBuffer);
+  if (buffer.GetRuntimeClass() != own) return false;
+  static constexpr int kGrey[] = {3}, kRgb[] = {6, 7, 8};
+  const std::span<const int> slots = greyPalette_ ? std::span<const int>(kGrey) : std::span<const int>(kRgb);
+  CImageChannel* overlay = withOverlay ? buffer.GetChannel(CImageBuffer::kOverlaySlot) : nullptr;
+  // Checked before any plane is taken, so that a refusal leaves the buffer as it was.
+  if (!std::all_of(slots.begin(), slots.end(), [&](int slot) { return IsWholePlane(buffer.GetChannel(slot)); }) ||
+      (overlay && !IsWholePlane(overlay)))
+    return false;
+  planes = {};
+  planes.width = static_cast<std::size_t>(buffer.GetWidth());
+  for (int slot : slots) planes.colour[static_cast<std::size_t>(planes.count++)] = buffer.GetChannel(slot)->PlaneForOverwrite();
+  if (overlay) planes.overlay = overlay->PlaneForOverwrite();
+  return true;
+}
+
+dib::PaletteBytes CImageDibCodecProcessor::PaletteTable(int planes) const {
+  dib::PaletteBytes table{};
+  for (DWORD i = 0; i < table.size(); ++i) {
+    const Colour& c = PaletteColour(i);
+    table[i] = {static_cast<BYTE>(c.red >> 24), static_cast<BYTE>(planes == 1 ? 0 : c.green >> 24),
+                static_cast<BYTE>(planes == 1 ? 0 : c.blue >> 24)};
+  }
+  return table;
+}
+
+void CImageDibCodecProcessor::DecodeRows(CBitStream& stream, const CDibHeader& header, const dib::Planes& planes) {
+  const LONG width = header.width_, height = header.height_;
+  const int bits = header.bitCount_;
+  std::vector<BYTE> row(static_cast<std::size_t>(RowBytes(width, bits)));
+  const dib::PaletteBytes palette = bits <= 8 ? PaletteTable(planes.count) : dib::PaletteBytes{};
+  std::array<dib::FieldLevels, 4> fields;
+  if (bits > 8)
+    for (std::size_t i = 0; i < 4; ++i) fields[i] = dib::FieldLevels(header.masks_[i]);
+  LONG r = 0;
+  try {
+    for (; r < height; ++r) {
+      StatusForRow(r, height);
+      ReadRow(stream, row);
+      const auto y = static_cast<std::size_t>(header.topDown_ ? r : height - 1 - r);
+      if (bits <= 8)
+        dib::StorePalettedRow(row.data(), bits, palette, planes, y);
+      else
+        dib::StoreBitfieldRow(row.data(), (bits + 7) / 8, fields, planes, y);
+    }
+  } catch (...) {
+    // The rows never read hold what a fresh buffer holds.
+    for (; r < height; ++r) {
+      const auto y = static_cast<std::size_t>(header.topDown_ ? r : height - 1 - r);
+      for (int p = 0; p < planes.count; ++p) std::fill_n(planes.at(p, 0, y), planes.width, BYTE{0});
+      if (planes.overlay) std::fill_n(planes.overlay + y * planes.width, planes.width, BYTE{0});
+    }
+    throw;
+  }
 }
 
 void CImageDibCodecProcessor::DecodePaletted(CBitStream& stream, const CDibHeader& header, CImageScan& scan) {
@@ -410,6 +488,73 @@ void CImageDibCodecProcessor::DecodeRunLength(CBitStream& stream, const CDibHead
       ReadExactly(stream, absolute.data(), static_cast<UINT>(absolute.size()));
       RowBits pixels(absolute);
       for (int i = 0; i < value; ++i) put(pixels.Next(bits));
+    }
+  }
+}
+
+void CImageDibCodecProcessor::DecodeRunLengthDirect(CBitStream& stream, const CDibHeader& header,
+                                                     const dib::Planes& planes) {
+  const LONG width = header.width_, height = header.height_;
+  const int bits = header.bitCount_;
+  const dib::PaletteBytes palette = PaletteTable(planes.count);
+  // Pixels the data skips or never reaches keep palette entry 0.
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) dib::FillRun(palette, 0, planes, 0, planes.width, y);
+  LONG fileRow = 0;
+  LONGLONG x = 0;  // wide: runs past the row's end only move it further
+  const auto rowY = [&] { return static_cast<std::size_t>(header.topDown_ ? fileRow : height - 1 - fileRow); };
+  // The part of [x, x + count) inside the row.
+  const auto visible = [&](LONGLONG count) {
+    const LONGLONG from = std::min<LONGLONG>(x, width), to = std::min<LONGLONG>(x + count, width);
+    return std::pair<LONGLONG, LONGLONG>(from, std::max(from, to));
+  };
+  const auto readPair = [&](BYTE& a, BYTE& b, bool endAllowed) {
+    BYTE pair[2];
+    const UINT got = stream.Read(pair, 2);
+    if (got == 0 && endAllowed) return false;
+    if (got != 2) ThrowEndOfFile();
+    a = pair[0];
+    b = pair[1];
+    return true;
+  };
+  std::array<BYTE, 256> absolute{};
+  BYTE count = 0, value = 0;
+  while (fileRow < height && readPair(count, value, true)) {
+    if (fileRow % 16 == 0 && x == 0) StatusForRow(fileRow, height);
+    if (count > 0) {
+      const auto [from, to] = visible(count);
+      if (bits == 8) {
+        dib::FillRun(palette, value, planes, static_cast<std::size_t>(from), static_cast<std::size_t>(to - from), rowY());
+      } else {
+        const std::size_t y = rowY();
+        for (LONGLONG p = from; p < to; ++p) {
+          const BYTE index = (p - x) % 2 == 0 ? static_cast<BYTE>(value >> 4) : static_cast<BYTE>(value & 0x0F);
+          for (int c = 0; c < planes.count; ++c) *planes.at(c, static_cast<std::size_t>(p), y) = palette[index][c];
+        }
+      }
+      x += count;
+      continue;
+    }
+    if (value == 0) {
+      ++fileRow;
+      x = 0;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      BYTE dx = 0, dy = 0;
+      readPair(dx, dy, false);
+      x += dx;
+      fileRow += dy;
+    } else {
+      const auto bytes = static_cast<UINT>((value * bits + 7) / 8);
+      ReadExactly(stream, absolute.data(), bytes + (bytes & 1));
+      const auto [from, to] = visible(value);
+      const std::size_t y = rowY();
+      for (LONGLONG p = from; p < to; ++p) {
+        const auto i = static_cast<std::size_t>(p - x);
+        const BYTE index = bits == 8 ? absolute[i] : static_cast<BYTE>(i % 2 == 0 ? absolute[i / 2] >> 4 : absolute[i / 2] & 0x0F);
+        for (int c = 0; c < planes.count; ++c) *planes.at(c, static_cast<std::size_t>(p), y) = palette[index][c];
+      }
+      x += value;
     }
   }
 }

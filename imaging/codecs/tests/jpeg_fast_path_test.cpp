@@ -9,39 +9,18 @@
 #include <vector>
 
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
+#include "imaging/codecs/tests/support/FastPathTestSupport.h"
 #include "imaging/codecs/tests/support/JpegTestSupport.h"
-#include "imaging/core/FastPaths.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/ImageCcirBuffer.h"
-#include "imaging/core/ImageChannelScan.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
 #include "imaging/core/MemFile.h"
 
+using namespace fastpathtest;
 using namespace jpegtest;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
-
-// Turns the bulk paths off for its lifetime.
-struct PerSamplePaths {
-  PerSamplePaths() { imaging::SetFastPathsEnabled(false); }
-  ~PerSamplePaths() { imaging::SetFastPathsEnabled(true); }
-};
-
-// Every slot's samples, slot after slot, and the buffer's size.
-Bytes samplesOf(const CImageBuffer& buffer) {
-  Bytes out;
-  for (int slot = 0; slot < CImageBuffer::kSlotCount; ++slot) {
-    auto scan = buffer.CreateChannelScan(slot);
-    if (!scan) continue;
-    out.push_back(static_cast<std::uint8_t>(slot));
-    for (LONG y = 0; y < buffer.GetHeight(); ++y) {
-      scan->MoveTo(0, y);
-      for (LONG x = 0; x < buffer.GetWidth(); ++x) out.push_back(static_cast<std::uint8_t>(scan->ReadNext() >> 24));
-    }
-  }
-  return out;
-}
 
 struct Outcome {
   int result = -1;
