@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/codecs/ImageJpegCodecMode.h"
+#include "imaging/codecs/JpegColourRows.h"
 #include "imaging/codecs/JpegDecoder.h"
 #include "imaging/codecs/JpegEncoder.h"
 #include "imaging/codecs/JpegStripStore.h"
@@ -14,6 +15,7 @@
 #include "imaging/core/ImageCcirBuffer.h"
 #include "imaging/core/ImageChannel.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
+#include "imaging/core/ImageRgbBuffer.h"
 #include "imaging/core/ImageScan.h"
 #include "imaging/core/MemFile.h"
 
@@ -45,6 +47,48 @@ BYTE* DirectPlane(CImageChannel* channel) {
       channel->GetVLog() != 0 || channel->GetTileWidth() != channel->GetWidth())
     return nullptr;
   return channel->PlaneForOverwrite();
+}
+
+// Whole 1-byte planes of a buffer for the encoder: Y (Cb, Cr) of the
+// codec's own kinds as they are, or the red, green and blue planes of an
+// RGB buffer to convert; none for any other buffer.
+struct ReadPlanes {
+  enum Kind { None, Own, Rgb } kind = None;
+  std::array<const std::uint8_t*, 3> planes{};
+};
+
+const std::uint8_t* ReadablePlane(CImageChannel* channel) {
+  if (!channel || channel->GetBytesPerSample() != 1 || channel->GetTileCount() != 1 || channel->GetHLog() != 0 ||
+      channel->GetVLog() != 0 || channel->GetTileWidth() != channel->GetWidth())
+    return nullptr;
+  BYTE* block = nullptr;
+  ULONGLONG offset = 0;
+  channel->GetTile(0, block, offset, -1);
+  return block ? block + offset : nullptr;
+}
+
+ReadPlanes BulkPlanes(const CImageBuffer& buffer, bool grey) {
+  ReadPlanes out;
+  if (!imaging::FastPathsEnabled()) return out;
+  const CRuntimeClass* kind = buffer.GetRuntimeClass();
+  std::array<int, 3> slots{};
+  int count = 3;
+  if (kind == RUNTIME_CLASS(CImageCcirBuffer) && !grey) {
+    slots = {kSlotY, kSlotCb, kSlotCr};
+    out.kind = ReadPlanes::Own;
+  } else if (kind == RUNTIME_CLASS(CImageLuminanceBuffer) && grey) {
+    slots = {kSlotY, 0, 0};
+    count = 1;
+    out.kind = ReadPlanes::Own;
+  } else if (kind == RUNTIME_CLASS(CImageRgbBuffer) && !grey) {
+    slots = {6, 7, 8};
+    out.kind = ReadPlanes::Rgb;
+  } else {
+    return {};
+  }
+  for (int i = 0; i < count; ++i)
+    if (!(out.planes[i] = ReadablePlane(buffer.GetChannel(slots[i])))) return {};
+  return out;
 }
 
 std::uint8_t TopByteRounded(DWORD v) {
@@ -211,25 +255,46 @@ int CImageJpegCodecProcessor::Encode() {
   const int width = buffer->GetWidth(), height = buffer->GetHeight();
   const bool grey = buffer->IsGrey();
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
-  std::vector<std::uint8_t> y(pixels), cb(grey ? 0 : pixels), cr(grey ? 0 : pixels);
-  for (int row = 0; row < height; ++row) {
-    if (!Proceed(jpeg::kPlanesPercent * row / height)) return resultCancelled;
-    scan->MoveTo(0, row);
-    for (int col = 0; col < width; ++col) {
-      DWORD vy = 0, vcb = 0, vcr = 0;
-      scan->ReadCCIR(vy, vcb, vcr);
-      const std::size_t i = static_cast<std::size_t>(row) * width + col;
-      y[i] = TopByteRounded(vy);
-      if (!grey) {
-        cb[i] = TopByteRounded(vcb);
-        cr[i] = TopByteRounded(vcr);
+  // The planes the encoder reads: a buffer's own channel memory when it is
+  // of the codec's kinds, rows gathered here otherwise.
+  imaging::FreshVector<std::uint8_t> y, cb, cr;
+  std::array<const std::uint8_t*, 3> planes{};
+  const ReadPlanes bulk = BulkPlanes(*buffer, grey);
+  if (bulk.kind == ReadPlanes::Own) {
+    planes = bulk.planes;
+    for (int row = 0; row < height; ++row)
+      if (!Proceed(jpeg::kPlanesPercent * row / height)) return resultCancelled;
+  } else {
+    y.resize(pixels);
+    cb.resize(grey ? 0 : pixels);
+    cr.resize(grey ? 0 : pixels);
+    planes = {y.data(), cb.data(), cr.data()};
+    const jpeg::JpegColourRows colours;
+    for (int row = 0; row < height; ++row) {
+      if (!Proceed(jpeg::kPlanesPercent * row / height)) return resultCancelled;
+      const std::size_t at = static_cast<std::size_t>(row) * width;
+      if (bulk.kind == ReadPlanes::Rgb) {
+        colours.convert(bulk.planes[0] + at, bulk.planes[1] + at, bulk.planes[2] + at, static_cast<std::size_t>(width),
+                        y.data() + at, cb.data() + at, cr.data() + at);
+        continue;
+      }
+      scan->MoveTo(0, row);
+      for (int col = 0; col < width; ++col) {
+        DWORD vy = 0, vcb = 0, vcr = 0;
+        scan->ReadCCIR(vy, vcb, vcr);
+        const std::size_t i = at + col;
+        y[i] = TopByteRounded(vy);
+        if (!grey) {
+          cb[i] = TopByteRounded(vcb);
+          cr[i] = TopByteRounded(vcr);
+        }
       }
     }
   }
   const auto* mode = dynamic_cast<const CImageJpegCodecMode*>(GetSelectedMode());
   jpeg::JpegEncoder encoder(mode ? mode->m_factor : 256);
   const std::vector<std::uint8_t> file =
-      encoder.encode({width, height, grey, y.data(), cb.data(), cr.data(), static_cast<std::size_t>(width)},
+      encoder.encode({width, height, grey, planes[0], planes[1], planes[2], static_cast<std::size_t>(width)},
                      [this](int percent) { return Proceed(percent); });
   if (encoder.cancelled()) return resultCancelled;
   if (file.empty()) return Fail(statusUnsupported, 0, "the picture is too large for the encoder");
