@@ -12,6 +12,7 @@
 #include "imaging/core/ImageGetOctreePaletteProcessor.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
 #include "imaging/core/ImageRgbBuffer.h"
+#include "imaging/core/MemFile.h"
 #include "platform/ByteCursor.h"
 
 QRN_IMPLEMENT_DYNCREATE(CImageDibCodecProcessor, CImageCodecProcessor)
@@ -344,6 +345,28 @@ bool CImageDibCodecProcessor::DirectPlanes(CImageBuffer& buffer, bool withOverla
   return true;
 }
 
+std::array<const BYTE*, 3> CImageDibCodecProcessor::RgbPlanes(const CImageBuffer& buffer) {
+  if (!imaging::FastPathsEnabled()) return {};
+  const CRuntimeClass* kind = buffer.GetRuntimeClass();
+  std::array<int, 3> slots{};
+  if (kind == RUNTIME_CLASS(CImageRgbBuffer))
+    slots = {6, 7, 8};
+  else if (kind == RUNTIME_CLASS(CImageLuminanceBuffer))
+    slots = {3, 3, 3};  // grey: red, green and blue alike
+  else
+    return {};
+  std::array<const BYTE*, 3> planes{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    CImageChannel* channel = buffer.GetChannel(slots[i]);
+    if (!IsWholePlane(channel)) return {};
+    BYTE* block = nullptr;
+    ULONGLONG offset = 0;
+    channel->GetTile(0, block, offset, -1);
+    planes[i] = block + offset;
+  }
+  return planes;
+}
+
 dib::PaletteBytes CImageDibCodecProcessor::PaletteTable(int planes) const {
   dib::PaletteBytes table{};
   for (DWORD i = 0; i < table.size(); ++i) {
@@ -617,9 +640,21 @@ int CImageDibCodecProcessor::EncodeTo(CBitStream& stream, const CImageBuffer& bu
     if (palette)
       for (const PaletteEntry& e : palette->Entries()) head.u8(e.blue).u8(e.green).u8(e.red).u8(0);
   }
+  if (auto* memory = dynamic_cast<CMemFile*>(stream.GetFile()))
+    memory->Reserve(static_cast<std::size_t>(memory->GetPosition() + head.size() + imageSize));
   stream.Write(head.data().data(), static_cast<UINT>(head.size()));
 
   std::vector<BYTE> row(static_cast<std::size_t>(rowBytes));
+  const std::array<const BYTE*, 3> planes = bits == 24 && !palette ? RgbPlanes(buffer) : std::array<const BYTE*, 3>{};
+  if (planes[0]) {
+    for (LONG y = height - 1; y >= 0; --y) {
+      StatusForRow(height - 1 - y, height);
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      dib::LoadRgbRow24(planes[0] + at, planes[1] + at, planes[2] + at, static_cast<std::size_t>(width), row.data());
+      stream.Write(row.data(), static_cast<UINT>(row.size()));  // the padding after the pixels stays 0
+    }
+    return resultDone;
+  }
   for (LONG y = height - 1; y >= 0; --y) {
     StatusForRow(height - 1 - y, height);
     std::fill(row.begin(), row.end(), 0);

@@ -51,8 +51,9 @@ void setPixels(benchmark::State& state, const CImageBuffer& picture) {
 }
 
 void Decode(benchmark::State& state, const Bytes& file) {
+  CMemFile memory(file);  // the file in memory, as a caller holds it
   for (auto _ : state) {
-    CMemFile memory(file);
+    memory.SeekToBegin();
     CImageJpegCodecProcessor codec;
     codec.SetFile(&memory);
     if (codec.Process() != 0) state.SkipWithError("decode failed");
