@@ -68,6 +68,19 @@ void StoreBitfieldRow(const BYTE* row, int bytesPerPixel, const std::array<Field
     }
     return;
   }
+  const BYTE *tr = fields[0].Table(), *tg = fields[1].Table(), *tb = fields[2].Table();
+  if (bytesPerPixel == 2 && !overlay && tr && tg && tb) {
+    // 16-bit pixels of three table fields: 5-5-5, 5-6-5 and the like.
+    const DWORD mr = fields[0].Mask(), mg = fields[1].Mask(), mb = fields[2].Mask();
+    const int lr = fields[0].Low(), lg = fields[1].Low(), lb = fields[2].Low();
+    for (std::size_t x = 0; x < width; ++x, row += 2) {
+      const DWORD value = static_cast<DWORD>(row[0]) | static_cast<DWORD>(row[1]) << 8;
+      r[x] = tr[(value & mr) >> lr];
+      g[x] = tg[(value & mg) >> lg];
+      b[x] = tb[(value & mb) >> lb];
+    }
+    return;
+  }
   for (std::size_t x = 0; x < width; ++x, row += bytesPerPixel) {
     DWORD value = 0;
     for (int i = 0; i < bytesPerPixel; ++i) value |= static_cast<DWORD>(row[i]) << (8 * i);

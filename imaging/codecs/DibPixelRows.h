@@ -38,6 +38,10 @@ class FieldLevels {
     return max_ == 0 ? BYTE{0} : static_cast<BYTE>((static_cast<ULONGLONG>(v) * 510 + max_) / (2ull * max_));
   }
   bool IsByte(int shift) const { return mask_ == 0xFFu << shift; }
+  // The level table (indexed by the field's value) when the field has one.
+  const BYTE* Table() const { return table_.empty() ? nullptr : table_.data(); }
+  DWORD Mask() const { return mask_; }
+  int Low() const { return low_; }
 
  private:
   DWORD mask_ = 0;

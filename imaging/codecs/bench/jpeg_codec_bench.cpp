@@ -45,11 +45,6 @@ std::unique_ptr<CImageBuffer> decodeToBuffer(const Bytes& file) {
   return std::unique_ptr<CImageBuffer>(dynamic_cast<CImageBuffer*>(codec.DetachOutput(0)));
 }
 
-void setPixels(benchmark::State& state, const CImageBuffer& picture) {
-  state.counters["Mpixels/s"] = benchmark::Counter(static_cast<double>(picture.GetWidth()) * picture.GetHeight(),
-                                                   benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void Decode(benchmark::State& state, const Bytes& file) {
   CMemFile memory(file);  // the file in memory, as a caller holds it
   for (auto _ : state) {
@@ -91,7 +86,6 @@ void Encode(benchmark::State& state, const Bytes& file, DWORD mode) {
     if (codec.Process() != 0) state.SkipWithError("encode failed");
     benchmark::DoNotOptimize(memory.Data().data());
   }
-  setPixels(state, *picture);
 }
 
 const bool kRegistered = [] {
