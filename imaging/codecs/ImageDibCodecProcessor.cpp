@@ -44,6 +44,18 @@ void SkipBytes(CBitStream& stream, ULONGLONG count) {
   }
 }
 
+// The next two bytes of run-length data; false when the data ends cleanly
+// between pairs and that is allowed.
+bool ReadPair(CBitStream& stream, BYTE& a, BYTE& b, bool endAllowed) {
+  BYTE pair[2];
+  const UINT got = stream.Read(pair, 2);
+  if (got == 0 && endAllowed) return false;
+  if (got != 2) ThrowEndOfFile();
+  a = pair[0];
+  b = pair[1];
+  return true;
+}
+
 // Most-significant-first bits of one row already in memory.
 class RowBits {
  public:
@@ -318,12 +330,7 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
 
 namespace {
 
-// A channel that is one unsubsampled tile of 1-byte samples, as the codec's
-// own buffers have.
-bool IsWholePlane(const CImageChannel* c) {
-  return c && c->GetBytesPerSample() == 1 && c->GetTileCount() == 1 && c->GetHLog() == 0 && c->GetVLog() == 0 &&
-         c->GetTileWidth() == c->GetWidth();
-}
+bool IsWholePlane(const CImageChannel* c) { return c && c->IsWholeBytePlane(); }
 
 }  // namespace
 
@@ -476,15 +483,7 @@ void CImageDibCodecProcessor::DecodeRunLength(CBitStream& stream, const CDibHead
     }
     ++x;
   };
-  const auto readPair = [&](BYTE& a, BYTE& b, bool endAllowed) {
-    BYTE pair[2];
-    const UINT got = stream.Read(pair, 2);
-    if (got == 0 && endAllowed) return false;
-    if (got != 2) ThrowEndOfFile();
-    a = pair[0];
-    b = pair[1];
-    return true;
-  };
+  const auto readPair = [&](BYTE& a, BYTE& b, bool endAllowed) { return ReadPair(stream, a, b, endAllowed); };
   BYTE count = 0, value = 0;
   // Data that ends without its end-of-bitmap marker ends the picture; so does
   // leaving it at the bottom, since nothing later can land inside.
@@ -530,15 +529,7 @@ void CImageDibCodecProcessor::DecodeRunLengthDirect(CBitStream& stream, const CD
     const LONGLONG from = std::min<LONGLONG>(x, width), to = std::min<LONGLONG>(x + count, width);
     return std::pair<LONGLONG, LONGLONG>(from, std::max(from, to));
   };
-  const auto readPair = [&](BYTE& a, BYTE& b, bool endAllowed) {
-    BYTE pair[2];
-    const UINT got = stream.Read(pair, 2);
-    if (got == 0 && endAllowed) return false;
-    if (got != 2) ThrowEndOfFile();
-    a = pair[0];
-    b = pair[1];
-    return true;
-  };
+  const auto readPair = [&](BYTE& a, BYTE& b, bool endAllowed) { return ReadPair(stream, a, b, endAllowed); };
   std::array<BYTE, 256> absolute{};
   BYTE count = 0, value = 0;
   while (fileRow < height && readPair(count, value, true)) {

@@ -43,10 +43,7 @@ std::span<const std::uint8_t> ReadRest(CFile& file, imaging::FreshVector<std::ui
 // The byte plane of a channel that is one unsubsampled tile of 1-byte
 // samples, as the codec's own output buffers are; none otherwise.
 BYTE* DirectPlane(CImageChannel* channel) {
-  if (!channel || channel->GetBytesPerSample() != 1 || channel->GetTileCount() != 1 || channel->GetHLog() != 0 ||
-      channel->GetVLog() != 0 || channel->GetTileWidth() != channel->GetWidth())
-    return nullptr;
-  return channel->PlaneForOverwrite();
+  return channel && channel->IsWholeBytePlane() ? channel->PlaneForOverwrite() : nullptr;
 }
 
 // Whole 1-byte planes of a buffer for the encoder: Y (Cb, Cr) of the
@@ -58,9 +55,7 @@ struct ReadPlanes {
 };
 
 const std::uint8_t* ReadablePlane(CImageChannel* channel) {
-  if (!channel || channel->GetBytesPerSample() != 1 || channel->GetTileCount() != 1 || channel->GetHLog() != 0 ||
-      channel->GetVLog() != 0 || channel->GetTileWidth() != channel->GetWidth())
-    return nullptr;
+  if (!channel || !channel->IsWholeBytePlane()) return nullptr;
   BYTE* block = nullptr;
   ULONGLONG offset = 0;
   channel->GetTile(0, block, offset, -1);

@@ -38,7 +38,7 @@ bool JpegStripStore::makeBuffer() {
     return false;
   for (int i = 0; i < count_; ++i) {
     CImageChannel* channel = buffer_->GetChannel(kSlots[i]);
-    planes_[i] = channel ? channel->PlaneForOverwrite() : nullptr;
+    planes_[i] = channel && channel->IsWholeBytePlane() ? channel->PlaneForOverwrite() : nullptr;
     if (!planes_[i]) return false;
   }
   return true;

@@ -29,6 +29,11 @@ class CImageChannel : public CObject {
   // The samples of a plane of one tile, for a caller that writes every one
   // of them: a block allocated now is left unfilled. None for a tiled plane.
   BYTE* PlaneForOverwrite();
+  // One unsubsampled tile of 1-byte samples, as the codecs' own buffers
+  // have: its samples are a plain row-major plane.
+  bool IsWholeBytePlane() const {
+    return bytesPerSample_ == 1 && tileCount_ == 1 && hLog_ == 0 && vLog_ == 0 && tileWidth_ == width_;
+  }
 
   bool HasData() const;
   void FreeBlock(LONG tileIndex);
