@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace dib {
 
@@ -52,7 +53,20 @@ void StoreBitfieldRow(const BYTE* row, int bytesPerPixel, const std::array<Field
   BYTE* overlay = planes.overlay ? planes.overlay + y * width : nullptr;
   const bool standard = fields[0].IsByte(16) && fields[1].IsByte(8) && fields[2].IsByte(0);
   if (standard && bytesPerPixel == 3) {
-    for (std::size_t x = 0; x < width; ++x, row += 3) {
+    // Four pixels at a time: three 32-bit words in, one word to each plane
+    // (the shifts take the bytes in the order a little-endian load holds them).
+    std::size_t x = 0;
+    for (; std::endian::native == std::endian::little && x + 4 <= width; x += 4, row += 12) {
+      DWORD w[3];
+      std::memcpy(w, row, 12);
+      const DWORD blue = (w[0] & 0xFF) | (w[0] >> 16 & 0xFF00) | (w[1] & 0xFF0000) | (w[2] << 16 & 0xFF000000u);
+      const DWORD green = (w[0] >> 8 & 0xFF) | (w[1] << 8 & 0xFF00) | (w[1] >> 8 & 0xFF0000) | (w[2] << 8 & 0xFF000000u);
+      const DWORD red = (w[0] >> 16 & 0xFF) | (w[1] & 0xFF00) | (w[2] << 16 & 0xFF0000) | (w[2] & 0xFF000000u);
+      std::memcpy(b + x, &blue, 4);
+      std::memcpy(g + x, &green, 4);
+      std::memcpy(r + x, &red, 4);
+    }
+    for (; x < width; ++x, row += 3) {
       b[x] = row[0];
       g[x] = row[1];
       r[x] = row[2];
