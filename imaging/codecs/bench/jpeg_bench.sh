@@ -51,8 +51,8 @@ done
 QRN_JPEG_BENCH_DIR=$work "$build/imaging/codecs/imaging_jpeg_codec_bench" --benchmark_repetitions=5 \
   --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_format=csv 2>/dev/null >"$work/ours.csv"
 
-ours() {  # benchmark name -> median ms
-  awk -F, -v n="\"$1_median\"" '$1 == n { print $3 }' "$work/ours.csv"
+ours() {  # benchmark name [column: 3 elapsed, 4 processor] -> median ms
+  awk -F, -v n="\"$1_median\"" -v c="${2:-3}" '$1 == n { print $c }' "$work/ours.csv"
 }
 
 # tjbench -quiet ends with one line per run; the last field is the
@@ -67,18 +67,20 @@ turbo() {  # simd(on|off) field(decode|encode) pixels tjbench-arguments... -> me
   done | sort -n | sed -n 2p
 }
 
-printf '%-34s %9s %10s %11s %9s %9s %6s\n' case ours_ms turbo_simd turbo_plain vs_simd vs_plain holds
-row() {  # label ours simd plain simd_limit
-  awk -v l="$1" -v o="$2" -v s="$3" -v p="$4" -v limit="$5" 'BEGIN {
+# Ratios and targets use elapsed times, as tjbench measures; our processor
+# time is shown beside (it differs on a loaded machine).
+printf '%-34s %9s %9s %10s %11s %9s %9s %6s\n' case ours_ms ours_cpu turbo_simd turbo_plain vs_simd vs_plain holds
+row() {  # label benchmark simd plain simd_limit
+  awk -v l="$1" -v o="$(ours "$2")" -v cpu="$(ours "$2" 4)" -v s="$3" -v p="$4" -v limit="$5" 'BEGIN {
     holds = (o < p && o <= limit * s) ? "yes" : "no"
-    printf "%-34s %9.2f %10.2f %11.2f %9.2f %9.2f %6s\n", l, o, s, p, o / s, o / p, holds }'
+    printf "%-34s %9.2f %9.2f %10.2f %11.2f %9.2f %9.2f %6s\n", l, o, cpu, s, p, o / s, o / p, holds }'
 }
 for size in $sizes; do
   pixels=$(echo "$size" | awk -Fx '{ print $1 * $2 }')
   for file in "$work/${size}"_*.jpg; do
     name=$(basename "$file" .jpg)
     cp "$file" "$work/t.jpg"
-    row "decode ${name/_seq/_base}" "$(ours "Decode/$name")" "$(turbo on decode "$pixels" "$work/t.jpg")" \
+    row "decode ${name/_seq/_base}" "Decode/$name" "$(turbo on decode "$pixels" "$work/t.jpg")" \
       "$(turbo off decode "$pixels" "$work/t.jpg")" 1.5
   done
   for sampling in 420 gray; do
@@ -86,7 +88,7 @@ for size in $sizes; do
     if [ $sampling = gray ]; then source=$work/$size.pgm subsamp=gray; else source=$work/$size.ppm subsamp=420; fi
     cp "$source" "$work/t.${source##*.}"
     for mode in medium:50 high:97; do
-      row "encode ${size}_${sampling} ${mode%%:*}" "$(ours "Encode/$name/${mode%%:*}")" \
+      row "encode ${size}_${sampling} ${mode%%:*}" "Encode/$name/${mode%%:*}" \
         "$(turbo on encode "$pixels" "$work/t.${source##*.}" "${mode##*:}" -subsamp $subsamp)" \
         "$(turbo off encode "$pixels" "$work/t.${source##*.}" "${mode##*:}" -subsamp $subsamp)" 2
     done
