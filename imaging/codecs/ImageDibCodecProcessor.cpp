@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <span>
+#include <utility>
 
 #include "imaging/codecs/ImageDibCodecMode.h"
+#include "imaging/core/FastPaths.h"
 #include "imaging/core/FileException.h"
 #include "imaging/core/ImageGetOctreePaletteProcessor.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
 #include "imaging/core/ImageRgbBuffer.h"
+#include "imaging/core/MemFile.h"
 #include "platform/ByteCursor.h"
 
 QRN_IMPLEMENT_DYNCREATE(CImageDibCodecProcessor, CImageCodecProcessor)
@@ -38,6 +42,18 @@ void SkipBytes(CBitStream& stream, ULONGLONG count) {
     ReadExactly(stream, scratch, piece);
     count -= piece;
   }
+}
+
+// The next two bytes of run-length data; false when the data ends cleanly
+// between pairs and that is allowed.
+bool ReadPair(CBitStream& stream, BYTE& a, BYTE& b, bool endAllowed) {
+  BYTE pair[2];
+  const UINT got = stream.Read(pair, 2);
+  if (got == 0 && endAllowed) return false;
+  if (got != 2) ThrowEndOfFile();
+  a = pair[0];
+  b = pair[1];
+  return true;
 }
 
 // Most-significant-first bits of one row already in memory.
@@ -295,7 +311,13 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
   if (!scan) return Refuse(statusUnsupported);
   header.bitCount_ = bits;
   header.compression_ = compression;
-  if (compression == CDibHeader::rgb)
+  dib::Planes planes;
+  if (DirectPlanes(*target, compression == CDibHeader::bitfields && header.masks_[3] != 0, planes)) {
+    if (compression == CDibHeader::rgb || compression == CDibHeader::bitfields)
+      DecodeRows(stream, header, planes);
+    else
+      DecodeRunLengthDirect(stream, header, planes);
+  } else if (compression == CDibHeader::rgb)
     DecodePaletted(stream, header, *scan);
   else if (compression == CDibHeader::bitfields)
     DecodeBitfields(stream, header, *target, *scan);
@@ -304,6 +326,92 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
   palette_.clear();
   if (created) AddOutput(created.release(), true);
   return resultDone;
+}
+
+namespace {
+
+bool IsWholePlane(const CImageChannel* c) { return c && c->IsWholeBytePlane(); }
+
+}  // namespace
+
+bool CImageDibCodecProcessor::DirectPlanes(CImageBuffer& buffer, bool withOverlay, dib::Planes& planes) const {
+  if (!imaging::FastPathsEnabled()) return false;
+  const CRuntimeClass* own = greyPalette_ ? RUNTIME_CLASS(CImageLuminanceBuffer) : RUNTIME_CLASS(CImageRgbBuffer);
+  if (buffer.GetRuntimeClass() != own) return false;
+  static constexpr int kGrey[] = {3}, kRgb[] = {6, 7, 8};
+  const std::span<const int> slots = greyPalette_ ? std::span<const int>(kGrey) : std::span<const int>(kRgb);
+  CImageChannel* overlay = withOverlay ? buffer.GetChannel(CImageBuffer::kOverlaySlot) : nullptr;
+  // Checked before any plane is taken, so that a refusal leaves the buffer as it was.
+  if (!std::all_of(slots.begin(), slots.end(), [&](int slot) { return IsWholePlane(buffer.GetChannel(slot)); }) ||
+      (overlay && !IsWholePlane(overlay)))
+    return false;
+  planes = {};
+  planes.width = static_cast<std::size_t>(buffer.GetWidth());
+  for (int slot : slots) planes.colour[static_cast<std::size_t>(planes.count++)] = buffer.GetChannel(slot)->PlaneForOverwrite();
+  if (overlay) planes.overlay = overlay->PlaneForOverwrite();
+  return true;
+}
+
+std::array<const BYTE*, 3> CImageDibCodecProcessor::RgbPlanes(const CImageBuffer& buffer) {
+  if (!imaging::FastPathsEnabled()) return {};
+  const CRuntimeClass* kind = buffer.GetRuntimeClass();
+  std::array<int, 3> slots{};
+  if (kind == RUNTIME_CLASS(CImageRgbBuffer))
+    slots = {6, 7, 8};
+  else if (kind == RUNTIME_CLASS(CImageLuminanceBuffer))
+    slots = {3, 3, 3};  // grey: red, green and blue alike
+  else
+    return {};
+  std::array<const BYTE*, 3> planes{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    CImageChannel* channel = buffer.GetChannel(slots[i]);
+    if (!IsWholePlane(channel)) return {};
+    BYTE* block = nullptr;
+    ULONGLONG offset = 0;
+    channel->GetTile(0, block, offset, -1);
+    planes[i] = block + offset;
+  }
+  return planes;
+}
+
+dib::PaletteBytes CImageDibCodecProcessor::PaletteTable(int planes) const {
+  dib::PaletteBytes table{};
+  for (DWORD i = 0; i < table.size(); ++i) {
+    const Colour& c = PaletteColour(i);
+    table[i] = {static_cast<BYTE>(c.red >> 24), static_cast<BYTE>(planes == 1 ? 0 : c.green >> 24),
+                static_cast<BYTE>(planes == 1 ? 0 : c.blue >> 24)};
+  }
+  return table;
+}
+
+void CImageDibCodecProcessor::DecodeRows(CBitStream& stream, const CDibHeader& header, const dib::Planes& planes) {
+  const LONG width = header.width_, height = header.height_;
+  const int bits = header.bitCount_;
+  std::vector<BYTE> row(static_cast<std::size_t>(RowBytes(width, bits)));
+  const dib::PaletteBytes palette = bits <= 8 ? PaletteTable(planes.count) : dib::PaletteBytes{};
+  std::array<dib::FieldLevels, 4> fields;
+  if (bits > 8)
+    for (std::size_t i = 0; i < 4; ++i) fields[i] = dib::FieldLevels(header.masks_[i]);
+  LONG r = 0;
+  try {
+    for (; r < height; ++r) {
+      StatusForRow(r, height);
+      ReadRow(stream, row);
+      const auto y = static_cast<std::size_t>(header.topDown_ ? r : height - 1 - r);
+      if (bits <= 8)
+        dib::StorePalettedRow(row.data(), bits, palette, planes, y);
+      else
+        dib::StoreBitfieldRow(row.data(), (bits + 7) / 8, fields, planes, y);
+    }
+  } catch (...) {
+    // The rows never read hold what a fresh buffer holds.
+    for (; r < height; ++r) {
+      const auto y = static_cast<std::size_t>(header.topDown_ ? r : height - 1 - r);
+      for (int p = 0; p < planes.count; ++p) std::fill_n(planes.at(p, 0, y), planes.width, BYTE{0});
+      if (planes.overlay) std::fill_n(planes.overlay + y * planes.width, planes.width, BYTE{0});
+    }
+    throw;
+  }
 }
 
 void CImageDibCodecProcessor::DecodePaletted(CBitStream& stream, const CDibHeader& header, CImageScan& scan) {
@@ -375,15 +483,7 @@ void CImageDibCodecProcessor::DecodeRunLength(CBitStream& stream, const CDibHead
     }
     ++x;
   };
-  const auto readPair = [&](BYTE& a, BYTE& b, bool endAllowed) {
-    BYTE pair[2];
-    const UINT got = stream.Read(pair, 2);
-    if (got == 0 && endAllowed) return false;
-    if (got != 2) ThrowEndOfFile();
-    a = pair[0];
-    b = pair[1];
-    return true;
-  };
+  const auto readPair = [&](BYTE& a, BYTE& b, bool endAllowed) { return ReadPair(stream, a, b, endAllowed); };
   BYTE count = 0, value = 0;
   // Data that ends without its end-of-bitmap marker ends the picture; so does
   // leaving it at the bottom, since nothing later can land inside.
@@ -410,6 +510,65 @@ void CImageDibCodecProcessor::DecodeRunLength(CBitStream& stream, const CDibHead
       ReadExactly(stream, absolute.data(), static_cast<UINT>(absolute.size()));
       RowBits pixels(absolute);
       for (int i = 0; i < value; ++i) put(pixels.Next(bits));
+    }
+  }
+}
+
+void CImageDibCodecProcessor::DecodeRunLengthDirect(CBitStream& stream, const CDibHeader& header,
+                                                     const dib::Planes& planes) {
+  const LONG width = header.width_, height = header.height_;
+  const int bits = header.bitCount_;
+  const dib::PaletteBytes palette = PaletteTable(planes.count);
+  // Pixels the data skips or never reaches keep palette entry 0.
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) dib::FillRun(palette, 0, planes, 0, planes.width, y);
+  LONG fileRow = 0;
+  LONGLONG x = 0;  // wide: runs past the row's end only move it further
+  const auto rowY = [&] { return static_cast<std::size_t>(header.topDown_ ? fileRow : height - 1 - fileRow); };
+  // The part of [x, x + count) inside the row.
+  const auto visible = [&](LONGLONG count) {
+    const LONGLONG from = std::min<LONGLONG>(x, width), to = std::min<LONGLONG>(x + count, width);
+    return std::pair<LONGLONG, LONGLONG>(from, std::max(from, to));
+  };
+  const auto readPair = [&](BYTE& a, BYTE& b, bool endAllowed) { return ReadPair(stream, a, b, endAllowed); };
+  std::array<BYTE, 256> absolute{};
+  BYTE count = 0, value = 0;
+  while (fileRow < height && readPair(count, value, true)) {
+    if (fileRow % 16 == 0 && x == 0) StatusForRow(fileRow, height);
+    if (count > 0) {
+      const auto [from, to] = visible(count);
+      if (bits == 8) {
+        dib::FillRun(palette, value, planes, static_cast<std::size_t>(from), static_cast<std::size_t>(to - from), rowY());
+      } else {
+        const std::size_t y = rowY();
+        for (LONGLONG p = from; p < to; ++p) {
+          const BYTE index = (p - x) % 2 == 0 ? static_cast<BYTE>(value >> 4) : static_cast<BYTE>(value & 0x0F);
+          for (int c = 0; c < planes.count; ++c) *planes.at(c, static_cast<std::size_t>(p), y) = palette[index][c];
+        }
+      }
+      x += count;
+      continue;
+    }
+    if (value == 0) {
+      ++fileRow;
+      x = 0;
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      BYTE dx = 0, dy = 0;
+      readPair(dx, dy, false);
+      x += dx;
+      fileRow += dy;
+    } else {
+      const auto bytes = static_cast<UINT>((value * bits + 7) / 8);
+      ReadExactly(stream, absolute.data(), bytes + (bytes & 1));
+      const auto [from, to] = visible(value);
+      const std::size_t y = rowY();
+      for (LONGLONG p = from; p < to; ++p) {
+        const auto i = static_cast<std::size_t>(p - x);
+        const BYTE index = bits == 8 ? absolute[i] : static_cast<BYTE>(i % 2 == 0 ? absolute[i / 2] >> 4 : absolute[i / 2] & 0x0F);
+        for (int c = 0; c < planes.count; ++c) *planes.at(c, static_cast<std::size_t>(p), y) = palette[index][c];
+      }
+      x += value;
     }
   }
 }
@@ -472,9 +631,21 @@ int CImageDibCodecProcessor::EncodeTo(CBitStream& stream, const CImageBuffer& bu
     if (palette)
       for (const PaletteEntry& e : palette->Entries()) head.u8(e.blue).u8(e.green).u8(e.red).u8(0);
   }
+  if (auto* memory = dynamic_cast<CMemFile*>(stream.GetFile()))
+    memory->Reserve(static_cast<std::size_t>(memory->GetPosition() + head.size() + imageSize));
   stream.Write(head.data().data(), static_cast<UINT>(head.size()));
 
   std::vector<BYTE> row(static_cast<std::size_t>(rowBytes));
+  const std::array<const BYTE*, 3> planes = bits == 24 && !palette ? RgbPlanes(buffer) : std::array<const BYTE*, 3>{};
+  if (planes[0]) {
+    for (LONG y = height - 1; y >= 0; --y) {
+      StatusForRow(height - 1 - y, height);
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      dib::LoadRgbRow24(planes[0] + at, planes[1] + at, planes[2] + at, static_cast<std::size_t>(width), row.data());
+      stream.Write(row.data(), static_cast<UINT>(row.size()));  // the padding after the pixels stays 0
+    }
+    return resultDone;
+  }
   for (LONG y = height - 1; y >= 0; --y) {
     StatusForRow(height - 1 - y, height);
     std::fill(row.begin(), row.end(), 0);

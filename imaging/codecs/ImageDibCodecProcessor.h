@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "imaging/codecs/DibHeader.h"
+#include "imaging/codecs/DibPixelRows.h"
 #include "imaging/core/BitStream.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/ImageCodecProcessor.h"
@@ -53,6 +54,15 @@ class CImageDibCodecProcessor : public CImageCodecProcessor {
   void DecodeBitfields(CBitStream& stream, const CDibHeader& header, CImageBuffer& buffer, CImageScan& scan);
   void DecodeRunLength(CBitStream& stream, const CDibHeader& header, CImageBuffer& buffer, CImageScan& scan);
   void ReadRow(CBitStream& stream, std::vector<BYTE>& row);
+  // The byte planes of a buffer of the codec's own kind for the palette read
+  // (grey or colour), to be written whole; false for any other buffer.
+  bool DirectPlanes(CImageBuffer& buffer, bool withOverlay, dib::Planes& planes) const;
+  dib::PaletteBytes PaletteTable(int planes) const;
+  // Red, green and blue 1-byte planes of an RGB or grey buffer of the codec's
+  // kinds, for whole-row encoding; none for any other buffer.
+  static std::array<const BYTE*, 3> RgbPlanes(const CImageBuffer& buffer);
+  void DecodeRows(CBitStream& stream, const CDibHeader& header, const dib::Planes& planes);
+  void DecodeRunLengthDirect(CBitStream& stream, const CDibHeader& header, const dib::Planes& planes);
   int EncodeTo(CBitStream& stream, const CImageBuffer& buffer);
 
   std::vector<Colour> palette_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imaging/codecs/JpegDct.h"
+#include "imaging/core/FreshMemory.h"
 
 class CImageJpegChannelDef {
  public:
@@ -31,8 +32,11 @@ class CImageJpegChannelDef {
 
   int blocksAcross = 0;  // of the padded plane
   int blocksDown = 0;
-  std::vector<std::int16_t> coefficients;  // 64 per block, natural order, block rows first
-  std::vector<std::uint8_t> samples;       // blocksAcross * 8 wide, blocksDown * 8 high
+  imaging::FreshVector<std::int16_t> coefficients;  // 64 per block, natural order, block rows first
+  imaging::FreshVector<std::uint8_t> samples;
+  // Rows of blocks that `samples` holds when it is one MCU row of a strip
+  // decode (0: the whole plane).
+  int stripBlockRows = 0;     // blocksAcross * 8 wide, blocksDown * 8 high
   jpeg::DctMultipliers multipliers{};
 
   bool hasPlane() const { return blocksAcross > 0; }
@@ -41,6 +45,7 @@ class CImageJpegChannelDef {
     return coefficients.data() + (static_cast<std::size_t>(by) * blocksAcross + bx) * 64;
   }
   std::uint8_t* blockSamples(int bx, int by) {
-    return samples.data() + static_cast<std::size_t>(by) * 8 * sampleStride() + static_cast<std::size_t>(bx) * 8;
+    const int row = stripBlockRows ? by % stripBlockRows : by;
+    return samples.data() + static_cast<std::size_t>(row) * 8 * sampleStride() + static_cast<std::size_t>(bx) * 8;
   }
 };

@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "imaging/codecs/ImageJpegCodecMode.h"
+#include "imaging/codecs/JpegColourRows.h"
 #include "imaging/codecs/JpegDecoder.h"
 #include "imaging/codecs/JpegEncoder.h"
+#include "imaging/codecs/JpegStripStore.h"
+#include "imaging/core/FastPaths.h"
 #include "imaging/core/FileException.h"
 #include "imaging/core/ImageCcirBuffer.h"
 #include "imaging/core/ImageChannel.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
+#include "imaging/core/ImageRgbBuffer.h"
 #include "imaging/core/ImageScan.h"
+#include "imaging/core/MemFile.h"
 
 QRN_IMPLEMENT_DYNCREATE(CImageJpegCodecProcessor, CImageCodecProcessor)
 
@@ -20,26 +26,64 @@ namespace {
 constexpr double kDefaultDensity = 2.83464566929133;  // 72 dots per inch, in pixels per millimetre
 constexpr int kSlotY = 3, kSlotCb = 4, kSlotCr = 5;
 
-std::vector<std::uint8_t> ReadRest(CFile& file) {
+// The rest of the file, after which the file stands at its end. A file in
+// memory is read in place; any other is copied into `copy`.
+std::span<const std::uint8_t> ReadRest(CFile& file, imaging::FreshVector<std::uint8_t>& copy) {
   const ULONGLONG length = file.GetLength(), position = file.GetPosition();
-  std::vector<std::uint8_t> data;
-  if (length > position) data.resize(static_cast<std::size_t>(std::min<ULONGLONG>(length - position, 0x7FFFFFFF)));
-  const UINT got = data.empty() ? 0 : file.Read(data.data(), static_cast<UINT>(data.size()));
-  data.resize(got);
-  return data;
+  const auto count = static_cast<std::size_t>(length > position ? std::min<ULONGLONG>(length - position, 0x7FFFFFFF) : 0);
+  if (const auto* memory = dynamic_cast<const CMemFile*>(&file); memory && count > 0) {
+    file.Seek(static_cast<LONGLONG>(position + count), CFile::begin);
+    return std::span<const std::uint8_t>(memory->Data()).subspan(static_cast<std::size_t>(position), count);
+  }
+  copy.resize(count);
+  const UINT got = count == 0 ? 0 : file.Read(copy.data(), static_cast<UINT>(count));
+  return std::span<const std::uint8_t>(copy).first(got);
 }
 
 // The byte plane of a channel that is one unsubsampled tile of 1-byte
 // samples, as the codec's own output buffers are; none otherwise.
 BYTE* DirectPlane(CImageChannel* channel) {
-  if (!channel || channel->GetBytesPerSample() != 1 || channel->GetTileCount() != 1 || channel->GetHLog() != 0 ||
-      channel->GetVLog() != 0 || channel->GetTileWidth() != channel->GetWidth())
-    return nullptr;
+  return channel && channel->IsWholeBytePlane() ? channel->PlaneForOverwrite() : nullptr;
+}
+
+// Whole 1-byte planes of a buffer for the encoder: Y (Cb, Cr) of the
+// codec's own kinds as they are, or the red, green and blue planes of an
+// RGB buffer to convert; none for any other buffer.
+struct ReadPlanes {
+  enum Kind { None, Own, Rgb } kind = None;
+  std::array<const std::uint8_t*, 3> planes{};
+};
+
+const std::uint8_t* ReadablePlane(CImageChannel* channel) {
+  if (!channel || !channel->IsWholeBytePlane()) return nullptr;
   BYTE* block = nullptr;
   ULONGLONG offset = 0;
   channel->GetTile(0, block, offset, -1);
-  channel->IncrementChangeCount();
   return block ? block + offset : nullptr;
+}
+
+ReadPlanes BulkPlanes(const CImageBuffer& buffer, bool grey) {
+  ReadPlanes out;
+  if (!imaging::FastPathsEnabled()) return out;
+  const CRuntimeClass* kind = buffer.GetRuntimeClass();
+  std::array<int, 3> slots{};
+  int count = 3;
+  if (kind == RUNTIME_CLASS(CImageCcirBuffer) && !grey) {
+    slots = {kSlotY, kSlotCb, kSlotCr};
+    out.kind = ReadPlanes::Own;
+  } else if (kind == RUNTIME_CLASS(CImageLuminanceBuffer) && grey) {
+    slots = {kSlotY, 0, 0};
+    count = 1;
+    out.kind = ReadPlanes::Own;
+  } else if (kind == RUNTIME_CLASS(CImageRgbBuffer) && !grey) {
+    slots = {6, 7, 8};
+    out.kind = ReadPlanes::Rgb;
+  } else {
+    return {};
+  }
+  for (int i = 0; i < count; ++i)
+    if (!(out.planes[i] = ReadablePlane(buffer.GetChannel(slots[i])))) return {};
+  return out;
 }
 
 std::uint8_t TopByteRounded(DWORD v) {
@@ -66,21 +110,22 @@ bool CImageJpegCodecProcessor::StorePicture(const jpeg::JpegDecoder& decoder, CI
   };
   const int slots[3] = {kSlotY, kSlotCb, kSlotCr};
   BYTE* direct[3] = {};
-  bool allDirect = true;
-  for (int i = 0; i < count; ++i) allDirect = (direct[i] = DirectPlane(buffer.GetChannel(slots[i]))) && allDirect;
   const CRuntimeClass* model = count == 3 ? RUNTIME_CLASS(CImageCcirBuffer) : RUNTIME_CLASS(CImageLuminanceBuffer);
-  if (allDirect && buffer.IsKindOf(model)) {
+  bool allDirect = buffer.IsKindOf(model) && imaging::FastPathsEnabled();
+  for (int i = 0; i < count && allDirect; ++i) allDirect = (direct[i] = DirectPlane(buffer.GetChannel(slots[i]))) != nullptr;
+  if (allDirect) {
     for (int y = 0; y < height; ++y) {
-      if (!Proceed(StoredPercent(y, height))) return false;
+      if (!Proceed(StoredPercent(y, height))) {
+        // The rows not stored read as a fresh buffer's.
+        for (int i = 0; i < count; ++i)
+          std::fill(direct[i] + static_cast<std::size_t>(y) * width, direct[i] + static_cast<std::size_t>(height) * width, 0);
+        return false;
+      }
       for (int i = 0; i < count; ++i) {
         const jpeg::DecodedPlane& p = planes[i];
         BYTE* out = direct[i] + static_cast<std::size_t>(y) * width;
         const std::uint8_t* in = p.samples + static_cast<std::size_t>(y / p.verticalSubsampling) * p.stride;
-        if (p.horizontalSubsampling == 1) {
-          std::copy(in, in + width, out);
-        } else {
-          for (int x = 0; x < width; ++x) out[x] = in[x / p.horizontalSubsampling];
-        }
+        jpeg::widenRow(in, out, width, p.horizontalSubsampling);
       }
     }
     return Proceed(100);
@@ -125,37 +170,71 @@ bool CImageJpegCodecProcessor::Proceed(int percent) {
 
 int CImageJpegCodecProcessor::Decode() {
   errorText_.clear();
-  const std::vector<std::uint8_t> data = ReadRest(*GetFile());
+  imaging::FreshVector<std::uint8_t> copy;
+  const std::span<const std::uint8_t> data = ReadRest(*GetFile(), copy);
+  const bool requireStartOfImage = (GetOptions() & optionNoStartOfImage) == 0;
+  auto* buffer = GetOutputAs<CImageBuffer>(0);
   jpeg::JpegDecoder decoder;
-  const jpeg::DecodeStatus status = decoder.decode(data, (GetOptions() & optionNoStartOfImage) == 0,
-                                                   [this](int percent) { return Proceed(percent); });
+
+  // A buffer of our own takes the decoded rows as they come; a caller's
+  // buffer is written only once the whole picture is decoded.
+  std::unique_ptr<CImageBuffer> created;
+  int shown = -1;  // the highest percentage a strip decode showed
+  jpeg::DecodeStatus status = jpeg::DecodeStatus::NeedsPlanes;
+  if (!buffer && imaging::FastPathsEnabled()) {
+    jpeg::JpegStripStore store(decoder);
+    status = decoder.decodeStrips(
+        data, requireStartOfImage,
+        [&](int percent) {
+          shown = std::max(shown, percent);
+          return Proceed(percent);
+        },
+        [&](const std::array<jpeg::DecodedPlane, 3>& strip, int top, int bottom) { return store.store(strip, top, bottom); });
+    if (status == jpeg::DecodeStatus::Ok) created = store.take();
+  }
+  const bool stored = static_cast<bool>(created);
+  if (status == jpeg::DecodeStatus::NeedsPlanes)
+    status = decoder.decode(data, requireStartOfImage, [&](int percent) {
+      // After a strip decode gave up, the shown percentages keep rising.
+      return percent <= shown ? !IsCancelled() : Proceed(percent);
+    });
   switch (status) {
     case jpeg::DecodeStatus::Ok: break;
     case jpeg::DecodeStatus::NotJpeg: return Fail(statusNormal, 0, decoder.error());
-    case jpeg::DecodeStatus::Invalid: return Fail(statusUnsupported, 0, decoder.error());
+    case jpeg::DecodeStatus::Invalid:
+    case jpeg::DecodeStatus::NeedsPlanes: return Fail(statusUnsupported, 0, decoder.error());
     case jpeg::DecodeStatus::Truncated: return Fail(statusFileError, CFileException::endOfFile, decoder.error());
     case jpeg::DecodeStatus::BadCode: return Fail(statusFileError, CFileException::genericException, decoder.error());
     case jpeg::DecodeStatus::Cancelled: return resultCancelled;
   }
 
-  auto* buffer = GetOutputAs<CImageBuffer>(0);
-  std::unique_ptr<CImageBuffer> created;
-  if (!buffer) {
-    if (decoder.colour())
-      created = std::make_unique<CImageCcirBuffer>();
-    else
-      created = std::make_unique<CImageLuminanceBuffer>();
+  if (stored) {
     buffer = created.get();
+  } else {
+    if (!buffer) {
+      if (decoder.colour())
+        created = std::make_unique<CImageCcirBuffer>();
+      else
+        created = std::make_unique<CImageLuminanceBuffer>();
+      buffer = created.get();
+    }
+    if (!buffer->Create(decoder.width(), decoder.height(), 1))
+      return Fail(statusUnsupported, 0, "the picture's buffer cannot be made");
   }
-  if (!buffer->Create(decoder.width(), decoder.height(), 1))
-    return Fail(statusUnsupported, 0, "the picture's buffer cannot be made");
 
   double x = decoder.state().horizontalDensity, y = decoder.state().verticalDensity;
   if (x == 0) x = y;
   if (y == 0) y = x;
   if (x <= 0 || y <= 0) x = y = kDefaultDensity;
   buffer->SetPhysicalSize(decoder.width() / x, decoder.height() / y);
-  if (!StorePicture(decoder, *buffer)) return resultCancelled;
+  if (stored) {
+    // The rows are in already; the window still sees the storing stage.
+    for (int row = 0; row < decoder.height(); ++row)
+      if (!Proceed(StoredPercent(row, decoder.height()))) return resultCancelled;
+    if (!Proceed(100)) return resultCancelled;
+  } else if (!StorePicture(decoder, *buffer)) {
+    return resultCancelled;
+  }
   if (created) AddOutput(created.release(), true);
   return resultDone;
 }
@@ -171,25 +250,46 @@ int CImageJpegCodecProcessor::Encode() {
   const int width = buffer->GetWidth(), height = buffer->GetHeight();
   const bool grey = buffer->IsGrey();
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
-  std::vector<std::uint8_t> y(pixels), cb(grey ? 0 : pixels), cr(grey ? 0 : pixels);
-  for (int row = 0; row < height; ++row) {
-    if (!Proceed(jpeg::kPlanesPercent * row / height)) return resultCancelled;
-    scan->MoveTo(0, row);
-    for (int col = 0; col < width; ++col) {
-      DWORD vy = 0, vcb = 0, vcr = 0;
-      scan->ReadCCIR(vy, vcb, vcr);
-      const std::size_t i = static_cast<std::size_t>(row) * width + col;
-      y[i] = TopByteRounded(vy);
-      if (!grey) {
-        cb[i] = TopByteRounded(vcb);
-        cr[i] = TopByteRounded(vcr);
+  // The planes the encoder reads: a buffer's own channel memory when it is
+  // of the codec's kinds, rows gathered here otherwise.
+  imaging::FreshVector<std::uint8_t> y, cb, cr;
+  std::array<const std::uint8_t*, 3> planes{};
+  const ReadPlanes bulk = BulkPlanes(*buffer, grey);
+  if (bulk.kind == ReadPlanes::Own) {
+    planes = bulk.planes;
+    for (int row = 0; row < height; ++row)
+      if (!Proceed(jpeg::kPlanesPercent * row / height)) return resultCancelled;
+  } else {
+    y.resize(pixels);
+    cb.resize(grey ? 0 : pixels);
+    cr.resize(grey ? 0 : pixels);
+    planes = {y.data(), cb.data(), cr.data()};
+    const jpeg::JpegColourRows colours;
+    for (int row = 0; row < height; ++row) {
+      if (!Proceed(jpeg::kPlanesPercent * row / height)) return resultCancelled;
+      const std::size_t at = static_cast<std::size_t>(row) * width;
+      if (bulk.kind == ReadPlanes::Rgb) {
+        colours.convert(bulk.planes[0] + at, bulk.planes[1] + at, bulk.planes[2] + at, static_cast<std::size_t>(width),
+                        y.data() + at, cb.data() + at, cr.data() + at);
+        continue;
+      }
+      scan->MoveTo(0, row);
+      for (int col = 0; col < width; ++col) {
+        DWORD vy = 0, vcb = 0, vcr = 0;
+        scan->ReadCCIR(vy, vcb, vcr);
+        const std::size_t i = at + col;
+        y[i] = TopByteRounded(vy);
+        if (!grey) {
+          cb[i] = TopByteRounded(vcb);
+          cr[i] = TopByteRounded(vcr);
+        }
       }
     }
   }
   const auto* mode = dynamic_cast<const CImageJpegCodecMode*>(GetSelectedMode());
   jpeg::JpegEncoder encoder(mode ? mode->m_factor : 256);
   const std::vector<std::uint8_t> file =
-      encoder.encode({width, height, grey, y.data(), cb.data(), cr.data(), static_cast<std::size_t>(width)},
+      encoder.encode({width, height, grey, planes[0], planes[1], planes[2], static_cast<std::size_t>(width)},
                      [this](int percent) { return Proceed(percent); });
   if (encoder.cancelled()) return resultCancelled;
   if (file.empty()) return Fail(statusUnsupported, 0, "the picture is too large for the encoder");

@@ -43,6 +43,8 @@ void JpegCodecState::reset() {
   ah = al = 0;
   mcusAcross = mcusDown = mcuCount = mcuCounter = lastRestart = eobRun = 0;
   restartInterval = 0;
+  fillNewPlanes = true;
+  stripPlanes = false;
   horizontalDensity = verticalDensity = 100.0;
   endOfImage = false;
   error_.clear();
@@ -92,8 +94,17 @@ bool JpegCodecState::setupScan() {
     if (c.hasPlane()) continue;
     c.blocksAcross = framesAcross * c.horizontalFactor;
     c.blocksDown = framesDown * c.verticalFactor;
+    if (stripPlanes) {
+      // A lone component's MCU is one block; an interleaved one holds its vertical factor of block rows.
+      c.stripBlockRows = scanComponents.size() == 1 ? 1 : c.verticalFactor;
+      c.samples.resize(static_cast<std::size_t>(c.blocksAcross) * c.stripBlockRows * 64);
+      continue;
+    }
     const std::size_t blocks = static_cast<std::size_t>(c.blocksAcross) * c.blocksDown;
-    c.samples.assign(blocks * 64, 128);
+    if (fillNewPlanes)
+      c.samples.assign(blocks * 64, 128);
+    else
+      c.samples.resize(blocks * 64);
     if (progressive) c.coefficients.assign(blocks * 64, 0);
   }
   if (scanComponents.size() == 1) {

@@ -41,6 +41,11 @@ class JpegCodecState {
   // MCU geometry of the scan just read (T.81 A.2); allocates the planes of
   // its components. False when the frame is missing or too large.
   bool setupScan();
+  // The decoder's planes start grey (blocks a broken file never codes stay
+  // so); the encoder writes every sample and leaves them unfilled.
+  bool fillNewPlanes = true;
+  // Planes of one MCU row only, reused row after row (a strip decode).
+  bool stripPlanes = false;
   // A restart marker resynchronises the MCU counter to the interval it ends.
   void restart(std::uint8_t marker);
   bool restartDue() const {

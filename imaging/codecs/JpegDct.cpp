@@ -1,5 +1,7 @@
 #include "imaging/codecs/JpegDct.h"
 
+#include <cstring>
+
 #include "imaging/codecs/JpegTables.h"
 
 namespace jpeg {
@@ -64,8 +66,8 @@ inline std::uint8_t toSample(float v) {
 
 }  // namespace
 
-void inverseDct(const std::int16_t* coefficients, const DctMultipliers& multipliers, std::uint8_t* out,
-                std::ptrdiff_t stride) {
+void inverseDctReference(const std::int16_t* coefficients, const DctMultipliers& multipliers, std::uint8_t* out,
+                         std::ptrdiff_t stride) {
   float work[64];
   for (int col = 0; col < 8; ++col) {
     const std::int16_t* c = coefficients + col;
@@ -82,6 +84,44 @@ void inverseDct(const std::int16_t* coefficients, const DctMultipliers& multipli
     float line[8];
     inversePass(work + row * 8, 1, line, 1);
     std::uint8_t* o = out + row * stride;
+    for (int col = 0; col < 8; ++col) o[col] = toSample(line[col]);
+  }
+}
+
+void inverseDct(const std::int16_t* coefficients, const DctMultipliers& multipliers, std::uint8_t* out,
+                std::ptrdiff_t stride) {
+  // A pass over a line whose values past the first are all zero gives the
+  // first value at every position (each sum and difference adds or takes a
+  // zero), so such lines are filled instead of transformed: the bytes are
+  // the reference's.
+  int ac = 0;
+  for (int k = 1; k < 64; ++k) ac |= coefficients[k];
+  if (ac == 0) {
+    const std::uint8_t v = toSample(coefficients[0] * multipliers[0]);
+    for (int row = 0; row < 8; ++row) std::memset(out + row * stride, v, 8);
+    return;
+  }
+  float work[64];
+  for (int col = 0; col < 8; ++col) {
+    const std::int16_t* c = coefficients + col;
+    if ((c[8] | c[16] | c[24] | c[32] | c[40] | c[48] | c[56]) == 0) {
+      const float dc = c[0] * multipliers[col];
+      for (int row = 0; row < 8; ++row) work[row * 8 + col] = dc;
+      continue;
+    }
+    float in[8];
+    for (int row = 0; row < 8; ++row) in[row] = c[row * 8] * multipliers[row * 8 + col];
+    inversePass(in, 1, work + col, 8);
+  }
+  for (int row = 0; row < 8; ++row) {
+    const float* w = work + row * 8;
+    std::uint8_t* o = out + row * stride;
+    if (w[1] == 0.0f && w[2] == 0.0f && w[3] == 0.0f && w[4] == 0.0f && w[5] == 0.0f && w[6] == 0.0f && w[7] == 0.0f) {
+      std::memset(o, toSample(w[0]), 8);
+      continue;
+    }
+    float line[8];
+    inversePass(w, 1, line, 1);
     for (int col = 0; col < 8; ++col) o[col] = toSample(line[col]);
   }
 }

@@ -68,7 +68,43 @@ bool JpegDecoder::proceed(std::size_t consumed) {
 
 DecodeStatus JpegDecoder::decode(std::span<const std::uint8_t> data, bool requireStartOfImage,
                                  DecodeProgress progress) {
+  sink_ = nullptr;
+  return run(data, requireStartOfImage, std::move(progress));
+}
+
+DecodeStatus JpegDecoder::decodeStrips(std::span<const std::uint8_t> data, bool requireStartOfImage,
+                                       DecodeProgress progress, StripSink sink) {
+  sink_ = std::move(sink);
+  const DecodeStatus status = run(data, requireStartOfImage, std::move(progress));
+  sink_ = nullptr;
+  return status == DecodeStatus::Ok || status == DecodeStatus::Cancelled ? status : DecodeStatus::NeedsPlanes;
+}
+
+bool JpegDecoder::scanCoversFrame() const {
+  const auto& scan = state_.scanComponents;
+  return scan.size() == state_.frameComponents.size() &&
+         std::all_of(state_.frameComponents.begin(), state_.frameComponents.end(),
+                     [&](std::uint8_t id) { return std::find(scan.begin(), scan.end(), id) != scan.end(); });
+}
+
+bool JpegDecoder::emitStrip(int mcuRow) {
+  const JpegCodecState& s = state_;
+  std::array<DecodedPlane, 3> strip{};
+  const auto& ids = s.frameComponents;
+  for (std::size_t i = 0; i < ids.size() && i < strip.size(); ++i) {
+    const CImageJpegChannelDef& c = *s.components[ids[i]];
+    strip[i] = {c.samples.data(), c.sampleStride(), c.horizontalSubsampling, c.verticalSubsampling};
+  }
+  // An MCU row is 8 rows of blocks of each of its components' rows of blocks.
+  const CImageJpegChannelDef& first = *s.components[ids[0]];
+  const int rows = 8 * first.stripBlockRows * first.verticalSubsampling;
+  const int top = mcuRow * rows;
+  return sink_(strip, top, std::min(top + rows, s.height));
+}
+
+DecodeStatus JpegDecoder::run(std::span<const std::uint8_t> data, bool requireStartOfImage, DecodeProgress progress) {
   state_.reset();
+  state_.stripPlanes = static_cast<bool>(sink_);
   progress_ = std::move(progress);
   dataSize_ = data.size();
   complete_.fill(false);
@@ -89,10 +125,17 @@ DecodeStatus JpegDecoder::decode(std::span<const std::uint8_t> data, bool requir
       std::uint8_t marker = pending;
       pending = 0;
       if (!marker && !findMarker(data, pos, marker)) return endOfData();
+      // A strip decode takes one sequential scan of every component, its
+      // MCUs in order: no second scan, no progressive frame, no restart that
+      // skips MCUs.
+      const int counter = state_.mcuCounter;
+      if (sink_ && marker == kSos && (state_.scanSeen || state_.progressive)) return DecodeStatus::NeedsPlanes;
       ByteCursor file(data);
       file.seek(pos);
       if (!segments_.find(marker).Read(state_, file, marker)) return invalid("invalid JPEG segment");
       pos = file.position();
+      if (sink_ && marker == kSos && !scanCoversFrame()) return DecodeStatus::NeedsPlanes;
+      if (sink_ && marker != kSos && state_.mcuCounter != counter) return DecodeStatus::NeedsPlanes;
       multipliersStale = multipliersStale || marker == kDqt || marker == kSos;
       continue;
     }
@@ -144,7 +187,9 @@ DecodeStatus JpegDecoder::finish() {
   const auto& ids = state_.frameComponents;
   if (state_.colour && (ids[1] != ids[0] + 1 || ids[2] != ids[1] + 1))
     return invalid("unsupported component identifiers");
+  if (sink_ && state_.mcuCounter < state_.mcuCount) return DecodeStatus::NeedsPlanes;
   if (!proceed(dataSize_)) return DecodeStatus::Cancelled;
+  if (sink_) return DecodeStatus::Ok;
   if (state_.progressive) {
     prepareMultipliers();
     for (std::uint8_t id : ids) {
@@ -184,6 +229,9 @@ JpegDecoder::Run JpegDecoder::decodeMcus(JpegBitReader& reader) {
     }
     if (reader.overrun()) return Run::Overrun;
     ++s.mcuCounter;
+    if constexpr (K == kSequential)
+      if (sink_ && s.mcuCounter % s.mcusAcross == 0 && !emitStrip(s.mcuCounter / s.mcusAcross - 1))
+        return Run::Corrupt;
     // Once per MCU row: often enough for a progress bar, rare enough to cost nothing.
     if (s.mcuCounter % s.mcusAcross == 0 && !proceed(reader.position())) return Run::Cancelled;
     if (s.restartDue()) break;

@@ -22,6 +22,7 @@ enum class DecodeStatus {
   Truncated,   // the data ended before the picture was complete
   BadCode,     // the entropy data holds a bit sequence that is no Huffman code
   Cancelled,   // the progress callback asked to stop
+  NeedsPlanes, // a strip decode met a file it does not handle (or its sink refused); decode without a sink
 };
 
 // Told the percentage done (0 to kDecodedPercent while decoding); returns
@@ -36,6 +37,12 @@ struct DecodedPlane {
   int verticalSubsampling = 1;
 };
 
+// Told, in a strip decode, each MCU row once it is decoded: the samples of
+// every frame component for picture rows [top, bottom) (a component's row
+// for picture row y is (y - top) / verticalSubsampling). Returns false to
+// give up the strip decode.
+using StripSink = std::function<bool(const std::array<DecodedPlane, 3>& strip, int top, int bottom)>;
+
 class JpegDecoder {
  public:
   // With requireStartOfImage false the data may begin at any segment.
@@ -43,6 +50,12 @@ class JpegDecoder {
   // it rises over every scan of a progressive file.
   DecodeStatus decode(std::span<const std::uint8_t> data, bool requireStartOfImage = true,
                       DecodeProgress progress = {});
+  // A strip decode keeps one MCU row of samples instead of whole planes and
+  // hands each row to `sink`. It takes only sequential frames coded in one
+  // scan with every MCU in order; any other file (or any failure) answers
+  // NeedsPlanes, and a decode without a sink then gives the result.
+  DecodeStatus decodeStrips(std::span<const std::uint8_t> data, bool requireStartOfImage, DecodeProgress progress,
+                            StripSink sink);
   const std::string& error() const { return state_.error(); }
 
   const JpegCodecState& state() const { return state_; }
@@ -64,12 +77,16 @@ class JpegDecoder {
   DecodeStatus finish();
   DecodeStatus invalid(const char* message);
   bool proceed(std::size_t consumed);
+  DecodeStatus run(std::span<const std::uint8_t> data, bool requireStartOfImage, DecodeProgress progress);
+  bool emitStrip(int mcuRow);
+  bool scanCoversFrame() const;
 
   JpegCodecState state_;
   JpegSegmentList segments_;
   std::array<bool, 256> complete_{};  // components whose sequential scan was completed
   std::array<DecodedPlane, 3> planes_{};
   DecodeProgress progress_;
+  StripSink sink_;
   std::size_t dataSize_ = 0;
 };
 

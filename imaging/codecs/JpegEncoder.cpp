@@ -56,6 +56,13 @@ struct EdgeRepeat {
   std::uint8_t at(int x, int y) const {
     return base[static_cast<std::size_t>(std::min(y, height - 1)) * stride + std::min(x, width - 1)];
   }
+  // The rounded mean of the sx x sy pixels of sample (x, y).
+  std::uint8_t mean(int x, int y, int sx, int sy) const {
+    int sum = 0;
+    for (int dy = 0; dy < sy; ++dy)
+      for (int dx = 0; dx < sx; ++dx) sum += at(x * sx + dx, y * sy + dy);
+    return static_cast<std::uint8_t>((sum + sx * sy / 2) / (sx * sy));
+  }
 };
 
 }  // namespace
@@ -103,6 +110,7 @@ void JpegEncoder::defineComponents(const EncoderInput& input) {
     state_.scanComponents.push_back(static_cast<std::uint8_t>(id));
   }
   state_.scanSeen = true;
+  state_.fillNewPlanes = false;
   state_.setupScan();
 }
 
@@ -111,20 +119,28 @@ bool JpegEncoder::transform(const EncoderInput& input) {
   const int components = static_cast<int>(state_.frameComponents.size());
   for (int i = 0; i < components; ++i) {
     CImageJpegChannelDef& c = *state_.components[state_.frameComponents[i]];
-    c.coefficients.assign(static_cast<std::size_t>(c.blocksAcross) * c.blocksDown * 64, 0);
+    c.coefficients.resize(static_cast<std::size_t>(c.blocksAcross) * c.blocksDown * 64);  // every block is transformed
     const EdgeRepeat src{sources[i], input.stride, input.width, input.height};
     const int sx = c.horizontalSubsampling, sy = c.verticalSubsampling;
     // Fill the padded sample plane; a subsampled sample is the rounded mean
-    // of the pixels it covers.
+    // of the pixels it covers, the picture's edges repeated past it.
     const int planeWidth = c.blocksAcross * 8, planeHeight = c.blocksDown * 8;
     for (int y = 0; y < planeHeight; ++y) {
       std::uint8_t* row = c.samples.data() + static_cast<std::size_t>(y) * c.sampleStride();
-      for (int x = 0; x < planeWidth; ++x) {
-        int sum = 0;
-        for (int dy = 0; dy < sy; ++dy)
-          for (int dx = 0; dx < sx; ++dx) sum += src.at(x * sx + dx, y * sy + dy);
-        row[x] = static_cast<std::uint8_t>((sum + sx * sy / 2) / (sx * sy));
+      // Samples whose pixels all lie inside the picture's width.
+      const int inside = std::min(planeWidth, input.width / sx);
+      if (sx == 1 && sy == 1) {
+        const std::uint8_t* from = src.base + static_cast<std::size_t>(std::min(y, input.height - 1)) * src.stride;
+        std::copy(from, from + inside, row);
+      } else if (sx == 2 && sy == 2) {
+        const std::uint8_t* top = src.base + static_cast<std::size_t>(std::min(2 * y, input.height - 1)) * src.stride;
+        const std::uint8_t* bottom = src.base + static_cast<std::size_t>(std::min(2 * y + 1, input.height - 1)) * src.stride;
+        for (int x = 0; x < inside; ++x)
+          row[x] = static_cast<std::uint8_t>((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) / 4);
+      } else {
+        for (int x = 0; x < inside; ++x) row[x] = src.mean(x, y, sx, sy);
       }
+      for (int x = inside; x < planeWidth; ++x) row[x] = src.mean(x, y, sx, sy);
     }
     c.multipliers = forwardMultipliers(state_.quant[c.quantTable]);
     for (int by = 0; by < c.blocksDown; ++by) {
@@ -138,8 +154,8 @@ bool JpegEncoder::transform(const EncoderInput& input) {
   return true;
 }
 
-bool JpegEncoder::forEachBlock(const std::function<void(CImageJpegChannelDef&, const std::int16_t*)>& visit,
-                               int low, int high) {
+template <typename Visit>
+bool JpegEncoder::forEachBlock(Visit&& visit, int low, int high) {
   // MCU order, as the scan codes them: DC differences depend on it.
   for (int row = 0; row < state_.mcusDown; ++row) {
     for (int col = 0; col < state_.mcusAcross; ++col)

@@ -47,7 +47,8 @@ class JpegEncoder {
   bool transform(const EncoderInput& input);
   // Visits the blocks in MCU order, telling progress from low to high after
   // each MCU row; false when stopped.
-  bool forEachBlock(const std::function<void(CImageJpegChannelDef&, const std::int16_t*)>& visit, int low, int high);
+  template <typename Visit>
+  bool forEachBlock(Visit&& visit, int low, int high);
   bool buildTables();
   void writeHeaders(std::vector<std::uint8_t>& out);
   bool writeScan(std::vector<std::uint8_t>& out);

@@ -11,6 +11,8 @@ namespace {
 
 // A single tile may not exceed this; larger planes must use smaller tiles.
 constexpr ULONGLONG kMaxTileBytes = 1ull << 31;
+// Blocks are read in steps of this, so a block grows only as its bytes arrive.
+constexpr std::size_t kLoadStep = std::size_t{1} << 20;
 
 ULONGLONG DefaultMemoryBudget() {
   const long pages = sysconf(_SC_PHYS_PAGES);
@@ -77,22 +79,30 @@ void CImageChannel::GetTile(LONG tileIndex, BYTE*& block, ULONGLONG& sampleOffse
   sampleOffset = static_cast<ULONGLONG>(tileIndex % tilesPerBlock_) * tileBytes_ / static_cast<ULONGLONG>(bytesPerSample_);
   if (currentTileIndex >= 0 && currentTileIndex / tilesPerBlock_ == tileIndex / tilesPerBlock_) return;
   const auto blockIndex = static_cast<std::size_t>(tileIndex / tilesPerBlock_);
-  std::vector<BYTE>& bytes = blocks_.at(blockIndex);
+  auto& bytes = blocks_.at(blockIndex);
   if (bytes.empty()) bytes.assign(static_cast<std::size_t>(BlockBytes(blockIndex)), 0);
   block = bytes.data();
 }
 
+BYTE* CImageChannel::PlaneForOverwrite() {
+  if (tileCount_ != 1 || blocks_.size() != 1) return nullptr;
+  auto& bytes = blocks_.front();
+  if (bytes.empty()) bytes.resize(static_cast<std::size_t>(BlockBytes(0)));
+  ++changeCount_;
+  return bytes.data();
+}
+
 bool CImageChannel::HasData() const {
-  return std::any_of(blocks_.begin(), blocks_.end(), [](const std::vector<BYTE>& b) { return !b.empty(); });
+  return std::any_of(blocks_.begin(), blocks_.end(), [](const auto& b) { return !b.empty(); });
 }
 
 void CImageChannel::FreeBlock(LONG tileIndex) {
   if (tileIndex < 0 || tileIndex >= tileCount_) return;
-  std::vector<BYTE>().swap(blocks_[static_cast<std::size_t>(tileIndex / tilesPerBlock_)]);
+  imaging::FreshVector<BYTE>().swap(blocks_[static_cast<std::size_t>(tileIndex / tilesPerBlock_)]);
 }
 
 void CImageChannel::FreeAll() {
-  for (auto& block : blocks_) std::vector<BYTE>().swap(block);
+  for (auto& block : blocks_) imaging::FreshVector<BYTE>().swap(block);
 }
 
 void CImageChannel::Serialize(CArchive& ar) {
@@ -129,8 +139,13 @@ void CImageChannel::Load(CArchive& ar, LONG expectedWidth, LONG expectedHeight) 
   // allocate far more than the archive holds.
   // A block is kept only once whole.
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
-    std::vector<BYTE> bytes;
-    ar.ReadBytes(bytes, BlockBytes(b));
+    imaging::FreshVector<BYTE> bytes;
+    const auto count = static_cast<std::size_t>(BlockBytes(b));
+    while (bytes.size() < count) {
+      const std::size_t done = bytes.size(), step = std::min<std::size_t>(count - done, kLoadStep);
+      bytes.resize(done + step);
+      ar.Read(bytes.data() + done, static_cast<UINT>(step));
+    }
     blocks_[b] = std::move(bytes);
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "imaging/core/FreshMemory.h"
 #include "imaging/core/Object.h"
 #include "platform/Types.h"
 
@@ -24,6 +25,15 @@ class CImageChannel : public CObject {
   // Finds the block of a tile and the tile's first sample in it; when
   // currentTileIndex lies in the same block, block is left as it is.
   void GetTile(LONG tileIndex, BYTE*& block, ULONGLONG& sampleOffset, LONG currentTileIndex);
+
+  // The samples of a plane of one tile, for a caller that writes every one
+  // of them: a block allocated now is left unfilled. None for a tiled plane.
+  BYTE* PlaneForOverwrite();
+  // One unsubsampled tile of 1-byte samples, as the codecs' own buffers
+  // have: its samples are a plain row-major plane.
+  bool IsWholeBytePlane() const {
+    return bytesPerSample_ == 1 && tileCount_ == 1 && hLog_ == 0 && vLog_ == 0 && tileWidth_ == width_;
+  }
 
   bool HasData() const;
   void FreeBlock(LONG tileIndex);
@@ -74,6 +84,6 @@ class CImageChannel : public CObject {
   int bytesPerSample_ = 1;
   LONG tilesPerBlock_ = 1;
   ULONGLONG blockBytes_ = 0;
-  std::vector<std::vector<BYTE>> blocks_;  // an empty entry is a block never used
+  std::vector<imaging::FreshVector<BYTE>> blocks_;  // an empty entry is a block never used
   ULONGLONG changeCount_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "imaging/core/FileException.h"
+#include "imaging/core/FreshMemory.h"
 
 CMemFile::CMemFile(std::span<const std::uint8_t> contents) : data_(contents.begin(), contents.end()) {}
 
@@ -19,11 +20,23 @@ void CMemFile::Write(const void* buffer, UINT count) {
   if (!count) return;
   const std::size_t end = position_ + count;
   if (end > data_.size()) {
-    if (end > data_.capacity()) data_.reserve(std::max<std::size_t>(end, data_.capacity() + growBytes_));
+    // Growing by half again at least keeps a file written in small pieces linear.
+    // Growing by half again at least keeps a file written in small pieces linear.
+    if (end > data_.capacity()) Reserve(std::max({end, data_.capacity() + growBytes_, data_.capacity() + data_.capacity() / 2}));
     data_.resize(end);
   }
   std::memcpy(data_.data() + position_, buffer, count);
   position_ = end;
+}
+
+void CMemFile::Reserve(std::size_t bytes) {
+  if (bytes <= data_.capacity()) return;
+  // The new memory's pages are supplied before the contents move in.
+  std::vector<std::uint8_t> larger;
+  larger.reserve(bytes);
+  if (bytes >= imaging::FreshMemoryAllocator<std::uint8_t>::kPrefaultBytes) imaging::PrefaultPages(larger.data(), bytes);
+  larger.assign(data_.begin(), data_.end());
+  data_.swap(larger);
 }
 
 ULONGLONG CMemFile::Seek(LONGLONG offset, UINT from) {

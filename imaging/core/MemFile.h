@@ -20,6 +20,8 @@ class CMemFile : public CFile {
   ULONGLONG GetLength() const override { return data_.size(); }
 
   const std::vector<std::uint8_t>& Data() const { return data_; }
+  // Room for a file of `bytes` in all, for a writer that knows its size.
+  void Reserve(std::size_t bytes);
   // Hands the contents over and leaves the file empty.
   std::vector<std::uint8_t> Detach();
 

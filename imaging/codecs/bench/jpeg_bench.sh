@@ -1,50 +1,96 @@
-#!/bin/sh
-# Times our JPEG decoder and encoder against libjpeg-turbo's tjbench on the
-# same pictures, with turbo's SIMD on and off, and prints the ratios.
-# Usage: imaging/codecs/bench/jpeg_bench.sh [build-folder]
-set -eu
-root=$(cd "$(dirname "$0")/../.." && pwd)
+#!/usr/bin/env bash
+# Times our JPEG codec on the path the codec manager runs (a file in memory
+# decoded into an image buffer; a buffer encoded into a file in memory)
+# against libjpeg-turbo's tjbench on the same pictures, with its SIMD on and
+# off (JSIMD_FORCENONE=1): 1024x768 and 3072x2048, 4:2:0, 4:4:4 and grey,
+# quality 75 and 95, baseline and progressive. Ours: medians of five
+# benchmark rounds; tjbench: the median of three runs. Prints the times, the
+# ratios (ours over turbo's) and whether each target holds:
+#   decode: ahead of turbo without SIMD, at most 1.5x turbo with SIMD;
+#   encode: ahead of turbo without SIMD, at most 2x turbo with SIMD.
+# tjbench decodes to BGR pixels (upsampling and colour conversion), ours to
+# full-resolution Y, Cb, Cr planes (chroma repeated, no colour conversion).
+# Our encoder's medium and high modes use the Annex K tables at 1 and 1/16
+# of their size, tjbench's qualities 50 and 97; ours always makes 4:2:0
+# (grey from grey), turbo is asked for the same.
+# Usage: imaging/codecs/bench/jpeg_bench.sh [build folder]   (a Release build is made there)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../../.." && pwd)
 build=${1:-$root/build/jpeg-bench}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRN_COMPONENTS="imaging/core;imaging/codecs" >/dev/null
-cmake --build "$build" --parallel 4 --target imaging_jpeg_codec_bench >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRN_BUILD_BENCHMARKS=ON \
+  -DQRN_COMPONENTS="imaging/core;imaging/codecs" >/dev/null
+cmake --build "$build" --parallel 3 --target imaging_jpeg_codec_bench >/dev/null
 
-for size in 1024x768 4096x3072; do
+sizes="1024x768 3072x2048"
+for size in $sizes; do
   convert -size "$size" -seed 7 plasma:fractal -depth 8 "$work/$size.ppm"
-  cjpeg -quality 75 -sample 2x2 "$work/$size.ppm" > "$work/$size.jpg"
+  convert "$work/$size.ppm" -colorspace gray "$work/$size.pgm"
+  for q in 75 95; do
+    for sampling in 420 444 gray; do
+      case $sampling in
+        420) options="-sample 2x2" source=$work/$size.ppm ;;
+        444) options="-sample 1x1" source=$work/$size.ppm ;;
+        gray) options="-grayscale" source=$work/$size.pgm ;;
+      esac
+      # shellcheck disable=SC2086
+      cjpeg -quality $q $options "$source" >"$work/${size}_${sampling}_q${q}_base.jpg"
+      # shellcheck disable=SC2086
+      cjpeg -quality $q $options -progressive "$source" >"$work/${size}_${sampling}_q${q}_prog.jpg"
+    done
+  done
+done
+# Encoding is measured from the 4:2:0 and grey quality 75 baseline pictures
+# only; the benchmark encodes the files named "base".
+for f in "$work"/*_base.jpg; do
+  case $f in *_420_q75_base.jpg | *_gray_q75_base.jpg) ;; *) mv "$f" "${f%_base.jpg}_seq.jpg" ;; esac
 done
 
-QRN_JPEG_BENCH_DIR=$work "$build/imaging/codecs/imaging_jpeg_codec_bench" --benchmark_format=csv 2>/dev/null > "$work/ours.csv"
+QRN_JPEG_BENCH_DIR=$work "$build/imaging/codecs/imaging_jpeg_codec_bench" --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_format=csv 2>/dev/null >"$work/ours.csv"
 
-# tjbench -quiet prints one line per format: compression and decompression
-# speed in megapixels per second (fields 7 and 9).
-turbo() {  # picture simd(on|off) -> "compress decompress" in ms
-  picture=$1
-  if [ "$2" = off ]; then export JSIMD_FORCENONE=1; else unset JSIMD_FORCENONE || true; fi
-  cp "$work/$picture.ppm" "$work/t.ppm"
-  tjbench "$work/t.ppm" 75 -subsamp 420 -benchtime 2 -warmup 1 -quiet 2>/dev/null |
-    awk -v px="$(echo "$picture" | awk -Fx '{print $1*$2}')" '
-      $5 ~ /^[0-9]+$/ && $7 ~ /^[0-9.]+$/ { c = $7; d = $9 }
-      END { printf "%.3f %.3f\n", px / (c * 1e3), px / (d * 1e3) }'
+ours() {  # benchmark name [column: 3 elapsed, 4 processor] -> median ms
+  awk -F, -v n="\"$1_median\"" -v c="${2:-3}" '$1 == n { print $c }' "$work/ours.csv"
 }
 
-ours() {  # benchmark name -> ms
-  awk -F, -v n="\"$1\"" '$1 == n { print $3 }' "$work/ours.csv"
+# tjbench -quiet ends with one line per run; the last field is the
+# decompression speed, the third from last the compression speed (Mpixels/s).
+turbo() {  # simd(on|off) field(decode|encode) pixels tjbench-arguments... -> median ms
+  local simd=$1 field=$2 pixels=$3
+  shift 3
+  for _ in 1 2 3; do
+    if [ "$simd" = off ]; then JSIMD_FORCENONE=1 tjbench "$@" -benchtime 1 -warmup 0.3 -quiet; else tjbench "$@" -benchtime 1 -warmup 0.3 -quiet; fi 2>/dev/null |
+      awk -v field="$field" -v px="$pixels" 'NF >= 8 && $NF ~ /^[0-9.]+$/ { v = field == "decode" ? $NF : $(NF - 2) }
+        END { printf "%.3f\n", px / (v * 1e3) }'
+  done | sort -n | sed -n 2p
 }
 
-printf '%-10s %-8s %10s %10s %10s %10s %8s\n' picture op ours_ms turbo_simd turbo_plain ratio_simd ratio_plain
-for size in 1024x768 4096x3072; do
-  set -- $(turbo "$size" on); simd_c=$1; simd_d=$2
-  set -- $(turbo "$size" off); plain_c=$1; plain_d=$2
-  for op in Decode Encode; do
-    if [ $op = Decode ]; then name=DecodeToPlanes/$size; s=$simd_d; p=$plain_d; else name=EncodePlanes/$size; s=$simd_c; p=$plain_c; fi
-    o=$(ours "$name")
-    awk -v size="$size" -v op="$op" -v o="$o" -v s="$s" -v p="$p" \
-      'BEGIN { printf "%-10s %-8s %10.2f %10.2f %10.2f %10.2f %8.2f\n", size, op, o, s, p, o / s, o / p }'
+# Ratios and targets use elapsed times, as tjbench measures; our processor
+# time is shown beside (it differs on a loaded machine).
+printf '%-34s %9s %9s %10s %11s %9s %9s %6s\n' case ours_ms ours_cpu turbo_simd turbo_plain vs_simd vs_plain holds
+row() {  # label benchmark simd plain simd_limit
+  awk -v l="$1" -v o="$(ours "$2")" -v cpu="$(ours "$2" 4)" -v s="$3" -v p="$4" -v limit="$5" 'BEGIN {
+    holds = (o < p && o <= limit * s) ? "yes" : "no"
+    printf "%-34s %9.2f %9.2f %10.2f %11.2f %9.2f %9.2f %6s\n", l, o, cpu, s, p, o / s, o / p, holds }'
+}
+for size in $sizes; do
+  pixels=$(echo "$size" | awk -Fx '{ print $1 * $2 }')
+  for file in "$work/${size}"_*.jpg; do
+    name=$(basename "$file" .jpg)
+    cp "$file" "$work/t.jpg"
+    row "decode ${name/_seq/_base}" "Decode/$name" "$(turbo on decode "$pixels" "$work/t.jpg")" \
+      "$(turbo off decode "$pixels" "$work/t.jpg")" 1.5
   done
-  o=$(ours "DecodeToBuffer/$size")
-  awk -v size="$size" -v o="$o" -v p="$plain_d" \
-    'BEGIN { printf "%-10s %-8s %10.2f %10s %10.2f %10s %8.2f\n", size, "ToBuffer", o, "-", p, "-", o / p }'
+  for sampling in 420 gray; do
+    name=${size}_${sampling}_q75_base
+    if [ $sampling = gray ]; then source=$work/$size.pgm subsamp=gray; else source=$work/$size.ppm subsamp=420; fi
+    cp "$source" "$work/t.${source##*.}"
+    for mode in medium:50 high:97; do
+      row "encode ${size}_${sampling} ${mode%%:*}" "Encode/$name/${mode%%:*}" \
+        "$(turbo on encode "$pixels" "$work/t.${source##*.}" "${mode##*:}" -subsamp $subsamp)" \
+        "$(turbo off encode "$pixels" "$work/t.${source##*.}" "${mode##*:}" -subsamp $subsamp)" 2
+    done
+  done
 done

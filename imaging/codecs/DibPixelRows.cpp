@@ -1,0 +1,121 @@
+#include "imaging/codecs/DibPixelRows.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace dib {
+
+FieldLevels::FieldLevels(DWORD mask) : mask_(mask), low_(mask ? std::countr_zero(mask) : 0), max_(mask >> low_) {
+  if (max_ == 0 || max_ > 0xFFFF) return;
+  table_.resize(static_cast<std::size_t>(max_) + 1);
+  for (DWORD v = 0; v <= max_; ++v)
+    table_[v] = static_cast<BYTE>((static_cast<ULONGLONG>(v) * 510 + max_) / (2ull * max_));
+}
+
+void StorePalettedRow(const BYTE* row, int bits, const PaletteBytes& palette, const Planes& planes, std::size_t y) {
+  const std::size_t width = planes.width;
+  const std::size_t base = y * width;
+  const auto put = [&](std::size_t x, BYTE index) {
+    for (int p = 0; p < planes.count; ++p) planes.colour[p][base + x] = palette[index][p];
+  };
+  if (bits == 8) {
+    if (planes.count == 1) {
+      BYTE* out = planes.colour[0] + base;
+      for (std::size_t x = 0; x < width; ++x) out[x] = palette[row[x]][0];
+      return;
+    }
+    BYTE* r = planes.colour[0] + base;
+    BYTE* g = planes.colour[1] + base;
+    BYTE* b = planes.colour[2] + base;
+    for (std::size_t x = 0; x < width; ++x) {
+      const auto& entry = palette[row[x]];
+      r[x] = entry[0];
+      g[x] = entry[1];
+      b[x] = entry[2];
+    }
+    return;
+  }
+  const int perByte = 8 / bits;
+  const BYTE mask = static_cast<BYTE>((1 << bits) - 1);
+  for (std::size_t x = 0; x < width; ++x) {
+    const int shift = 8 - bits * (1 + static_cast<int>(x % static_cast<std::size_t>(perByte)));
+    put(x, static_cast<BYTE>((row[x / static_cast<std::size_t>(perByte)] >> shift) & mask));
+  }
+}
+
+void StoreBitfieldRow(const BYTE* row, int bytesPerPixel, const std::array<FieldLevels, 4>& fields,
+                      const Planes& planes, std::size_t y) {
+  const std::size_t width = planes.width;
+  BYTE* r = planes.colour[0] + y * width;
+  BYTE* g = planes.colour[1] + y * width;
+  BYTE* b = planes.colour[2] + y * width;
+  BYTE* overlay = planes.overlay ? planes.overlay + y * width : nullptr;
+  const bool standard = fields[0].IsByte(16) && fields[1].IsByte(8) && fields[2].IsByte(0);
+  if (standard && bytesPerPixel == 3) {
+    // Four pixels at a time: three 32-bit words in, one word to each plane
+    // (the shifts take the bytes in the order a little-endian load holds them).
+    std::size_t x = 0;
+    for (; std::endian::native == std::endian::little && x + 4 <= width; x += 4, row += 12) {
+      DWORD w[3];
+      std::memcpy(w, row, 12);
+      const DWORD blue = (w[0] & 0xFF) | (w[0] >> 16 & 0xFF00) | (w[1] & 0xFF0000) | (w[2] << 16 & 0xFF000000u);
+      const DWORD green = (w[0] >> 8 & 0xFF) | (w[1] << 8 & 0xFF00) | (w[1] >> 8 & 0xFF0000) | (w[2] << 8 & 0xFF000000u);
+      const DWORD red = (w[0] >> 16 & 0xFF) | (w[1] & 0xFF00) | (w[2] << 16 & 0xFF0000) | (w[2] & 0xFF000000u);
+      std::memcpy(b + x, &blue, 4);
+      std::memcpy(g + x, &green, 4);
+      std::memcpy(r + x, &red, 4);
+    }
+    for (; x < width; ++x, row += 3) {
+      b[x] = row[0];
+      g[x] = row[1];
+      r[x] = row[2];
+    }
+    return;
+  }
+  if (standard && bytesPerPixel == 4 && (!overlay || fields[3].IsByte(24))) {
+    for (std::size_t x = 0; x < width; ++x, row += 4) {
+      b[x] = row[0];
+      g[x] = row[1];
+      r[x] = row[2];
+      if (overlay) overlay[x] = static_cast<BYTE>(255 - row[3]);
+    }
+    return;
+  }
+  const BYTE *tr = fields[0].Table(), *tg = fields[1].Table(), *tb = fields[2].Table();
+  if (bytesPerPixel == 2 && !overlay && tr && tg && tb) {
+    // 16-bit pixels of three table fields: 5-5-5, 5-6-5 and the like.
+    const DWORD mr = fields[0].Mask(), mg = fields[1].Mask(), mb = fields[2].Mask();
+    const int lr = fields[0].Low(), lg = fields[1].Low(), lb = fields[2].Low();
+    for (std::size_t x = 0; x < width; ++x, row += 2) {
+      const DWORD value = static_cast<DWORD>(row[0]) | static_cast<DWORD>(row[1]) << 8;
+      r[x] = tr[(value & mr) >> lr];
+      g[x] = tg[(value & mg) >> lg];
+      b[x] = tb[(value & mb) >> lb];
+    }
+    return;
+  }
+  for (std::size_t x = 0; x < width; ++x, row += bytesPerPixel) {
+    DWORD value = 0;
+    for (int i = 0; i < bytesPerPixel; ++i) value |= static_cast<DWORD>(row[i]) << (8 * i);
+    r[x] = fields[0](value);
+    g[x] = fields[1](value);
+    b[x] = fields[2](value);
+    if (overlay) overlay[x] = static_cast<BYTE>(255 - fields[3](value));
+  }
+}
+
+void FillRun(const PaletteBytes& palette, BYTE index, const Planes& planes, std::size_t x, std::size_t count,
+             std::size_t y) {
+  for (int p = 0; p < planes.count; ++p) std::fill_n(planes.at(p, x, y), count, palette[index][p]);
+}
+
+void LoadRgbRow24(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_t width, BYTE* row) {
+  for (std::size_t x = 0; x < width; ++x, row += 3) {
+    row[0] = blue[x];
+    row[1] = green[x];
+    row[2] = red[x];
+  }
+}
+
+}  // namespace dib

@@ -1,0 +1,228 @@
+// The JPEG codec's bulk paths (strip decode into its own buffer, planes
+// stored and read by rows) give the same bytes as the per-sample path through
+// the buffer's scan, over pictures of odd sizes in every sampling the codec
+// reads and every kind of file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "imaging/codecs/ImageJpegCodecProcessor.h"
+#include "imaging/codecs/JpegColourRows.h"
+#include "imaging/codecs/tests/support/FastPathTestSupport.h"
+#include "imaging/codecs/tests/support/JpegTestSupport.h"
+#include "imaging/core/ImageBuffer.h"
+#include "imaging/core/ImageCcirBuffer.h"
+#include "imaging/core/ImageLuminanceBuffer.h"
+#include "imaging/core/ColorModel.h"
+#include "imaging/core/MemFile.h"
+
+using namespace fastpathtest;
+using namespace jpegtest;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+struct Outcome {
+  int result = -1;
+  int status = 0;
+  Bytes samples;
+  std::vector<int> percents;
+};
+
+class RecordingWindow : public CImageProcessorStatusWindow {
+ public:
+  std::vector<int> percents;
+
+ protected:
+  void Show(const std::u16string&, int percent) override { percents.push_back(percent); }
+};
+
+// Decodes into a buffer of the codec's making, or into `into` when given.
+Outcome decodeWith(const Bytes& file, CImageBuffer* into = nullptr) {
+  RecordingWindow window;
+  CMemFile memory(file);
+  CImageJpegCodecProcessor codec;
+  codec.AttachStatus(&window, nullptr, 0, 100);
+  codec.SetFile(&memory);
+  if (into) codec.AddOutput(into, false);
+  Outcome r;
+  r.result = codec.Process();
+  r.status = codec.GetStatus();
+  r.percents = window.percents;
+  if (r.result == 0) r.samples = samplesOf(*codec.GetOutputAs<CImageBuffer>(0));
+  return r;
+}
+
+struct FileCase {
+  const char* name;
+  int width, height;
+  const char* cjpegOptions;  // "-grayscale" for grey pictures
+  const char* variant;       // a jpegtran command applied to the file, or "" for none
+};
+
+const FileCase kFiles[] = {
+    {"OnePixelGrey", 1, 1, "-grayscale", ""},
+    {"OnePixel420", 1, 1, "-sample 2x2", ""},
+    {"OddGrey", 37, 23, "-grayscale", ""},
+    {"Odd444", 37, 23, "-sample 1x1", ""},
+    {"Odd422", 37, 23, "-sample 2x1", ""},
+    {"Odd440", 37, 23, "-sample 1x2", ""},
+    {"Odd420", 37, 23, "-sample 2x2", ""},
+    {"Odd411", 61, 19, "-sample 4x1", ""},
+    {"Odd410", 61, 35, "-sample 4x2", ""},
+    {"Wide420", 203, 9, "-sample 2x2 -quality 95", ""},
+    {"Tall444", 9, 131, "-sample 1x1 -quality 95", ""},
+    {"Restarts420", 77, 45, "-sample 2x2 -restart 1", ""},
+    {"RestartsEveryMcuGrey", 77, 45, "-grayscale -restart 1b", ""},
+    {"Optimised444", 64, 48, "-sample 1x1 -optimize", ""},
+    {"Progressive420", 77, 45, "-sample 2x2", "jpegtran -progressive"},
+    {"ProgressiveGrey", 77, 45, "-grayscale", "jpegtran -progressive"},
+    {"MultiScan420", 77, 45, "-sample 2x2", "jpegtran -scans MULTISCAN"},
+};
+
+class JpegFastPathTest : public ::testing::TestWithParam<FileCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(jpegToolsInstalled());
+    const FileCase& c = GetParam();
+    const auto folder = scratchFolder(c.name);
+    const bool grey = std::string(c.cjpegOptions).find("-grayscale") != std::string::npos;
+    ASSERT_TRUE(writePnm(folder / "source.pnm", makeTestPicture(c.width, c.height, grey)));
+    ASSERT_EQ(run(std::string("cjpeg ") + c.cjpegOptions + " " + (folder / "source.pnm").string() + " > " +
+                  (folder / "base.jpg").string()),
+              0);
+    std::string variant = c.variant;
+    if (variant.empty()) {
+      file_ = readFile(folder / "base.jpg");
+      return;
+    }
+    // Non-interleaved sequential scans: one per component.
+    const std::string script = "0: 0 63 0 0;\n1: 0 63 0 0;\n2: 0 63 0 0;\n";
+    ASSERT_TRUE(writeFile(folder / "scans.txt", {script.begin(), script.end()}));
+    if (const auto at = variant.find("MULTISCAN"); at != std::string::npos)
+      variant.replace(at, 9, (folder / "scans.txt").string());
+    ASSERT_EQ(run(variant + " " + (folder / "base.jpg").string() + " > " + (folder / "variant.jpg").string()), 0);
+    file_ = readFile(folder / "variant.jpg");
+  }
+  Bytes file_;
+};
+
+TEST_P(JpegFastPathTest, DecodedSamplesAndProgressEqualThePerSamplePath) {
+  const Outcome fast = decodeWith(file_);
+  ASSERT_EQ(fast.result, 0);
+  Outcome perSample;
+  {
+    PerSamplePaths off;
+    perSample = decodeWith(file_);
+  }
+  ASSERT_EQ(perSample.result, 0);
+  EXPECT_EQ(fast.samples, perSample.samples);
+  EXPECT_EQ(fast.percents, perSample.percents);
+
+  // A caller's buffer of the codec's kind takes the planes by rows.
+  const bool grey = std::string(GetParam().cjpegOptions).find("-grayscale") != std::string::npos;
+  std::unique_ptr<CImageBuffer> own;
+  if (grey)
+    own = std::make_unique<CImageLuminanceBuffer>();
+  else
+    own = std::make_unique<CImageCcirBuffer>();
+  const Outcome rows = decodeWith(file_, own.get());
+  ASSERT_EQ(rows.result, 0);
+  EXPECT_EQ(rows.samples, perSample.samples);
+}
+
+TEST_P(JpegFastPathTest, TruncatedFileFailsAsThePerSamplePath) {
+  for (const std::size_t keep : {file_.size() / 2, file_.size() - 2}) {
+    const Bytes cut(file_.begin(), file_.begin() + static_cast<std::ptrdiff_t>(keep));
+    const Outcome fast = decodeWith(cut);
+    Outcome perSample;
+    {
+      PerSamplePaths off;
+      perSample = decodeWith(cut);
+    }
+    EXPECT_EQ(fast.result, perSample.result) << keep;
+    EXPECT_EQ(fast.status, perSample.status) << keep;
+    EXPECT_EQ(fast.samples, perSample.samples) << keep;
+    EXPECT_TRUE(std::is_sorted(fast.percents.begin(), fast.percents.end())) << keep;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegFastPathTest, ::testing::ValuesIn(kFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+Bytes encodeBuffer(CImageBuffer& buffer, unsigned mode) {
+  CMemFile memory;
+  CImageJpegCodecProcessor codec;
+  codec.SetFile(&memory);
+  codec.SelectMode(mode);
+  codec.AddInput(&buffer);
+  if (codec.Process() != 0) return {};
+  return memory.Detach();
+}
+
+struct EncodeCase {
+  const char* name;
+  int width, height;
+  enum Source { Rgb, Grey, Ccir } source;
+};
+
+const EncodeCase kEncodes[] = {
+    {"OnePixelRgb", 1, 1, EncodeCase::Rgb},    {"OddRgb", 37, 23, EncodeCase::Rgb},
+    {"OddGrey", 37, 23, EncodeCase::Grey},     {"OddCcir", 37, 23, EncodeCase::Ccir},
+    {"WideRgb", 131, 9, EncodeCase::Rgb},      {"TallCcir", 9, 77, EncodeCase::Ccir},
+};
+
+class JpegFastEncodeTest : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(JpegFastEncodeTest, EncodedFilesEqualThePerSamplePath) {
+  const EncodeCase& c = GetParam();
+  std::unique_ptr<CImageBuffer> buffer = bufferOf(makeTestPicture(c.width, c.height, c.source == EncodeCase::Grey));
+  if (c.source == EncodeCase::Ccir) {
+    auto ccir = std::make_unique<CImageCcirBuffer>();
+    ASSERT_TRUE(ccir->CopyFrom(*buffer));
+    buffer = std::move(ccir);
+  }
+  for (unsigned mode : {CImageJpegCodecProcessor::modeHigh, CImageJpegCodecProcessor::modeMedium,
+                        CImageJpegCodecProcessor::modeLow}) {
+    const Bytes fast = encodeBuffer(*buffer, mode);
+    Bytes perSample;
+    {
+      PerSamplePaths off;
+      perSample = encodeBuffer(*buffer, mode);
+    }
+    ASSERT_FALSE(fast.empty()) << mode;
+    EXPECT_EQ(fast, perSample) << mode;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, JpegFastEncodeTest, ::testing::ValuesIn(kEncodes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The table conversion gives the scan's bytes for every colour.
+TEST(JpegColourRows, EveryColourConvertsAsTheScan) {
+  const jpeg::JpegColourRows rows;
+  std::vector<BYTE> red(256), green(256), blue(256), y(256), cb(256), cr(256);
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g) {
+      for (int b = 0; b < 256; ++b) {
+        red[b] = static_cast<BYTE>(r);
+        green[b] = static_cast<BYTE>(g);
+        blue[b] = static_cast<BYTE>(b);
+      }
+      rows.convert(red.data(), green.data(), blue.data(), 256, y.data(), cb.data(), cr.data());
+      for (int b = 0; b < 256; ++b) {
+        DWORD vy = 0, vcb = 0, vcr = 0;
+        color::RgbToCcir(static_cast<DWORD>(r) << 24, static_cast<DWORD>(g) << 24, static_cast<DWORD>(b) << 24, vy, vcb, vcr);
+        const auto top = [](DWORD v) { return static_cast<BYTE>(std::min<ULONGLONG>(255, (static_cast<ULONGLONG>(v) + 0x800000) >> 24)); };
+        if (y[b] != top(vy) || cb[b] != top(vcb) || cr[b] != top(vcr)) {
+          ADD_FAILURE() << "colour " << r << " " << g << " " << b;
+          return;
+        }
+      }
+    }
+}
+
+}  // namespace
