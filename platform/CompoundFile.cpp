@@ -39,13 +39,13 @@ HRESULT checkCreateTarget(const std::string& path, DWORD mode) {
   if (::stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return STG_E_ACCESSDENIED;
     if (!(mode & STGM_CREATE)) return STG_E_FILEALREADYEXISTS;
-    if (::access(path.c_str(), W_OK) != 0) return storageErrorFromErrno(errno);
   } else if (errno != ENOENT) {
     return storageErrorFromErrno(errno);
   } else if (missingFileError(path) == STG_E_PATHNOTFOUND) {
     return STG_E_PATHNOTFOUND;
   }
-  if (::access(folderOf(path).c_str(), W_OK) != 0) return STG_E_ACCESSDENIED;
+  // The owner's write bit decides, also for a privileged caller.
+  if (fileWriteRefusal(path) != 0) return STG_E_ACCESSDENIED;
   return S_OK;
 }
 
@@ -93,7 +93,7 @@ HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage*, DWORD grfMode, SNB, D
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? missingFileError(path) : storageErrorFromErrno(errno);
   if (S_ISDIR(info.st_mode)) return STG_E_ACCESSDENIED;
-  if (writeAccess(grfMode) && ::access(path.c_str(), W_OK) != 0) return storageErrorFromErrno(errno);
+  if (writeAccess(grfMode) && fileWriteRefusal(path) != 0) return STG_E_ACCESSDENIED;
   std::shared_ptr<CompoundDocument> document;
   const HRESULT hr = CompoundDocument::open(path, grfMode, document);
   if (FAILED(hr)) return hr;

@@ -305,6 +305,8 @@ TEST_F(ServerTest, RefusedSavesLeaveTheFolderAsItWas) {
   // Root passes every access check; the owner's write bit still decides.
   ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
   std::filesystem::create_directory(releases.folder() / "folder.qrw");
+  std::filesystem::create_directory(releases.folder() / "sealed");
+  ASSERT_EQ(::chmod((releases.folder() / "sealed").c_str(), 0555), 0);
   const struct {
     const char* name;
     CComBSTR file;
@@ -312,6 +314,7 @@ TEST_F(ServerTest, RefusedSavesLeaveTheFolderAsItWas) {
   } cases[] = {
       {"read-only file", releases.path("locked.qrw"), STG_E_ACCESSDENIED},
       {"a folder", releases.path("folder.qrw"), STG_E_ACCESSDENIED},
+      {"read-only folder", releases.path("sealed/saved.qrw"), STG_E_ACCESSDENIED},
       {"missing folder", releases.path("missing/saved.qrw"), STG_E_PATHNOTFOUND},
       {"empty name", CComBSTR(u""), E_FAIL},
   };
@@ -319,10 +322,11 @@ TEST_F(ServerTest, RefusedSavesLeaveTheFolderAsItWas) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(server->SaveWorkspace(workspace, c.file), c.result);
     EXPECT_EQ(readFile(locked), old);
-    // The anchor, both release pairs, the locked file and the folder.
+    EXPECT_TRUE(std::filesystem::is_empty(releases.folder() / "sealed"));
+    // The anchor, both release pairs, the locked file and the two folders.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(releases.folder()),
                             std::filesystem::directory_iterator()),
-              7);
+              8);
   }
 }
 
