@@ -97,6 +97,9 @@ NewWorkspaceDialog::NewWorkspaceDialog(QrnApp& app, QWidget* parent)
   for (QCheckBox* check : {setup_, smbios_, fanControl_, modules_}) check->setEnabled(false);
 }
 
+// The edit reports its focus going while the dialog is half destroyed.
+NewWorkspaceDialog::~NewWorkspaceDialog() { disconnect(file_, nullptr, this, nullptr); }
+
 void NewWorkspaceDialog::fail183() {
   app_.services().prompter.messageBox(this, loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
   app_.postClose();

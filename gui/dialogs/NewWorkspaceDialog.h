@@ -33,6 +33,7 @@ class NewWorkspaceDialog : public QDialog {
   static constexpr int kModulesId = 1117;
 
   explicit NewWorkspaceDialog(QrnApp& app, QWidget* parent = nullptr);
+  ~NewWorkspaceDialog() override;
 
   const QString& releaseFile() const { return releaseFile_; }
   LONG mask() const { return mask_; }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QEventLoop>
+#include <cctype>
 #include <cstdlib>
 
 #include "gui/common/ComHelpers.h"
@@ -14,6 +15,13 @@
 #include "server/typelib/SubsystemMask.h"
 
 namespace gui_test {
+
+std::string paramNameOf(Release release) {
+  std::string name;
+  for (const char* c = releaseName(release); *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+}
 
 void AppFixture::SetUp() {
   GuiFixture::SetUp();
@@ -35,8 +43,8 @@ bool AppFixture::start(const QString& fileToOpen) { return makeApp().initInstanc
 
 void AppFixture::newFrom(const QString& release, LONG mask) {
   using qrn::gui::NewWorkspaceDialog;
-  dialogs.expectDialog(QStringLiteral("qrn::gui::NewWorkspaceDialog"), [this, release, mask](QDialog& dialog) {
-    prompter.expectOpenFile(release);
+  prompter.expectOpenFile(release);
+  dialogs.expectDialog(QStringLiteral("qrn::gui::NewWorkspaceDialog"), [mask](QDialog& dialog) {
     dialog.findChild<QPushButton*>(QString::number(NewWorkspaceDialog::kBrowseId))->click();
     const std::pair<int, LONG> boxes[] = {{NewWorkspaceDialog::kSetupId, SUB_SYS_MASK_CMOS},
                                           {NewWorkspaceDialog::kSmbiosId, SUB_SYS_MASK_SMBIOS},

@@ -5,11 +5,15 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "GuiFixture.h"
 #include "gui/app/QrnApp.h"
 
 namespace gui_test {
+
+// A release's name as a test parameter name (letters and digits only).
+std::string paramNameOf(Release release);
 
 class AppFixture : public GuiFixture {
  protected:
@@ -20,7 +24,7 @@ class AppFixture : public GuiFixture {
   qrn::gui::QrnApp& makeApp();
   // Makes and starts the application; answers initInstance's result.
   bool start(const QString& fileToOpen = {});
-  // The next New's create dialog browses to `release`, ticks the boxes of
+  // The next New's create dialog (its file dialog announced now) browses to `release`, ticks the boxes of
   // `mask` (clearing the others) and is accepted.
   void newFrom(const QString& release, LONG mask);
   // A workspace file made from a plain release through the server.

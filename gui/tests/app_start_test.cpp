@@ -2,8 +2,10 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "AppHarness.h"
 #include "gui/app/SingleInstance.h"
@@ -93,8 +95,12 @@ TEST_F(StartTest, ASecondCopysFileOpensInTheRunningCopy) {
   ASSERT_EQ(guard.start({}), SingleInstance::Start::First);
   ASSERT_TRUE(start());
   app->listenTo(guard);
-  EXPECT_TRUE(SingleInstance::send(guard.channelPath(), SingleInstance::openCommand(path)));
-  for (int round = 0; round < 50 && !app->document(); ++round) settle();
+  // The second copy blocks on the channel on its own thread while this one serves it.
+  auto second = std::async(std::launch::async, [] { return SingleInstance().start(QString()); });
+  auto handedOver = std::async(std::launch::async, [path] { return SingleInstance().start(path); });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return app->document() != nullptr; }, 10000));
+  EXPECT_EQ(second.get(), SingleInstance::Start::Refused);
+  EXPECT_EQ(handedOver.get(), SingleInstance::Start::HandedOver);
   ASSERT_NE(app->document(), nullptr);
   EXPECT_EQ(app->document()->pathName(), path);
 }

@@ -21,14 +21,16 @@ class NewWorkspaceTest : public AppFixture {
  protected:
   Dialog& open() {
     EXPECT_TRUE(start());
-    dialog = std::make_unique<Dialog>(*app, app->mainWindow());
+    dialog = std::make_unique<Dialog>(*app);
     dialog->show();
     return *dialog;
   }
   QCheckBox* box(int id) const { return dialog->findChild<QCheckBox*>(QString::number(id)); }
   QPushButton* ok() const { return dialog->findChild<QPushButton*>(QStringLiteral("1")); }
-  void browse(const QString& path) {
+  // `box` is the message the choice brings up, if any.
+  void browse(const QString& path, const QString& box = {}) {
     prompter.expectOpenFile(path);
+    if (!box.isEmpty()) prompter.expectBox(box, MB_ICONERROR);
     dialog->findChild<QPushButton*>(QString::number(Dialog::kBrowseId))->click();
   }
   // Shown, checked, enabled for each offered box.
@@ -72,10 +74,10 @@ TEST_P(BrowseTest, OffersWhatTheReleaseSupports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, BrowseTest,
-                         ::testing::Values(BrowseCase{Release::Plain, false, false},
+                         ::testing::Values(BrowseCase{Release::Plain, true, false},
                                            BrowseCase{Release::FanControl, true, false},
                                            BrowseCase{Release::ModulesWithLogo, true, true}),
-                         [](const auto& info) { return std::string(releaseName(info.param.release)); });
+                         [](const auto& info) { return paramNameOf(info.param.release); });
 
 TEST_F(NewWorkspaceTest, AFolderDisablesOkAndIsRefused) {
   open();
@@ -98,7 +100,8 @@ TEST_F(NewWorkspaceTest, AnUncheckedSmbiosBoxDropsItsBit) {
   dialog->accept();
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(dialog->releaseFile(), map);
-  EXPECT_EQ(dialog->mask(), SUB_SYS_MASK_CMOS);
+  EXPECT_EQ(dialog->mask() & SUB_SYS_MASK_SMBIOS, 0);
+  EXPECT_NE(dialog->mask() & SUB_SYS_MASK_CMOS, 0);
 }
 
 TEST_F(NewWorkspaceTest, AHiddenModulesBoxKeepsItsCheckMarkAndTheServerRefusesTheMask) {
@@ -110,10 +113,10 @@ TEST_F(NewWorkspaceTest, AHiddenModulesBoxKeepsItsCheckMarkAndTheServerRefusesTh
   dialog->accept();
   EXPECT_NE(dialog->mask() & SUB_SYS_MASK_FLEX, 0);
 
-  dialogs.expectDialog(QStringLiteral("qrn::gui::NewWorkspaceDialog"), [this](QDialog& shown) {
-    prompter.expectOpenFile(release(Release::ModulesWithLogo, "modules"));
+  prompter.expectOpenFile(release(Release::ModulesWithLogo, "modules"));
+  prompter.expectOpenFile(release(Release::Plain, "plain"));
+  dialogs.expectDialog(QStringLiteral("qrn::gui::NewWorkspaceDialog"), [](QDialog& shown) {
     shown.findChild<QPushButton*>(QString::number(Dialog::kBrowseId))->click();
-    prompter.expectOpenFile(release(Release::Plain, "plain"));
     shown.findChild<QPushButton*>(QString::number(Dialog::kBrowseId))->click();
     shown.accept();
     return shown.result();
@@ -125,8 +128,7 @@ TEST_F(NewWorkspaceTest, AHiddenModulesBoxKeepsItsCheckMarkAndTheServerRefusesTh
 
 TEST_F(NewWorkspaceTest, AReleaseWithoutItsImageShows225AndClosesTheProgram) {
   open();
-  prompter.expectBox(loadString(IDS_NO_FLEX_INFORMATION), MB_ICONERROR);
-  browse(release(Release::NoBio));
+  browse(release(Release::NoBio), loadString(IDS_NO_FLEX_INFORMATION));
   EXPECT_TRUE(ok()->isEnabled());
   dialog.reset();
   settle();

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Releases, CreateFailureTest,
                          ::testing::Values(CreateFailure{Release::UnknownFormsRevision, IDS_QRN_NOT_SUPPORTED},
                                            CreateFailure{Release::MapRevision3, IDS_RELEASE_NEWER},
                                            CreateFailure{Release::IncompleteMap, IDS_USE_OTHER_TOOL}),
-                         [](const auto& info) { return std::string(releaseName(info.param.release)); });
+                         [](const auto& info) { return paramNameOf(info.param.release); });
 
 TEST_F(DocumentTest, NewDocumentsAreUntitledAndNumbered) {
   startWithNewWorkspace();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "AppHarness.h"
+#include "gui/common/ComHelpers.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/ChildFrame.h"
 #include "gui/tree/WorkspaceTreeView.h"
@@ -50,9 +51,14 @@ TEST_P(TreeShapeTest, OneBranchPerComponentUnderMySystemSelectedAndCollapsed) {
   EXPECT_EQ(app->document()->selectedItem(), WorkspaceTreeView::wrapperOf(root));
   for (int i = 0; i < root->childCount(); ++i) {
     const int type = WorkspaceTreeView::wrapperOf(root->child(i))->type;
-    if (type == WRAPPER_SMBIOS_MENU_ITEM) EXPECT_EQ(root->child(i)->text(0), QStringLiteral("SMBIOS"));
-    if (type == WRAPPER_FLEX_MENU_ITEM) EXPECT_EQ(root->child(i)->text(0), QStringLiteral("Flex Modules"));
-    if (type == WRAPPER_CMOS_MENU_ITEM) EXPECT_FALSE(root->child(i)->text(0).isEmpty());
+    const QString text = root->child(i)->text(0);
+    if (type == WRAPPER_SMBIOS_MENU_ITEM) {
+      EXPECT_EQ(text, QStringLiteral("SMBIOS"));
+    } else if (type == WRAPPER_FLEX_MENU_ITEM) {
+      EXPECT_EQ(text, QStringLiteral("Flex Modules"));
+    } else {
+      EXPECT_FALSE(text.isEmpty());
+    }
   }
 }
 
@@ -79,7 +85,7 @@ TEST_F(TreeTest, SetupGroupsHoldTheirGroupNodes) {
   ASSERT_NE(node, nullptr);
   CComBSTR name;
   ASSERT_TRUE(SUCCEEDED(node->get_Name(&name)));
-  EXPECT_EQ(QString::fromStdU16String(std::u16string(name.view())), setup->text(0));
+  EXPECT_EQ(qrn::gui::toQString(name), setup->text(0));
 }
 
 TEST_F(TreeTest, Hint1RebuildsTheTreeAndSelectsMySystemAgain) {
