@@ -199,3 +199,33 @@ TEST_F(DocumentTest, NoClosesTheWorkspaceThroughTheServerWithoutSaving) {
 
 }  // namespace
 }  // namespace gui_test
+
+namespace gui_test {
+namespace {
+
+using namespace qrn::gui;
+
+struct ExitCase {
+  const char* name;
+  int answer;
+  bool stillOpen;
+};
+
+class ExitOverModifiedTest : public AppFixture, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitOverModifiedTest, ClosingTheMainWindowAsksToSaveFirst) {
+  ASSERT_TRUE(start(savedWorkspace()));
+  app->document()->setModified(true);
+  prompter.expectBox(QStringLiteral("Save changes to saved.qrw?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION,
+                     GetParam().answer);
+  app->mainWindow()->close();
+  EXPECT_EQ(app->mainWindow()->isVisible(), GetParam().stillOpen);
+  EXPECT_EQ(app->document() != nullptr, GetParam().stillOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ExitOverModifiedTest,
+                         ::testing::Values(ExitCase{"Cancel", IDCANCEL, true}, ExitCase{"No", IDNO, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace gui_test
