@@ -4,9 +4,9 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "gui/common/ComHelpers.h"
@@ -45,7 +45,8 @@ AboutDialog::AboutDialog(IServer* server, QWidget* parent) : QDialog(parent) {
   auto* versions = new QGroupBox(QStringLiteral("Version Information"));
   auto* form = new QFormLayout(versions);
   form->addRow(QStringLiteral("Package:"), readOnlyField(kPackageVersionId, ProductKey::packageVersion()));
-  form->addRow(QStringLiteral("Tavix® Quarnel Selvane:"), readOnlyField(kServerVersionId, toQString(serverVersion)));
+  form->addRow(QStringLiteral("Tavix® Quarnel Selvane:"),
+               readOnlyField(kServerVersionId, toQString(serverVersion)));
   form->addRow(QStringLiteral("Detected VeltoFlexCom.dll:"), readOnlyField(kEngineVersionId, engineText));
   layout->addWidget(versions);
 

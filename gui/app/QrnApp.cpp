@@ -64,7 +64,8 @@ bool QrnApp::initInstance(const QString& fileToOpen) {
 }
 
 void QrnApp::listenTo(SingleInstance& guard) {
-  connect(&guard, &SingleInstance::openRequested, this, [this](const QString& path) { openDocumentFile(path); });
+  connect(&guard, &SingleInstance::openRequested, this,
+          [this](const QString& path) { openDocumentFile(path); });
 }
 
 void QrnApp::createServer() {
@@ -96,7 +97,8 @@ void QrnApp::wireCommands() {
   connect(&window, &MainWindow::filesDropped, this, [this](const QStringList& paths) {
     if (!paths.isEmpty()) openDocumentFile(paths.first());
   });
-  connect(&window, &MainWindow::recentFileChosen, this, [this](const QString& path) { openDocumentFile(path); });
+  connect(&window, &MainWindow::recentFileChosen, this,
+          [this](const QString& path) { openDocumentFile(path); });
 }
 
 bool QrnApp::error183() {
@@ -151,6 +153,18 @@ void QrnApp::removeRecentFile(const QString& path) {
 
 void QrnApp::clearStatusPane() {
   if (mainWindow_) mainWindow_->setStatusPaneText(QStringLiteral("  "));
+}
+
+void QrnApp::setStatusMessage(const QString& text) {
+  if (mainWindow_) mainWindow_->setMessageText(text);
+}
+
+void QrnApp::updateModifiedFromWorkspace() {
+  try {
+    if (document_) document_->updateModifiedFromWorkspace();
+  } catch (const ComError&) {
+    error183();
+  }
 }
 
 bool QrnApp::closeAllWorkspaces() {
@@ -250,7 +264,8 @@ void QrnApp::help(int context) { services_.help.showTopic(context); }
 bool QrnApp::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Close && !closingWithoutPrompt_) {
     const bool mainClosing = watched == mainWindow_.get();
-    const bool documentClosing = document_ && document_->frame() && watched == document_->frame()->parentWidget();
+    const bool documentClosing =
+        document_ && document_->frame() && watched == document_->frame()->parentWidget();
     if (documentClosing) {
       // The window goes with its document, once its own close event is over.
       event->ignore();

@@ -67,6 +67,10 @@ class QrnApp : public QObject {
 
   // Pane 1 of the status bar back to two blanks.
   void clearStatusPane();
+  // The status bar's message pane; nothing without a main window.
+  void setStatusMessage(const QString& text);
+  // After a pane's change: an open, unmodified document's flag rises to RequiresSave.
+  void updateModifiedFromWorkspace();
   // The main window closes as soon as the event loop runs again.
   void postClose();
 

@@ -86,8 +86,9 @@ NewWorkspaceDialog::NewWorkspaceDialog(QrnApp& app, QWidget* parent)
   connect(file_, &QLineEdit::editingFinished, this, &NewWorkspaceDialog::validatePath);
 
   try {
-    for (auto get : {&IServer::get_SUB_SYS_MASK_BOM, &IServer::get_SUB_SYS_MASK_CMOS, &IServer::get_SUB_SYS_MASK_ENVCTL,
-                     &IServer::get_SUB_SYS_MASK_SMBIOS, &IServer::get_SUB_SYS_MASK_SPLASH, &IServer::get_SUB_SYS_MASK_FLEX})
+    for (auto get : {&IServer::get_SUB_SYS_MASK_BOM, &IServer::get_SUB_SYS_MASK_CMOS,
+                     &IServer::get_SUB_SYS_MASK_ENVCTL, &IServer::get_SUB_SYS_MASK_SMBIOS,
+                     &IServer::get_SUB_SYS_MASK_SPLASH, &IServer::get_SUB_SYS_MASK_FLEX})
       maskOf(server_, get);
   } catch (const ComError&) {
     fail183();
@@ -159,9 +160,9 @@ void NewWorkspaceDialog::accept() {
   mask_ = 0;
   try {
     const std::pair<QCheckBox*, HRESULT (IServer::*)(LONG*)> bits[] = {
-        {bom_, &IServer::get_SUB_SYS_MASK_BOM},       {setup_, &IServer::get_SUB_SYS_MASK_CMOS},
+        {bom_, &IServer::get_SUB_SYS_MASK_BOM},           {setup_, &IServer::get_SUB_SYS_MASK_CMOS},
         {fanControl_, &IServer::get_SUB_SYS_MASK_ENVCTL}, {smbios_, &IServer::get_SUB_SYS_MASK_SMBIOS},
-        {splash_, &IServer::get_SUB_SYS_MASK_SPLASH}, {modules_, &IServer::get_SUB_SYS_MASK_FLEX}};
+        {splash_, &IServer::get_SUB_SYS_MASK_SPLASH},     {modules_, &IServer::get_SUB_SYS_MASK_FLEX}};
     for (const auto& [check, get] : bits)
       if (check->isChecked()) mask_ |= maskOf(server_, get);
   } catch (const ComError&) {

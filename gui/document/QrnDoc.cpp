@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "gui/app/QrnApp.h"
-#include "gui/dialogs/NewWorkspaceDialog.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
+#include "gui/dialogs/NewWorkspaceDialog.h"
 #include "gui/frame/MainWindow.h"
 #include "server/typelib/ServerErrors.h"
 
@@ -25,12 +25,18 @@ const QString kWorkspaceFilter =
 
 int createFailureMessage(HRESULT hr) {
   switch (hr) {
-    case QRN_E_LEGACY_MAP_SECTION: return IDS_CREATE_NEEDS_QRN;
-    case QRN_E_FORMS_REVISION: return IDS_QRN_NOT_SUPPORTED;
-    case QRN_E_MAP_REVISION_TOO_NEW: return IDS_RELEASE_NEWER;
-    case QRN_E_MAP_INCOMPLETE: return IDS_USE_OTHER_TOOL;
-    case QRN_E_RELEASE_NOT_SUPPORTED: return IDS_RELEASE_NOT_SUPPORTED;
-    default: return IDS_OPEN_FAILED;
+    case QRN_E_LEGACY_MAP_SECTION:
+      return IDS_CREATE_NEEDS_QRN;
+    case QRN_E_FORMS_REVISION:
+      return IDS_QRN_NOT_SUPPORTED;
+    case QRN_E_MAP_REVISION_TOO_NEW:
+      return IDS_RELEASE_NEWER;
+    case QRN_E_MAP_INCOMPLETE:
+      return IDS_USE_OTHER_TOOL;
+    case QRN_E_RELEASE_NOT_SUPPORTED:
+      return IDS_RELEASE_NOT_SUPPORTED;
+    default:
+      return IDS_OPEN_FAILED;
   }
 }
 
@@ -85,7 +91,8 @@ bool QrnDoc::createWorkspace(const QString& releaseFile, LONG mask) {
     setModified(requiresSave(workspace_));
     QString folder = app_.settings().workspaceDefaultDir;
     if (!folder.isEmpty()) {
-      if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('/');
+      if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
       pathName_ = folder + title_;
     }
     return true;
@@ -128,7 +135,6 @@ bool QrnDoc::onSaveDocument(const QString& path) {
     pathName_ = path;
     CComPtr<IServer> server = app_.server();
     check(checkPointer(server.p)->SaveWorkspace(workspace_, toBstr(path)));
-    modified_ = !modified_;  // forces the signal below
     setModified(requiresSave(workspace_));
     return true;
   } catch (const ComError& error) {
@@ -148,7 +154,8 @@ bool QrnDoc::onCloseDocument() {
     check(checkPointer(server.p)->CloseWorkspace(workspace));
     return true;
   } catch (const ComError&) {
-    app_.services().prompter.messageBox(app_.mainWindow(), loadString(IDS_CLOSE_WORKSPACE_FAILED), MB_ICONERROR);
+    app_.services().prompter.messageBox(app_.mainWindow(), loadString(IDS_CLOSE_WORKSPACE_FAILED),
+                                        MB_ICONERROR);
     app_.postClose();
   }
   return false;
@@ -186,7 +193,8 @@ bool QrnDoc::doSave(const QString& proposedPath) {
     request.initialFolder = app_.settings().workspaceDefaultDir;
   } else {
     const QFileInfo proposed(proposedPath);
-    request.initialFolder = proposed.path() == QStringLiteral(".") ? app_.settings().workspaceDefaultDir : proposed.path();
+    request.initialFolder =
+        proposed.path() == QStringLiteral(".") ? app_.settings().workspaceDefaultDir : proposed.path();
     request.initialName = proposed.fileName();
   }
   const QString path = app_.services().prompter.saveFile(request);

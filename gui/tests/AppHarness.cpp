@@ -2,8 +2,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QPushButton>
 #include <QEventLoop>
+#include <QPushButton>
 #include <cctype>
 #include <cstdlib>
 

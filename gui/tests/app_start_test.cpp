@@ -22,7 +22,9 @@ namespace {
 using namespace qrn::gui;
 using StartTest = AppFixture;
 
-int subWindowCount(QrnApp& app) { return static_cast<int>(app.mainWindow()->mdiArea()->subWindowList().size()); }
+int subWindowCount(QrnApp& app) {
+  return static_cast<int>(app.mainWindow()->mdiArea()->subWindowList().size());
+}
 
 TEST_F(StartTest, WithoutAFileTheMdiAreaStaysEmpty) {
   ASSERT_TRUE(start());
@@ -127,7 +129,8 @@ TEST_F(StartTest, ARecentEntryGoesOnlyWhenItsOpenFailed) {
   const QString path = savedWorkspace();
   ASSERT_TRUE(start(path));
   app->document()->setModified(true);
-  prompter.expectBox(QStringLiteral("Save changes to saved.qrw?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION, IDCANCEL);
+  prompter.expectBox(QStringLiteral("Save changes to saved.qrw?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION,
+                     IDCANCEL);
   emit app->mainWindow()->recentFileChosen(path);
   EXPECT_EQ(app->recentFiles(), QStringList{path});
 
@@ -175,13 +178,13 @@ TEST_P(AboutTest, ShowsTheVersions) {
 const QString k24 = QStringLiteral("123456789012345678901234");
 const QString k25 = QStringLiteral("1234567890123456789012345");
 
-INSTANTIATE_TEST_SUITE_P(Versions, AboutTest,
-                         ::testing::Values(AboutCase{"Package24", k24, true, k24, false},
-                                           AboutCase{"Package25IsEmpty", k25, true, QString(), false},
-                                           AboutCase{"NoPackageVersion", std::nullopt, true, QString(), false},
-                                           AboutCase{"NoEngine", QStringLiteral("1.0"), false,
-                                                     QStringLiteral("1.0"), true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Versions, AboutTest,
+    ::testing::Values(AboutCase{"Package24", k24, true, k24, false},
+                      AboutCase{"Package25IsEmpty", k25, true, QString(), false},
+                      AboutCase{"NoPackageVersion", std::nullopt, true, QString(), false},
+                      AboutCase{"NoEngine", QStringLiteral("1.0"), false, QStringLiteral("1.0"), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gui_test
@@ -195,13 +198,17 @@ TEST_F(StartTest, WorkspaceCommandsFollowTheOpenWorkspace) {
   const QString path = savedWorkspace();
   ASSERT_TRUE(start());
   MainWindow& window = *app->mainWindow();
-  for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS}) EXPECT_FALSE(window.action(id)->isEnabled()) << id;
-  for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_APP_ABOUT, ID_HELP_TOPICS}) EXPECT_TRUE(window.action(id)->isEnabled()) << id;
+  for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS})
+    EXPECT_FALSE(window.action(id)->isEnabled()) << id;
+  for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_APP_ABOUT, ID_HELP_TOPICS})
+    EXPECT_TRUE(window.action(id)->isEnabled()) << id;
   ASSERT_TRUE(app->openDocumentFile(path));
-  for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS}) EXPECT_TRUE(window.action(id)->isEnabled()) << id;
+  for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS})
+    EXPECT_TRUE(window.action(id)->isEnabled()) << id;
   window.action(ID_FILE_CLOSE)->trigger();
   EXPECT_EQ(app->document(), nullptr);
-  for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS}) EXPECT_FALSE(window.action(id)->isEnabled()) << id;
+  for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS})
+    EXPECT_FALSE(window.action(id)->isEnabled()) << id;
 }
 
 TEST_F(StartTest, HelpTopicsWithoutAWorkspaceShowsTheGeneralTopic) {

@@ -57,7 +57,8 @@ TEST_P(CreateFailureTest, ShowsTheReleasesMessageAndOpensNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, CreateFailureTest,
-                         ::testing::Values(CreateFailure{Release::UnknownFormsRevision, IDS_QRN_NOT_SUPPORTED},
+                         ::testing::Values(CreateFailure{Release::UnknownFormsRevision,
+                                                         IDS_QRN_NOT_SUPPORTED},
                                            CreateFailure{Release::MapRevision3, IDS_RELEASE_NEWER},
                                            CreateFailure{Release::IncompleteMap, IDS_USE_OTHER_TOOL}),
                          [](const auto& info) { return paramNameOf(info.param.release); });
@@ -173,7 +174,8 @@ TEST_P(OverModifiedTest, CancelKeepsTheModifiedWorkspace) {
   startWithNewWorkspace();
   QrnDoc* before = app->document();
   if (GetParam().asksForFileFirst) prompter.expectOpenFile(savedWorkspace());
-  prompter.expectBox(QStringLiteral("Save changes to Untitled1?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION, IDCANCEL);
+  prompter.expectBox(QStringLiteral("Save changes to Untitled1?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION,
+                     IDCANCEL);
   trigger(GetParam().command);
   EXPECT_EQ(app->document(), before);
   EXPECT_TRUE(document().isModified());

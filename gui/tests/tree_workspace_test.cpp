@@ -25,7 +25,8 @@ class TreeTest : public AppFixture {
   }
   static std::vector<int> childTypes(const QTreeWidgetItem* item) {
     std::vector<int> types;
-    for (int i = 0; i < item->childCount(); ++i) types.push_back(WorkspaceTreeView::wrapperOf(item->child(i))->type);
+    for (int i = 0; i < item->childCount(); ++i)
+      types.push_back(WorkspaceTreeView::wrapperOf(item->child(i))->type);
     return types;
   }
 };
@@ -64,16 +65,22 @@ TEST_P(TreeShapeTest, OneBranchPerComponentUnderMySystemSelectedAndCollapsed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, TreeShapeTest,
-    ::testing::Values(
-        ShapeCase{"SetupOnly", Release::Plain, SUB_SYS_MASK_CMOS, {WRAPPER_CMOS_MENU_ITEM}},
-        ShapeCase{"SmbiosOnly", Release::Plain, SUB_SYS_MASK_SMBIOS, {WRAPPER_SMBIOS_MENU_ITEM}},
-        ShapeCase{"SetupAndSmbios", Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS,
-                  {WRAPPER_CMOS_MENU_ITEM, WRAPPER_SMBIOS_MENU_ITEM}},
-        ShapeCase{"FanControl", Release::FanControl, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_ENVCTL,
-                  {WRAPPER_CMOS_MENU_ITEM, WRAPPER_THERM_MENU_ITEM}},
-        ShapeCase{"Everything", Release::ModulesWithLogo, SUB_SYS_MASK_OFFERED,
-                  {WRAPPER_CMOS_MENU_ITEM, WRAPPER_SMBIOS_MENU_ITEM, WRAPPER_THERM_MENU_ITEM,
-                   WRAPPER_FLEX_MENU_ITEM}}),
+    ::testing::Values(ShapeCase{"SetupOnly", Release::Plain, SUB_SYS_MASK_CMOS, {WRAPPER_CMOS_MENU_ITEM}},
+                      ShapeCase{
+                          "SmbiosOnly", Release::Plain, SUB_SYS_MASK_SMBIOS, {WRAPPER_SMBIOS_MENU_ITEM}},
+                      ShapeCase{"SetupAndSmbios",
+                                Release::Plain,
+                                SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS,
+                                {WRAPPER_CMOS_MENU_ITEM, WRAPPER_SMBIOS_MENU_ITEM}},
+                      ShapeCase{"FanControl",
+                                Release::FanControl,
+                                SUB_SYS_MASK_CMOS | SUB_SYS_MASK_ENVCTL,
+                                {WRAPPER_CMOS_MENU_ITEM, WRAPPER_THERM_MENU_ITEM}},
+                      ShapeCase{"Everything",
+                                Release::ModulesWithLogo,
+                                SUB_SYS_MASK_OFFERED,
+                                {WRAPPER_CMOS_MENU_ITEM, WRAPPER_SMBIOS_MENU_ITEM, WRAPPER_THERM_MENU_ITEM,
+                                 WRAPPER_FLEX_MENU_ITEM}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TreeTest, SetupGroupsHoldTheirGroupNodes) {

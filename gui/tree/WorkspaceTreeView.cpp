@@ -39,9 +39,10 @@ WorkspaceTreeView::WorkspaceTreeView(QrnApp& app, QrnDoc& document, QWidget* par
   setHeaderHidden(true);
   setRootIsDecorated(true);
   setColumnCount(1);
-  connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-    if (built_ && current != previous) document_.selectItem(wrapperOf(current));
-  });
+  connect(this, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+            if (built_ && current != previous) document_.selectItem(wrapperOf(current));
+          });
   connect(&document_, &QrnDoc::viewsUpdated, this, &WorkspaceTreeView::onUpdate);
 }
 

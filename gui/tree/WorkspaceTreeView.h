@@ -38,7 +38,8 @@ class WorkspaceTreeView : public QTreeWidget {
 
  private:
   bool buildTree();
-  QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& text, std::unique_ptr<BaseWrapper> wrapper);
+  QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& text,
+                           std::unique_ptr<BaseWrapper> wrapper);
   template <typename Wrapper, typename Group, typename List>
   bool addGroups(Group* group, QTreeWidgetItem* parent);
   bool fail183();

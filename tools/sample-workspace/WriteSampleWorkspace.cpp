@@ -34,7 +34,8 @@ int make(const CComBSTR& map, const CComBSTR& file) {
   if (SUCCEEDED(hr) && workspace) hr = server->SaveWorkspace(workspace, file);
   if (workspace) server->CloseWorkspace(workspace);
   if (FAILED(hr) || !workspace) {
-    std::fprintf(stderr, "qrn-sample-workspace: the server refused the release (0x%08X)\n", static_cast<unsigned>(hr));
+    std::fprintf(stderr, "qrn-sample-workspace: the server refused the release (0x%08X)\n",
+                 static_cast<unsigned>(hr));
     return 4;
   }
   return 0;
