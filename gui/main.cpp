@@ -4,11 +4,12 @@
 #include <QStringList>
 
 #include "gui/app/AppServices.h"
+#include "gui/app/QrnApp.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
-#include "gui/frame/MainWindow.h"
+#include "platform/ComRuntime.h"
 
 int main(int argc, char** argv) {
   using namespace qrn::gui;
@@ -16,10 +17,11 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(loadString(IDS_REGISTRY_KEY));
   QApplication::setApplicationName(loadString(IDS_APP_NAME));
   QtAppServices services(QApplication::applicationDirPath());
+  const QString fileToOpen = QApplication::arguments().value(1);
 
   // The guard runs first, so a second copy builds nothing before it hands over or refuses.
   SingleInstance guard;
-  switch (guard.start(QApplication::arguments().value(1))) {
+  switch (guard.start(fileToOpen)) {
     case SingleInstance::Start::HandedOver:
       return 0;
     case SingleInstance::Start::Refused:
@@ -31,7 +33,17 @@ int main(int argc, char** argv) {
       break;
   }
 
-  MainWindow window(services.services());
-  window.show();
-  return QApplication::exec();
+  if (FAILED(CoInitialize(nullptr))) return 1;
+  int result = 1;
+  {
+    QrnApp app(services.services(), QApplication::applicationDirPath());
+    app.listenTo(guard);
+    if (app.initInstance(fileToOpen)) {
+      result = QApplication::exec();
+      if (app.startupFailed()) result = 1;
+    }
+    app.exitInstance();
+  }
+  CoUninitialize();
+  return result;
 }

@@ -118,7 +118,7 @@ void GuiFixture::SetUp() {
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, qstr(settingsFolder()));
 
   registerEngine(true);
-  callExport(environment->server, "DllRegisterServer");
+  registerServer(true);
   setPackageVersion(QStringLiteral("1.1.0.0042"));
   setDosLocation(qstr(folder_ / "dos"));
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
@@ -151,6 +151,10 @@ void GuiFixture::setDosLocation(const QString& folder) { setProductValue(u"DOS L
 
 void GuiFixture::registerEngine(bool registered) {
   callExport(environment->engine, registered ? "DllRegisterServer" : "DllUnregisterServer");
+}
+
+void GuiFixture::registerServer(bool registered) {
+  callExport(environment->server, registered ? "DllRegisterServer" : "DllUnregisterServer");
 }
 
 }  // namespace gui_test

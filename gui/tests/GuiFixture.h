@@ -41,6 +41,8 @@ class GuiFixture : public ::testing::Test {
   static void setDosLocation(const QString& folder);
   // Registers (or removes) the module engine's class in the test's registry.
   static void registerEngine(bool registered);
+  // Registers (or removes) the server's class in the test's registry.
+  static void registerServer(bool registered);
 
   static QString qstr(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 

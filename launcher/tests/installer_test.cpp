@@ -135,7 +135,7 @@ class InstallerTest : public ::testing::Test {
 TEST_F(InstallerTest, InstallsTheTreeAndRegistersTheServerAndEngineForEveryUser) {
   const LaunchOutcome outcome = install();
   ASSERT_EQ(outcome.exitCode, 0) << outcome.errorText;
-  for (const char* file : {"bin/qrn-regsvr", "bin/qrn-product-key", "lib/libQrnSEServer.so", "lib/libQrnFlexEngine.so",
+  for (const char* file : {"bin/QRNSEGUI", "share/qrnse/help/context-1.html", "bin/qrn-regsvr", "bin/qrn-product-key", "lib/libQrnSEServer.so", "lib/libQrnFlexEngine.so",
                            "lib/libqrn_platform_runtime.so", "share/qrnse/qrnse-workspace.xml"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ / file)) << file;
   EXPECT_TRUE(fs::is_directory(prefix_ / "dos"));

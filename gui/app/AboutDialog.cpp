@@ -1,0 +1,64 @@
+#include "gui/app/AboutDialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/common/ComHelpers.h"
+#include "gui/common/ProductKey.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+
+namespace qrn::gui {
+namespace {
+
+QLineEdit* readOnlyField(int id, const QString& text) {
+  auto* field = new QLineEdit(text);
+  field->setObjectName(QString::number(id));
+  field->setReadOnly(true);
+  return field;
+}
+
+}  // namespace
+
+AboutDialog::AboutDialog(IServer* server, QWidget* parent) : QDialog(parent) {
+  setObjectName(QString::number(kDialogId));
+  setWindowTitle(QStringLiteral("About Tavix® Quarnel Selvane"));
+
+  CComBSTR serverVersion;
+  check(checkPointer(server)->get_Version(&serverVersion));
+  CComBSTR engineVersion;
+  const HRESULT engineRead = server->get_EfiFlexEngineVersion(&engineVersion);
+  const QString engineText = SUCCEEDED(engineRead) ? toQString(engineVersion) : loadString(IDS_UNAVAILABLE);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* product = new QLabel(loadString(IDS_APP_NAME));
+  product->setStyleSheet(QStringLiteral("font-weight: bold"));
+  layout->addWidget(product);
+  layout->addWidget(new QLabel(QStringLiteral("Copyright © Tavix. All rights reserved.")));
+
+  auto* versions = new QGroupBox(QStringLiteral("Version Information"));
+  auto* form = new QFormLayout(versions);
+  form->addRow(QStringLiteral("Package:"), readOnlyField(kPackageVersionId, ProductKey::packageVersion()));
+  form->addRow(QStringLiteral("Tavix® Quarnel Selvane:"),
+               readOnlyField(kServerVersionId, toQString(serverVersion)));
+  form->addRow(QStringLiteral("Detected VeltoFlexCom.dll:"), readOnlyField(kEngineVersionId, engineText));
+  layout->addWidget(versions);
+
+  auto* support = new QPlainTextEdit(loadString(IDS_SUPPORT_TEXT));
+  support->setObjectName(QString::number(kSupportTextId));
+  support->setReadOnly(true);
+  layout->addWidget(support);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  layout->addWidget(buttons);
+}
+
+}  // namespace qrn::gui

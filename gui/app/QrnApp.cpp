@@ -1,0 +1,283 @@
+#include "gui/app/QrnApp.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaObject>
+#include <QSplashScreen>
+#include <QThread>
+#include <QWidget>
+#include <utility>
+
+#include "gui/app/AboutDialog.h"
+#include "gui/app/SingleInstance.h"
+#include "gui/app/SplashPicture.h"
+#include "gui/common/ComHelpers.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+#include "gui/document/QrnDoc.h"
+#include "gui/frame/ChildFrame.h"
+#include "gui/frame/CommandIds.h"
+#include "gui/frame/MainWindow.h"
+#include "gui/frame/PlaceholderView.h"
+#include "gui/tree/WorkspaceTreeView.h"
+#include "platform/ComRuntime.h"
+
+namespace qrn::gui {
+namespace {
+
+const QString kWorkspaceFilter =
+    QStringLiteral("Quarnel Workspace Files (*.qrw)|*.qrw|All Files (*.*)|*.*||");
+
+}  // namespace
+
+QrnApp::QrnApp(AppServices services, QString programFolder, QObject* parent)
+    : QObject(parent), services_(services), programFolder_(std::move(programFolder)) {}
+
+QrnApp::~QrnApp() {
+  document_.reset();
+  mainWindow_.reset();
+}
+
+bool QrnApp::initInstance(const QString& fileToOpen) {
+  // The help file lies one folder above the program's folder.
+  helpFilePath_ = programFolder_ + QStringLiteral("/../") + loadString(IDS_HELP_FILE);
+  createServer();
+  if (qEnvironmentVariable("QRN_NO_SPLASH") != QStringLiteral("1")) showSplash();
+
+  Profile profile;
+  recentFiles_ = RecentFileList(profile.readRecentFiles());
+
+  mainWindow_ = std::make_unique<MainWindow>(services_);
+  mainWindow_->setWindowTitle(loadString(IDS_APP_NAME));
+  mainWindow_->installEventFilter(this);
+  mainWindow_->setRecentFiles(recentFiles_.files());
+  wireCommands();
+
+  // No file starts with an empty MDI area; a file that does not open ends start-up.
+  if (!fileToOpen.isEmpty() && !openDocumentFile(fileToOpen)) return false;
+
+  loadSettings();
+  mainWindow_->show();
+  return true;
+}
+
+void QrnApp::listenTo(SingleInstance& guard) {
+  connect(&guard, &SingleInstance::openRequested, this,
+          [this](const QString& path) { openDocumentFile(path); });
+}
+
+void QrnApp::createServer() {
+  server_.Release();
+  CComPtr<IUnknown> unknown;
+  if (SUCCEEDED(::CoCreateInstance(CLSID_Server, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                   reinterpret_cast<void**>(&unknown))) &&
+      SUCCEEDED(OleRun(unknown))) {
+    unknown.QueryInterface(&server_);
+  }
+  serverCreated_ = true;
+}
+
+void QrnApp::showSplash() {
+  QSplashScreen splash(splashPicture());
+  splash.show();
+  splash.repaint();
+  QThread::msleep(1000);
+  splash.hide();
+}
+
+void QrnApp::wireCommands() {
+  MainWindow& window = *mainWindow_;
+  window.setCommandHandler(ID_FILE_NEW, [this] { fileNew(); });
+  window.setCommandHandler(ID_FILE_OPEN, [this] { fileOpen(); });
+  window.setCommandHandler(ID_APP_ABOUT, [this] { appAbout(); });
+  window.setCommandHandler(ID_HELP_TOPICS, [this] { help(HELP_CONTEXT_GENERAL); });
+  window.setCommandHandler(ID_HELP_FEEDBACK, [this] { help(HELP_CONTEXT_FEEDBACK); });
+  connect(&window, &MainWindow::filesDropped, this, [this](const QStringList& paths) {
+    if (!paths.isEmpty()) openDocumentFile(paths.first());
+  });
+  connect(&window, &MainWindow::recentFileChosen, this,
+          [this](const QString& path) { openDocumentFile(path); });
+}
+
+bool QrnApp::error183() {
+  services_.prompter.messageBox(mainWindow_.get(), loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+  postClose();
+  return false;
+}
+
+void QrnApp::loadSettings() {
+  try {
+    Profile profile;
+    profile.readWarnAdvancedCmos(settings_);
+    checkPointer(server_.p);
+    profile.readServerSettings(settings_);
+  } catch (const ComError&) {
+    // Without a server this is where the program learns it and closes.
+    startupFailed_ = true;
+    error183();
+  }
+}
+
+void QrnApp::saveSettings() {
+  Profile profile;
+  profile.write(settings_, static_cast<bool>(server_));
+  profile.writeRecentFiles(recentFiles_.files());
+  if (profile.sync() != QSettings::NoError) error183();
+}
+
+void QrnApp::exitInstance() {
+  if (document_) document_->onCloseDocument();
+  discardDocument();
+  saveSettings();
+  server_.Release();
+  serverCreated_ = false;
+}
+
+void QrnApp::postClose() {
+  if (!mainWindow_) return;
+  closingWithoutPrompt_ = true;
+  QMetaObject::invokeMethod(mainWindow_.get(), &QWidget::close, Qt::QueuedConnection);
+}
+
+void QrnApp::addRecentFile(const QString& path) {
+  recentFiles_.add(path);
+  if (mainWindow_) mainWindow_->setRecentFiles(recentFiles_.files());
+}
+
+void QrnApp::removeRecentFile(const QString& path) {
+  recentFiles_.remove(path);
+  if (mainWindow_) mainWindow_->setRecentFiles(recentFiles_.files());
+}
+
+void QrnApp::clearStatusPane() {
+  if (mainWindow_) mainWindow_->setStatusPaneText(QStringLiteral("  "));
+}
+
+void QrnApp::setStatusMessage(const QString& text) {
+  if (mainWindow_) mainWindow_->setMessageText(text);
+}
+
+void QrnApp::updateModifiedFromWorkspace() {
+  try {
+    if (document_) document_->updateModifiedFromWorkspace();
+  } catch (const ComError&) {
+    error183();
+  }
+}
+
+bool QrnApp::closeAllWorkspaces() {
+  if (!document_) return true;
+  if (!document_->saveModified()) return false;
+  document_->onCloseDocument();
+  discardDocument();
+  clearStatusPane();
+  return true;
+}
+
+void QrnApp::discardDocument() {
+  std::unique_ptr<QrnDoc> document = std::move(document_);
+  if (!document) return;
+  if (ChildFrame* frame = document->frame()) {
+    if (auto* window = qobject_cast<QMdiSubWindow*>(frame->parentWidget())) {
+      window->setAttribute(Qt::WA_DeleteOnClose, false);
+      delete window;
+    } else {
+      delete frame;
+    }
+  }
+  if (mainWindow_) {
+    mainWindow_->setWindowTitle(loadString(IDS_APP_NAME));
+    for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS}) mainWindow_->setCommandHandler(id, {});
+  }
+}
+
+void QrnApp::showDocument() {
+  QrnDoc& document = *document_;
+  auto* tree = new WorkspaceTreeView(*this, document);
+  auto* frame = new ChildFrame(tree, new PlaceholderView(document));
+  document.setFrame(frame);
+  QMdiSubWindow* window = mainWindow_->addChildFrame(frame);
+  const auto showTitle = [this, window, &document](const QString& title) {
+    window->setWindowTitle(title);
+    mainWindow_->setWindowTitle(loadString(IDS_APP_NAME) + QStringLiteral(" - ") + title +
+                                (document.isModified() ? QStringLiteral(" *") : QString()));
+  };
+  connect(&document, &QrnDoc::titleChanged, window, showTitle);
+  showTitle(document.title());
+  // Closing the window closes the workspace, asking to save it first.
+  window->installEventFilter(this);
+  mainWindow_->setCommandHandler(ID_FILE_CLOSE, [this] { closeAllWorkspaces(); });
+  mainWindow_->setCommandHandler(ID_FILE_SAVE, [this] {
+    if (document_) document_->fileSave();
+  });
+  mainWindow_->setCommandHandler(ID_FILE_SAVE_AS, [this] {
+    if (document_) document_->fileSaveAs();
+  });
+  tree->onInitialUpdate();
+}
+
+bool QrnApp::openDocumentFile(const QString& path) {
+  if (!closeAllWorkspaces()) return false;
+  auto document = std::make_unique<QrnDoc>(*this, QString());
+  if (!document->onOpenDocument(path)) {
+    removeRecentFile(path);
+    return false;
+  }
+  document->setPathName(path, true);
+  document_ = std::move(document);
+  showDocument();
+  return true;
+}
+
+bool QrnApp::fileNew() {
+  if (!closeAllWorkspaces()) return false;
+  auto document = std::make_unique<QrnDoc>(*this, QStringLiteral("Untitled%1").arg(++untitledCount_));
+  if (!document->onNewDocument()) return false;
+  document_ = std::move(document);
+  showDocument();
+  return true;
+}
+
+void QrnApp::fileOpen() {
+  FileDialogRequest request;
+  request.owner = mainWindow_.get();
+  request.filter = kWorkspaceFilter;
+  request.defaultSuffix = QStringLiteral("qrw");
+  request.initialFolder = settings_.workspaceDefaultDir;
+  const QString path = services_.prompter.openFile(request);
+  if (!path.isEmpty()) openDocumentFile(path);
+}
+
+void QrnApp::appAbout() {
+  try {
+    AboutDialog dialog(server_, mainWindow_.get());
+    services_.dialogs.run(dialog);
+  } catch (const ComError&) {
+    error183();
+  }
+}
+
+void QrnApp::help(int context) { services_.help.showTopic(context); }
+
+bool QrnApp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close && !closingWithoutPrompt_) {
+    const bool mainClosing = watched == mainWindow_.get();
+    const bool documentClosing =
+        document_ && document_->frame() && watched == document_->frame()->parentWidget();
+    if (documentClosing) {
+      // The window goes with its document, once its own close event is over.
+      event->ignore();
+      QMetaObject::invokeMethod(this, &QrnApp::closeAllWorkspaces, Qt::QueuedConnection);
+      return true;
+    }
+    if (mainClosing && !closeAllWorkspaces()) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace qrn::gui

@@ -1,0 +1,107 @@
+#pragma once
+// The application: starts the program (the server, the splash, the profile,
+// the main window, the command line), holds the one IServer through which
+// every window reaches the server, keeps the user's switches and default
+// folders, and handles New, Open, About, Help Topics and Send Feedback.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "gui/app/AppServices.h"
+#include "gui/common/Profile.h"
+#include "platform/ComPtr.h"
+#include "server/typelib/QrnSEServer.h"
+
+namespace qrn::gui {
+
+class MainWindow;
+class QrnDoc;
+class SingleInstance;
+
+class QrnApp : public QObject {
+  Q_OBJECT
+
+ public:
+  QrnApp(AppServices services, QString programFolder, QObject* parent = nullptr);
+  ~QrnApp() override;
+
+  // The steps after the single-instance guard; false when the program must
+  // exit (non-zero) after the message of the step that failed.
+  bool initInstance(const QString& fileToOpen);
+  // A workspace handed over by a second copy opens here.
+  void listenTo(SingleInstance& guard);
+  // Saves the settings and lets the server go.
+  void exitInstance();
+  // A start-up step failed after the window came up (no server): the exit code is non-zero.
+  bool startupFailed() const { return startupFailed_; }
+
+  MainWindow* mainWindow() const { return mainWindow_.get(); }
+  AppServices services() const { return services_; }
+  // The server with a reference of the caller's own; null when there is none.
+  CComPtr<IServer> server() const { return server_; }
+  // CoCreateInstance of the registered Server; a failure leaves no server.
+  void createServer();
+
+  ProfileSettings& settings() { return settings_; }
+  const QString& helpFilePath() const { return helpFilePath_; }
+  void setLastMapFile(const QString& file) { lastMapFile_ = file; }
+  const QString& lastMapFile() const { return lastMapFile_; }
+
+  // The open workspace's document, null when none is open.
+  QrnDoc* document() const { return document_.get(); }
+  const QStringList& recentFiles() const { return recentFiles_.files(); }
+  void addRecentFile(const QString& path);
+  void removeRecentFile(const QString& path);
+
+  // Asks to save a modified workspace and closes it; false when the user cancelled.
+  bool closeAllWorkspaces();
+  // Closes what is open, then opens the workspace; false when nothing opened.
+  bool openDocumentFile(const QString& path);
+  // Closes what is open, then creates a workspace through the create dialog.
+  bool fileNew();
+  void fileOpen();
+  void appAbout();
+  void help(int context);
+
+  // Pane 1 of the status bar back to two blanks.
+  void clearStatusPane();
+  // The status bar's message pane; nothing without a main window.
+  void setStatusMessage(const QString& text);
+  // After a pane's change: an open, unmodified document's flag rises to RequiresSave.
+  void updateModifiedFromWorkspace();
+  // The main window closes as soon as the event loop runs again.
+  void postClose();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void loadSettings();
+  void saveSettings();
+  void showSplash();
+  void wireCommands();
+  // Puts the document's window into the main window (the document stays ours).
+  void showDocument();
+  void discardDocument();
+  bool error183();
+
+  AppServices services_;
+  QString programFolder_;
+  QString helpFilePath_;
+  QString lastMapFile_;
+  int untitledCount_ = 0;
+  bool serverCreated_ = false;
+  bool closingWithoutPrompt_ = false;
+  bool startupFailed_ = false;
+  CComPtr<IServer> server_;
+  ProfileSettings settings_;
+  RecentFileList recentFiles_;
+  std::unique_ptr<MainWindow> mainWindow_;
+  std::unique_ptr<QrnDoc> document_;
+
+  friend class QrnDoc;
+};
+
+}  // namespace qrn::gui

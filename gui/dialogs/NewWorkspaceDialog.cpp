@@ -1,0 +1,174 @@
+#include "gui/dialogs/NewWorkspaceDialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/app/QrnApp.h"
+#include "gui/common/ComHelpers.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+
+namespace qrn::gui {
+namespace {
+
+QCheckBox* box(int id, const QString& text) {
+  auto* check = new QCheckBox(text);
+  check->setObjectName(QString::number(id));
+  return check;
+}
+
+LONG maskOf(IServer* server, HRESULT (IServer::*get)(LONG*)) {
+  LONG value = 0;
+  check((checkPointer(server)->*get)(&value));
+  return value;
+}
+
+void offer(QCheckBox* check, bool offered) {
+  check->setVisible(offered);
+  if (!offered) return;
+  check->setChecked(true);
+  check->setEnabled(true);
+}
+
+}  // namespace
+
+NewWorkspaceDialog::NewWorkspaceDialog(QrnApp& app, QWidget* parent)
+    : QDialog(parent), app_(app), server_(app.server()) {
+  setObjectName(QString::number(kDialogId));
+  setWindowTitle(QStringLiteral("Create A Workspace"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("BIOS file location")));
+  auto* fileRow = new QHBoxLayout;
+  file_ = new QLineEdit;
+  file_->setObjectName(QString::number(kFileEditId));
+  file_->setReadOnly(true);
+  file_->setEnabled(false);
+  auto* browseButton = new QPushButton(QStringLiteral("Browse..."));
+  browseButton->setObjectName(QString::number(kBrowseId));
+  fileRow->addWidget(file_);
+  fileRow->addWidget(browseButton);
+  layout->addLayout(fileRow);
+
+  auto* components = new QGroupBox(QStringLiteral("Add components to workspace"));
+  auto* grid = new QGridLayout(components);
+  setup_ = box(kSetupId, QStringLiteral("BIOS Settings"));
+  smbios_ = box(kSmbiosId, QStringLiteral("SMBIOS"));
+  fanControl_ = box(kFanControlId, QStringLiteral("Tavix® Zephrane"));
+  bom_ = box(kBomId, QStringLiteral("BOM"));
+  splash_ = box(kSplashId, QStringLiteral("Splash"));
+  modules_ = box(kModulesId, QStringLiteral("Flex Modules"));
+  grid->addWidget(setup_, 0, 0);
+  grid->addWidget(smbios_, 1, 0);
+  grid->addWidget(fanControl_, 0, 1);
+  grid->addWidget(modules_, 1, 1);
+  grid->addWidget(bom_, 2, 0);
+  grid->addWidget(splash_, 2, 1);
+  layout->addWidget(components);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  ok_ = buttons->button(QDialogButtonBox::Ok);
+  ok_->setObjectName(QStringLiteral("1"));
+  ok_->setEnabled(false);
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &NewWorkspaceDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(browseButton, &QPushButton::clicked, this, &NewWorkspaceDialog::browse);
+  connect(file_, &QLineEdit::editingFinished, this, &NewWorkspaceDialog::validatePath);
+
+  try {
+    for (auto get : {&IServer::get_SUB_SYS_MASK_BOM, &IServer::get_SUB_SYS_MASK_CMOS,
+                     &IServer::get_SUB_SYS_MASK_ENVCTL, &IServer::get_SUB_SYS_MASK_SMBIOS,
+                     &IServer::get_SUB_SYS_MASK_SPLASH, &IServer::get_SUB_SYS_MASK_FLEX})
+      maskOf(server_, get);
+  } catch (const ComError&) {
+    fail183();
+  }
+  bom_->setVisible(false);
+  splash_->setVisible(false);
+  for (QCheckBox* check : {setup_, smbios_, fanControl_, modules_}) check->setEnabled(false);
+}
+
+// The edit reports its focus going while the dialog is half destroyed.
+NewWorkspaceDialog::~NewWorkspaceDialog() { disconnect(file_, nullptr, this, nullptr); }
+
+void NewWorkspaceDialog::fail183() {
+  app_.services().prompter.messageBox(this, loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+  app_.postClose();
+}
+
+void NewWorkspaceDialog::browse() {
+  FileDialogRequest request;
+  request.owner = this;
+  request.filter = QStringLiteral("Quarnel BIOS Files (*.qrn)|*.qrn||");
+  request.defaultSuffix = QStringLiteral("qrn");
+  request.initialName = file_->text();
+  request.initialFolder = app_.settings().biosDefaultDir;
+  const QString path = app_.services().prompter.openFile(request);
+  if (path.isEmpty()) return;
+  file_->setText(path);
+  const CComBSTR bstr = toBstr(path);
+  if (!server_ || FAILED(server_->IsFlexBios(bstr, &modulesAnswer_))) {
+    app_.services().prompter.messageBox(this, loadString(IDS_NO_FLEX_INFORMATION), MB_ICONERROR);
+    app_.postClose();
+  }
+  if (server_) server_->IsZephraneBIOS(bstr, &fanControlAnswer_);
+  ok_->setEnabled(true);
+  file_->setEnabled(true);
+  applyReleaseChoices();
+}
+
+void NewWorkspaceDialog::applyReleaseChoices() {
+  try {
+    maskOf(server_, &IServer::get_SUB_SYS_MASK_ENVCTL);
+    maskOf(server_, &IServer::get_SUB_SYS_MASK_FLEX);
+    bom_->setVisible(false);
+    splash_->setVisible(false);
+    offer(setup_, true);
+    offer(smbios_, true);
+    // A hidden box keeps its check mark.
+    offer(fanControl_, fanControlAnswer_ != VARIANT_FALSE);
+    offer(modules_, modulesAnswer_ != VARIANT_FALSE);
+  } catch (const ComError&) {
+    fail183();
+  }
+}
+
+bool NewWorkspaceDialog::validatePath() {
+  const QFileInfo file(file_->text());
+  const bool valid = !file_->text().isEmpty() && file.exists() && !file.isDir();
+  ok_->setEnabled(valid);
+  return valid;
+}
+
+void NewWorkspaceDialog::accept() {
+  if (!validatePath()) {
+    app_.services().prompter.messageBox(this, loadString(IDS_FILE_NOT_VALID), MB_ICONEXCLAMATION);
+    file_->setFocus();
+    return;
+  }
+  releaseFile_ = file_->text();
+  mask_ = 0;
+  try {
+    const std::pair<QCheckBox*, HRESULT (IServer::*)(LONG*)> bits[] = {
+        {bom_, &IServer::get_SUB_SYS_MASK_BOM},           {setup_, &IServer::get_SUB_SYS_MASK_CMOS},
+        {fanControl_, &IServer::get_SUB_SYS_MASK_ENVCTL}, {smbios_, &IServer::get_SUB_SYS_MASK_SMBIOS},
+        {splash_, &IServer::get_SUB_SYS_MASK_SPLASH},     {modules_, &IServer::get_SUB_SYS_MASK_FLEX}};
+    for (const auto& [check, get] : bits)
+      if (check->isChecked()) mask_ |= maskOf(server_, get);
+  } catch (const ComError&) {
+    fail183();
+  }
+  QDialog::accept();
+}
+
+}  // namespace qrn::gui

@@ -1,0 +1,227 @@
+#include "gui/document/QrnDoc.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <utility>
+
+#include "gui/app/QrnApp.h"
+#include "gui/common/ComHelpers.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+#include "gui/common/TextFormat.h"
+#include "gui/dialogs/NewWorkspaceDialog.h"
+#include "gui/frame/MainWindow.h"
+#include "server/typelib/ServerErrors.h"
+
+namespace qrn::gui {
+namespace {
+
+// The document framework's own texts.
+const QString kFailedToOpenDocument = QStringLiteral("Failed to open document.");
+const QString kSaveChangesTo = QStringLiteral("Save changes to %s?");
+const QString kWorkspaceFilter =
+    QStringLiteral("Quarnel Workspace Files (*.qrw)|*.qrw|All Files (*.*)|*.*||");
+
+int createFailureMessage(HRESULT hr) {
+  switch (hr) {
+    case QRN_E_LEGACY_MAP_SECTION:
+      return IDS_CREATE_NEEDS_QRN;
+    case QRN_E_FORMS_REVISION:
+      return IDS_QRN_NOT_SUPPORTED;
+    case QRN_E_MAP_REVISION_TOO_NEW:
+      return IDS_RELEASE_NEWER;
+    case QRN_E_MAP_INCOMPLETE:
+      return IDS_USE_OTHER_TOOL;
+    case QRN_E_RELEASE_NOT_SUPPORTED:
+      return IDS_RELEASE_NOT_SUPPORTED;
+    default:
+      return IDS_OPEN_FAILED;
+  }
+}
+
+bool requiresSave(IWorkspace* workspace) {
+  VARIANT_BOOL value = VARIANT_FALSE;
+  check(checkPointer(workspace)->get_RequiresSave(&value));
+  return value != VARIANT_FALSE;
+}
+
+}  // namespace
+
+QrnDoc::QrnDoc(QrnApp& app, QString title) : app_(app), title_(std::move(title)) {}
+
+QrnDoc::~QrnDoc() = default;
+
+void QrnDoc::setModified(bool modified) {
+  if (modified_ == modified) return;
+  modified_ = modified;
+  emit titleChanged(title_);
+}
+
+void QrnDoc::updateModifiedFromWorkspace() {
+  if (workspace_ && !modified_) setModified(requiresSave(workspace_));
+}
+
+void QrnDoc::setPathName(const QString& path, bool addToRecent) {
+  pathName_ = path;
+  title_ = QFileInfo(path).fileName();
+  if (addToRecent) app_.addRecentFile(path);
+  emit titleChanged(title_);
+}
+
+bool QrnDoc::onNewDocument() {
+  NewWorkspaceDialog dialog(app_, app_.mainWindow());
+  if (app_.services().dialogs.run(dialog) != QDialog::Accepted) return false;
+  app_.setLastMapFile(dialog.releaseFile());
+  return createWorkspace(dialog.releaseFile(), dialog.mask());
+}
+
+bool QrnDoc::createWorkspace(const QString& releaseFile, LONG mask) {
+  auto& prompter = app_.services().prompter;
+  try {
+    releaseFile_ = releaseFile;
+    CComPtr<IServer> server = app_.server();
+    CComPtr<IWorkspace> workspace;
+    check(checkPointer(server.p)->NewWorkspace(mask, toBstr(releaseFile), &workspace));
+    if (!workspace) {
+      prompter.messageBox(app_.mainWindow(), loadString(IDS_OPEN_FAILED), MB_ICONERROR);
+      return false;
+    }
+    workspace_ = workspace;
+    setModified(requiresSave(workspace_));
+    QString folder = app_.settings().workspaceDefaultDir;
+    if (!folder.isEmpty()) {
+      if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+      pathName_ = folder + title_;
+    }
+    return true;
+  } catch (const ComError& error) {
+    prompter.messageBox(app_.mainWindow(), loadString(createFailureMessage(error.code())), MB_ICONERROR);
+  }
+  return false;
+}
+
+bool QrnDoc::onOpenDocument(const QString& path) {
+  auto& prompter = app_.services().prompter;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    prompter.messageBox(app_.mainWindow(), kFailedToOpenDocument, MB_ICONERROR);
+    prompter.messageBox(app_.mainWindow(), loadString(IDS_OPEN_FAILED), MB_ICONERROR);
+    return false;
+  }
+  file.close();
+  try {
+    pathName_ = path;
+    CComPtr<IServer> server = app_.server();
+    CComPtr<IWorkspace> workspace;
+    check(checkPointer(server.p)->OpenWorkspace(toBstr(path), &workspace));
+    if (workspace) {
+      workspace_ = workspace;
+      return true;
+    }
+    prompter.messageBox(app_.mainWindow(), loadString(IDS_OPEN_FAILED), MB_ICONERROR);
+  } catch (const ComError& error) {
+    const int message = error.code() == STG_E_FILEALREADYEXISTS ? IDS_OPEN_NEEDS_QRW : IDS_OPEN_FAILED;
+    prompter.messageBox(app_.mainWindow(), loadString(message), MB_ICONERROR);
+  }
+  return false;
+}
+
+bool QrnDoc::onSaveDocument(const QString& path) {
+  auto& prompter = app_.services().prompter;
+  if (MainWindow* window = app_.mainWindow()) window->setFocus();
+  try {
+    pathName_ = path;
+    CComPtr<IServer> server = app_.server();
+    check(checkPointer(server.p)->SaveWorkspace(workspace_, toBstr(path)));
+    setModified(requiresSave(workspace_));
+    return true;
+  } catch (const ComError& error) {
+    // A failed save keeps the document modified and the program open, so no work is lost.
+    const int message = error.code() == STG_E_ACCESSDENIED ? IDS_SAVE_READ_ONLY : IDS_SAVE_FAILED;
+    prompter.messageBox(app_.mainWindow(), loadString(message), MB_ICONERROR);
+  }
+  return false;
+}
+
+bool QrnDoc::onCloseDocument() {
+  if (!workspace_) return true;
+  selectedItem_ = nullptr;
+  try {
+    CComPtr<IServer> server = app_.server();
+    CComPtr<IWorkspace> workspace = std::exchange(workspace_, CComPtr<IWorkspace>());
+    check(checkPointer(server.p)->CloseWorkspace(workspace));
+    return true;
+  } catch (const ComError&) {
+    app_.services().prompter.messageBox(app_.mainWindow(), loadString(IDS_CLOSE_WORKSPACE_FAILED),
+                                        MB_ICONERROR);
+    app_.postClose();
+  }
+  return false;
+}
+
+bool QrnDoc::saveModified() {
+  if (!modified_) return true;
+  const int answer = app_.services().prompter.messageBox(
+      app_.mainWindow(), formatText(kSaveChangesTo, {title_}), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDNO) return true;
+  return fileSave();
+}
+
+QString QrnDoc::proposedSaveName() const {
+  const QString base = pathName_.isEmpty() ? title_ : pathName_;
+  return base.endsWith(QStringLiteral(".qrw"), Qt::CaseInsensitive) ? base : base + QStringLiteral(".qrw");
+}
+
+bool QrnDoc::fileSave() {
+  // A path with no file behind it yet (a new workspace) asks for a name first.
+  if (pathName_.isEmpty() || !QFileInfo::exists(pathName_)) return doSave(proposedSaveName());
+  return onSaveDocument(pathName_);
+}
+
+bool QrnDoc::fileSaveAs() { return doSave({}); }
+
+bool QrnDoc::doSave(const QString& proposedPath) {
+  FileDialogRequest request;
+  request.owner = app_.mainWindow();
+  request.filter = kWorkspaceFilter;
+  request.defaultSuffix = QStringLiteral("qrw");
+  request.confirmOverwrite = true;
+  if (proposedPath.isEmpty()) {
+    request.initialFolder = app_.settings().workspaceDefaultDir;
+  } else {
+    const QFileInfo proposed(proposedPath);
+    request.initialFolder =
+        proposed.path() == QStringLiteral(".") ? app_.settings().workspaceDefaultDir : proposed.path();
+    request.initialName = proposed.fileName();
+  }
+  const QString path = app_.services().prompter.saveFile(request);
+  if (path.isEmpty()) return false;
+  const bool existed = QFileInfo::exists(path);
+  const QString previousPath = pathName_;
+  if (onSaveDocument(path)) {
+    setPathName(path, true);
+    return true;
+  }
+  pathName_ = previousPath;
+  // Only a file this save created goes: one the user picked stays as it was.
+  if (!existed) QFile::remove(path);
+  return false;
+}
+
+void QrnDoc::updateAllViews(int hint) { emit viewsUpdated(hint); }
+
+void QrnDoc::selectItem(BaseWrapper* item) {
+  try {
+    selectedItem_ = item;
+    updateModifiedFromWorkspace();  // the flag only ever rises here
+    updateAllViews(SelectionChanged);
+  } catch (const ComError&) {
+    app_.services().prompter.messageBox(app_.mainWindow(), loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+    app_.postClose();
+  }
+}
+
+}  // namespace qrn::gui

@@ -1,0 +1,82 @@
+#pragma once
+// The document: the one workspace that the server holds. It creates, opens,
+// saves and closes it through IServer, picks each failure's message by the
+// HRESULT raised, and mirrors the workspace's RequiresSave into its modified
+// flag. The file itself is only ever read and written by the server.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "gui/frame/ChildFrame.h"
+#include "platform/ComPtr.h"
+#include "server/typelib/QrnSEServer.h"
+
+namespace qrn::gui {
+
+class BaseWrapper;
+class QrnApp;
+
+class QrnDoc : public QObject {
+  Q_OBJECT
+
+ public:
+  // The hints of updateAllViews: 0 every view shows the selection again,
+  // 1 the tree is built again, 2 the right view takes the focus, 3 the tree does.
+  enum Hint { SelectionChanged = 0, RebuildTree = 1, FocusRightView = 2, FocusTree = 3 };
+
+  // `title` is the framework's default title ("Untitled<n>").
+  QrnDoc(QrnApp& app, QString title);
+  ~QrnDoc() override;
+
+  CComPtr<IWorkspace> workspace() const { return workspace_; }
+  const QString& title() const { return title_; }
+  const QString& pathName() const { return pathName_; }
+  bool isModified() const { return modified_; }
+  void setModified(bool modified);
+  // The flag rises to RequiresSave when the document is not yet modified.
+  void updateModifiedFromWorkspace();
+
+  // Runs the create dialog and creates the workspace it describes.
+  bool onNewDocument();
+  bool createWorkspace(const QString& releaseFile, LONG mask);
+  bool onOpenDocument(const QString& path);
+  bool onSaveDocument(const QString& path);
+  // Closes the workspace through the server; false when that failed (148).
+  bool onCloseDocument();
+  // "Save changes to %1?": false when the user cancelled or the save failed.
+  bool saveModified();
+  // Save: a document without a file yet asks for a name first.
+  bool fileSave();
+  bool fileSaveAs();
+
+  // The path the document now stands for; `addToRecent` as the framework does after open and save as.
+  void setPathName(const QString& path, bool addToRecent);
+
+  // The tree's selection (the tree owns the wrapper); the right view follows it.
+  void selectItem(BaseWrapper* item);
+  BaseWrapper* selectedItem() const { return selectedItem_; }
+
+  void setFrame(ChildFrame* frame) { frame_ = frame; }
+  ChildFrame* frame() const { return frame_; }
+  void updateAllViews(int hint);
+
+ signals:
+  void viewsUpdated(int hint);
+  void titleChanged(const QString& title);
+
+ private:
+  bool doSave(const QString& proposedPath);
+  QString proposedSaveName() const;
+
+  QrnApp& app_;
+  QString title_;
+  QString pathName_;
+  QString releaseFile_;
+  bool modified_ = false;
+  CComPtr<IWorkspace> workspace_;
+  BaseWrapper* selectedItem_ = nullptr;
+  QPointer<ChildFrame> frame_;
+};
+
+}  // namespace qrn::gui
