@@ -106,19 +106,20 @@ class InstallerTest : public ::testing::Test {
       setenv("QRN_SYSTEM_REGISTRY_FILE", systemRegistry_.c_str(), 1);
       if (FAILED(CoInitialize(nullptr))) return 1;
       CLSID clsid{};
-      if (CLSIDFromProgID(u"QrnSEServer.Flex.1", &clsid) != S_OK) return 2;
+      if (CLSIDFromProgID(u"qUarnex.Server.1", &clsid) != S_OK) return 2;
       const auto inproc = textValue(HKEY_CLASSES_ROOT, u"CLSID\\" + guidToString16(clsid) + u"\\InprocServer32", nullptr);
       if (!inproc || utf16ToUtf8(*inproc) != serverLibrary) return 3;
       int result = 0;
       {
-        CComPtr<IFlex> flex;
-        if (CoCreateInstance(clsid, nullptr, CLSCTX_ALL, uuidof<IFlex>(), reinterpret_cast<void**>(&flex)) != S_OK)
+        CComPtr<IServer> server;
+        if (CoCreateInstance(clsid, nullptr, CLSCTX_ALL, uuidof<IServer>(), reinterpret_cast<void**>(&server)) != S_OK)
           return 4;
-        // The server creates the engine through the registry to answer this.
-        CComBSTR path(utf8ToUtf16(release.string()).c_str());
-        LONG isModuleImage = 0;
-        if (flex->CheckIfFlexCapsule(path, &isModuleImage) != S_OK) result = 5;
-        else if (isModuleImage != 1) result = 6;
+        // The server creates the engine through the registry to answer this;
+        // it reads the image beside the map file it is given.
+        CComBSTR path(utf8ToUtf16((root_ / "release.qrn").string()).c_str());
+        VARIANT_BOOL isModuleImage = VARIANT_FALSE;
+        if (server->IsFlexBios(path, &isModuleImage) != S_OK) result = 5;
+        else if (isModuleImage != VARIANT_TRUE) result = 6;
       }
       if (result == 0 && textValue(HKEY_LOCAL_MACHINE, kProductKey, kPackageVersionValue) != utf8ToUtf16(QRN_VERSION))
         result = 7;

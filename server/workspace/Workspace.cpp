@@ -120,6 +120,18 @@ HRESULT CWorkspace::CheckBiosCompatibility(LONG, bool* supported) {
   return S_OK;
 }
 
+HRESULT CWorkspace::loadSupportedRelease(CVeltoMapReader& reader, BSTR bstrMapFile) {
+  HRESULT hr = reader.Load(bstrMapFile, u"eng");
+  if (FAILED(hr)) return hr;
+  LONG compatible = 0;
+  hr = reader.HasCompatibilityGuid(&compatible);
+  if (FAILED(hr)) return hr;
+  bool supported = false;
+  hr = CheckBiosCompatibility(compatible, &supported);
+  if (FAILED(hr)) return hr;
+  return supported ? S_OK : QRN_E_RELEASE_NOT_SUPPORTED;
+}
+
 HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
   if (m_bValid) return E_FAIL;
   try {
@@ -133,15 +145,8 @@ HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
     if (FAILED(hr)) return hr;
     if (revision < 1) return QRN_E_MAP_INCOMPLETE;
     if (revision > 2) return QRN_E_MAP_REVISION_TOO_NEW;
-    hr = reader->Load(bstrMapFile, u"eng");
+    hr = loadSupportedRelease(*reader, bstrMapFile);
     if (FAILED(hr)) return hr;
-    LONG compatible = 0;
-    hr = reader->HasCompatibilityGuid(&compatible);
-    if (FAILED(hr)) return hr;
-    bool supported = false;
-    hr = CheckBiosCompatibility(compatible, &supported);
-    if (FAILED(hr)) return hr;
-    if (!supported) return QRN_E_RELEASE_NOT_SUPPORTED;
 
     // Everything is built aside and taken over only when the whole build
     // succeeded, so a failure leaves the workspace as it was.

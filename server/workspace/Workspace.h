@@ -107,6 +107,8 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   // The release's identity and map path; every text is made before any is
   // taken, so a failed allocation leaves the old ones.
   void takeReleaseIdentity(const CVeltoMapReader& reader, BSTR mapFilePath);
+  // Reads the release's map file and asks whether this server supports it.
+  static HRESULT loadSupportedRelease(CVeltoMapReader& reader, BSTR mapFilePath);
   // Takes over the four components, built or loaded aside.
   void takeComponents(ICmos* cmos, ISmbiosList* smbios, ITherm* therm, IFlex* flex, LONG flexPresent);
   template <class Interface>

@@ -192,15 +192,8 @@ HRESULT CWorkspace::UpdateFromMap(BSTR bstrMapFile) {
   if (!bstrMapFile) return E_POINTER;
   try {
     auto reader = std::make_unique<CVeltoMapReader>();
-    HRESULT hr = reader->Load(bstrMapFile, u"eng");
+    HRESULT hr = loadSupportedRelease(*reader, bstrMapFile);
     if (FAILED(hr)) return hr;
-    LONG compatible = 0;
-    hr = reader->HasCompatibilityGuid(&compatible);
-    if (FAILED(hr)) return hr;
-    bool supported = false;
-    hr = CheckBiosCompatibility(compatible, &supported);
-    if (FAILED(hr)) return hr;
-    if (!supported) return QRN_E_RELEASE_NOT_SUPPORTED;
 
     CComPtr<ICmos> cmos;
     hr = CConfig::CreateInstance(&cmos);
