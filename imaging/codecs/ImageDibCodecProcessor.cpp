@@ -277,9 +277,7 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
     default: return Refuse(statusUnsupported);
   }
   const LONG width = header.width_, height = header.height_;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-      static_cast<ULONGLONG>(width) * static_cast<ULONGLONG>(height) > kMaxPixels)
-    return Refuse(statusUnsupported);
+  if (width <= 0 || height <= 0 || !ImageSizeWithinLimits(width, height)) return Refuse(statusUnsupported);
 
   const DWORD entries = header.colorsUsed_ ? header.colorsUsed_ : bits <= 8 ? (1u << bits) : 0;
   if (!ReadPalette(stream, header, entries)) return Refuse(statusUnsupported);

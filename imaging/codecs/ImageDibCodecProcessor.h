@@ -26,8 +26,6 @@ class CImageDibCodecProcessor : public CImageCodecProcessor {
  public:
   static constexpr DWORD kNoFileHeader = 0x01;
   static constexpr DWORD kNoInfoHeader = 0x10;
-  static constexpr LONG kMaxSide = kImageMaxSide;
-  static constexpr ULONGLONG kMaxPixels = kImageMaxPixels;
   enum ModeId : DWORD { trueColors = 1, colors256 = 2, colors16 = 3, grey256 = 4, grey16 = 5 };
 
   CImageDibCodecProcessor();

@@ -18,7 +18,7 @@ constexpr std::u16string_view kBanner =
 constexpr std::u16string_view kTitleIndent = u"                         ";
 constexpr int kMaxDepth = 64;
 
-std::u16string textOf(const CComBSTR& text) { return text.m_str ? std::u16string(text.m_str, text.Length()) : u""; }
+std::u16string textOf(const CComBSTR& text) { return std::u16string(text.view()); }
 
 std::u16string ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 

@@ -132,6 +132,23 @@ HRESULT CWorkspace::loadSupportedRelease(CVeltoMapReader& reader, BSTR bstrMapFi
   return supported ? S_OK : QRN_E_RELEASE_NOT_SUPPORTED;
 }
 
+LONG CWorkspace::capsulePresent(IFlex* flex, BSTR bstrMapFile) {
+  const CComBSTR imagePath(imagePathOf(bstrMapFile ? std::u16string_view(bstrMapFile) : u"").c_str());
+  LONG present = 0;
+  if (FAILED(flex->CheckIfFlexCapsule(imagePath, &present))) present = 0;
+  return present;
+}
+
+HRESULT CWorkspace::modulesOfRelease(BSTR bstrMapFile, CComPtr<IFlex>& flex, LONG& flexPresent) {
+  HRESULT hr = CFlex::CreateInstance(&flex);
+  if (FAILED(hr)) return hr;
+  const CComBSTR imagePath(imagePathOf(bstrMapFile ? std::u16string_view(bstrMapFile) : u"").c_str());
+  hr = static_cast<CFlex*>(flex.p)->InitFromBiosFile(imagePath);
+  if (FAILED(hr)) return hr;
+  flexPresent = capsulePresent(flex, bstrMapFile);
+  return S_OK;
+}
+
 HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
   if (m_bValid) return E_FAIL;
   try {
@@ -162,15 +179,9 @@ HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
     hr = CSmbiosList::CreateInstance(&smbios);
     if (FAILED(hr)) return hr;
     CComPtr<IFlex> flex;
-    hr = CFlex::CreateInstance(&flex);
-    if (FAILED(hr)) return hr;
-    CFlex* const flexImpl = static_cast<CFlex*>(flex.p);
-    const std::u16string imagePath = imagePathOf(bstrMapFile ? std::u16string_view(bstrMapFile) : u"");
-    hr = flexImpl->InitFromBiosFile(imagePath.c_str());
-    if (FAILED(hr)) return hr;
-    CComBSTR imagePathText(imagePath.c_str());
     LONG flexPresent = 0;
-    if (FAILED(flex->CheckIfFlexCapsule(imagePathText, &flexPresent))) flexPresent = 0;
+    hr = modulesOfRelease(bstrMapFile, flex, flexPresent);
+    if (FAILED(hr)) return hr;
 
     takeReleaseIdentity(*reader, bstrMapFile);
     takeComponents(cmos, smbios, therm, flex, flexPresent);

@@ -109,6 +109,11 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   void takeReleaseIdentity(const CVeltoMapReader& reader, BSTR mapFilePath);
   // Reads the release's map file and asks whether this server supports it.
   static HRESULT loadSupportedRelease(CVeltoMapReader& reader, BSTR mapFilePath);
+  // Whether the image beside the map file is a module image (0 when that
+  // cannot be told), asked of the given modules object.
+  static LONG capsulePresent(IFlex* flex, BSTR mapFilePath);
+  // A new modules object over the image beside the map file.
+  static HRESULT modulesOfRelease(BSTR mapFilePath, CComPtr<IFlex>& flex, LONG& flexPresent);
   // Takes over the four components, built or loaded aside.
   void takeComponents(ICmos* cmos, ISmbiosList* smbios, ITherm* therm, IFlex* flex, LONG flexPresent);
   template <class Interface>

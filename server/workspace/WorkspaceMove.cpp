@@ -33,17 +33,6 @@ HRESULT checkMapFile(BSTR mapFile) {
   return S_OK;
 }
 
-// The modules object of the release the map file names, its image loaded.
-HRESULT modulesOfRelease(BSTR mapFile, CComPtr<IFlex>& flex, LONG& flexPresent) {
-  HRESULT hr = CFlex::CreateInstance(&flex);
-  if (FAILED(hr)) return hr;
-  const CComBSTR imagePath(imagePathOf(mapFile).c_str());
-  hr = static_cast<CFlex*>(flex.p)->InitFromBiosFile(imagePath);
-  if (FAILED(hr)) return hr;
-  if (FAILED(flex->CheckIfFlexCapsule(imagePath, &flexPresent))) flexPresent = 0;
-  return S_OK;
-}
-
 // A fan-control setting as the old tree held it, found again by its names.
 struct ThermCarryRecord {
   std::u16string parentGroup;
@@ -209,11 +198,7 @@ HRESULT CWorkspace::UpdateFromMap(BSTR bstrMapFile) {
       hr = config->CarryOverSettings(oldRoot);
       if (FAILED(hr)) return hr;
     }
-    LONG flexPresent = 0;
-    if (m_spFlex) {
-      CComBSTR imagePath(imagePathOf(bstrMapFile).c_str());
-      if (FAILED(m_spFlex->CheckIfFlexCapsule(imagePath, &flexPresent))) flexPresent = 0;
-    }
+    const LONG flexPresent = m_spFlex ? capsulePresent(m_spFlex, bstrMapFile) : 0;
 
     takeReleaseIdentity(*reader, bstrMapFile);
     m_spCmos = cmos;
