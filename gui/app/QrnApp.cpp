@@ -41,8 +41,6 @@ QrnApp::~QrnApp() {
 }
 
 bool QrnApp::initInstance(const QString& fileToOpen) {
-  // The help file lies one folder above the program's folder.
-  helpFilePath_ = programFolder_ + QStringLiteral("/../") + loadString(IDS_HELP_FILE);
   createServer();
   if (qEnvironmentVariable("QRN_NO_SPLASH") != QStringLiteral("1")) showSplash();
 
@@ -76,7 +74,6 @@ void QrnApp::createServer() {
       SUCCEEDED(OleRun(unknown))) {
     unknown.QueryInterface(&server_);
   }
-  serverCreated_ = true;
 }
 
 void QrnApp::showSplash() {
@@ -132,7 +129,6 @@ void QrnApp::exitInstance() {
   discardDocument();
   saveSettings();
   server_.Release();
-  serverCreated_ = false;
 }
 
 void QrnApp::postClose() {

@@ -45,7 +45,6 @@ class QrnApp : public QObject {
   void createServer();
 
   ProfileSettings& settings() { return settings_; }
-  const QString& helpFilePath() const { return helpFilePath_; }
   void setLastMapFile(const QString& file) { lastMapFile_ = file; }
   const QString& lastMapFile() const { return lastMapFile_; }
 
@@ -89,10 +88,8 @@ class QrnApp : public QObject {
 
   AppServices services_;
   QString programFolder_;
-  QString helpFilePath_;
   QString lastMapFile_;
   int untitledCount_ = 0;
-  bool serverCreated_ = false;
   bool closingWithoutPrompt_ = false;
   bool startupFailed_ = false;
   CComPtr<IServer> server_;
