@@ -35,7 +35,16 @@ fi
 parent=$(dirname "$prefix")
 mkdir -p "$parent"
 staging=$(mktemp -d "$parent/.qrnse-install.XXXXXX")
-trap 'rm -rf "$staging"' EXIT
+# Until the installation is complete, an earlier one moved aside goes back.
+installed=no
+finish() {
+  if [ "$installed" != yes ] && { [ -e "$staging/old" ] || [ -L "$staging/old" ]; }; then
+    rm -rf "$prefix"
+    mv "$staging/old" "$prefix"
+  fi
+  rm -rf "$staging"
+}
+trap finish EXIT
 mkdir "$staging/tree"
 start=$(awk '/^__QRNSE_ARCHIVE_FOLLOWS__$/ { print NR + 1; exit }' "$0")
 [ -n "$start" ] || fail "$0 carries no archive"
@@ -64,6 +73,7 @@ if command -v update-desktop-database >/dev/null 2>&1; then
   update-desktop-database "$applications" >/dev/null || fail "update-desktop-database refused $applications"
 fi
 
+installed=yes
 echo "Tavix(R) Quarnel is installed in $prefix."
 exit 0
 __QRNSE_ARCHIVE_FOLLOWS__

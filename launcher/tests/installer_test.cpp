@@ -178,6 +178,20 @@ TEST_F(InstallerTest, InstallingAgainReplacesTheInstallation) {
   EXPECT_EQ(checkThroughTheSystemFile(), 0);
 }
 
+TEST_F(InstallerTest, AFailedInstallationOverAnEarlierOneKeepsTheEarlierOne) {
+  ASSERT_EQ(install().exitCode, 0);
+  std::ofstream(prefix_ / "bin" / "left-over") << "from before";
+  // A damaged system registry file is refused, so the registration fails.
+  std::ofstream(systemRegistry_, std::ios::trunc) << "damaged";
+  const LaunchOutcome again = install();
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.errorText.find("did not register"), std::string::npos) << again.errorText;
+  EXPECT_EQ(readText(prefix_ / "bin" / "left-over"), "from before");
+  EXPECT_TRUE(fs::is_regular_file(prefix_ / "lib" / "libQrnSEServer.so"));
+  for (const auto& entry : fs::directory_iterator(prefix_.parent_path()))
+    EXPECT_EQ(entry.path().filename(), "qrnse") << "no staging folder is left beside the prefix";
+}
+
 TEST_F(InstallerTest, AFolderThatIsNoInstallationIsNotReplaced) {
   fs::create_directories(prefix_);
   std::ofstream(prefix_ / "someone-elses") << "keep";
