@@ -1,0 +1,15 @@
+#include "gui/panes/FlexListView.h"
+
+namespace qrn::gui {
+
+FlexListView::FlexListView(QrnApp& app, QWidget* parent) : ListPane(app, parent) {}
+
+void FlexListView::SetupColumns() {}
+
+std::optional<QString> FlexListView::GetTipText(const QPoint&) const { return std::nullopt; }
+
+bool FlexListView::ShowModules(BaseWrapper*) { return false; }
+void FlexListView::RestoreDefaults() {}
+void FlexListView::MarkAllReviewed() {}
+
+}  // namespace qrn::gui
