@@ -185,7 +185,7 @@ void QrnApp::discardDocument() {
   }
   if (mainWindow_) {
     mainWindow_->setWindowTitle(loadString(IDS_APP_NAME));
-    for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS}) mainWindow_->setCommandHandler(id, {});
+    mainWindow_->clearWorkspaceCommands();
   }
 }
 
@@ -204,11 +204,11 @@ void QrnApp::showDocument() {
   showTitle(document.title());
   // Closing the window closes the workspace, asking to save it first.
   window->installEventFilter(this);
-  mainWindow_->setCommandHandler(ID_FILE_CLOSE, [this] { closeAllWorkspaces(); });
-  mainWindow_->setCommandHandler(ID_FILE_SAVE, [this] {
+  mainWindow_->setWorkspaceCommandHandler(ID_FILE_CLOSE, [this] { closeAllWorkspaces(); });
+  mainWindow_->setWorkspaceCommandHandler(ID_FILE_SAVE, [this] {
     if (document_) document_->fileSave();
   });
-  mainWindow_->setCommandHandler(ID_FILE_SAVE_AS, [this] {
+  mainWindow_->setWorkspaceCommandHandler(ID_FILE_SAVE_AS, [this] {
     if (document_) document_->fileSaveAs();
   });
   tree->onInitialUpdate();

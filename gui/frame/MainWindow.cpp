@@ -111,6 +111,16 @@ void MainWindow::setCommandHandler(int commandId, std::function<void()> handler)
   handlers_[commandId] = std::move(handler);
 }
 
+void MainWindow::setWorkspaceCommandHandler(int commandId, std::function<void()> handler) {
+  setCommandHandler(commandId, std::move(handler));
+  workspaceCommands_.push_back(commandId);
+}
+
+void MainWindow::clearWorkspaceCommands() {
+  for (int id : workspaceCommands_) setCommandHandler(id, {});
+  workspaceCommands_.clear();
+}
+
 void MainWindow::addCommands(QMenu* menu, std::initializer_list<int> commandIds) {
   for (int id : commandIds) {
     if (id == 0)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "gui/app/AppServices.h"
 
@@ -32,6 +33,9 @@ class MainWindow : public QMainWindow {
   QAction* action(int commandId) const;
   // Connects the command and enables it; an empty handler disables it again.
   void setCommandHandler(int commandId, std::function<void()> handler);
+  // A command of the open workspace: its handler goes again with clearWorkspaceCommands.
+  void setWorkspaceCommandHandler(int commandId, std::function<void()> handler);
+  void clearWorkspaceCommands();
 
   QMdiArea* mdiArea() const { return mdiArea_; }
   // Shows a workspace window maximised in the MDI area (it takes ownership).
@@ -74,6 +78,7 @@ class MainWindow : public QMainWindow {
   AppServices services_;
   std::map<int, QAction*> actions_;
   std::map<int, std::function<void()>> handlers_;
+  std::vector<int> workspaceCommands_;
   QMdiArea* mdiArea_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QLabel* statusPane_ = nullptr;
