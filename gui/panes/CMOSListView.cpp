@@ -1,5 +1,7 @@
 #include "gui/panes/CMOSListView.h"
 
+#include "gui/panes/WorkspaceDefaults.h"
+
 namespace qrn::gui {
 
 CMOSListView::CMOSListView(QrnApp& app, QWidget* parent) : ListPane(app, parent) {}
@@ -11,9 +13,9 @@ std::optional<QString> CMOSListView::GetTipText(const QPoint&) const { return st
 bool CMOSListView::ShowGroup(WrapperCmosMenuItem*) { return false; }
 bool CMOSListView::SelectionAllows(bool) const { return false; }
 void CMOSListView::ToggleLockHide(bool) {}
-void CMOSListView::RestoreDefaults() {}
-void CMOSListView::MarkAllReviewed() {}
-void CMOSListView::ClearLockHide() {}
+void CMOSListView::RestoreDefaults() { restoreSetupDefaults(app()); }
+void CMOSListView::MarkAllReviewed() { markSetupReviewed(app()); }
+void CMOSListView::ClearLockHide() { clearSetupLockHide(app()); }
 void CMOSListView::EditSelected() {}
 
 }  // namespace qrn::gui
