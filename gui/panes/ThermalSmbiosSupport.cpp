@@ -1,0 +1,54 @@
+#include "gui/panes/ThermalSmbiosSupport.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+
+#include "gui/app/QrnApp.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+#include "gui/document/QrnDoc.h"
+#include "gui/frame/MainWindow.h"
+#include "gui/treelist/TreeListView.h"
+
+namespace qrn::gui {
+namespace {
+
+class TabToTree : public QObject {
+ public:
+  TabToTree(QrnApp& app, QObject* parent) : QObject(parent), app_(app) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Tab) return false;
+    QrnDoc* document = app_.document();
+    if (!document) return false;
+    document->updateAllViews(QrnDoc::FocusTree);
+    return true;
+  }
+
+ private:
+  QrnApp& app_;
+};
+
+}  // namespace
+
+void sendTabToTree(QrnApp& app, CTreeListCtrl& pane) { pane.View()->installEventFilter(new TabToTree(app, pane.View())); }
+
+HTREEITEM rowItemAt(const CTreeListCtrl& pane, const QPoint& point) {
+  const int row = pane.HitTestRow(point);
+  return row == -1 ? nullptr : pane.ItemAtRow(row);
+}
+
+void showErrorText(QrnApp& app, const QString& text) {
+  app.services().prompter.messageBox(app.mainWindow(), text, MB_ICONERROR);
+}
+
+void showOperationFailed(QrnApp& app) { showErrorText(app, loadString(IDS_OPERATION_FAILED)); }
+
+void closeAfterError(QrnApp& app) {
+  showErrorText(app, loadString(IDS_ERROR_APP_CLOSE));
+  app.postClose();
+}
+
+}  // namespace qrn::gui
