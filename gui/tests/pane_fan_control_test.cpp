@@ -162,7 +162,9 @@ TEST_P(FanControlTypedTest, TypedTextIsStoredOrRefusedWith149) {
   EXPECT_EQ(value(c.row), c.stored);
   EXPECT_EQ(cell(c.row), c.stored);
   EXPECT_EQ(app->document()->isModified(), c.accepted);
-  if (c.accepted) EXPECT_EQ(statusText(), loadString(IDS_DOUBLE_CLICK_TO_EDIT));
+  if (c.accepted) {
+    EXPECT_EQ(statusText(), loadString(IDS_DOUBLE_CLICK_TO_EDIT));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
