@@ -88,7 +88,8 @@ bool SMBIOSListView::FillStrings() {
 
 void SMBIOSListView::showRowState(HTREEITEM item, ISmbiosNode* node) {
   const bool prompt = flagOf(node, &ISmbiosNode::get_Prompt);
-  SetCell(item, kPromptColumn, OX_SUBITEM_TEXT | OX_SUBITEM_IMAGE, QString(), prompt ? kPromptImage : kBlankImage);
+  SetCell(item, kPromptColumn, OX_SUBITEM_TEXT | OX_SUBITEM_IMAGE, QString(),
+          prompt ? kPromptImage : kBlankImage);
   SetCell(item, kValueColumn, OX_SUBITEM_TEXT, textOf(node, &ISmbiosNode::get_Value));
 }
 

@@ -36,8 +36,9 @@ QStringList choiceTexts(IThermSetting* setting) {
   CComPtr<IThermChoiceList> choices;
   check(setting->GetChoices(&choices));
   QStringList texts;
-  forEachElement<IThermChoiceList, IThermChoice>(
-      choices.p, [&texts](IThermChoice* choice) { texts.append(valueTextOf(choice, &IThermChoice::get_Value)); });
+  forEachElement<IThermChoiceList, IThermChoice>(choices.p, [&texts](IThermChoice* choice) {
+    texts.append(valueTextOf(choice, &IThermChoice::get_Value));
+  });
   return texts;
 }
 
@@ -85,7 +86,9 @@ void ThermalManagementView::deleteRows() {
   rows_.clear();
 }
 
-WrapperThermObj* ThermalManagementView::rowWrapper(HTREEITEM item) const { return findRow(*this, rows_, item); }
+WrapperThermObj* ThermalManagementView::rowWrapper(HTREEITEM item) const {
+  return findRow(*this, rows_, item);
+}
 
 bool ThermalManagementView::FillSettings(WrapperThermMenuItem* group) {
   deleteRows();
@@ -143,7 +146,8 @@ void ThermalManagementView::EditSelected() {
 void ThermalManagementView::warnBeforeEdit() {
   WarningDialog dialog(WarningDialog::kThermalId, app().mainWindow());
   if (QCheckBox* box = dialog.doNotShowBox())
-    connect(box, &QCheckBox::toggled, this, [this](bool checked) { app().settings().warnThermal = checked ? 0 : 1; });
+    connect(box, &QCheckBox::toggled, this,
+            [this](bool checked) { app().settings().warnThermal = checked ? 0 : 1; });
   app().services().dialogs.run(dialog);
 }
 
@@ -214,7 +218,8 @@ QList<PaneMenuEntry> ThermalManagementView::BuildContextMenu(const QPoint& point
 }
 
 void ThermalManagementView::RunContextCommand(int command) {
-  if (command == kEditValueCommand && menuItem_ && RowOfItem(menuItem_) != -1) BeginCellEdit(menuItem_, kValueColumn);
+  if (command == kEditValueCommand && menuItem_ && RowOfItem(menuItem_) != -1)
+    BeginCellEdit(menuItem_, kValueColumn);
 }
 
 }  // namespace qrn::gui

@@ -20,7 +20,8 @@ class TabToTree : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Tab) return false;
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Tab)
+      return false;
     QrnDoc* document = app_.document();
     if (!document) return false;
     document->updateAllViews(QrnDoc::FocusTree);
@@ -33,7 +34,9 @@ class TabToTree : public QObject {
 
 }  // namespace
 
-void sendTabToTree(QrnApp& app, CTreeListCtrl& pane) { pane.View()->installEventFilter(new TabToTree(app, pane.View())); }
+void sendTabToTree(QrnApp& app, CTreeListCtrl& pane) {
+  pane.View()->installEventFilter(new TabToTree(app, pane.View()));
+}
 
 HTREEITEM rowItemAt(const CTreeListCtrl& pane, const QPoint& point) {
   const int row = pane.HitTestRow(point);

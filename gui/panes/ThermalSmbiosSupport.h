@@ -50,8 +50,9 @@ template <typename Row>
 Row* findRow(const CTreeListCtrl& pane, const std::vector<std::unique_ptr<Row>>& rows, HTREEITEM item) {
   if (!item || pane.RowOfItem(item) == -1) return nullptr;
   const ItemParam param = pane.GetItemParam(item);
-  const auto found = std::find_if(rows.begin(), rows.end(),
-                                  [param](const auto& row) { return reinterpret_cast<ItemParam>(row.get()) == param; });
+  const auto found = std::find_if(rows.begin(), rows.end(), [param](const auto& row) {
+    return reinterpret_cast<ItemParam>(row.get()) == param;
+  });
   return found == rows.end() ? nullptr : found->get();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PaneShotsSmbiosFan.h"
 #include "SmbiosThermPaneFixture.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
@@ -17,7 +18,6 @@
 #include "gui/dialogs/WarningDialog.h"
 #include "gui/panes/ThermalManagementView.h"
 #include "platform/ComVariant.h"
-#include "PaneShotsSmbiosFan.h"
 
 namespace gui_test {
 namespace {
@@ -25,8 +25,8 @@ namespace {
 using namespace qrn::gui;
 
 // Zone B's rows: two ranges and a choice list between them.
-constexpr int kTempLow = 0;       // -125 to 125
-constexpr int kTempDelta = 1;     // choices
+constexpr int kTempLow = 0;        // -125 to 125
+constexpr int kTempDelta = 1;      // choices
 constexpr int kDutyZeroDelta = 2;  // 0 to 15
 
 // The end hook as the control calls it, open to the tests.
@@ -96,7 +96,8 @@ class FanControlPaneTest : public SmbiosThermPaneFixture {
 TEST_F(FanControlPaneTest, ColumnsAndRowsShowTheGroupsSettings) {
   ASSERT_EQ(pane->ColumnCount(), 4);
   const int widths[] = {0, 26, 180, 180};
-  for (int column = 0; column < 4; ++column) EXPECT_EQ(pane->GetColumnWidth(column), widths[column]) << column;
+  for (int column = 0; column < 4; ++column)
+    EXPECT_EQ(pane->GetColumnWidth(column), widths[column]) << column;
   EXPECT_EQ(pane->View()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Item"));
   EXPECT_EQ(pane->View()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Value"));
   const QStringList names{QStringLiteral("TempLow (Celsius)"), QStringLiteral("TempDelta (Celsius)"),

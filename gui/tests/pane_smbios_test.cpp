@@ -76,7 +76,8 @@ class SmbiosPaneTest : public SmbiosThermPaneFixture {
 TEST_F(SmbiosPaneTest, ColumnsAreThePanesOwnWithThePromptSignInTheHeader) {
   ASSERT_EQ(pane->ColumnCount(), 4);
   const int widths[] = {0, 26, 180, 180};
-  for (int column = 0; column < 4; ++column) EXPECT_EQ(pane->GetColumnWidth(column), widths[column]) << column;
+  for (int column = 0; column < 4; ++column)
+    EXPECT_EQ(pane->GetColumnWidth(column), widths[column]) << column;
   const QAbstractItemModel* model = pane->View()->model();
   EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Item"));
   EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Value"));
@@ -96,9 +97,13 @@ TEST_F(SmbiosPaneTest, ColumnsAreThePanesOwnWithThePromptSignInTheHeader) {
 }
 
 TEST_F(SmbiosPaneTest, RowsAreTheWorkspacesStringsWithAnEditBoxOnlyOnTheValue) {
-  const QStringList names{kManufacturer,           kProduct,          QStringLiteral("System Version"),
-                          QStringLiteral("System Serial Number"), QStringLiteral("Chassis Manufacturer"),
-                          QStringLiteral("Chassis Version"), QStringLiteral("Chassis Serial Number"),
+  const QStringList names{kManufacturer,
+                          kProduct,
+                          QStringLiteral("System Version"),
+                          QStringLiteral("System Serial Number"),
+                          QStringLiteral("Chassis Manufacturer"),
+                          QStringLiteral("Chassis Version"),
+                          QStringLiteral("Chassis Serial Number"),
                           QStringLiteral("Chassis Asset Tag")};
   ASSERT_EQ(pane->RowCount(), names.size());
   for (int row = 0; row < pane->RowCount(); ++row) {
@@ -119,6 +124,18 @@ TEST_F(SmbiosPaneTest, TheTipIsTheRowsHelpTextAndNothingBelowTheRows) {
   EXPECT_EQ(pane->GetTipText(cellPoint(*pane, 1, 2)), expected);
   EXPECT_EQ(pane->GetTipText(cellPoint(*pane, 1, 3)), expected);
   EXPECT_EQ(pane->GetTipText(belowRows(*pane)), std::nullopt);
+}
+
+class SmbiosPaneWithoutStringsTest : public SmbiosThermPaneFixture {};
+
+TEST_F(SmbiosPaneWithoutStringsTest, AWorkspaceWithoutStringsShowsNoRowsAndNoBox) {
+  ASSERT_TRUE(start());
+  newFrom(release(Release::FanControl), SUB_SYS_MASK_ENVCTL);
+  ASSERT_TRUE(app->fileNew());
+  auto* pane = makePane<SMBIOSListView>();
+  EXPECT_FALSE(pane->ShowStrings(nullptr));
+  EXPECT_EQ(pane->RowCount(), 0);
+  EXPECT_TRUE(pane->BuildContextMenu(QPoint(40, 10)).isEmpty());
 }
 
 struct PromptRow {
@@ -151,8 +168,10 @@ class SmbiosPromptTest : public SmbiosPaneTest,
 TEST_P(SmbiosPromptTest, PromptTurnsTheSelectionOnOrOffAndKeepsTypedQuestions) {
   const auto& [c, via] = GetParam();
   for (size_t row = 0; row < c.before.size(); ++row)
-    setString(static_cast<int>(row), c.before[row].prompt, expand(static_cast<int>(row), c.before[row].value));
-  for (size_t row = 0; row < c.before.size(); ++row) pane->View()->SetRowSelected(static_cast<int>(row), true);
+    setString(static_cast<int>(row), c.before[row].prompt,
+              expand(static_cast<int>(row), c.before[row].value));
+  for (size_t row = 0; row < c.before.size(); ++row)
+    pane->View()->SetRowSelected(static_cast<int>(row), true);
   app->document()->setModified(false);
   if (via == PromptVia::Operation) {
     pane->TogglePrompt();
@@ -160,7 +179,8 @@ TEST_P(SmbiosPromptTest, PromptTurnsTheSelectionOnOrOffAndKeepsTypedQuestions) {
     const QList<PaneMenuEntry> menu = pane->BuildContextMenu(cellPoint(*pane, 0));
     ASSERT_EQ(menu.size(), 2);
     EXPECT_EQ(menu[0].command, SMBIOSListView::kPromptCommand);
-    EXPECT_EQ(menu[0].checked, std::all_of(c.before.begin(), c.before.end(), [](auto& r) { return r.prompt; }));
+    EXPECT_EQ(menu[0].checked,
+              std::all_of(c.before.begin(), c.before.end(), [](auto& r) { return r.prompt; }));
     pane->RunContextCommand(SMBIOSListView::kPromptCommand);
   }
   for (size_t row = 0; row < c.after.size(); ++row) {
@@ -168,7 +188,8 @@ TEST_P(SmbiosPromptTest, PromptTurnsTheSelectionOnOrOffAndKeepsTypedQuestions) {
     EXPECT_EQ(prompt(r), c.after[row].prompt) << row;
     EXPECT_EQ(value(r), expand(r, c.after[row].value)) << row;
     EXPECT_EQ(cell(r), value(r)) << row;
-    EXPECT_EQ(promptImage(r), c.after[row].prompt ? SMBIOSListView::kPromptImage : SMBIOSListView::kBlankImage);
+    EXPECT_EQ(promptImage(r),
+              c.after[row].prompt ? SMBIOSListView::kPromptImage : SMBIOSListView::kBlankImage);
   }
   EXPECT_TRUE(app->document()->isModified());
 }
@@ -179,11 +200,15 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             PromptCase{"EmptyValueBecomesTheEnterQuestion", {{false, ""}}, {{true, kEnter}}},
             PromptCase{"BlankValueBecomesTheEnterQuestion", {{false, "   "}}, {{true, kEnter}}},
-            PromptCase{"ValueWithTextBecomesTheQuestion", {{false, "Who built it?"}}, {{true, "Who built it?"}}},
+            PromptCase{
+                "ValueWithTextBecomesTheQuestion", {{false, "Who built it?"}}, {{true, "Who built it?"}}},
             PromptCase{"OffWithTheEnterQuestionEmptiesTheValue", {{true, kEnter}}, {{false, ""}}},
             PromptCase{"OffKeepsAnotherQuestion", {{true, "Who built it?"}}, {{false, "Who built it?"}}},
-            PromptCase{"MixedSelectionTurnsAllOn", {{true, "Asked"}, {false, ""}}, {{true, "Asked"}, {true, kEnter}}},
-            PromptCase{"AllPromptsTurnAllOff", {{true, kEnter}, {true, "Asked"}}, {{false, ""}, {false, "Asked"}}}),
+            PromptCase{"MixedSelectionTurnsAllOn",
+                       {{true, "Asked"}, {false, ""}},
+                       {{true, "Asked"}, {true, kEnter}}},
+            PromptCase{
+                "AllPromptsTurnAllOff", {{true, kEnter}, {true, "Asked"}}, {{false, ""}, {false, "Asked"}}}),
         ::testing::Values(PromptVia::Operation, PromptVia::ContextMenu)),
     [](const auto& info) {
       return std::get<0>(info.param).name +

@@ -67,7 +67,8 @@ void smbiosShot(QrnApp& app, const QString& folder, QStringList& written) {
   pane->View()->SetRowSelected(0, false);
   pane->View()->SetRowSelected(2, true);
   pane->BeginCellEdit(pane->ItemAtRow(2), SMBIOSListView::kValueColumn);
-  if (auto* edit = qobject_cast<QLineEdit*>(pane->View()->ActiveEditor())) edit->setText(QStringLiteral("Rev 2"));
+  if (auto* edit = qobject_cast<QLineEdit*>(pane->View()->ActiveEditor()))
+    edit->setText(QStringLiteral("Rev 2"));
   save(host, QDir(folder).filePath(QStringLiteral("smbios-prompt-edit.png")), written);
 }
 
@@ -75,7 +76,8 @@ void fanControlShot(QrnApp& app, const QString& folder, QStringList& written) {
   CComPtr<IWorkspace> workspace = app.document()->workspace();
   CComPtr<ITherm> therm;
   CComPtr<IThermGroup> root;
-  if (!workspace || FAILED(workspace->get_Therm(&therm)) || !therm || FAILED(therm->get_DataTree(&root)) || !root)
+  if (!workspace || FAILED(workspace->get_Therm(&therm)) || !therm || FAILED(therm->get_DataTree(&root)) ||
+      !root)
     return;
   WrapperThermMenuItem group;
   group.setNode(groupWithSettings(root).Detach());
