@@ -166,7 +166,8 @@ void QrnApp::updateModifiedFromWorkspace() {
 bool QrnApp::closeAllWorkspaces() {
   if (!document_) return true;
   if (!document_->saveModified()) return false;
-  document_->onCloseDocument();
+  // After 148 the document stays, without its workspace, until the program has closed.
+  if (!document_->onCloseDocument()) return false;
   discardDocument();
   clearStatusPane();
   return true;

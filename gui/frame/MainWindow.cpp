@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <utility>
 
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -112,13 +113,14 @@ void MainWindow::setCommandHandler(int commandId, std::function<void()> handler)
 }
 
 void MainWindow::setWorkspaceCommandHandler(int commandId, std::function<void()> handler) {
+  // A command the application answers too (Help Topics) gets its handler back when the workspace closes.
+  const auto known = handlers_.find(commandId);
+  outsideWorkspace_.try_emplace(commandId, known == handlers_.end() ? nullptr : known->second);
   setCommandHandler(commandId, std::move(handler));
-  workspaceCommands_.push_back(commandId);
 }
 
 void MainWindow::clearWorkspaceCommands() {
-  for (int id : workspaceCommands_) setCommandHandler(id, {});
-  workspaceCommands_.clear();
+  for (auto& [id, handler] : std::exchange(outsideWorkspace_, {})) setCommandHandler(id, std::move(handler));
 }
 
 void MainWindow::addCommands(QMenu* menu, std::initializer_list<int> commandIds) {

@@ -78,7 +78,8 @@ class MainWindow : public QMainWindow {
   AppServices services_;
   std::map<int, QAction*> actions_;
   std::map<int, std::function<void()>> handlers_;
-  std::vector<int> workspaceCommands_;
+  // The open workspace's commands, each with the handler it had before the workspace took it.
+  std::map<int, std::function<void()>> outsideWorkspace_;
   QMdiArea* mdiArea_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QLabel* statusPane_ = nullptr;
