@@ -229,10 +229,23 @@ QMdiSubWindow* MainWindow::addChildFrame(ChildFrame* frame) {
   QMdiSubWindow* window = mdiArea_->addSubWindow(frame);
   window->setAttribute(Qt::WA_DeleteOnClose);
   connect(window, &QObject::destroyed, this, &MainWindow::updateChildFrameCommands, Qt::QueuedConnection);
+  connect(window, &QMdiSubWindow::windowStateChanged, this, [this, window] { showTitleOf(window); });
+  connect(window, &QWidget::windowTitleChanged, this, [this, window] { showTitleOf(window); });
   window->showMaximized();
   mdiArea_->setActiveSubWindow(window);
   updateChildFrameCommands();
   return window;
+}
+
+void MainWindow::showTitleOf(QMdiSubWindow* window) {
+  const QString application = loadString(IDS_APP_NAME);
+  const QString document = window->windowTitle();
+  if (document.isEmpty())
+    setWindowTitle(application);
+  else if (window->isMaximized())
+    setWindowTitle(application + QStringLiteral(" - [") + document + QLatin1Char(']'));
+  else
+    setWindowTitle(application + QStringLiteral(" - ") + document);
 }
 
 ChildFrame* MainWindow::activeChildFrame() const {

@@ -38,7 +38,9 @@ class MainWindow : public QMainWindow {
   void clearWorkspaceCommands();
 
   QMdiArea* mdiArea() const { return mdiArea_; }
-  // Shows a workspace window maximised in the MDI area (it takes ownership).
+  // Shows a workspace window maximised in the MDI area (it takes ownership). Its title is the
+  // document's; the main window's follows it as the framework's: "<application> - [<document>]"
+  // while the workspace window is maximised, "<application> - <document>" otherwise.
   QMdiSubWindow* addChildFrame(ChildFrame* frame);
   // The active workspace window, null when there is none.
   ChildFrame* activeChildFrame() const;
@@ -74,6 +76,7 @@ class MainWindow : public QMainWindow {
   void setupFrameCommands();
   // Commands that act on the active workspace window follow its presence.
   void updateChildFrameCommands();
+  void showTitleOf(QMdiSubWindow* window);
 
   AppServices services_;
   std::map<int, QAction*> actions_;

@@ -1,4 +1,5 @@
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -99,6 +100,36 @@ TEST_F(ShellTest, HelpTopicsTakenOverByTheWorkspaceComesBackToTheApplicationWhen
   window.action(ID_HELP_TOPICS)->trigger();
   EXPECT_EQ(workspaceTopics, 1);
   EXPECT_EQ(help.topics, std::vector<int>{HELP_CONTEXT_GENERAL});
+}
+
+TEST_F(ShellTest, TitlesAreTheFrameworksWithTheDocumentsTitleAndNoModifiedMark) {
+  ASSERT_TRUE(start());
+  MainWindow& window = *app->mainWindow();
+  const QString name = loadString(IDS_APP_NAME);
+  newFrom(release(Release::Plain), SUB_SYS_MASK_CMOS);
+  ASSERT_TRUE(app->fileNew());
+  QMdiSubWindow* workspaceWindow = window.mdiArea()->subWindowList().value(0);
+  ASSERT_NE(workspaceWindow, nullptr);
+  EXPECT_EQ(workspaceWindow->windowTitle(), QStringLiteral("Untitled1"));
+  EXPECT_EQ(window.windowTitle(), name + QStringLiteral(" - [Untitled1]"));
+  app->document()->setModified(true);
+  EXPECT_EQ(window.windowTitle(), name + QStringLiteral(" - [Untitled1]"));
+  workspaceWindow->showNormal();
+  EXPECT_EQ(window.windowTitle(), name + QStringLiteral(" - Untitled1"));
+  workspaceWindow->showMaximized();
+  EXPECT_EQ(window.windowTitle(), name + QStringLiteral(" - [Untitled1]"));
+
+  prompter.expectSaveFile(qstr(folder() / "chosen.qrw"));
+  window.action(ID_FILE_SAVE_AS)->trigger();
+  EXPECT_EQ(workspaceWindow->windowTitle(), QStringLiteral("chosen.qrw"));
+  EXPECT_EQ(window.windowTitle(), name + QStringLiteral(" - [chosen.qrw]"));
+
+  app->document()->setModified(false);
+  window.action(ID_FILE_CLOSE)->trigger();
+  EXPECT_EQ(window.windowTitle(), name);
+  newFrom(release(Release::Plain, "second"), SUB_SYS_MASK_CMOS);
+  ASSERT_TRUE(app->fileNew());
+  EXPECT_EQ(window.windowTitle(), name + QStringLiteral(" - [Untitled2]"));
 }
 
 constexpr int kCloseMainWindow = 0;
