@@ -56,7 +56,11 @@ MainWindow::MainWindow(AppServices services, QWidget* parent) : QMainWindow(pare
 }
 
 // The MDI area reports its windows going while this window is half destroyed.
-MainWindow::~MainWindow() { disconnect(mdiArea_, nullptr, this, nullptr); }
+MainWindow::~MainWindow() {
+  // The children go after this object has stopped being a MainWindow: they must not call back.
+  disconnect(mdiArea_, nullptr, this, nullptr);
+  for (QMdiSubWindow* window : mdiArea_->subWindowList()) disconnect(window, nullptr, this, nullptr);
+}
 
 void MainWindow::setupUi() {
   setObjectName(QStringLiteral("128"));
