@@ -54,8 +54,7 @@ class DecoratedGroup : public Forwarding<IGroupNode> {
       : Forwarding(std::move(inner)), faults_(std::move(faults)) {}
 
   static HRESULT wrap(HRESULT hr, IGroupNode** group, Faults faults) {
-    if (SUCCEEDED(hr) && group && *group)
-      *group = new DecoratedGroup(adopt(*group), faults);
+    if (SUCCEEDED(hr) && group && *group) *group = new DecoratedGroup(adopt(*group), faults);
     return hr;
   }
 
@@ -133,7 +132,8 @@ HRESULT DecoratedGroup::get_ChildList(IGroupList** pVal) {
 
 class DecoratedCmos : public Forwarding<ICmos> {
  public:
-  DecoratedCmos(CComPtr<ICmos> inner, Faults faults) : Forwarding(std::move(inner)), faults_(std::move(faults)) {}
+  DecoratedCmos(CComPtr<ICmos> inner, Faults faults)
+      : Forwarding(std::move(inner)), faults_(std::move(faults)) {}
 
   HRESULT get_DataTree(IGroupNode** pVal) override {
     return DecoratedGroup::wrap(inner_->get_DataTree(pVal), pVal, faults_);
@@ -210,9 +210,12 @@ class DecoratedServer : public Forwarding<IServer> {
     const HRESULT hr = inner_->CloseWorkspace(DecoratedWorkspace::realOf(workspace));
     return FAILED(hr) ? hr : faults_->closeWorkspace;
   }
-  QRN_FORWARD(SaveWorkspace, (IWorkspace * workspace, BSTR file), (DecoratedWorkspace::realOf(workspace), file))
-  QRN_FORWARD(ChangeWorkspace, (IWorkspace * workspace, LONG mask), (DecoratedWorkspace::realOf(workspace), mask))
-  QRN_FORWARD(UpdateWorkspace, (IWorkspace * workspace, BSTR file), (DecoratedWorkspace::realOf(workspace), file))
+  QRN_FORWARD(SaveWorkspace, (IWorkspace * workspace, BSTR file),
+              (DecoratedWorkspace::realOf(workspace), file))
+  QRN_FORWARD(ChangeWorkspace, (IWorkspace * workspace, LONG mask),
+              (DecoratedWorkspace::realOf(workspace), mask))
+  QRN_FORWARD(UpdateWorkspace, (IWorkspace * workspace, BSTR file),
+              (DecoratedWorkspace::realOf(workspace), file))
   QRN_FORWARD(UpdateNonFlexWorkspace, (IWorkspace * workspace, BSTR file),
               (DecoratedWorkspace::realOf(workspace), file))
   QRN_FORWARD(UpdateFlexWorkspace, (IWorkspace * workspace, BSTR file, HRESULT* args, BSTR* splash),
@@ -249,7 +252,8 @@ class DecoratedServer : public Forwarding<IServer> {
 
 }  // namespace
 
-CComPtr<IServer> decorateServer(CComPtr<IServer> server, ServerFaults faults, std::shared_ptr<ServerCalls> calls) {
+CComPtr<IServer> decorateServer(CComPtr<IServer> server, ServerFaults faults,
+                                std::shared_ptr<ServerCalls> calls) {
   if (!server) return {};
   return adopt<IServer>(new DecoratedServer(std::move(server), std::move(faults), std::move(calls)));
 }

@@ -53,7 +53,8 @@ TEST_P(CutBranchTest, AGroupWithChildrenButNoChildListEndsTheSetupBranch) {
   ASSERT_TRUE(start());
   const std::vector<Item> full = setupBranch(newTree());
   // The first group below the root group that has groups of its own.
-  const auto cut = std::find_if(full.begin() + 1, full.end(), [](const Item& item) { return item.children > 0; });
+  const auto cut =
+      std::find_if(full.begin() + 1, full.end(), [](const Item& item) { return item.children > 0; });
   ASSERT_NE(cut, full.end()) << "the release needs a nested setup group";
   ASSERT_TRUE(std::any_of(cut + 1, full.end(), [&](const Item& item) { return item.depth <= cut->depth; }))
       << "the release needs a group after the cut one's branch";
