@@ -87,6 +87,37 @@ TEST_F(ShellTest, F1InTheWorkspaceWindowAsksForTheGeneralTopicWhileNoPaneIsShown
   EXPECT_EQ(help.topics, std::vector<int>{HELP_CONTEXT_GENERAL});
 }
 
+TEST_F(ShellTest, CtrlNCtrlSCtrlWAndCtrlOCreateSaveCloseAndOpenAWorkspace) {
+  ASSERT_TRUE(start());
+  MainWindow& window = *app->mainWindow();
+  // Each key goes to the active main window, as a user's would after a dialog has closed.
+  const auto press = [&window](Qt::Key key) {
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, key, Qt::ControlModifier);
+  };
+  window.show();
+  newFrom(release(Release::Plain), SUB_SYS_MASK_CMOS);
+  press(Qt::Key_N);
+  ASSERT_NE(app->document(), nullptr);
+  ASSERT_NE(app->document()->workspace(), nullptr);
+
+  const QString saved = qstr(folder() / "keys.qrw");
+  prompter.expectSaveFile(saved);
+  press(Qt::Key_S);
+  EXPECT_TRUE(fs::exists(saved.toStdString()));
+  EXPECT_EQ(app->document()->pathName(), saved);
+
+  app->document()->setModified(false);
+  press(Qt::Key_W);
+  EXPECT_EQ(app->document(), nullptr);
+
+  prompter.expectOpenFile(saved);
+  press(Qt::Key_O);
+  ASSERT_NE(app->document(), nullptr);
+  EXPECT_EQ(app->document()->pathName(), saved);
+}
+
 TEST_F(ShellTest, HelpTopicsTakenOverByTheWorkspaceComesBackToTheApplicationWhenItCloses) {
   ASSERT_TRUE(start(savedWorkspace()));
   MainWindow& window = *app->mainWindow();
