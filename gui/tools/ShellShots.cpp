@@ -169,8 +169,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setOrganizationName(loadString(IDS_REGISTRY_KEY));
   QApplication::setApplicationName(loadString(IDS_APP_NAME));
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                     scratch.filePath(QStringLiteral("settings")));
+  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, scratch.filePath(QStringLiteral("settings")));
   QDir out(QString::fromLocal8Bit(argv[1]));
   if (!out.mkpath(QStringLiteral("."))) return 3;
   if (FAILED(CoInitialize(nullptr))) return 3;
