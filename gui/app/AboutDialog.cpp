@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include "gui/common/ProductKey.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/frame/ToolbarIcons.h"
 
 namespace qrn::gui {
 namespace {
@@ -21,6 +23,8 @@ QLineEdit* readOnlyField(int id, const QString& text) {
   auto* field = new QLineEdit(text);
   field->setObjectName(QString::number(id));
   field->setReadOnly(true);
+  // A version is read whole, not scrolled through.
+  field->setMinimumWidth(field->fontMetrics().horizontalAdvance(text) + 16);
   return field;
 }
 
@@ -37,10 +41,17 @@ AboutDialog::AboutDialog(IServer* server, QWidget* parent) : QDialog(parent) {
   const QString engineText = SUCCEEDED(engineRead) ? toQString(engineVersion) : loadString(IDS_UNAVAILABLE);
 
   auto* layout = new QVBoxLayout(this);
+  auto* heading = new QHBoxLayout;
+  auto* icon = new QLabel;
+  icon->setPixmap(applicationIcon().pixmap(32, 32));
+  heading->addWidget(icon, 0, Qt::AlignTop);
+  auto* names = new QVBoxLayout;
   auto* product = new QLabel(loadString(IDS_APP_NAME));
   product->setStyleSheet(QStringLiteral("font-weight: bold"));
-  layout->addWidget(product);
-  layout->addWidget(new QLabel(QStringLiteral("Copyright © Tavix. All rights reserved.")));
+  names->addWidget(product);
+  names->addWidget(new QLabel(QStringLiteral("Copyright © Tavix. All rights reserved.")));
+  heading->addLayout(names, 1);
+  layout->addLayout(heading);
 
   auto* versions = new QGroupBox(QStringLiteral("Version Information"));
   auto* form = new QFormLayout(versions);

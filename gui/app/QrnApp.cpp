@@ -166,7 +166,8 @@ void QrnApp::updateModifiedFromWorkspace() {
 bool QrnApp::closeAllWorkspaces() {
   if (!document_) return true;
   if (!document_->saveModified()) return false;
-  document_->onCloseDocument();
+  // After 148 the document stays, without its workspace, until the program has closed.
+  if (!document_->onCloseDocument()) return false;
   discardDocument();
   clearStatusPane();
   return true;
@@ -195,13 +196,9 @@ void QrnApp::showDocument() {
   auto* frame = new ChildFrame(tree, new PlaceholderView(document));
   document.setFrame(frame);
   QMdiSubWindow* window = mainWindow_->addChildFrame(frame);
-  const auto showTitle = [this, window, &document](const QString& title) {
-    window->setWindowTitle(title);
-    mainWindow_->setWindowTitle(loadString(IDS_APP_NAME) + QStringLiteral(" - ") + title +
-                                (document.isModified() ? QStringLiteral(" *") : QString()));
-  };
-  connect(&document, &QrnDoc::titleChanged, window, showTitle);
-  showTitle(document.title());
+  // The main window's title follows the workspace window's.
+  connect(&document, &QrnDoc::titleChanged, window, &QWidget::setWindowTitle);
+  window->setWindowTitle(document.title());
   // Closing the window closes the workspace, asking to save it first.
   window->installEventFilter(this);
   mainWindow_->setWorkspaceCommandHandler(ID_FILE_CLOSE, [this] { closeAllWorkspaces(); });

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 
 #include "gui/app/AppServices.h"
 #include "gui/common/Profile.h"
@@ -43,6 +44,8 @@ class QrnApp : public QObject {
   CComPtr<IServer> server() const { return server_; }
   // CoCreateInstance of the registered Server; a failure leaves no server.
   void createServer();
+  // Replaces the server; tests hand in one that decorates the registered server.
+  void useServer(CComPtr<IServer> server) { server_ = std::move(server); }
 
   ProfileSettings& settings() { return settings_; }
   void setLastMapFile(const QString& file) { lastMapFile_ = file; }

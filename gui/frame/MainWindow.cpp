@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <utility>
 
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -55,7 +56,11 @@ MainWindow::MainWindow(AppServices services, QWidget* parent) : QMainWindow(pare
 }
 
 // The MDI area reports its windows going while this window is half destroyed.
-MainWindow::~MainWindow() { disconnect(mdiArea_, nullptr, this, nullptr); }
+MainWindow::~MainWindow() {
+  // The children go after this object has stopped being a MainWindow: they must not call back.
+  disconnect(mdiArea_, nullptr, this, nullptr);
+  for (QMdiSubWindow* window : mdiArea_->subWindowList()) disconnect(window, nullptr, this, nullptr);
+}
 
 void MainWindow::setupUi() {
   setObjectName(QStringLiteral("128"));
@@ -112,13 +117,14 @@ void MainWindow::setCommandHandler(int commandId, std::function<void()> handler)
 }
 
 void MainWindow::setWorkspaceCommandHandler(int commandId, std::function<void()> handler) {
+  // A command the application answers too (Help Topics) gets its handler back when the workspace closes.
+  const auto known = handlers_.find(commandId);
+  outsideWorkspace_.try_emplace(commandId, known == handlers_.end() ? nullptr : known->second);
   setCommandHandler(commandId, std::move(handler));
-  workspaceCommands_.push_back(commandId);
 }
 
 void MainWindow::clearWorkspaceCommands() {
-  for (int id : workspaceCommands_) setCommandHandler(id, {});
-  workspaceCommands_.clear();
+  for (auto& [id, handler] : std::exchange(outsideWorkspace_, {})) setCommandHandler(id, std::move(handler));
 }
 
 void MainWindow::addCommands(QMenu* menu, std::initializer_list<int> commandIds) {
@@ -227,10 +233,23 @@ QMdiSubWindow* MainWindow::addChildFrame(ChildFrame* frame) {
   QMdiSubWindow* window = mdiArea_->addSubWindow(frame);
   window->setAttribute(Qt::WA_DeleteOnClose);
   connect(window, &QObject::destroyed, this, &MainWindow::updateChildFrameCommands, Qt::QueuedConnection);
+  connect(window, &QMdiSubWindow::windowStateChanged, this, [this, window] { showTitleOf(window); });
+  connect(window, &QWidget::windowTitleChanged, this, [this, window] { showTitleOf(window); });
   window->showMaximized();
   mdiArea_->setActiveSubWindow(window);
   updateChildFrameCommands();
   return window;
+}
+
+void MainWindow::showTitleOf(QMdiSubWindow* window) {
+  const QString application = loadString(IDS_APP_NAME);
+  const QString document = window->windowTitle();
+  if (document.isEmpty())
+    setWindowTitle(application);
+  else if (window->isMaximized())
+    setWindowTitle(application + QStringLiteral(" - [") + document + QLatin1Char(']'));
+  else
+    setWindowTitle(application + QStringLiteral(" - ") + document);
 }
 
 ChildFrame* MainWindow::activeChildFrame() const {

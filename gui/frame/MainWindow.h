@@ -38,7 +38,9 @@ class MainWindow : public QMainWindow {
   void clearWorkspaceCommands();
 
   QMdiArea* mdiArea() const { return mdiArea_; }
-  // Shows a workspace window maximised in the MDI area (it takes ownership).
+  // Shows a workspace window maximised in the MDI area (it takes ownership). Its title is the
+  // document's; the main window's follows it as the framework's: "<application> - [<document>]"
+  // while the workspace window is maximised, "<application> - <document>" otherwise.
   QMdiSubWindow* addChildFrame(ChildFrame* frame);
   // The active workspace window, null when there is none.
   ChildFrame* activeChildFrame() const;
@@ -74,11 +76,13 @@ class MainWindow : public QMainWindow {
   void setupFrameCommands();
   // Commands that act on the active workspace window follow its presence.
   void updateChildFrameCommands();
+  void showTitleOf(QMdiSubWindow* window);
 
   AppServices services_;
   std::map<int, QAction*> actions_;
   std::map<int, std::function<void()>> handlers_;
-  std::vector<int> workspaceCommands_;
+  // The open workspace's commands, each with the handler it had before the workspace took it.
+  std::map<int, std::function<void()>> outsideWorkspace_;
   QMdiArea* mdiArea_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QLabel* statusPane_ = nullptr;

@@ -1,0 +1,32 @@
+#pragma once
+// A thin decorator over the registered server for the failures the real one
+// never gives: a CloseWorkspace that fails, and a setup group that reports
+// children but hands out no child list (or an empty one). Everything else is
+// the real server's answer.
+
+#include <QString>
+#include <memory>
+
+#include "platform/ComPtr.h"
+#include "server/typelib/QrnSEServer.h"
+
+namespace gui_test {
+
+struct ServerFaults {
+  // CloseWorkspace closes the real workspace, then answers this.
+  HRESULT closeWorkspace = S_OK;
+  // The setup group of this name reports children but hands out no child list ...
+  QString groupWithoutChildList;
+  // ... or, with this set, an empty one.
+  bool emptyChildListInstead = false;
+};
+
+// What the decorated server was asked.
+struct ServerCalls {
+  int closeWorkspace = 0;
+};
+
+CComPtr<IServer> decorateServer(CComPtr<IServer> server, ServerFaults faults,
+                                std::shared_ptr<ServerCalls> calls = std::make_shared<ServerCalls>());
+
+}  // namespace gui_test
