@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
 #include "server/typelib/QrnSEServer.h"
 
