@@ -15,6 +15,7 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
+#include "gui/dialogs/ServerMask.h"
 #include "gui/document/QrnDoc.h"
 #include "platform/SafeArray.h"
 #include "server/typelib/ServerErrors.h"
@@ -27,16 +28,10 @@ struct SafeArrayRelease {
 };
 using SafeArrayHolder = std::unique_ptr<SAFEARRAY, SafeArrayRelease>;
 
-LONG maskOf(IServer* server, HRESULT (IServer::*get)(LONG*)) {
-  LONG value = 0;
-  check((checkPointer(server)->*get)(&value));
-  return value;
-}
-
-bool holds(IServer* server, IWorkspace* workspace, HRESULT (IServer::*get)(LONG*)) {
+bool holds(IServer* server, IWorkspace* workspace, ServerMaskProperty get) {
   LONG mask = 0;
   check(workspace->get_SubsystemMask(&mask));
-  return (mask & maskOf(server, get)) != 0;
+  return (mask & serverMask(server, get)) != 0;
 }
 
 // The message of a failed update, by the error raised.

@@ -12,16 +12,11 @@
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/dialogs/ServerMask.h"
 #include "gui/document/QrnDoc.h"
 
 namespace qrn::gui {
 namespace {
-
-LONG maskOf(IServer* server, HRESULT (IServer::*get)(LONG*)) {
-  LONG value = 0;
-  check((checkPointer(server)->*get)(&value));
-  return value;
-}
 
 QCheckBox* box(int id, const QString& text) {
   auto* check = new QCheckBox(text);
@@ -81,7 +76,7 @@ void UpdateWorkspaceDlg::onInitDialog() {
   try {
     const CComPtr<IServer> server = app_.server();
     std::array<LONG, 6> values{};
-    for (std::size_t i = 0; i < bits_.size(); ++i) values[i] = maskOf(server, bits_[i].second);
+    for (std::size_t i = 0; i < bits_.size(); ++i) values[i] = serverMask(server, bits_[i].second);
     bom_->setVisible(false);
     splash_->setVisible(false);
     for (QCheckBox* shown : {setup_, fanControl_, smbios_}) {
@@ -103,7 +98,7 @@ void UpdateWorkspaceDlg::onInitDialog() {
 LONG UpdateWorkspaceDlg::checkedMask(IServer* server) const {
   LONG mask = 0;
   for (const auto& [check, get] : bits_) {
-    const LONG bit = maskOf(server, get);
+    const LONG bit = serverMask(server, get);
     if (check->isChecked()) mask |= bit;
   }
   return mask;

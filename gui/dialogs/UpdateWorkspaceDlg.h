@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 
+#include "gui/dialogs/ServerMask.h"
 #include "platform/ComPtr.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -38,7 +39,6 @@ class UpdateWorkspaceDlg : public QDialog {
   void onInitDialog();
   // The OR of the checked boxes' bits, hidden boxes included.
   LONG checkedMask(IServer* server) const;
-  using MaskGetter = HRESULT (IServer::*)(LONG*);
   void fail183();
 
   QrnApp& app_;
@@ -49,7 +49,7 @@ class UpdateWorkspaceDlg : public QDialog {
   QCheckBox* splash_ = nullptr;
   QCheckBox* modules_ = nullptr;
   // Each box with its server mask property, in the order the mask is built.
-  std::array<std::pair<QCheckBox*, MaskGetter>, 6> bits_{};
+  std::array<std::pair<QCheckBox*, ServerMaskProperty>, 6> bits_{};
 };
 
 }  // namespace qrn::gui
