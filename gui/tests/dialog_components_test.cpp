@@ -5,6 +5,7 @@
 #include "AppHarness.h"
 #include "WorkspaceProbe.h"
 #include "gui/dialogs/UpdateWorkspaceDlg.h"
+#include "gui/document/QrnDoc.h"
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/MainWindow.h"
 #include "gui/tree/BaseWrapper.h"
@@ -129,6 +130,7 @@ TEST_F(ComponentsTest, TheCommandGoesWithTheWorkspace) {
   openWorkspace(Release::Plain, SUB_SYS_MASK_CMOS);
   EXPECT_TRUE(app->mainWindow()->action(ID_TOOLS_COMPONENTS)->isEnabled());
   EXPECT_TRUE(app->mainWindow()->action(ID_TOOLS_UPDATE_RELEASE)->isEnabled());
+  app->document()->setModified(false);
   ASSERT_TRUE(app->closeAllWorkspaces());
   EXPECT_FALSE(app->mainWindow()->action(ID_TOOLS_COMPONENTS)->isEnabled());
   EXPECT_FALSE(app->mainWindow()->action(ID_TOOLS_UPDATE_RELEASE)->isEnabled());

@@ -43,11 +43,20 @@ class UpdateTest : public AppFixture {
     ASSERT_TRUE(start());
     newFrom(release(Release::ModulesWithLogo, "first"), mask);
     ASSERT_TRUE(app->fileNew());
+    // Saved, so that a change of the document's flag shows.
+    ASSERT_TRUE(app->document()->onSaveDocument(qstr(folder() / "old.qrw")));
+    ASSERT_FALSE(app->document()->isModified());
     oldMapFile = workspaceMapFile(*app);
   }
-  // Runs Tools > Update Workspace: Browse answers `newFile`, then Update is pressed.
-  void update(const QString& newFile) {
+  struct Box {
+    QString text;
+    unsigned style;
+    int answer = IDOK;
+  };
+  // Runs Tools > Update Workspace: Browse answers `newFile`, then Update is pressed; the boxes come in order.
+  void update(const QString& newFile, const std::vector<Box>& boxes = {}) {
     prompter.expectOpenFile(newFile);
+    for (const Box& box : boxes) prompter.expectBox(box.text, box.style, box.answer);
     dialogs.expectDialog(QStringLiteral("qrn::gui::UpdateBiosFileDlg"), [this](QDialog& dialog) {
       dialog.findChild<QPushButton*>(QString::number(Dialog::kBrowseId))->click();
       dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
@@ -132,9 +141,8 @@ TEST_P(UpdateFanControlTest, MovesToTheSecondReleaseReportingTheModuleLeftBehind
   app->mainWindow()->setStatusPaneText(QStringLiteral("Boot Logo"));
 
   const QString second = release(Release::SecondRelease, "second");
-  prompter.expectBox(missingModulesReport(), MB_OK);
-  prompter.expectBox(loadString(IDS_APPLY_THERMAL), MB_YESNO | MB_ICONQUESTION, answer);
-  update(second);
+  update(second, {{missingModulesReport(), MB_OK},
+                  {loadString(IDS_APPLY_THERMAL), MB_YESNO | MB_ICONQUESTION, answer}});
 
   EXPECT_FALSE(stayedOpen);
   EXPECT_EQ(workspaceMapFile(*app), second);
@@ -150,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, UpdateFanControlTest, ::testing::Values(IDYES,
 TEST_F(UpdateTest, AWorkspaceWithoutFanControlAsksNeitherFanControlQuestion) {
   openWorkspace(kNoFanControl);
   const QString second = release(Release::SecondRelease, "second");
-  prompter.expectBox(missingModulesReport(), MB_OK);
-  update(second);
+  update(second, {{missingModulesReport(), MB_OK}});
   EXPECT_EQ(workspaceMapFile(*app), second);
   EXPECT_EQ(workspaceMask(*app), kNoFanControl);
   EXPECT_EQ(treeBranches(*app),
@@ -178,8 +185,7 @@ class UpdateErrorTest : public UpdateTest, public ::testing::WithParamInterface<
 
 TEST_P(UpdateErrorTest, TheErrorsMessageEndsTheDialogAndLeavesTheWorkspaceAsItWas) {
   openWorkspace(SUB_SYS_MASK_OFFERED);
-  prompter.expectBox(loadString(GetParam().message), MB_ICONERROR);
-  update(release(GetParam().release, "new"));
+  update(release(GetParam().release, "new"), {{loadString(GetParam().message), MB_ICONERROR}});
   EXPECT_FALSE(stayedOpen);
   expectUnchanged();
   EXPECT_TRUE(app->mainWindow()->isVisible());
@@ -196,9 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpdateTest, FormsThatCannotBeLoadedFailAfterTheModulesMovedAndTheTreeShowsIt) {
   openWorkspace(SUB_SYS_MASK_OFFERED);
   const QString broken = release(Release::UnloadableForms, "broken");
-  prompter.expectBox(missingModulesReport(), MB_OK);
-  prompter.expectBox(loadString(IDS_CHANGE_BIOS_FAILED), MB_ICONERROR);
-  update(broken);
+  update(broken, {{missingModulesReport(), MB_OK}, {loadString(IDS_CHANGE_BIOS_FAILED), MB_ICONERROR}});
   EXPECT_FALSE(stayedOpen);
   EXPECT_TRUE(app->document()->isModified());
   EXPECT_EQ(treeBranches(*app), kEverythingBranches);
@@ -226,14 +230,14 @@ TEST_P(UpdateLogoTest, TheAnswerPicksTheTransferFlags) {
   const ServerClassOverride serverClass(decorator);
   openWorkspace(kNoFanControl);
   const QString second = release(Release::SecondRelease, "second");
+  std::vector<Box> boxes;
   if (c.box == IDS_CARRY_SPLASH)
-    prompter.expectBox(formatText(loadString(IDS_CARRY_SPLASH), {QString::fromUtf16(c.logoName)}), c.style,
-                       c.answer);
+    boxes.push_back({formatText(loadString(IDS_CARRY_SPLASH), {QString::fromUtf16(c.logoName)}), c.style, c.answer});
   else if (c.box != 0)
-    prompter.expectBox(loadString(c.box), c.style, c.answer);
+    boxes.push_back({loadString(c.box), c.style, c.answer});
   const bool cancelled = c.answer == IDCANCEL;
-  if (!cancelled) prompter.expectBox(missingModulesReport(), MB_OK);
-  update(second);
+  if (!cancelled) boxes.push_back({missingModulesReport(), MB_OK});
+  update(second, boxes);
   EXPECT_EQ(decorator->updateFlexCalls(), c.calls);
   EXPECT_EQ(stayedOpen, cancelled);
   EXPECT_EQ(workspaceMapFile(*app), cancelled ? oldMapFile : second);
