@@ -33,8 +33,8 @@ constexpr FolderRow kFolderRows[] = {
      &ProfileSettings::biosDefaultDir},
     {QrnAppOptionsDlg::kIniDirId, QrnAppOptionsDlg::kIniBrowseId, "INI default directory",
      &ProfileSettings::iniDefaultDir},
-    {QrnAppOptionsDlg::kPackageDirId, QrnAppOptionsDlg::kPackageBrowseId, "Custom BIOS Update default directory",
-     &ProfileSettings::pellarDefaultDir},
+    {QrnAppOptionsDlg::kPackageDirId, QrnAppOptionsDlg::kPackageBrowseId,
+     "Custom BIOS Update default directory", &ProfileSettings::pellarDefaultDir},
     {QrnAppOptionsDlg::kReportDirId, QrnAppOptionsDlg::kReportBrowseId, "Report default directory",
      &ProfileSettings::reportDefaultDir},
 };
@@ -83,7 +83,8 @@ void QrnAppOptionsDlg::setupUi() {
     connect(browse, &QPushButton::clicked, this, [this, editId] { onBrowse(editId); });
   }
   layout->addLayout(grid);
-  warnAdvanced_ = checkBox(kWarnAdvancedId, QStringLiteral("Warn me before modifying advanced BIOS settings"));
+  warnAdvanced_ =
+      checkBox(kWarnAdvancedId, QStringLiteral("Warn me before modifying advanced BIOS settings"));
   warnThermal_ = checkBox(kWarnThermalId, QStringLiteral("Warn me before modifying Tavix Zephrane settings"));
   layout->addWidget(warnAdvanced_);
   layout->addWidget(warnThermal_);

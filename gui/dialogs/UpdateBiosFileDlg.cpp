@@ -184,7 +184,8 @@ UpdateBiosFileDlg::Outcome UpdateBiosFileDlg::update(QrnDoc& document, IWorkspac
   return Outcome::Done;
 }
 
-bool UpdateBiosFileDlg::askAboutLogo(HRESULT answeredFlags, const CComBSTR& logoName, HRESULT& transferFlags) {
+bool UpdateBiosFileDlg::askAboutLogo(HRESULT answeredFlags, const CComBSTR& logoName,
+                                     HRESULT& transferFlags) {
   int answer = IDNO;
   if (logoName.Length() != 0) {
     Prompter& prompter = app_.services().prompter;
@@ -196,7 +197,8 @@ bool UpdateBiosFileDlg::askAboutLogo(HRESULT answeredFlags, const CComBSTR& logo
     }
   }
   if (answer == IDCANCEL) return false;
-  transferFlags = answer == IDYES ? (QRN_UPDATE_CARRY_MODULES | QRN_UPDATE_CARRY_LOGO) : QRN_UPDATE_CARRY_MODULES;
+  transferFlags =
+      answer == IDYES ? (QRN_UPDATE_CARRY_MODULES | QRN_UPDATE_CARRY_LOGO) : QRN_UPDATE_CARRY_MODULES;
   return true;
 }
 

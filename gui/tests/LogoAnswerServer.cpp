@@ -1,8 +1,8 @@
 #include "LogoAnswerServer.h"
 
-#include <utility>
-
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "gui/common/ComHelpers.h"
 #include "platform/ComRuntime.h"
@@ -35,8 +35,8 @@ HRESULT LogoAnswerServer::QueryInterface(REFIID riid, void** ppv) {
   return answer<IDispatch, IServer>(riid, ppv);
 }
 
-HRESULT LogoAnswerServer::UpdateFlexWorkspace(IWorkspace* pWorkspace, BSTR bstrFileName, HRESULT* phUpdateArgs,
-                                              BSTR* pbstrSplashFile) {
+HRESULT LogoAnswerServer::UpdateFlexWorkspace(IWorkspace* pWorkspace, BSTR bstrFileName,
+                                              HRESULT* phUpdateArgs, BSTR* pbstrSplashFile) {
   if (phUpdateArgs) updateFlexCalls_.push_back(*phUpdateArgs);
   const bool query = phUpdateArgs && *phUpdateArgs == QRN_UPDATE_QUERY;
   const HRESULT hr = real_->UpdateFlexWorkspace(pWorkspace, bstrFileName, phUpdateArgs, pbstrSplashFile);
@@ -97,7 +97,9 @@ HRESULT LogoAnswerServer::IsFlexBios(BSTR bstrMapFile, VARIANT_BOOL* bFlexBios) 
 HRESULT LogoAnswerServer::IsZephraneBIOS(BSTR bstrMapFile, VARIANT_BOOL* bZephraneBIOS) {
   return real_->IsZephraneBIOS(bstrMapFile, bZephraneBIOS);
 }
-HRESULT LogoAnswerServer::get_EfiFlexEngineVersion(BSTR* pVal) { return real_->get_EfiFlexEngineVersion(pVal); }
+HRESULT LogoAnswerServer::get_EfiFlexEngineVersion(BSTR* pVal) {
+  return real_->get_EfiFlexEngineVersion(pVal);
+}
 HRESULT LogoAnswerServer::UpdateNonFlexWorkspace(IWorkspace* pWorkspace, BSTR bstrFileName) {
   return real_->UpdateNonFlexWorkspace(pWorkspace, bstrFileName);
 }

@@ -75,7 +75,8 @@ CComPtr<IThermSetting> firstNumericThermSetting(const qrn::gui::QrnApp& app) {
   const CComPtr<IWorkspace> workspace = workspaceOf(app);
   CComPtr<ITherm> therm;
   CComPtr<IThermGroup> root;
-  if (!workspace || FAILED(workspace->get_Therm(&therm)) || !therm || FAILED(therm->get_DataTree(&root)) || !root)
+  if (!workspace || FAILED(workspace->get_Therm(&therm)) || !therm || FAILED(therm->get_DataTree(&root)) ||
+      !root)
     return {};
   return firstNumericIn(root);
 }

@@ -60,17 +60,29 @@ TEST_P(ComponentsShownTest, TheBoxesFollowTheWorkspaceAndItsRelease) {
   EXPECT_TRUE(box(dialog, Dialog::kSplashId)->isHidden());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Workspaces, ComponentsShownTest,
-    ::testing::Values(
-        ShownCase{"PlainSetupAndSmbios", Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS, {true, true},
-                  {true, true}, {true, false}, {false, false}},
-        ShownCase{"ModulesEverything", Release::ModulesWithLogo, SUB_SYS_MASK_OFFERED, {true, true}, {true, true},
-                  {true, true}, {true, true}},
-        ShownCase{"ModulesReleaseWithoutTheModulesComponent", Release::ModulesWithLogo,
-                  SUB_SYS_MASK_CMOS | SUB_SYS_MASK_ENVCTL, {true, true}, {true, false}, {true, true},
-                  {true, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Workspaces, ComponentsShownTest,
+                         ::testing::Values(ShownCase{"PlainSetupAndSmbios",
+                                                     Release::Plain,
+                                                     SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS,
+                                                     {true, true},
+                                                     {true, true},
+                                                     {true, false},
+                                                     {false, false}},
+                                           ShownCase{"ModulesEverything",
+                                                     Release::ModulesWithLogo,
+                                                     SUB_SYS_MASK_OFFERED,
+                                                     {true, true},
+                                                     {true, true},
+                                                     {true, true},
+                                                     {true, true}},
+                                           ShownCase{"ModulesReleaseWithoutTheModulesComponent",
+                                                     Release::ModulesWithLogo,
+                                                     SUB_SYS_MASK_CMOS | SUB_SYS_MASK_ENVCTL,
+                                                     {true, true},
+                                                     {true, false},
+                                                     {true, true},
+                                                     {true, false}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ChangeCase {
   const char* name;
@@ -99,20 +111,34 @@ TEST_P(ComponentsChangeTest, OkHandsTheMaskToTheServerAndRebuildsTheTree) {
   EXPECT_EQ(treeBranches(*app), c.branchesAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, ComponentsChangeTest,
-    ::testing::Values(
-        ChangeCase{"UncheckingSmbiosRemovesItsItem", Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS,
-                   Dialog::kSmbiosId, SUB_SYS_MASK_CMOS, {WRAPPER_CMOS_MENU_ITEM}},
-        ChangeCase{"CheckingFlexModulesAddsThem", Release::ModulesWithLogo, SUB_SYS_MASK_CMOS, Dialog::kModulesId,
-                   SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX, {WRAPPER_CMOS_MENU_ITEM, WRAPPER_FLEX_MENU_ITEM}},
-        ChangeCase{"AddingFanControlToAReleaseWithoutItGivesAFanControlBranch", Release::Plain, SUB_SYS_MASK_CMOS,
-                   Dialog::kFanControlId, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_ENVCTL,
-                   {WRAPPER_CMOS_MENU_ITEM, WRAPPER_THERM_MENU_ITEM}},
-        ChangeCase{"UncheckingSetupLeavesTheOthers", Release::ModulesWithLogo, SUB_SYS_MASK_OFFERED,
-                   Dialog::kSetupId, SUB_SYS_MASK_OFFERED & ~SUB_SYS_MASK_CMOS,
-                   {WRAPPER_SMBIOS_MENU_ITEM, WRAPPER_THERM_MENU_ITEM, WRAPPER_FLEX_MENU_ITEM}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, ComponentsChangeTest,
+                         ::testing::Values(ChangeCase{"UncheckingSmbiosRemovesItsItem",
+                                                      Release::Plain,
+                                                      SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS,
+                                                      Dialog::kSmbiosId,
+                                                      SUB_SYS_MASK_CMOS,
+                                                      {WRAPPER_CMOS_MENU_ITEM}},
+                                           ChangeCase{"CheckingFlexModulesAddsThem",
+                                                      Release::ModulesWithLogo,
+                                                      SUB_SYS_MASK_CMOS,
+                                                      Dialog::kModulesId,
+                                                      SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX,
+                                                      {WRAPPER_CMOS_MENU_ITEM, WRAPPER_FLEX_MENU_ITEM}},
+                                           ChangeCase{
+                                               "AddingFanControlToAReleaseWithoutItGivesAFanControlBranch",
+                                               Release::Plain,
+                                               SUB_SYS_MASK_CMOS,
+                                               Dialog::kFanControlId,
+                                               SUB_SYS_MASK_CMOS | SUB_SYS_MASK_ENVCTL,
+                                               {WRAPPER_CMOS_MENU_ITEM, WRAPPER_THERM_MENU_ITEM}},
+                                           ChangeCase{"UncheckingSetupLeavesTheOthers",
+                                                      Release::ModulesWithLogo,
+                                                      SUB_SYS_MASK_OFFERED,
+                                                      Dialog::kSetupId,
+                                                      SUB_SYS_MASK_OFFERED & ~SUB_SYS_MASK_CMOS,
+                                                      {WRAPPER_SMBIOS_MENU_ITEM, WRAPPER_THERM_MENU_ITEM,
+                                                       WRAPPER_FLEX_MENU_ITEM}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ComponentsTest, CancelChangesNothing) {
   openWorkspace(Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);

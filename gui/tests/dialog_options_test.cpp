@@ -71,7 +71,8 @@ TEST_F(OptionsTest, ShowsTheApplicationsFoldersAndSwitches) {
   settings.warnThermal = 1;
   open();
   n = 0;
-  for (const Field& field : kFields) EXPECT_EQ(edit(field.edit)->text(), QStringLiteral("/folder/%1").arg(++n));
+  for (const Field& field : kFields)
+    EXPECT_EQ(edit(field.edit)->text(), QStringLiteral("/folder/%1").arg(++n));
   EXPECT_FALSE(box(Dialog::kWarnAdvancedId)->isChecked());
   EXPECT_TRUE(box(Dialog::kWarnThermalId)->isChecked());
   EXPECT_FALSE(box(Dialog::kWarnThermalId)->isHidden());

@@ -214,7 +214,7 @@ struct LogoCase {
   const char* name;
   HRESULT answeredFlags;
   const char16_t* logoName;
-  int box;           // 0: no question
+  int box;  // 0: no question
   unsigned style;
   int answer;
   std::vector<HRESULT> calls;  // the flags of each UpdateFlexWorkspace call
@@ -232,7 +232,8 @@ TEST_P(UpdateLogoTest, TheAnswerPicksTheTransferFlags) {
   const QString second = release(Release::SecondRelease, "second");
   std::vector<Box> boxes;
   if (c.box == IDS_CARRY_SPLASH)
-    boxes.push_back({formatText(loadString(IDS_CARRY_SPLASH), {QString::fromUtf16(c.logoName)}), c.style, c.answer});
+    boxes.push_back(
+        {formatText(loadString(IDS_CARRY_SPLASH), {QString::fromUtf16(c.logoName)}), c.style, c.answer});
   else if (c.box != 0)
     boxes.push_back({loadString(c.box), c.style, c.answer});
   const bool cancelled = c.answer == IDCANCEL;
@@ -247,18 +248,42 @@ TEST_P(UpdateLogoTest, TheAnswerPicksTheTransferFlags) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, UpdateLogoTest,
-    ::testing::Values(
-        LogoCase{"BothHaveALogoYesCarriesIt", QRN_S_LOGO_BOTH, u"splash.bmp", IDS_CARRY_SPLASH,
-                 MB_YESNOCANCEL | MB_ICONQUESTION, IDYES, {QRN_UPDATE_QUERY, 0x11}},
-        LogoCase{"BothHaveALogoNoLeavesIt", QRN_S_LOGO_BOTH, u"splash.bmp", IDS_CARRY_SPLASH,
-                 MB_YESNOCANCEL | MB_ICONQUESTION, IDNO, {QRN_UPDATE_QUERY, 0x10}},
-        LogoCase{"BothHaveALogoCancelStopsBeforeTheTransfer", QRN_S_LOGO_BOTH, u"splash.bmp", IDS_CARRY_SPLASH,
-                 MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL, {QRN_UPDATE_QUERY}},
-        LogoCase{"OnlyTheOldHasOneInformsAndGoesOnWithout", QRN_S_LOGO_OLD_ONLY, u"splash.bmp",
-                 IDS_NO_SPLASH_MODULE, MB_ICONINFORMATION, IDOK, {QRN_UPDATE_QUERY, 0x10}},
-        LogoCase{"NoNameAsksNothing", QRN_S_LOGO_BOTH, u"", 0, 0, 0, {QRN_UPDATE_QUERY, 0x10}},
-        LogoCase{"OnlyTheNewHasOneAsksNothing", QRN_S_LOGO_NEW_ONLY, u"splash.bmp", 0, 0, 0,
-                 {QRN_UPDATE_QUERY, 0x10}}),
+    ::testing::Values(LogoCase{"BothHaveALogoYesCarriesIt",
+                               QRN_S_LOGO_BOTH,
+                               u"splash.bmp",
+                               IDS_CARRY_SPLASH,
+                               MB_YESNOCANCEL | MB_ICONQUESTION,
+                               IDYES,
+                               {QRN_UPDATE_QUERY, 0x11}},
+                      LogoCase{"BothHaveALogoNoLeavesIt",
+                               QRN_S_LOGO_BOTH,
+                               u"splash.bmp",
+                               IDS_CARRY_SPLASH,
+                               MB_YESNOCANCEL | MB_ICONQUESTION,
+                               IDNO,
+                               {QRN_UPDATE_QUERY, 0x10}},
+                      LogoCase{"BothHaveALogoCancelStopsBeforeTheTransfer",
+                               QRN_S_LOGO_BOTH,
+                               u"splash.bmp",
+                               IDS_CARRY_SPLASH,
+                               MB_YESNOCANCEL | MB_ICONQUESTION,
+                               IDCANCEL,
+                               {QRN_UPDATE_QUERY}},
+                      LogoCase{"OnlyTheOldHasOneInformsAndGoesOnWithout",
+                               QRN_S_LOGO_OLD_ONLY,
+                               u"splash.bmp",
+                               IDS_NO_SPLASH_MODULE,
+                               MB_ICONINFORMATION,
+                               IDOK,
+                               {QRN_UPDATE_QUERY, 0x10}},
+                      LogoCase{"NoNameAsksNothing", QRN_S_LOGO_BOTH, u"", 0, 0, 0, {QRN_UPDATE_QUERY, 0x10}},
+                      LogoCase{"OnlyTheNewHasOneAsksNothing",
+                               QRN_S_LOGO_NEW_ONLY,
+                               u"splash.bmp",
+                               0,
+                               0,
+                               0,
+                               {QRN_UPDATE_QUERY, 0x10}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

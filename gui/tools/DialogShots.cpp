@@ -117,8 +117,10 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setOrganizationName(loadString(IDS_REGISTRY_KEY));
   QApplication::setApplicationName(loadString(IDS_APP_NAME));
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath(QStringLiteral("settings")));
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.filePath(QStringLiteral("settings")));
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     scratch.filePath(QStringLiteral("settings")));
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                     scratch.filePath(QStringLiteral("settings")));
   const QDir out(QString::fromLocal8Bit(argv[1]));
   if (!registerLibrary(QRN_ENGINE_LIBRARY) || !registerLibrary(QRN_SERVER_LIBRARY)) {
     std::fprintf(stderr, "qrn-dialog-shots: cannot register the server and engine\n");
