@@ -41,7 +41,26 @@ CComPtr<IThermSetting> firstNumericIn(IThermGroup* group) {
   return {};
 }
 
+qrn::gui::WorkspaceTreeView* treeOf(const qrn::gui::QrnApp& app) {
+  if (!app.document() || !app.document()->frame()) return nullptr;
+  auto* tree = qobject_cast<qrn::gui::WorkspaceTreeView*>(app.document()->frame()->treeView());
+  return tree && tree->topLevelItemCount() == 1 ? tree : nullptr;
+}
+
 }  // namespace
+
+void selectLastBranch(const qrn::gui::QrnApp& app) {
+  qrn::gui::WorkspaceTreeView* tree = treeOf(app);
+  ASSERT_NE(tree, nullptr);
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  ASSERT_GT(root->childCount(), 0);
+  tree->setCurrentItem(root->child(root->childCount() - 1));
+}
+
+bool mySystemSelected(const qrn::gui::QrnApp& app) {
+  qrn::gui::WorkspaceTreeView* tree = treeOf(app);
+  return tree && tree->currentItem() == tree->topLevelItem(0);
+}
 
 LONG workspaceMask(const qrn::gui::QrnApp& app) {
   LONG mask = -1;
@@ -59,9 +78,8 @@ QString workspaceMapFile(const qrn::gui::QrnApp& app) {
 
 std::vector<int> treeBranches(const qrn::gui::QrnApp& app) {
   std::vector<int> types;
-  if (!app.document() || !app.document()->frame()) return types;
-  auto* tree = qobject_cast<qrn::gui::WorkspaceTreeView*>(app.document()->frame()->treeView());
-  if (!tree || tree->topLevelItemCount() != 1) return types;
+  const qrn::gui::WorkspaceTreeView* tree = treeOf(app);
+  if (!tree) return types;
   const QTreeWidgetItem* root = tree->topLevelItem(0);
   for (int i = 0; i < root->childCount(); ++i) {
     const int type = qrn::gui::WorkspaceTreeView::wrapperOf(root->child(i))->type;

@@ -47,6 +47,8 @@ class UpdateTest : public AppFixture {
     ASSERT_TRUE(app->document()->onSaveDocument(qstr(folder() / "old.qrw")));
     ASSERT_FALSE(app->document()->isModified());
     oldMapFile = workspaceMapFile(*app);
+    selectLastBranch(*app);
+    ASSERT_FALSE(app->document()->isModified());
   }
   struct Box {
     QString text;
@@ -70,6 +72,7 @@ class UpdateTest : public AppFixture {
   void expectUnchanged() {
     EXPECT_EQ(workspaceMapFile(*app), oldMapFile);
     EXPECT_EQ(treeBranches(*app), kEverythingBranches);
+    EXPECT_FALSE(mySystemSelected(*app)) << "the tree was built again";
     EXPECT_FALSE(app->document()->isModified());
   }
 
@@ -148,6 +151,7 @@ TEST_P(UpdateFanControlTest, MovesToTheSecondReleaseReportingTheModuleLeftBehind
   EXPECT_EQ(workspaceMapFile(*app), second);
   EXPECT_EQ(workspaceMask(*app), SUB_SYS_MASK_OFFERED);
   EXPECT_EQ(treeBranches(*app), kEverythingBranches);
+  EXPECT_TRUE(mySystemSelected(*app)) << "the tree was built again";
   EXPECT_EQ(app->mainWindow()->statusPane()->text(), QStringLiteral("  "));
   EXPECT_EQ(thermValue(firstNumericThermSetting(*app)), answer == IDYES ? changedValue : defaultValue);
 }
@@ -163,15 +167,18 @@ TEST_F(UpdateTest, AWorkspaceWithoutFanControlAsksNeitherFanControlQuestion) {
   EXPECT_EQ(workspaceMask(*app), kNoFanControl);
   EXPECT_EQ(treeBranches(*app),
             (std::vector<int>{WRAPPER_CMOS_MENU_ITEM, WRAPPER_SMBIOS_MENU_ITEM, WRAPPER_FLEX_MENU_ITEM}));
+  EXPECT_TRUE(mySystemSelected(*app));
 }
 
 TEST_F(UpdateTest, AWorkspaceWithoutModulesMovesWithoutAModuleReport) {
   ASSERT_TRUE(start());
   newFrom(release(Release::Plain, "plain"), SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
   ASSERT_TRUE(app->fileNew());
+  selectLastBranch(*app);
   const QString second = release(Release::SecondRelease, "second");
   update(second);
   EXPECT_EQ(workspaceMapFile(*app), second);
+  EXPECT_TRUE(mySystemSelected(*app));
   EXPECT_EQ(treeBranches(*app), (std::vector<int>{WRAPPER_CMOS_MENU_ITEM, WRAPPER_SMBIOS_MENU_ITEM}));
 }
 
@@ -206,6 +213,7 @@ TEST_F(UpdateTest, FormsThatCannotBeLoadedFailAfterTheModulesMovedAndTheTreeShow
   EXPECT_FALSE(stayedOpen);
   EXPECT_TRUE(app->document()->isModified());
   EXPECT_EQ(treeBranches(*app), kEverythingBranches);
+  EXPECT_TRUE(mySystemSelected(*app)) << "the tree was built again";
   EXPECT_TRUE(app->mainWindow()->isVisible());
 }
 
