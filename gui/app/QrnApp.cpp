@@ -16,6 +16,7 @@
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/dialogs/ToolsCommands.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/ChildFrame.h"
 #include "gui/frame/CommandIds.h"
@@ -91,6 +92,7 @@ void QrnApp::wireCommands() {
   window.setCommandHandler(ID_APP_ABOUT, [this] { appAbout(); });
   window.setCommandHandler(ID_HELP_TOPICS, [this] { help(HELP_CONTEXT_GENERAL); });
   window.setCommandHandler(ID_HELP_FEEDBACK, [this] { help(HELP_CONTEXT_FEEDBACK); });
+  registerOptionsCommand(*this, window);
   connect(&window, &MainWindow::filesDropped, this, [this](const QStringList& paths) {
     if (!paths.isEmpty()) openDocumentFile(paths.first());
   });
@@ -208,6 +210,7 @@ void QrnApp::showDocument() {
   mainWindow_->setWorkspaceCommandHandler(ID_FILE_SAVE_AS, [this] {
     if (document_) document_->fileSaveAs();
   });
+  registerToolsCommands(*this, *mainWindow_);
   tree->onInitialUpdate();
 }
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::array<std::uint8_t, 4> kBuildDate = {0x20, 0x07, 0x08, 0x05};
 constexpr char kBiosId[] = "QRN.86A.0042.2007.0805";
+constexpr char kSecondBiosId[] = "QRN.86A.0043.2007.1102";
 
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -51,8 +52,30 @@ std::vector<std::uint8_t> mapOf(Release release) {
     case Release::ModulesWithLogo:
     case Release::NoBio:
       return realistic.bytes();
+    case Release::SecondRelease: {
+      fixture::RealisticRelease next;
+      next.biosId = kSecondBiosId;
+      return next.bytes();
+    }
+    case Release::MapRevision0:
+      return mapWithoutFeatures(0, true, realistic.formsExport());
+    case Release::UnloadableForms:
+      return mapWithoutFeatures(
+          2, true, fixture::FormsExportBuilder(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD")).bytes());
   }
   return {};
+}
+
+std::vector<std::uint8_t> flashOf(Release release) {
+  switch (release) {
+    case Release::ModulesWithLogo:
+      return fixture::flashReleaseWithLogo();
+    case Release::SecondRelease:
+    case Release::UnloadableForms:
+      return fixture::flashSecondRelease();
+    default:
+      return fixture::flashPlainImage();
+  }
 }
 
 }  // namespace
@@ -73,6 +96,12 @@ const char* releaseName(Release release) {
       return "map revision 3";
     case Release::IncompleteMap:
       return "incomplete map";
+    case Release::SecondRelease:
+      return "second release";
+    case Release::MapRevision0:
+      return "map revision 0";
+    case Release::UnloadableForms:
+      return "unloadable forms";
   }
   return "?";
 }
@@ -83,8 +112,7 @@ std::filesystem::path writeRelease(const std::filesystem::path& folder, Release 
   const std::filesystem::path map = folder / (name + ".qrn");
   writeBytes(map, mapOf(release));
   if (release == Release::NoBio) return map;
-  writeBytes(folder / (name + ".bio"), release == Release::ModulesWithLogo ? fixture::flashReleaseWithLogo()
-                                                                           : fixture::flashPlainImage());
+  writeBytes(folder / (name + ".bio"), flashOf(release));
   return map;
 }
 

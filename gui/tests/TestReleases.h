@@ -15,6 +15,11 @@ enum class Release {
   UnknownFormsRevision,
   MapRevision3,
   IncompleteMap,  // no identity record
+  // The next release of ModulesWithLogo's board: another BIOS ID, Francais
+  // gone, Remote Management new, fan control and the logo kept.
+  SecondRelease,
+  MapRevision0,     // a complete map of format revision 0, with a plain image
+  UnloadableForms,  // SecondRelease's image beside a map whose forms data cannot be loaded
 };
 
 const char* releaseName(Release release);

@@ -1,0 +1,30 @@
+#include "gui/dialogs/ToolsCommands.h"
+
+#include "gui/app/QrnApp.h"
+#include "gui/dialogs/QrnAppOptionsDlg.h"
+#include "gui/dialogs/UpdateBiosFileDlg.h"
+#include "gui/dialogs/UpdateWorkspaceDlg.h"
+#include "gui/frame/CommandIds.h"
+#include "gui/frame/MainWindow.h"
+
+namespace qrn::gui {
+namespace {
+
+template <typename Dialog>
+void runModal(QrnApp& app) {
+  Dialog dialog(app, app.mainWindow());
+  app.services().dialogs.run(dialog);
+}
+
+}  // namespace
+
+void registerOptionsCommand(QrnApp& app, MainWindow& window) {
+  window.setCommandHandler(ID_TOOLS_OPTIONS, [&app] { runModal<QrnAppOptionsDlg>(app); });
+}
+
+void registerToolsCommands(QrnApp& app, MainWindow& window) {
+  window.setWorkspaceCommandHandler(ID_TOOLS_UPDATE_RELEASE, [&app] { runModal<UpdateBiosFileDlg>(app); });
+  window.setWorkspaceCommandHandler(ID_TOOLS_COMPONENTS, [&app] { runModal<UpdateWorkspaceDlg>(app); });
+}
+
+}  // namespace qrn::gui
