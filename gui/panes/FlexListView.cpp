@@ -1,6 +1,7 @@
 #include "gui/panes/FlexListView.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 #include <functional>
@@ -96,7 +97,9 @@ StubLogoEditorLauncher& stubLogoEditor() {
 }  // namespace
 
 FlexListView::FlexListView(QrnApp& app, QWidget* parent)
-    : ListPane(app, parent), logoEditor_(&stubLogoEditor()) {}
+    : ListPane(app, parent), logoEditor_(&stubLogoEditor()) {
+  View()->installEventFilter(this);
+}
 
 FlexListView::~FlexListView() {
   // The control's items go before the wrappers they point at.
@@ -135,8 +138,14 @@ std::optional<QString> FlexListView::GetTipText(const QPoint& point) const {
   const int row = HitTestRow(point);
   if (row < 0) return std::nullopt;
   const WrapperFlexObj* wrapper = RowWrapperOf(ItemAtRow(row));
-  if (!wrapper || !wrapper->node()) return std::nullopt;
-  return wrapper->helpText();
+  const CComPtr<IFlexModule> module = wrapper ? wrapper->node() : CComPtr<IFlexModule>();
+  if (!module) return std::nullopt;
+  CComBSTR text;
+  if (FAILED(module->get_LongDescription(&text))) {
+    ShowOperationFailed();
+    return QString();
+  }
+  return toQString(text);
 }
 
 bool FlexListView::FillModules() {
@@ -349,8 +358,21 @@ void FlexListView::RunContextCommand(int command) {
 
 void FlexListView::OnLButtonDblClk(Qt::KeyboardModifiers, const QPoint&) {}
 
-void FlexListView::ShowOperationFailed() {
-  app().services().prompter.messageBox(this, loadString(IDS_OPERATION_FAILED), MB_OK | MB_ICONSTOP);
+bool FlexListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == View() && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && document()) {
+      document()->updateAllViews(QrnDoc::FocusTree);
+      return true;
+    }
+  }
+  return ListPane::eventFilter(watched, event);
+}
+
+void FlexListView::ShowOperationFailed() const {
+  // The box's owner is only its parent window; the pane itself does not change.
+  app().services().prompter.messageBox(const_cast<FlexListView*>(this), loadString(IDS_OPERATION_FAILED),
+                                       MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace qrn::gui

@@ -1,6 +1,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
 #include <memory>
 #include <vector>
 
@@ -359,6 +361,14 @@ TEST_F(ModulesPaneTest, TipTextIsTheHoveredModulesLongDescription) {
   EXPECT_EQ(pane->GetTipText(pointOf("Network Boot")), std::optional<QString>("Network Boot module"));
   EXPECT_EQ(pane->GetTipText(pointOf("Recovery Loader")), std::optional<QString>("Recovery Loader module"));
   EXPECT_EQ(pane->GetTipText(QPoint(5, pane->View()->viewport()->height() - 2)), std::nullopt);
+}
+
+TEST_F(ModulesPaneTest, TabInTheRowsHandsTheFocusToTheTree) {
+  open();
+  QSignalSpy updates(app->document(), &QrnDoc::viewsUpdated);
+  QTest::keyClick(pane->View(), Qt::Key_Tab);
+  ASSERT_EQ(updates.count(), 1);
+  EXPECT_EQ(updates.at(0).at(0).toInt(), static_cast<int>(QrnDoc::FocusTree));
 }
 
 TEST_F(ModulesPaneTest, WithoutTheModulesComponentThePaneShowsNoRows) {
