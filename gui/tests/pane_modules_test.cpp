@@ -1,4 +1,6 @@
 #include <QHeaderView>
+#include <filesystem>
+#include <fstream>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
@@ -43,6 +45,10 @@ class ModulesPaneTest : public AppFixture {
     EXPECT_TRUE(start());
     newFrom(qstr(writeModulesPaneRelease(folder() / "pane", spaceLeft)), SUB_SYS_MASK_FLEX);
     EXPECT_TRUE(app->fileNew());
+    // Saved, so that what the pane changes shows as a change.
+    EXPECT_TRUE(app->document()->onSaveDocument(qstr(folder() / "pane.qrw")));
+    EXPECT_FALSE(flexDirty());
+    EXPECT_FALSE(app->document()->isModified());
     pane = std::make_unique<FlexListView>(*app);
     pane->Create(CTreeListCtrl::WS_TABSTOP | 0x42D, QRect(0, 0, 640, 400), nullptr, 130, 0x8100000);
     pane->SetupColumns();
@@ -77,6 +83,20 @@ class ModulesPaneTest : public AppFixture {
     VARIANT_BOOL value = VARIANT_FALSE;
     EXPECT_EQ(flex()->get_IsDirty(&value), S_OK);
     return value != VARIANT_FALSE;
+  }
+  // The boot logo takes a picture, as the logo editor gives it one; the rows are shown again.
+  LONG givePicture() {
+    const std::vector<std::uint8_t> bmp = fixture::logoBmp(fixture::kPaneLogoWidth, fixture::kPaneLogoHeight);
+    const std::filesystem::path file = folder() / "logo.bmp";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
+                                                static_cast<std::streamsize>(bmp.size()));
+    CComQIPtr<IFlexLogoModule> logo(module("Boot Logo"));
+    EXPECT_TRUE(logo);
+    if (logo) {
+      EXPECT_EQ(logo->SetImage(toBstr(qstr(file)), fixture::kPaneLogoWidth, fixture::kPaneLogoHeight), S_OK);
+    }
+    EXPECT_TRUE(pane->ShowModules(nullptr));
+    return static_cast<LONG>(bmp.size());
   }
   LONG sizeRemaining() const {
     LONG value = 0;
@@ -128,10 +148,17 @@ TEST_F(ModulesPaneTest, ColumnsAndOneRowPerDisplayableModule) {
   }
   EXPECT_EQ(view.GetExtendedStyle() & 0x2A380000u, 0x2A380000u);
   EXPECT_EQ(view.GetTreeStyle() & 0x28u, 0x28u);
-  // Platform Security is locked and not the builder's to change: no row.
-  const std::vector<QString> expected = {"Boot Logo",     "Board Badge",      "Francais",
-                                         "English",       "Deutsch",          "Network Boot",
-                                         "Network Stack", "Diagnostics Suite", "Recovery Loader"};
+  // The server's order; Platform Security is locked and not the builder's to change: no row.
+  std::vector<QString> expected;
+  CComPtr<IFlexModuleList> list;
+  ASSERT_EQ(flex()->get_OptionalModuleList(&list), S_OK);
+  CComPtr<IFlexModule> each;
+  for (list->GetFirst(&each); each; each.Release(), list->GetNext(&each)) {
+    CComBSTR name;
+    each->get_ShortDescription(&name);
+    if (toQString(name) != QStringLiteral("Platform Security")) expected.push_back(toQString(name));
+  }
+  EXPECT_EQ(expected.size(), 9u);
   EXPECT_EQ(rowNames(), expected);
 }
 
@@ -248,7 +275,7 @@ TEST(ModulesPaneQuestion, ListsAddedThenRemovedWithPluralsAndTabs) {
 TEST_F(ModulesPaneTest, AChangeOfOneModuleOnlyAsksNothingAndMarksTheModulesChanged) {
   open();
   choose("Francais", FlexListView::kInBiosFileCommand);
-  EXPECT_TRUE(prompter.asked().empty());
+  EXPECT_TRUE(prompter.boxTexts().empty());
   EXPECT_TRUE(inUpdate("Francais"));
   EXPECT_EQ(cellImage(row("Francais"), 1), 0);
   EXPECT_TRUE(flexDirty());
@@ -283,13 +310,15 @@ PaneMenuEntry removeGraphics(bool enabled) {
 TEST_F(ModulesPaneTest, MenuStatesFollowTheModuleTypeAndItsPicture) {
   open();
   const MenuCase cases[] = {
-      {"Boot Logo", {inBios(true, true), editModule(true), removeGraphics(true)}},
+      {"Boot Logo", {inBios(true, true), editModule(true), removeGraphics(false)}},
       {"Board Badge", {inBios(true, true), editModule(false)}},
       {"English", {inBios(true, true), editModule(false)}},
       {"Network Boot", {inBios(true, false), editModule(false)}},
       {"Recovery Loader", {inBios(false, true), editModule(false)}},
   };
   for (const MenuCase& c : cases) EXPECT_TRUE(sameEntries(menuOf(c.module), c.entries)) << c.module;
+  givePicture();
+  EXPECT_TRUE(sameEntries(menuOf("Boot Logo"), {inBios(true, true), editModule(true), removeGraphics(true)}));
   EXPECT_TRUE(pane->BuildContextMenu(QPoint(5, pane->View()->viewport()->height() - 2)).isEmpty())
       << "no menu below the rows";
 }
@@ -308,14 +337,13 @@ TEST_F(ModulesPaneTest, TwoSelectedRowsGreyAllThreeEntriesAndTheyDoNothing) {
 
 TEST_F(ModulesPaneTest, RemoveGraphicsFileTakesThePictureOutAndFreesItsSpace) {
   open();
+  const LONG picture = givePicture();
   const LONG before = sizeRemaining();
   choose("Boot Logo", FlexListView::kRemoveGraphicsCommand);
   VARIANT_BOOL userData = VARIANT_TRUE;
   EXPECT_EQ(module("Boot Logo")->get_ContainsUserData(&userData), S_OK);
   EXPECT_EQ(userData, VARIANT_FALSE);
-  EXPECT_EQ(sizeRemaining(), before + static_cast<LONG>(fixture::logoBmp(fixture::kPaneLogoWidth,
-                                                                         fixture::kPaneLogoHeight)
-                                                             .size()));
+  EXPECT_EQ(sizeRemaining(), before + picture);
   EXPECT_EQ(statusPane().text(), spaceRemainingText(sizeRemaining()).text);
   EXPECT_TRUE(flexDirty());
   EXPECT_TRUE(app->document()->isModified());
@@ -380,7 +408,7 @@ TEST_F(ModulesPaneTest, WithoutTheModulesComponentThePaneShowsNoRows) {
   pane->SetupColumns();
   EXPECT_FALSE(pane->ShowModules(nullptr));
   EXPECT_EQ(pane->RowCount(), 0);
-  EXPECT_TRUE(prompter.asked().empty());
+  EXPECT_TRUE(prompter.boxTexts().empty());
 }
 
 TEST_F(ModulesPaneTest, ShotsAreWrittenAndLeaveTheWorkspaceAsItWas) {

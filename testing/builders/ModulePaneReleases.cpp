@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "testing/builders/FlashReleases.h"
-#include "testing/builders/LogoPictures.h"
 
 namespace fixture {
 
@@ -18,8 +17,6 @@ std::int64_t flashStoredUse(const FlashImageSpec& spec) {
 FlashImageSpec flashModulesPaneSpec(std::int32_t spaceLeft) {
   FlashImageSpec spec = flashReleaseWithLogoSpec();
   spec.identity = "QRN-BOARD-A 1.00 PANE";
-  for (FlashModuleSpec& m : spec.modules)
-    if (m.handle == kFlashLogo) m.userData = logoBmp(kPaneLogoWidth, kPaneLogoHeight);
   FlashModuleSpec loader;
   loader.handle = kFlashRecoveryLoader;
   loader.kind = 3;

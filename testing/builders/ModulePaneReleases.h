@@ -1,9 +1,10 @@
 #pragma once
 // Module images for the modules pane: the first release of board A
-// (FlashReleases.h) with a picture in its boot logo and one more module,
-// Recovery Loader, locked in the image yet shown to the builder, and a
-// capacity chosen so that the stored selection leaves exactly the space
-// asked for (negative: the selection does not fit).
+// (FlashReleases.h) with one more module, Recovery Loader, locked in the
+// image yet shown to the builder, and a capacity chosen so that the stored
+// selection (which is the default one) leaves exactly the space asked for
+// (negative: the selection does not fit). A picture for the boot logo comes
+// from logoBmp with the sizes below.
 
 #include <cstdint>
 #include <vector>

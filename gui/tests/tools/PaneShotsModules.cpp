@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <vector>
 
 #include "gui/app/QrnApp.h"
 #include "gui/common/ComHelpers.h"
@@ -38,28 +39,30 @@ QPixmap composed(FlexListView& pane, QLabel& status, QWidget* popup = nullptr) {
   return shot;
 }
 
-// The out module with the largest effect on the space left, or none.
-CComPtr<IFlexModule> largestOutModule(IFlex& flex) {
+struct ModuleState {
+  CComPtr<IFlexModule> module;
+  bool inUpdate;
+};
+
+std::vector<ModuleState> moduleStates(IFlex& flex) {
+  std::vector<ModuleState> states;
   CComPtr<IFlexModuleList> list;
-  if (FAILED(flex.get_OptionalModuleList(&list)) || !list) return {};
-  CComPtr<IFlexModule> best, each;
-  LONG bestLeft = 0;
-  LONG before = 0;
-  flex.get_SizeRemaining(&before);
+  if (FAILED(flex.get_OptionalModuleList(&list)) || !list) return states;
+  CComPtr<IFlexModule> each;
   for (list->GetFirst(&each); each; each.Release(), list->GetNext(&each)) {
-    VARIANT_BOOL in = VARIANT_TRUE, locked = VARIANT_TRUE;
+    VARIANT_BOOL in = VARIANT_FALSE;
     each->get_InUpdate(&in);
-    each->get_InUpdateLocked(&locked);
-    if (in || locked || FAILED(each->put_InUpdate(VARIANT_TRUE))) continue;
-    LONG left = 0;
-    flex.get_SizeRemaining(&left);
-    each->put_InUpdate(VARIANT_FALSE);
-    if (!best || left < bestLeft) {
-      best = each;
-      bestLeft = left;
-    }
+    states.push_back({each, in != VARIANT_FALSE});
   }
-  return best;
+  return states;
+}
+
+// Takes out first what must go out (which takes out what requires it), then
+// puts in what must go in (which puts in what it requires).
+void restoreStates(const std::vector<ModuleState>& states) {
+  for (bool in : {false, true})
+    for (const ModuleState& state : states)
+      if (state.inUpdate == in) state.module->put_InUpdate(in ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 }  // namespace
@@ -85,17 +88,17 @@ QStringList saveModulesPaneShots(QrnApp& app, const QString& folder) {
   QLabel& status = *window->statusPane();
   save(composed(pane, status), QStringLiteral("modules-space-black.png"));
 
-  if (CComPtr<IFlexModule> big = largestOutModule(*flex)) {
-    VARIANT_BOOL wasDirty = VARIANT_FALSE;
-    flex->get_IsDirty(&wasDirty);
-    if (SUCCEEDED(big->put_InUpdate(VARIANT_TRUE))) {
-      pane.ShowModules(nullptr);
-      save(composed(pane, status), QStringLiteral("modules-space-red.png"));
-      big->put_InUpdate(VARIANT_FALSE);
-      flex->put_IsDirty(wasDirty);
-      pane.ShowModules(nullptr);
-    }
-  }
+  // Every module that may go in put in, so that the space left is negative; then back as it was.
+  const std::vector<ModuleState> states = moduleStates(*flex);
+  VARIANT_BOOL wasDirty = VARIANT_FALSE;
+  flex->get_IsDirty(&wasDirty);
+  for (const ModuleState& state : states)
+    if (!state.inUpdate) state.module->put_InUpdate(VARIANT_TRUE);
+  pane.ShowModules(nullptr);
+  save(composed(pane, status), QStringLiteral("modules-space-red.png"));
+  restoreStates(states);
+  flex->put_IsDirty(wasDirty);
+  pane.ShowModules(nullptr);
 
   if (pane.RowCount() > 0) {
     const QRect rect = pane.GetItemRect(pane.ItemAtRow(0), 2);
