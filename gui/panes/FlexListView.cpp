@@ -217,7 +217,9 @@ bool FlexListView::ShowModules(BaseWrapper*) {
   return true;
 }
 
-bool FlexListView::AddModule(IFlexModule* module, bool& changed) { return ChangeModule(module, true, changed); }
+bool FlexListView::AddModule(IFlexModule* module, bool& changed) {
+  return ChangeModule(module, true, changed);
+}
 
 bool FlexListView::RemoveModule(IFlexModule* module, bool& changed) {
   return ChangeModule(module, false, changed);
@@ -237,7 +239,8 @@ bool FlexListView::ChangeModule(IFlexModule* module, bool add, bool& changed) {
   };
   std::vector<Noted> noted;
   forEachModule(*list, [&noted](IFlexModule& each) {
-    noted.push_back({CComPtr<IFlexModule>(&each), shortDescription(each), flag(each, &IFlexModule::get_InUpdate)});
+    noted.push_back(
+        {CComPtr<IFlexModule>(&each), shortDescription(each), flag(each, &IFlexModule::get_InUpdate)});
   });
 
   check(module->put_InUpdate(add ? VARIANT_TRUE : VARIANT_FALSE));

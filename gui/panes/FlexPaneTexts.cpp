@@ -29,8 +29,8 @@ SpaceRemainingText spaceRemainingText(LONG bytes) {
 QString moduleChangeQuestion(bool adding, const QString& clickedModule, const QStringList& added,
                              const QStringList& removed) {
   if (added.isEmpty() && removed.isEmpty()) return {};
-  QString text =
-      formatText(loadString(adding ? IDS_ADDING_MODULE_REQUIRES : IDS_REMOVING_MODULE_REQUIRES), {clickedModule});
+  QString text = formatText(loadString(adding ? IDS_ADDING_MODULE_REQUIRES : IDS_REMOVING_MODULE_REQUIRES),
+                            {clickedModule});
   if (!added.isEmpty()) text += moduleList(added, IDS_ADDED);
   if (!removed.isEmpty()) {
     if (!added.isEmpty()) text += loadString(IDS_AND_THE_FOLLOWING);

@@ -1,10 +1,10 @@
 #include <QHeaderView>
-#include <filesystem>
-#include <fstream>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -88,8 +88,8 @@ class ModulesPaneTest : public AppFixture {
   LONG givePicture() {
     const std::vector<std::uint8_t> bmp = fixture::logoBmp(fixture::kPaneLogoWidth, fixture::kPaneLogoHeight);
     const std::filesystem::path file = folder() / "logo.bmp";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
-                                                static_cast<std::streamsize>(bmp.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
     CComQIPtr<IFlexLogoModule> logo(module("Boot Logo"));
     EXPECT_TRUE(logo);
     if (logo) {
@@ -170,9 +170,9 @@ struct RowCase {
 
 TEST_F(ModulesPaneTest, CheckMarkForModulesInTheImageAndRequiredForLockedOnes) {
   open();
-  const RowCase cases[] = {{"Boot Logo", 0, ""},        {"Francais", 1, ""},    {"English", 0, ""},
-                           {"Network Boot", 1, ""},     {"Network Stack", 1, ""},
-                           {"Recovery Loader", 0, "Required"}};
+  const RowCase cases[] = {{"Boot Logo", 0, ""},     {"Francais", 1, ""},
+                           {"English", 0, ""},       {"Network Boot", 1, ""},
+                           {"Network Stack", 1, ""}, {"Recovery Loader", 0, "Required"}};
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.module);
     HTREEITEM item = row(c.module);
@@ -199,14 +199,18 @@ TEST_P(ModulesPaneSpaceTest, StatusPaneShowsTheSpaceLeftInItsColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, ModulesPaneSpaceTest,
-                         ::testing::Values(SpaceCase{1023, "1023 Bytes", kBlack}, SpaceCase{1024, "1 KB", kBlack},
+                         ::testing::Values(SpaceCase{1023, "1023 Bytes", kBlack},
+                                           SpaceCase{1024, "1 KB", kBlack},
                                            SpaceCase{-1023, "-1023 Bytes", kRed},
                                            SpaceCase{-1500, "-1 KB", kRed}));
 
 TEST(ModulesPaneSpaceText, KilobytesFrom1024OnTruncatedTowardZero) {
-  const SpaceCase cases[] = {{0, "0 Bytes", kBlack},        {2047, "1 KB", kBlack},
-                             {2048, "2 KB", kBlack},        {-1, "-1 Bytes", kRed},
-                             {-1024, "-1 KB", kRed},        {-2047, "-1 KB", kRed},
+  const SpaceCase cases[] = {{0, "0 Bytes", kBlack},
+                             {2047, "1 KB", kBlack},
+                             {2048, "2 KB", kBlack},
+                             {-1, "-1 Bytes", kRed},
+                             {-1024, "-1 KB", kRed},
+                             {-2047, "-1 KB", kRed},
                              {-2147483647 - 1, "-2097152 KB", kRed}};
   for (const SpaceCase& c : cases) {
     const SpaceRemainingText shown = spaceRemainingText(c.spaceLeft);
@@ -267,9 +271,10 @@ TEST(ModulesPaneQuestion, ListsAddedThenRemovedWithPluralsAndTabs) {
             QStringLiteral("Adding the \"A\" module requires the following modules to be added:\n\n\tB\n\tC\n"
                            "\nand the following module to be removed:\n\n\tD\n"
                            "\nAre you sure you want to continue?"));
-  EXPECT_EQ(moduleChangeQuestion(false, "A", {}, {"B", "C"}),
-            QStringLiteral("Removing the \"A\" module requires the following modules to be removed:\n\n\tB\n\tC\n"
-                           "\nAre you sure you want to continue?"));
+  EXPECT_EQ(
+      moduleChangeQuestion(false, "A", {}, {"B", "C"}),
+      QStringLiteral("Removing the \"A\" module requires the following modules to be removed:\n\n\tB\n\tC\n"
+                     "\nAre you sure you want to continue?"));
 }
 
 TEST_F(ModulesPaneTest, AChangeOfOneModuleOnlyAsksNothingAndMarksTheModulesChanged) {
@@ -302,7 +307,9 @@ bool sameEntries(const QList<PaneMenuEntry>& shown, const std::vector<PaneMenuEn
 PaneMenuEntry inBios(bool enabled, bool checked) {
   return {FlexListView::kInBiosFileCommand, "In BIOS File", enabled, checked};
 }
-PaneMenuEntry editModule(bool enabled) { return {FlexListView::kEditModuleCommand, "Edit Module", enabled, false}; }
+PaneMenuEntry editModule(bool enabled) {
+  return {FlexListView::kEditModuleCommand, "Edit Module", enabled, false};
+}
 PaneMenuEntry removeGraphics(bool enabled) {
   return {FlexListView::kRemoveGraphicsCommand, "Remove Graphics File ", enabled, false};
 }
@@ -329,7 +336,8 @@ TEST_F(ModulesPaneTest, TwoSelectedRowsGreyAllThreeEntriesAndTheyDoNothing) {
   pane->SetItemState(row("Francais"), TVIS_SELECTED, TVIS_SELECTED);
   ASSERT_EQ(pane->SelectedCount(), 2);
   EXPECT_TRUE(sameEntries(menuOf("Francais"), {inBios(false, false), editModule(false)}));
-  EXPECT_TRUE(sameEntries(menuOf("Boot Logo"), {inBios(false, true), editModule(false), removeGraphics(false)}));
+  EXPECT_TRUE(
+      sameEntries(menuOf("Boot Logo"), {inBios(false, true), editModule(false), removeGraphics(false)}));
   pane->RunContextCommand(FlexListView::kInBiosFileCommand);
   EXPECT_TRUE(inUpdate("Boot Logo"));
   EXPECT_FALSE(flexDirty());
@@ -347,7 +355,8 @@ TEST_F(ModulesPaneTest, RemoveGraphicsFileTakesThePictureOutAndFreesItsSpace) {
   EXPECT_EQ(statusPane().text(), spaceRemainingText(sizeRemaining()).text);
   EXPECT_TRUE(flexDirty());
   EXPECT_TRUE(app->document()->isModified());
-  EXPECT_TRUE(sameEntries(menuOf("Boot Logo"), {inBios(true, true), editModule(true), removeGraphics(false)}));
+  EXPECT_TRUE(
+      sameEntries(menuOf("Boot Logo"), {inBios(true, true), editModule(true), removeGraphics(false)}));
 }
 
 TEST_F(ModulesPaneTest, EditModuleCancelledStillMarksTheModulesChanged) {
