@@ -18,7 +18,9 @@
 #include "gui/panes/LogoEditorLauncher.h"
 #include "gui/treelist/TreeItem.h"
 #include "gui/treelist/TreeListView.h"
+#include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
+#include "testing/builders/FlashReleases.h"
 #include "testing/builders/LogoPictures.h"
 #include "testing/builders/ModulePaneReleases.h"
 #include "tools/PaneShotsModules.h"
@@ -398,6 +400,29 @@ TEST_F(ModulesPaneTest, TipTextIsTheHoveredModulesLongDescription) {
   EXPECT_EQ(pane->GetTipText(pointOf("Network Boot")), std::optional<QString>("Network Boot module"));
   EXPECT_EQ(pane->GetTipText(pointOf("Recovery Loader")), std::optional<QString>("Recovery Loader module"));
   EXPECT_EQ(pane->GetTipText(QPoint(5, pane->View()->viewport()->height() - 2)), std::nullopt);
+}
+
+TEST_F(ModulesPaneTest, ModulesThatNeedReviewAfterAMoveAreBold) {
+  open();
+  const std::filesystem::path next = folder() / "next";
+  fixture::writeFlashReleasePair(next, "release", fixture::flashSecondRelease());
+  HRESULT flags = QRN_UPDATE_CARRY_MODULES;
+  CComBSTR splash;
+  ASSERT_EQ(app->server()->UpdateFlexWorkspace(app->document()->workspace(),
+                                               toBstr(qstr(next / "release.qrn")), &flags, &splash),
+            S_OK);
+  ASSERT_TRUE(pane->ShowModules(nullptr));
+  for (int r = 0; r < pane->RowCount(); ++r) {
+    HTREEITEM item = pane->ItemAtRow(r);
+    VARIANT_BOOL needsReview = VARIANT_FALSE;
+    ASSERT_EQ(flex()->ModuleNeedsReview(module(pane->GetCellText(item, 2)), &needsReview), S_OK);
+    const std::optional<QFont>& font = item->Cell(2)->font;
+    EXPECT_EQ(font.has_value() && font->bold(), needsReview != VARIANT_FALSE)
+        << pane->GetCellText(item, 2).toStdString();
+  }
+  VARIANT_BOOL remoteNeedsReview = VARIANT_FALSE;
+  flex()->ModuleNeedsReview(module("Remote Management"), &remoteNeedsReview);
+  EXPECT_TRUE(remoteNeedsReview) << "a module new in the release needs review";
 }
 
 TEST_F(ModulesPaneTest, TabInTheRowsHandsTheFocusToTheTree) {
