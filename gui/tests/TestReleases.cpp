@@ -9,6 +9,7 @@
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/MapFileBuilder.h"
+#include "testing/builders/ModulePaneReleases.h"
 #include "testing/builders/RealisticRelease.h"
 
 namespace gui_test {
@@ -114,6 +115,12 @@ std::filesystem::path writeRelease(const std::filesystem::path& folder, Release 
   if (release == Release::NoBio) return map;
   writeBytes(folder / (name + ".bio"), flashOf(release));
   return map;
+}
+
+std::filesystem::path writeModulesPaneRelease(const std::filesystem::path& folder, int spaceLeft,
+                                              const std::string& name) {
+  fixture::writeFlashReleasePair(folder, name, fixture::flashModulesPaneImage(spaceLeft));
+  return folder / (name + ".qrn");
 }
 
 }  // namespace gui_test

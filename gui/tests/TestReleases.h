@@ -28,4 +28,9 @@ const char* releaseName(Release release);
 std::filesystem::path writeRelease(const std::filesystem::path& folder, Release release,
                                    const std::string& name = "release");
 
+// A modules release for the modules pane (ModulePaneReleases.h): the stored
+// selection leaves `spaceLeft` bytes; answers the map file.
+std::filesystem::path writeModulesPaneRelease(const std::filesystem::path& folder, int spaceLeft,
+                                              const std::string& name = "release");
+
 }  // namespace gui_test
