@@ -18,9 +18,10 @@
 #include "gui/common/StringTable.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/ChildFrame.h"
+#include "gui/frame/ChildFrameCommands.h"
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/MainWindow.h"
-#include "gui/frame/PlaceholderView.h"
+#include "gui/panes/QrnRightView.h"
 #include "gui/tree/WorkspaceTreeView.h"
 #include "platform/ComRuntime.h"
 
@@ -192,7 +193,7 @@ void QrnApp::discardDocument() {
 void QrnApp::showDocument() {
   QrnDoc& document = *document_;
   auto* tree = new WorkspaceTreeView(*this, document);
-  auto* frame = new ChildFrame(tree, new PlaceholderView(document));
+  auto* frame = new ChildFrame(tree, new QrnRightView(*this, document));
   document.setFrame(frame);
   QMdiSubWindow* window = mainWindow_->addChildFrame(frame);
   const auto showTitle = [this, window, &document](const QString& title) {
@@ -211,6 +212,7 @@ void QrnApp::showDocument() {
   mainWindow_->setWorkspaceCommandHandler(ID_FILE_SAVE_AS, [this] {
     if (document_) document_->fileSaveAs();
   });
+  registerChildFrameCommands(*this, *mainWindow_);
   tree->onInitialUpdate();
 }
 

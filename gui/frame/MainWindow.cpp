@@ -1,6 +1,8 @@
 #include "gui/frame/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -55,7 +58,11 @@ MainWindow::MainWindow(AppServices services, QWidget* parent) : QMainWindow(pare
 }
 
 // The MDI area reports its windows going while this window is half destroyed.
-MainWindow::~MainWindow() { disconnect(mdiArea_, nullptr, this, nullptr); }
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  enablers_.clear();
+  disconnect(mdiArea_, nullptr, this, nullptr);
+}
 
 void MainWindow::setupUi() {
   setObjectName(QStringLiteral("128"));
@@ -75,6 +82,11 @@ void MainWindow::setupUi() {
   setupStatusBar();
   setupAccelerators();
   setupFrameCommands();
+  qApp->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, &MainWindow::requestCommandStateUpdate);
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::requestCommandStateUpdate);
+  for (QMenu* menu : findChildren<QMenu*>())
+    connect(menu, &QMenu::aboutToShow, this, &MainWindow::updateCommandStates);
 }
 
 QAction* MainWindow::addCommand(int commandId) {
@@ -92,7 +104,13 @@ QAction* MainWindow::addCommand(int commandId) {
   action->setEnabled(false);
   connect(action, &QAction::triggered, this, [this, commandId] {
     const auto handler = handlers_.find(commandId);
-    if (handler != handlers_.end() && handler->second) handler->second();
+    if (handler == handlers_.end() || !handler->second) return;
+    // The state may have changed since it was last asked for.
+    const auto enabler = enablers_.find(commandId);
+    if (enabler != enablers_.end() && enabler->second && !enabler->second()) return;
+    const std::function<void()> run = handler->second;  // the handler may replace itself
+    run();
+    requestCommandStateUpdate();
   });
   actions_[commandId] = action;
   addAction(action);  // accelerators work while the menus are closed
@@ -105,20 +123,79 @@ QAction* MainWindow::action(int commandId) const {
 }
 
 void MainWindow::setCommandHandler(int commandId, std::function<void()> handler) {
-  QAction* command = action(commandId);
-  if (!command) return;
-  command->setEnabled(static_cast<bool>(handler));
+  if (!action(commandId)) return;
   handlers_[commandId] = std::move(handler);
+  applyCommandState(commandId);
 }
 
-void MainWindow::setWorkspaceCommandHandler(int commandId, std::function<void()> handler) {
+void MainWindow::setWorkspaceCommandHandler(int commandId, std::function<void()> handler,
+                                            std::function<bool()> enabler) {
+  if (!action(commandId)) return;
+  if (std::find(workspaceCommands_.begin(), workspaceCommands_.end(), commandId) == workspaceCommands_.end()) {
+    workspaceCommands_.push_back(commandId);
+    replacedHandlers_[commandId] = handlers_[commandId];
+  }
+  enablers_[commandId] = std::move(enabler);
   setCommandHandler(commandId, std::move(handler));
-  workspaceCommands_.push_back(commandId);
 }
 
 void MainWindow::clearWorkspaceCommands() {
-  for (int id : workspaceCommands_) setCommandHandler(id, {});
+  const std::vector<int> commands = std::move(workspaceCommands_);
   workspaceCommands_.clear();
+  for (int id : commands) {
+    enablers_.erase(id);
+    setCommandHandler(id, replacedHandlers_[id]);
+  }
+  replacedHandlers_.clear();
+}
+
+void MainWindow::setCommandEnabler(int commandId, std::function<bool()> enabler) {
+  if (!action(commandId)) return;
+  enablers_[commandId] = std::move(enabler);
+  applyCommandState(commandId);
+}
+
+void MainWindow::applyCommandState(int commandId) {
+  QAction* command = action(commandId);
+  const auto handler = handlers_.find(commandId);
+  bool enabled = handler != handlers_.end() && handler->second;
+  const auto enabler = enablers_.find(commandId);
+  if (enabled && enabler != enablers_.end() && enabler->second) enabled = enabler->second();
+  command->setEnabled(enabled);
+}
+
+void MainWindow::updateCommandStates() {
+  stateUpdatePending_ = false;
+  for (const auto& [id, enabler] : enablers_)
+    if (enabler) applyCommandState(id);
+}
+
+void MainWindow::requestCommandStateUpdate() {
+  if (stateUpdatePending_ || enablers_.empty()) return;
+  stateUpdatePending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (stateUpdatePending_) updateCommandStates();
+      },
+      Qt::QueuedConnection);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      // Before Qt matches the key against the commands' shortcuts.
+      if (!enablers_.empty()) updateCommandStates();
+      break;
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      requestCommandStateUpdate();
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::addCommands(QMenu* menu, std::initializer_list<int> commandIds) {

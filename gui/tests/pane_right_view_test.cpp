@@ -1,0 +1,125 @@
+#include <QSignalSpy>
+#include <QToolTip>
+
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+#include "gui/panes/MySystemView.h"
+#include "gui/panes/PaneTooltip.h"
+#include "pane_fixture.h"
+
+namespace gui_test {
+namespace {
+
+using namespace qrn::gui;
+
+struct PaneCase {
+  const char* name;
+  int itemType;
+  int pane;
+  int hint;
+};
+
+class RightViewPaneTest : public PaneFixture, public ::testing::WithParamInterface<PaneCase> {};
+
+TEST_P(RightViewPaneTest, TheSelectedItemChoosesThePaneAndItsStatusHint) {
+  QrnRightView& view = open(Release::ModulesWithLogo, SUB_SYS_MASK_OFFERED);
+  select(GetParam().itemType);
+  EXPECT_EQ(view.GetActivePane(), GetParam().pane);
+  EXPECT_TRUE(view.IsActivePane(GetParam().pane));
+  EXPECT_EQ(view.currentWidget(), view.pane(GetParam().pane));
+  EXPECT_TRUE(view.pane(GetParam().pane)->isVisible());
+  for (int other = 0; other < 5; ++other)
+    if (other != GetParam().pane) EXPECT_FALSE(view.pane(other)->isVisible()) << "pane " << other;
+  EXPECT_EQ(statusMessage(), loadString(GetParam().hint));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, RightViewPaneTest,
+    ::testing::Values(
+        PaneCase{"MySystem", WRAPPER_MY_SYSTEM_MENU_ITEM, QrnRightView::MySystem, IDS_DOUBLE_CLICK_TO_EDIT},
+        PaneCase{"SetupGroup", WRAPPER_CMOS_MENU_ITEM, QrnRightView::Setup, IDS_DOUBLE_CLICK_DEFAULT},
+        PaneCase{"Smbios", WRAPPER_SMBIOS_MENU_ITEM, QrnRightView::Smbios, IDS_DOUBLE_CLICK_TO_EDIT},
+        PaneCase{"FanControlGroup", WRAPPER_THERM_MENU_ITEM, QrnRightView::FanControl, IDS_DOUBLE_CLICK_TO_EDIT},
+        PaneCase{"FlexModules", WRAPPER_FLEX_MENU_ITEM, QrnRightView::Modules, IDS_RIGHT_CLICK_MODULE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PaneFixture, HintTextsAreTheStringTables) {
+  EXPECT_EQ(loadString(IDS_DOUBLE_CLICK_DEFAULT),
+            QStringLiteral("Double-click to edit a value. * Indicates the default BIOS value for this setting."));
+  EXPECT_EQ(loadString(IDS_RIGHT_CLICK_MODULE), QStringLiteral("Right-click to add, remove, or edit a module."));
+}
+
+TEST_F(PaneFixture, AnUnknownCodeHidesEveryPane) {
+  QrnRightView& view = open(Release::Plain, SUB_SYS_MASK_CMOS);
+  view.ShowPane(7);
+  EXPECT_EQ(view.GetActivePane(), QrnRightView::None);
+  EXPECT_EQ(view.shownPane(), nullptr);
+  for (int code = 0; code < 5; ++code) EXPECT_FALSE(view.pane(code)->isVisible());
+}
+
+TEST_F(PaneFixture, TabGoesFromTheTreeIntoTheShownPaneAndBack) {
+  QrnRightView& view = open(Release::Plain, SUB_SYS_MASK_CMOS);
+  selectSetupGroup();
+  tree().setFocus();
+  ASSERT_TRUE(tree().hasFocus());
+  QTest::keyClick(&tree(), Qt::Key_Tab);
+  ASSERT_EQ(view.GetActivePane(), QrnRightView::Setup);
+  EXPECT_TRUE(setupPane().View()->hasFocus());
+  // The selection and rows stay as they were.
+  EXPECT_EQ(view.GetActivePane(), QrnRightView::Setup);
+
+  QSignalSpy updates(app->document(), &QrnDoc::viewsUpdated);
+  QTest::keyClick(setupPane().View(), Qt::Key_Tab);
+  ASSERT_EQ(updates.count(), 1);
+  EXPECT_EQ(updates.at(0).at(0).toInt(), QrnDoc::FocusTree);
+  EXPECT_TRUE(tree().hasFocus());
+  QTest::keyClick(&tree(), Qt::Key_Tab);
+  QTest::keyClick(setupPane().View(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(tree().hasFocus());
+}
+
+TEST_F(PaneFixture, TheTooltipShowsTheShownPanesTextWrappedAfterTheDelay) {
+  QrnRightView& view = open(Release::Plain, SUB_SYS_MASK_CMOS);
+  select(WRAPPER_MY_SYSTEM_MENU_ITEM);
+  PaneTooltip& tip = *view.tooltip();
+  EXPECT_EQ(tip.delayTimer()->interval(), 200);
+  EXPECT_EQ(PaneTooltip::kShowTimeMs, 32767);
+  MySystemView& pane = *view.mySystemPane();
+  QTest::mouseMove(pane.View()->viewport(), cellCentre(pane, 1, 3));
+  EXPECT_EQ(tip.hoveredRow(), 1);
+  EXPECT_EQ(tip.hoveredColumn(), 3);
+  ASSERT_TRUE(tip.delayTimer()->isActive());
+  tip.delayTimer()->stop();
+  emit tip.delayTimer()->timeout();
+  EXPECT_EQ(tip.shownText(), PaneTooltip::richTextOf(loadString(IDS_BIOS_ID_HELP)));
+  EXPECT_TRUE(tip.shownText().contains(QStringLiteral("white-space:pre-wrap")));
+  EXPECT_TRUE(QToolTip::isVisible());
+
+  // Another column of the same row asks again; the same cell does not.
+  QTest::mouseMove(pane.View()->viewport(), cellCentre(pane, 1, 3) + QPoint(1, 0));
+  EXPECT_FALSE(tip.delayTimer()->isActive());
+  QTest::mouseMove(pane.View()->viewport(), cellCentre(pane, 1, 2));
+  EXPECT_TRUE(tip.delayTimer()->isActive());
+  EXPECT_TRUE(tip.shownText().isEmpty());
+}
+
+TEST_F(PaneFixture, WithoutAShownPaneNoTipShows) {
+  QrnRightView& view = open(Release::Plain, SUB_SYS_MASK_CMOS);
+  select(WRAPPER_MY_SYSTEM_MENU_ITEM);
+  MySystemView& pane = *view.mySystemPane();
+  const QPoint point = cellCentre(pane, 0, 3);
+  ASSERT_TRUE(view.tooltip()->tipAt(&pane, point).has_value());
+  view.ShowPane(QrnRightView::None);
+  EXPECT_FALSE(view.tooltip()->tipAt(&pane, point).has_value());
+  // A pane that is not the shown one has no tip either.
+  select(WRAPPER_CMOS_MENU_ITEM);
+  EXPECT_FALSE(view.tooltip()->tipAt(&pane, point).has_value());
+}
+
+TEST_F(PaneFixture, TipTextIsEscapedAndKeepsItsLineBreaks) {
+  EXPECT_EQ(PaneTooltip::richTextOf(QStringLiteral("a < b\nc")),
+            QStringLiteral("<p style=\"white-space:pre-wrap\">a &lt; b\nc</p>"));
+}
+
+}  // namespace
+}  // namespace gui_test
