@@ -85,6 +85,12 @@ void PaneTooltip::pointerLeft() {
   hideTip();
 }
 
+void PaneTooltip::showPendingTip() {
+  if (!delay_.isActive()) return;
+  delay_.stop();
+  showTip();
+}
+
 void PaneTooltip::showTip() {
   if (!active_ || !pane_ || row_ < 0) return;
   const std::optional<QString> text = tipAt(pane_, point_);

@@ -43,8 +43,10 @@ class PaneTooltip : public QObject {
   // The hovered cell (-1 and 0 when over no row).
   int hoveredRow() const { return row_; }
   int hoveredColumn() const { return column_; }
-  // Runs out after the initial delay; tests may fire it at once.
+  // Runs out after the initial delay.
   QTimer* delayTimer() { return &delay_; }
+  // Shows the tip that the running delay waits for, at once; nothing when no delay runs.
+  void showPendingTip();
   // The text last handed to QToolTip (empty when none).
   const QString& shownText() const { return shownText_; }
 

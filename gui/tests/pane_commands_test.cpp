@@ -6,6 +6,7 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/frame/CommandIds.h"
+#include "gui/panes/FlexListView.h"
 #include "pane_fixture.h"
 
 namespace gui_test {
@@ -40,8 +41,9 @@ TEST_P(CommandStateTest, ThePaneShownAndItsSelectionEnableTheCommands) {
       ASSERT_TRUE(SUCCEEDED(setting->put_Lockeable(VARIANT_TRUE)));
       ASSERT_TRUE(SUCCEEDED(setting->put_Hideable(VARIANT_TRUE)));
     }
-    if (c.selection == Selection::OneUnlockable)
+    if (c.selection == Selection::OneUnlockable) {
       ASSERT_TRUE(SUCCEEDED(setupPane().SettingOf(pane.ItemAtRow(0))->put_Lockeable(VARIANT_FALSE)));
+    }
   }
   switch (c.selection) {
     case Selection::None:
@@ -67,7 +69,7 @@ TEST_P(CommandStateTest, ThePaneShownAndItsSelectionEnableTheCommands) {
   EXPECT_TRUE(enabled(ID_EDIT_RESTORE_DEFAULTS));
   EXPECT_EQ(window().action(ID_EDIT_RESTORE_DEFAULTS)->text(),
             loadString(c.restoreText).section(QLatin1Char('\t'), 0, 0));
-  window().action(ID_HELP_TOPICS)->trigger();
+  run(ID_HELP_TOPICS);
   ASSERT_FALSE(help.topics.empty());
   EXPECT_EQ(help.topics.back(), c.helpTopic);
 }
@@ -113,11 +115,11 @@ TEST_F(PaneFixture, EditValueOnTheModulesPaneIsGreyWhateverIsSelected) {
 TEST_F(PaneFixture, MarkAllIsEnabledWhileAnythingNeedsReviewAndGreyAfterwards) {
   open(Release::ModulesWithLogo, SUB_SYS_MASK_OFFERED);
   selectSetupGroup();
-  if (enabled(ID_EDIT_MARK_REVIEWED)) window().action(ID_EDIT_MARK_REVIEWED)->trigger();
+  if (enabled(ID_EDIT_MARK_REVIEWED)) run(ID_EDIT_MARK_REVIEWED);
   EXPECT_FALSE(enabled(ID_EDIT_MARK_REVIEWED));
   ASSERT_TRUE(SUCCEEDED(allSettings().front()->put_NeedsReview(VARIANT_TRUE)));
   EXPECT_TRUE(enabled(ID_EDIT_MARK_REVIEWED));
-  window().action(ID_EDIT_MARK_REVIEWED)->trigger();
+  run(ID_EDIT_MARK_REVIEWED);
   EXPECT_FALSE(enabled(ID_EDIT_MARK_REVIEWED));
   ASSERT_TRUE(SUCCEEDED(allFanSettings().front()->put_Bolded(VARIANT_TRUE)));
   EXPECT_TRUE(enabled(ID_EDIT_MARK_REVIEWED));
@@ -129,19 +131,20 @@ TEST_F(PaneFixture, WithoutTheRightViewLockAndHideAreGrey) {
   selectRows(setupPane(), {0});
   ASSERT_TRUE(SUCCEEDED(setupPane().SettingOf(setupPane().ItemAtRow(0))->put_Lockeable(VARIANT_TRUE)));
   ASSERT_TRUE(enabled(ID_EDIT_LOCK));
-  app->closeAllWorkspaces();
+  app->document()->setModified(false);
+  ASSERT_TRUE(app->closeAllWorkspaces());
   EXPECT_FALSE(enabled(ID_EDIT_LOCK));
   EXPECT_FALSE(enabled(ID_EDIT_HIDE));
   // Help stays the application's.
   EXPECT_TRUE(enabled(ID_HELP_TOPICS));
   EXPECT_TRUE(enabled(ID_HELP_FEEDBACK));
-  window().action(ID_HELP_TOPICS)->trigger();
+  run(ID_HELP_TOPICS);
   EXPECT_EQ(help.topics.back(), HELP_CONTEXT_GENERAL);
 }
 
 TEST_F(PaneFixture, SendFeedbackAsksForTopicSix) {
   open(Release::Plain, SUB_SYS_MASK_CMOS);
-  window().action(ID_HELP_FEEDBACK)->trigger();
+  run(ID_HELP_FEEDBACK);
   ASSERT_FALSE(help.topics.empty());
   EXPECT_EQ(help.topics.back(), HELP_CONTEXT_FEEDBACK);
 }
@@ -150,7 +153,7 @@ TEST_F(PaneFixture, SelectAllSelectsEveryRowOfTheShownPaneAndFocusesIt) {
   open(Release::Plain, SUB_SYS_MASK_CMOS);
   selectSetupGroup();
   tree().setFocus();
-  window().action(ID_EDIT_SELECT_ALL)->trigger();
+  run(ID_EDIT_SELECT_ALL);
   EXPECT_EQ(setupPane().SelectedCount(), setupPane().RowCount());
   EXPECT_TRUE(setupPane().View()->hasFocus());
 }
@@ -230,13 +233,13 @@ TEST_F(PaneFixture, CutCopyAndPasteActOnTheFocusedLineEdit) {
   edit->show();
   edit->setFocus();
   edit->setSelection(0, 2);
-  window().action(ID_EDIT_COPY)->trigger();
+  run(ID_EDIT_COPY);
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("he"));
   edit->setSelection(0, 2);
-  window().action(ID_EDIT_CUT)->trigger();
+  run(ID_EDIT_CUT);
   EXPECT_EQ(edit->text(), QStringLiteral("llo"));
   edit->setCursorPosition(3);
-  window().action(ID_EDIT_PASTE)->trigger();
+  run(ID_EDIT_PASTE);
   EXPECT_EQ(edit->text(), QStringLiteral("llohe"));
   delete edit;
 }

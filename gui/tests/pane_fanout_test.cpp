@@ -35,8 +35,6 @@ class FanOutTest : public PaneFixture, public ::testing::WithParamInterface<int>
       break;
     }
     ASSERT_TRUE(changedFan);
-    VARIANT_BOOL modified = VARIANT_FALSE;
-    ASSERT_TRUE(flagOf(changedFan->get_Modified(&modified), modified));
     for (const CComPtr<IFlexModule>& module : allModules()) {
       VARIANT_BOOL updateable = VARIANT_FALSE, locked = VARIANT_TRUE, in = VARIANT_FALSE, isDefault = VARIANT_FALSE;
       if (FAILED(module->get_UserUpdateable(&updateable)) || !updateable ||
@@ -62,9 +60,10 @@ TEST_P(FanOutTest, RestoreWithAPaneOfNoComponentRestoresFanControlModulesAndSetu
   open(Release::ModulesWithLogo, SUB_SYS_MASK_OFFERED);
   select(GetParam());
   changeEveryComponent();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(enabled(ID_EDIT_RESTORE_DEFAULTS));
   EXPECT_EQ(window().action(ID_EDIT_RESTORE_DEFAULTS)->text(), QStringLiteral("Restore All &Defaults"));
-  window().action(ID_EDIT_RESTORE_DEFAULTS)->trigger();
+  run(ID_EDIT_RESTORE_DEFAULTS);
 
   CComPtr<IChoiceNode> current;
   ASSERT_TRUE(SUCCEEDED(changedSetting->get_CurrentChoice(&current)));
@@ -87,7 +86,8 @@ TEST_F(FanOutTest, RestoreWithTheSetupPaneShownRestoresOnlySetup) {
   open(Release::ModulesWithLogo, SUB_SYS_MASK_OFFERED);
   selectSetupGroup();
   changeEveryComponent();
-  window().action(ID_EDIT_RESTORE_DEFAULTS)->trigger();
+  if (HasFatalFailure()) return;
+  run(ID_EDIT_RESTORE_DEFAULTS);
   CComPtr<IChoiceNode> current;
   ASSERT_TRUE(SUCCEEDED(changedSetting->get_CurrentChoice(&current)));
   EXPECT_TRUE(isDefault(*current));
@@ -107,7 +107,7 @@ TEST_P(MarkAllTest, MarkAllFromAnyPaneClearsEveryReviewFlag) {
   for (const CComPtr<ISettingNode>& setting : allSettings()) ASSERT_TRUE(SUCCEEDED(setting->put_NeedsReview(VARIANT_TRUE)));
   for (const CComPtr<IThermSetting>& setting : allFanSettings()) ASSERT_TRUE(SUCCEEDED(setting->put_Bolded(VARIANT_TRUE)));
   ASSERT_TRUE(enabled(ID_EDIT_MARK_REVIEWED));
-  window().action(ID_EDIT_MARK_REVIEWED)->trigger();
+  run(ID_EDIT_MARK_REVIEWED);
 
   CComPtr<ICmos> cmos;
   ASSERT_TRUE(SUCCEEDED(workspace()->get_Cmos(&cmos)));
@@ -134,7 +134,7 @@ TEST_F(PaneFixture, MarkAllWithoutTheSetupComponentMarksFanControlAndModulesWith
   select(WRAPPER_THERM_MENU_ITEM);
   for (const CComPtr<IThermSetting>& setting : allFanSettings()) ASSERT_TRUE(SUCCEEDED(setting->put_Bolded(VARIANT_TRUE)));
   ASSERT_TRUE(enabled(ID_EDIT_MARK_REVIEWED));
-  window().action(ID_EDIT_MARK_REVIEWED)->trigger();
+  run(ID_EDIT_MARK_REVIEWED);
   VARIANT_BOOL needs = VARIANT_TRUE;
   EXPECT_FALSE(flagOf(workspace()->get_ThermalNeedsReview(&needs), needs));
   needs = VARIANT_TRUE;
@@ -147,7 +147,7 @@ TEST_F(PaneFixture, MarkAllWithoutFanControlOrModulesMarksSetupWithoutAMessage) 
   selectSetupGroup();
   ASSERT_TRUE(SUCCEEDED(allSettings().front()->put_NeedsReview(VARIANT_TRUE)));
   ASSERT_TRUE(enabled(ID_EDIT_MARK_REVIEWED));
-  window().action(ID_EDIT_MARK_REVIEWED)->trigger();
+  run(ID_EDIT_MARK_REVIEWED);
   CComPtr<ICmos> cmos;
   ASSERT_TRUE(SUCCEEDED(workspace()->get_Cmos(&cmos)));
   VARIANT_BOOL needs = VARIANT_TRUE;

@@ -94,6 +94,11 @@ class PaneFixture : public AppFixture {
     window().updateCommandStates();
     return window().action(command)->isEnabled();
   }
+  // Runs the command as the menu would: its state is asked for first.
+  void run(int command) {
+    ASSERT_TRUE(enabled(command)) << "command " << command << " is grey";
+    window().action(command)->trigger();
+  }
   QString statusMessage() const { return window().statusBar()->currentMessage(); }
 
   // The centre of a cell in the rows' viewport coordinates.
@@ -167,7 +172,8 @@ class PaneFixture : public AppFixture {
     if (list) qrn::gui::forEachInList<IFlexModule>(*list, [&](IFlexModule* m) { modules.emplace_back(m); });
     return modules;
   }
-  static bool flagOf(HRESULT hr, VARIANT_BOOL value) {
+  // Read after the call that fills it: flagOf(node->get_X(&value), value).
+  static bool flagOf(HRESULT hr, const VARIANT_BOOL& value) {
     EXPECT_TRUE(SUCCEEDED(hr));
     return value != VARIANT_FALSE;
   }

@@ -55,7 +55,7 @@ TEST_F(PaneFixture, MySystemHasFourColumnsAndNoEditing) {
   pane.EditSelected();
   EXPECT_FALSE(pane.IsEditing());
   EXPECT_TRUE(pane.BuildContextMenu(cellCentre(pane, 0, 2)).isEmpty());
-  window().action(ID_EDIT_SELECT_ALL)->trigger();
+  run(ID_EDIT_SELECT_ALL);
   EXPECT_EQ(pane.SelectedCount(), 3);
 }
 
@@ -65,8 +65,7 @@ TEST_F(PaneFixture, HoveringAMySystemRowShowsItsHelpAsTheTooltip) {
   MySystemView& pane = *view.mySystemPane();
   PaneTooltip& tip = *view.tooltip();
   QTest::mouseMove(pane.View()->viewport(), cellCentre(pane, 2, 2));
-  tip.delayTimer()->stop();
-  emit tip.delayTimer()->timeout();
+  tip.showPendingTip();
   EXPECT_EQ(tip.shownText(), PaneTooltip::richTextOf(loadString(IDS_BIOS_BUILD_DATE_HELP)));
 }
 

@@ -28,8 +28,10 @@ TEST_P(RightViewPaneTest, TheSelectedItemChoosesThePaneAndItsStatusHint) {
   EXPECT_TRUE(view.IsActivePane(GetParam().pane));
   EXPECT_EQ(view.currentWidget(), view.pane(GetParam().pane));
   EXPECT_TRUE(view.pane(GetParam().pane)->isVisible());
-  for (int other = 0; other < 5; ++other)
-    if (other != GetParam().pane) EXPECT_FALSE(view.pane(other)->isVisible()) << "pane " << other;
+  for (int other = 0; other < 5; ++other) {
+    if (other == GetParam().pane) continue;
+    EXPECT_FALSE(view.pane(other)->isVisible()) << "pane " << other;
+  }
   EXPECT_EQ(statusMessage(), loadString(GetParam().hint));
 }
 
@@ -89,8 +91,7 @@ TEST_F(PaneFixture, TheTooltipShowsTheShownPanesTextWrappedAfterTheDelay) {
   EXPECT_EQ(tip.hoveredRow(), 1);
   EXPECT_EQ(tip.hoveredColumn(), 3);
   ASSERT_TRUE(tip.delayTimer()->isActive());
-  tip.delayTimer()->stop();
-  emit tip.delayTimer()->timeout();
+  tip.showPendingTip();
   EXPECT_EQ(tip.shownText(), PaneTooltip::richTextOf(loadString(IDS_BIOS_ID_HELP)));
   EXPECT_TRUE(tip.shownText().contains(QStringLiteral("white-space:pre-wrap")));
   EXPECT_TRUE(QToolTip::isVisible());

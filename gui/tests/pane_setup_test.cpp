@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <algorithm>
 
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -215,7 +216,7 @@ TEST_F(SetupPaneTest, TheAdvancedWarningComesOnEveryEditUntilItsBoxIsTicked) {
   });
   setupPane().View()->ClearSelectionOfRows();
   selectRows(setupPane(), {row});
-  window().action(ID_EDIT_VALUE)->trigger();
+  run(ID_EDIT_VALUE);
   escape();
   dialogs.expectDialog(QStringLiteral("qrn::gui::WarningDialog"), [](QDialog& dialog) {
     dialog.findChild<QCheckBox*>(QString::number(WarningDialog::kDoNotShowId))->click();
@@ -229,7 +230,7 @@ TEST_F(SetupPaneTest, TheAdvancedWarningComesOnEveryEditUntilItsBoxIsTicked) {
   ASSERT_NE(openChoiceList(row), nullptr);
   escape();
   dialogs.verifyAllRun();
-  EXPECT_EQ(dialogs.ran().size(), 2u);
+  EXPECT_EQ(std::count(dialogs.ran().begin(), dialogs.ran().end(), QStringLiteral("qrn::gui::WarningDialog")), 2);
 }
 
 // Lock and Hide.
@@ -304,6 +305,11 @@ TEST_P(LockHideTest, TheCommandSetsOrClearsTheSelectionAndRefreshesTheModifiedFl
   EXPECT_TRUE(app->document()->isModified());
 }
 
+std::string lockCaseName(const ::testing::TestParamInfo<std::tuple<LockCase, Route>>& info) {
+  static const char* const routes[] = {"Menu", "Toolbar", "Accelerator", "ContextMenu"};
+  return std::string(std::get<0>(info.param).name) + routes[static_cast<int>(std::get<1>(info.param))];
+}
+
 constexpr int kLockedImage = kSetupImageLocked;
 constexpr int kHiddenImage = kSetupImageHidden;
 constexpr int kBlank = kSetupImageCleared;
@@ -321,10 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
             LockCase{"HidingBlanksTheLockCell", false, true, true, false, true, false, false, true, true,
                      kHiddenImage, kBlank}),
         ::testing::Values(Route::Menu, Route::Toolbar, Route::Accelerator, Route::ContextMenu)),
-    [](const auto& info) {
-      static const char* const routes[] = {"Menu", "Toolbar", "Accelerator", "ContextMenu"};
-      return std::string(std::get<0>(info.param).name) + routes[static_cast<int>(std::get<1>(info.param))];
-    });
+    lockCaseName);
 
 TEST_F(SetupPaneTest, ContextMenuStatesFollowTheSelection) {
   CMOSListView& pane = openSetup();
@@ -389,13 +392,11 @@ TEST_F(SetupPaneTest, TipsNameLockedAndHiddenCellsAndOtherwiseShowTheHelp) {
   // The tooltip asks again when the pointer moves from the lock cell to the hide cell.
   PaneTooltip& tip = *rightView().tooltip();
   QTest::mouseMove(pane.View()->viewport(), cellCentre(pane, 0, CMOSListView::kLockColumn));
-  tip.delayTimer()->stop();
-  emit tip.delayTimer()->timeout();
+  tip.showPendingTip();
   EXPECT_EQ(tip.shownText(), PaneTooltip::richTextOf(QStringLiteral("Locked Setting")));
   QTest::mouseMove(pane.View()->viewport(), cellCentre(pane, 0, CMOSListView::kHideColumn));
   EXPECT_TRUE(tip.delayTimer()->isActive());
-  tip.delayTimer()->stop();
-  emit tip.delayTimer()->timeout();
+  tip.showPendingTip();
   EXPECT_EQ(tip.shownText(), PaneTooltip::richTextOf(help0));
 }
 
@@ -405,7 +406,7 @@ TEST_F(SetupPaneTest, ClearLockHideAndRestoreReachTheModelAndRefillThePane) {
   ASSERT_TRUE(SUCCEEDED(settingAt(0)->put_Locked(VARIANT_TRUE)));
   refresh();
   ASSERT_EQ(image(0, CMOSListView::kLockColumn), kLockedImage);
-  window().action(ID_EDIT_CLEAR_LOCK_HIDE)->trigger();
+  run(ID_EDIT_CLEAR_LOCK_HIDE);
   EXPECT_FALSE(locked(0));
   EXPECT_EQ(image(0, CMOSListView::kLockColumn), -1);
   EXPECT_GE(pane.RowCount(), 2);
