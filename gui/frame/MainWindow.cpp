@@ -60,6 +60,9 @@ MainWindow::MainWindow(AppServices services, QWidget* parent) : QMainWindow(pare
 // The MDI area reports its windows going while this window is half destroyed.
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
+  // Focus moves while the children go: no state update may reach a half-destroyed window.
+  disconnect(qApp, nullptr, this, nullptr);
+  disconnect(QApplication::clipboard(), nullptr, this, nullptr);
   enablers_.clear();
   disconnect(mdiArea_, nullptr, this, nullptr);
 }
