@@ -100,6 +100,9 @@ class ShotSession::Help : public qrn::gui::HelpLauncher {
   void showTopic(int) override {}
 };
 
+ShotSession::ShotSession() = default;
+ShotSession::~ShotSession() { finish(); }
+
 bool ShotSession::start(const QString& outputFolder) {
   output_ = outputFolder;
   QDir().mkpath(output_);

@@ -36,6 +36,9 @@ using ShotList = std::vector<std::pair<std::string, Shot>>;
 
 class ShotSession {
  public:
+  ShotSession();
+  ~ShotSession();
+
   // Registers server and engine, writes the sample release and its workspace into a
   // temporary folder and starts the application on it; false with a message on stderr.
   bool start(const QString& outputFolder);
