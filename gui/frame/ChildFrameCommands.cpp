@@ -42,6 +42,23 @@ bool hasSelection(const TextEdit& edit) {
   return edit.textCursor().hasSelection();
 }
 
+enum class EditAction { Cut, Copy, Paste };
+
+template <typename Edit>
+void perform(Edit& edit, EditAction action) {
+  switch (action) {
+    case EditAction::Cut:
+      edit.cut();
+      break;
+    case EditAction::Copy:
+      edit.copy();
+      break;
+    case EditAction::Paste:
+      edit.paste();
+      break;
+  }
+}
+
 bool clipboardHasText() {
   const QMimeData* data = QApplication::clipboard()->mimeData();
   return data && data->hasText();
@@ -164,24 +181,18 @@ void registerChildFrameCommands(QrnApp& app, MainWindow& window) {
       });
   add(ID_EDIT_MARK_REVIEWED, fanOut(QrnRightView::MarkAllReviewed), [&app] { return anythingToReview(app); });
 
-  add(
-      ID_EDIT_CUT,
-      [] {
-        visitEdit(QApplication::focusWidget(), [](auto& edit) { return edit.cut(), true; });
-      },
-      [] { return canCutOrCopy(QApplication::focusWidget()); });
-  add(
-      ID_EDIT_COPY,
-      [] {
-        visitEdit(QApplication::focusWidget(), [](auto& edit) { return edit.copy(), true; });
-      },
-      [] { return canCutOrCopy(QApplication::focusWidget()); });
-  add(
-      ID_EDIT_PASTE,
-      [] {
-        visitEdit(QApplication::focusWidget(), [](auto& edit) { return edit.paste(), true; });
-      },
-      [] { return canPaste(QApplication::focusWidget()); });
+  for (const auto& [id, kind] : {std::pair{ID_EDIT_CUT, EditAction::Cut}, std::pair{ID_EDIT_COPY, EditAction::Copy},
+                                 std::pair{ID_EDIT_PASTE, EditAction::Paste}}) {
+    add(
+        id,
+        [kind = kind] {
+          visitEdit(QApplication::focusWidget(), [kind](auto& edit) { return perform(edit, kind), true; });
+        },
+        [kind = kind] {
+          const QWidget* focus = QApplication::focusWidget();
+          return kind == EditAction::Paste ? canPaste(focus) : canCutOrCopy(focus);
+        });
+  }
 
   add(
       ID_HELP_TOPICS,

@@ -49,6 +49,16 @@ class FanOutTest : public PaneFixture, public ::testing::WithParamInterface<int>
     ASSERT_TRUE(changedModule);
   }
 
+  bool settingIsDefault() const {
+    CComPtr<IChoiceNode> current;
+    return SUCCEEDED(changedSetting->get_CurrentChoice(&current)) && current && isDefault(*current);
+  }
+  QString fanValue() const {
+    CComVariant value;
+    EXPECT_TRUE(SUCCEEDED(changedFan->get_Value(&value)));
+    return variantText(value);
+  }
+
   CComPtr<ISettingNode> changedSetting;
   CComPtr<IThermSetting> changedFan;
   QString fanDefault;
@@ -64,13 +74,8 @@ TEST_P(FanOutTest, RestoreWithAPaneOfNoComponentRestoresFanControlModulesAndSetu
   ASSERT_TRUE(enabled(ID_EDIT_RESTORE_DEFAULTS));
   EXPECT_EQ(window().action(ID_EDIT_RESTORE_DEFAULTS)->text(), QStringLiteral("Restore All &Defaults"));
   run(ID_EDIT_RESTORE_DEFAULTS);
-
-  CComPtr<IChoiceNode> current;
-  ASSERT_TRUE(SUCCEEDED(changedSetting->get_CurrentChoice(&current)));
-  EXPECT_TRUE(isDefault(*current));
-  CComVariant value;
-  ASSERT_TRUE(SUCCEEDED(changedFan->get_Value(&value)));
-  EXPECT_EQ(variantText(value), fanDefault);
+  EXPECT_TRUE(settingIsDefault());
+  EXPECT_EQ(fanValue(), fanDefault);
   VARIANT_BOOL in = VARIANT_FALSE;
   EXPECT_EQ(flagOf(changedModule->get_InUpdate(&in), in), moduleDefault);
 }
@@ -88,12 +93,8 @@ TEST_F(FanOutTest, RestoreWithTheSetupPaneShownRestoresOnlySetup) {
   changeEveryComponent();
   if (HasFatalFailure()) return;
   run(ID_EDIT_RESTORE_DEFAULTS);
-  CComPtr<IChoiceNode> current;
-  ASSERT_TRUE(SUCCEEDED(changedSetting->get_CurrentChoice(&current)));
-  EXPECT_TRUE(isDefault(*current));
-  CComVariant value;
-  ASSERT_TRUE(SUCCEEDED(changedFan->get_Value(&value)));
-  EXPECT_NE(variantText(value), fanDefault);
+  EXPECT_TRUE(settingIsDefault());
+  EXPECT_NE(fanValue(), fanDefault);
 }
 
 class MarkAllTest : public PaneFixture, public ::testing::WithParamInterface<int> {};

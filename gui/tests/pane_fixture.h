@@ -112,51 +112,38 @@ class PaneFixture : public AppFixture {
     if (rows.size() > 0) pane.View()->SetFocusRow(*rows.begin());
   }
   // The model's objects, read through the server's interfaces.
-  std::vector<CComPtr<ISettingNode>> allSettings() const {
-    std::vector<CComPtr<ISettingNode>> settings;
-    CComPtr<ICmos> cmos;
-    if (FAILED(workspace()->get_Cmos(&cmos)) || !cmos) return settings;
-    CComPtr<IGroupNode> root;
-    qrn::gui::check(cmos->get_DataTree(&root));
-    std::function<void(IGroupNode*)> walk = [&](IGroupNode* group) {
+  // Every setting of a group tree (setup or fan control), depth first.
+  template <typename Setting, typename SettingList, typename GroupList, typename Group>
+  static std::vector<CComPtr<Setting>> settingsUnder(Group* root) {
+    std::vector<CComPtr<Setting>> settings;
+    std::function<void(Group*)> walk = [&](Group* group) {
       VARIANT_BOOL has = VARIANT_FALSE;
       qrn::gui::check(group->get_HasSettings(&has));
       if (has) {
-        CComPtr<ISettingList> list;
+        CComPtr<SettingList> list;
         qrn::gui::check(group->get_SettingList(&list));
-        qrn::gui::forEachInList<ISettingNode>(*list, [&](ISettingNode* s) { settings.emplace_back(s); });
+        qrn::gui::forEachInList<Setting>(*list, [&](Setting* s) { settings.emplace_back(s); });
       }
       qrn::gui::check(group->get_HasChildren(&has));
       if (!has) return;
-      CComPtr<IGroupList> children;
+      CComPtr<GroupList> children;
       qrn::gui::check(group->get_ChildList(&children));
-      if (children) qrn::gui::forEachInList<IGroupNode>(*children, walk);
+      if (children) qrn::gui::forEachInList<Group>(*children, walk);
     };
     if (root) walk(root);
     return settings;
   }
+  std::vector<CComPtr<ISettingNode>> allSettings() const {
+    CComPtr<ICmos> cmos;
+    CComPtr<IGroupNode> root;
+    if (SUCCEEDED(workspace()->get_Cmos(&cmos)) && cmos) qrn::gui::check(cmos->get_DataTree(&root));
+    return settingsUnder<ISettingNode, ISettingList, IGroupList>(root.p);
+  }
   std::vector<CComPtr<IThermSetting>> allFanSettings() const {
-    std::vector<CComPtr<IThermSetting>> settings;
     CComPtr<ITherm> therm;
-    if (FAILED(workspace()->get_Therm(&therm)) || !therm) return settings;
     CComPtr<IThermGroup> root;
-    qrn::gui::check(therm->get_DataTree(&root));
-    std::function<void(IThermGroup*)> walk = [&](IThermGroup* group) {
-      VARIANT_BOOL has = VARIANT_FALSE;
-      qrn::gui::check(group->get_HasSettings(&has));
-      if (has) {
-        CComPtr<IThermSettingList> list;
-        qrn::gui::check(group->get_SettingList(&list));
-        qrn::gui::forEachInList<IThermSetting>(*list, [&](IThermSetting* s) { settings.emplace_back(s); });
-      }
-      qrn::gui::check(group->get_HasChildren(&has));
-      if (!has) return;
-      CComPtr<IThermGroupList> children;
-      qrn::gui::check(group->get_ChildList(&children));
-      if (children) qrn::gui::forEachInList<IThermGroup>(*children, walk);
-    };
-    if (root) walk(root);
-    return settings;
+    if (SUCCEEDED(workspace()->get_Therm(&therm)) && therm) qrn::gui::check(therm->get_DataTree(&root));
+    return settingsUnder<IThermSetting, IThermSettingList, IThermGroupList>(root.p);
   }
   CComPtr<IFlex> flex() const {
     CComPtr<IFlex> modules;

@@ -267,18 +267,16 @@ TEST_P(LockHideTest, TheCommandSetsOrClearsTheSelectionAndRefreshesTheModifiedFl
   app->document()->setModified(false);
   switch (route) {
     case Route::Menu:
+    case Route::Toolbar: {
+      const int command = route == Route::Menu ? (c.lock ? ID_EDIT_LOCK : ID_EDIT_HIDE)
+                                               : (c.lock ? ID_EDIT_LOCK_TB : ID_EDIT_HIDE_TB);
       // The mixed selection is not allowed from the menu; the pane's own operation is.
-      if (enabled(c.lock ? ID_EDIT_LOCK : ID_EDIT_HIDE))
-        window().action(c.lock ? ID_EDIT_LOCK : ID_EDIT_HIDE)->trigger();
+      if (enabled(command))
+        window().action(command)->trigger();
       else
         pane.ToggleLockHide(c.lock);
       break;
-    case Route::Toolbar:
-      if (enabled(c.lock ? ID_EDIT_LOCK_TB : ID_EDIT_HIDE_TB))
-        window().action(c.lock ? ID_EDIT_LOCK_TB : ID_EDIT_HIDE_TB)->trigger();
-      else
-        pane.ToggleLockHide(c.lock);
-      break;
+    }
     case Route::Accelerator:
       if (!enabled(c.lock ? ID_EDIT_LOCK : ID_EDIT_HIDE)) {
         // Grey for this selection: the key changes nothing.
