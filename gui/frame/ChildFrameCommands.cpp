@@ -31,7 +31,8 @@ QrnRightView* rightViewOf(const QrnApp& app) {
 template <typename Visit>
 bool visitEdit(const QWidget* focus, Visit visit) {
   if (auto* line = qobject_cast<const QLineEdit*>(focus)) return visit(*const_cast<QLineEdit*>(line));
-  if (auto* plain = qobject_cast<const QPlainTextEdit*>(focus)) return visit(*const_cast<QPlainTextEdit*>(plain));
+  if (auto* plain = qobject_cast<const QPlainTextEdit*>(focus))
+    return visit(*const_cast<QPlainTextEdit*>(plain));
   if (auto* text = qobject_cast<const QTextEdit*>(focus)) return visit(*const_cast<QTextEdit*>(text));
   return false;
 }
@@ -147,8 +148,9 @@ void registerChildFrameCommands(QrnApp& app, MainWindow& window) {
   };
   const auto always = [] { return true; };
 
-  for (const auto& [id, code, query] : {std::tuple{ID_EDIT_LOCK, QrnRightView::Lock, QrnRightView::CanLock},
-                                        std::tuple{ID_EDIT_HIDE, QrnRightView::Hide, QrnRightView::CanHide}}) {
+  for (const auto& [id, code, query] :
+       {std::tuple{ID_EDIT_LOCK, QrnRightView::Lock, QrnRightView::CanLock},
+        std::tuple{ID_EDIT_HIDE, QrnRightView::Hide, QrnRightView::CanHide}}) {
     add(id, fanOut(code), [&app, query = query] {
       QrnRightView* view = rightViewOf(app);
       return view && view->IsActivePane(QrnRightView::Setup) && app.document() && view->CanDoCommand(query);
@@ -169,7 +171,8 @@ void registerChildFrameCommands(QrnApp& app, MainWindow& window) {
   add(
       ID_EDIT_RESTORE_DEFAULTS,
       [&app] {
-        if (QrnRightView* view = rightViewOf(app)) view->DoPaneCommand(restoreFor(view->GetActivePane()).fanOut);
+        if (QrnRightView* view = rightViewOf(app))
+          view->DoPaneCommand(restoreFor(view->GetActivePane()).fanOut);
       },
       [&app, restore] {
         // Asking for the state also names what the command restores.
@@ -181,8 +184,9 @@ void registerChildFrameCommands(QrnApp& app, MainWindow& window) {
       });
   add(ID_EDIT_MARK_REVIEWED, fanOut(QrnRightView::MarkAllReviewed), [&app] { return anythingToReview(app); });
 
-  for (const auto& [id, kind] : {std::pair{ID_EDIT_CUT, EditAction::Cut}, std::pair{ID_EDIT_COPY, EditAction::Copy},
-                                 std::pair{ID_EDIT_PASTE, EditAction::Paste}}) {
+  for (const auto& [id, kind] :
+       {std::pair{ID_EDIT_CUT, EditAction::Cut}, std::pair{ID_EDIT_COPY, EditAction::Copy},
+        std::pair{ID_EDIT_PASTE, EditAction::Paste}}) {
     add(
         id,
         [kind = kind] {
@@ -200,7 +204,8 @@ void registerChildFrameCommands(QrnApp& app, MainWindow& window) {
         if (QrnRightView* view = rightViewOf(app)) app.help(helpTopicFor(view->GetActivePane()));
       },
       always);
-  add(ID_HELP_FEEDBACK, [&app] { app.help(HELP_CONTEXT_FEEDBACK); }, always);
+  add(
+      ID_HELP_FEEDBACK, [&app] { app.help(HELP_CONTEXT_FEEDBACK); }, always);
   window.updateCommandStates();
 }
 

@@ -134,7 +134,8 @@ void MainWindow::setCommandHandler(int commandId, std::function<void()> handler)
 void MainWindow::setWorkspaceCommandHandler(int commandId, std::function<void()> handler,
                                             std::function<bool()> enabler) {
   if (!action(commandId)) return;
-  if (std::find(workspaceCommands_.begin(), workspaceCommands_.end(), commandId) == workspaceCommands_.end()) {
+  if (std::find(workspaceCommands_.begin(), workspaceCommands_.end(), commandId) ==
+      workspaceCommands_.end()) {
     workspaceCommands_.push_back(commandId);
     replacedHandlers_[commandId] = handlers_[commandId];
   }

@@ -98,7 +98,8 @@ bool CMOSListView::FillSettings(WrapperCmosMenuItem* group) {
       CComPtr<IChoiceList> choices;
       check(setting->get_ChoiceList(&choices));
       if (choices)
-        forEachInList<IChoiceNode>(*choices, [&](IChoiceNode* choice) { wrapper->choices.append(choiceText(*choice)); });
+        forEachInList<IChoiceNode>(
+            *choices, [&](IChoiceNode* choice) { wrapper->choices.append(choiceText(*choice)); });
       rows_.push_back(std::move(wrapper));
     });
     return true;
@@ -243,7 +244,8 @@ bool CMOSListView::SelectionAllSet(bool lock) const {
   try {
     for (HTREEITEM item = FirstSelectedItem(); item; item = GetRelatedItem(item, TVGN_NEXTSELECTED)) {
       CComPtr<ISettingNode> setting = SettingOf(item);
-      if (!setting || !flag(*setting, lock ? &ISettingNode::get_Locked : &ISettingNode::get_Hidden)) return false;
+      if (!setting || !flag(*setting, lock ? &ISettingNode::get_Locked : &ISettingNode::get_Hidden))
+        return false;
     }
     return true;
   } catch (const ComError&) {
@@ -319,8 +321,10 @@ std::optional<QString> CMOSListView::GetTipText(const QPoint& point) const {
   if (!setting) return std::nullopt;
   try {
     const int column = ColumnAtPoint(point);
-    if (column == kLockColumn && flag(*setting, &ISettingNode::get_Locked)) return loadString(IDS_LOCKED_SETTING);
-    if (column == kHideColumn && flag(*setting, &ISettingNode::get_Hidden)) return loadString(IDS_HIDDEN_SETTING);
+    if (column == kLockColumn && flag(*setting, &ISettingNode::get_Locked))
+      return loadString(IDS_LOCKED_SETTING);
+    if (column == kHideColumn && flag(*setting, &ISettingNode::get_Hidden))
+      return loadString(IDS_HIDDEN_SETTING);
     return wrapper->helpText();
   } catch (const ComError&) {
     ShowOperationFailed();

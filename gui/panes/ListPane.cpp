@@ -8,9 +8,9 @@
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/document/QrnDoc.h"
 #include "gui/frame/MainWindow.h"
 #include "gui/panes/PaneTooltip.h"
-#include "gui/document/QrnDoc.h"
 #include "gui/treelist/TreeListView.h"
 
 namespace qrn::gui {
@@ -108,7 +108,8 @@ void ListPane::OnContextMenu(const QPoint& point) {
     action->setCheckable(entry.checked);
     action->setChecked(entry.checked);
   }
-  if (QAction* chosen = menu.exec(View()->viewport()->mapToGlobal(point))) RunContextCommand(chosen->data().toInt());
+  if (QAction* chosen = menu.exec(View()->viewport()->mapToGlobal(point)))
+    RunContextCommand(chosen->data().toInt());
 }
 
 }  // namespace qrn::gui

@@ -60,14 +60,14 @@ void QrnRightView::createPanes() {
   setCurrentIndex(None);
 
   tooltip_ = new PaneTooltip([this] { return shownPane(); }, this);
-  for (ListPane* pane : {static_cast<ListPane*>(smbios_), static_cast<ListPane*>(setup_),
-                         static_cast<ListPane*>(mySystem_), static_cast<ListPane*>(fanControl_),
-                         static_cast<ListPane*>(modules_)})
+  for (ListPane* pane :
+       {static_cast<ListPane*>(smbios_), static_cast<ListPane*>(setup_), static_cast<ListPane*>(mySystem_),
+        static_cast<ListPane*>(fanControl_), static_cast<ListPane*>(modules_)})
     tooltip_->addTool(pane);
   for (ListPane* pane : panes_) pane->SetTooltip(tooltip_);
-  for (ListPane* pane : {static_cast<ListPane*>(setup_), static_cast<ListPane*>(smbios_),
-                         static_cast<ListPane*>(mySystem_), static_cast<ListPane*>(fanControl_),
-                         static_cast<ListPane*>(modules_)})
+  for (ListPane* pane :
+       {static_cast<ListPane*>(setup_), static_cast<ListPane*>(smbios_), static_cast<ListPane*>(mySystem_),
+        static_cast<ListPane*>(fanControl_), static_cast<ListPane*>(modules_)})
     pane->SetupColumns();
   initialised_ = true;
 }

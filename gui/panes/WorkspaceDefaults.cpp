@@ -42,19 +42,22 @@ CComPtr<Node> component(IWorkspace& workspace, Getter getter, bool refusalOnly) 
 
 void restoreSetupDefaults(QrnApp& app) {
   onWorkspace(app, [](IWorkspace& workspace) {
-    if (auto cmos = component<ICmos>(workspace, &IWorkspace::get_Cmos, false)) check(cmos->RestoreTavixDefaults());
+    if (auto cmos = component<ICmos>(workspace, &IWorkspace::get_Cmos, false))
+      check(cmos->RestoreTavixDefaults());
   });
 }
 
 void markSetupReviewed(QrnApp& app) {
   onWorkspace(app, [](IWorkspace& workspace) {
-    if (auto cmos = component<ICmos>(workspace, &IWorkspace::get_Cmos, true)) check(cmos->ClearAllReviewFlags());
+    if (auto cmos = component<ICmos>(workspace, &IWorkspace::get_Cmos, true))
+      check(cmos->ClearAllReviewFlags());
   });
 }
 
 void clearSetupLockHide(QrnApp& app) {
   onWorkspace(app, [](IWorkspace& workspace) {
-    if (auto cmos = component<ICmos>(workspace, &IWorkspace::get_Cmos, true)) check(cmos->ClearLockHideSettings());
+    if (auto cmos = component<ICmos>(workspace, &IWorkspace::get_Cmos, true))
+      check(cmos->ClearLockHideSettings());
   });
 }
 
@@ -75,7 +78,8 @@ void markFanControlReviewed(QrnApp& app) {
 
 void restoreModuleDefaults(QrnApp& app) {
   onWorkspace(app, [](IWorkspace& workspace) {
-    if (auto flex = component<IFlex>(workspace, &IWorkspace::get_Flex, false)) check(flex->RestoreTavixDefaults());
+    if (auto flex = component<IFlex>(workspace, &IWorkspace::get_Flex, false))
+      check(flex->RestoreTavixDefaults());
   });
 }
 
@@ -84,7 +88,8 @@ void markModulesReviewed(QrnApp& app) {
     VARIANT_BOOL available = VARIANT_FALSE;
     check(workspace.IsFlexAvailable(&available));
     if (!available) return;
-    if (auto flex = component<IFlex>(workspace, &IWorkspace::get_Flex, true)) check(flex->ClearAllReviewFlags());
+    if (auto flex = component<IFlex>(workspace, &IWorkspace::get_Flex, true))
+      check(flex->ClearAllReviewFlags());
   });
 }
 

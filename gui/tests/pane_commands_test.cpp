@@ -76,29 +76,30 @@ TEST_P(CommandStateTest, ThePaneShownAndItsSelectionEnableTheCommands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Panes, CommandStateTest,
-    ::testing::Values(
-        CommandCase{"MySystemNothingSelected", WRAPPER_MY_SYSTEM_MENU_ITEM, Selection::None, false, false, false, false,
-                    IDS_RESTORE_ALL_DEFAULTS, 1},
-        CommandCase{"MySystemOneRow", WRAPPER_MY_SYSTEM_MENU_ITEM, Selection::One, false, false, false, false,
-                    IDS_RESTORE_ALL_DEFAULTS, 1},
-        CommandCase{"SetupNothingSelected", WRAPPER_CMOS_MENU_ITEM, Selection::None, false, false, false, false,
-                    IDS_RESTORE_SETUP_DEFAULTS, 2},
-        CommandCase{"SetupOneRow", WRAPPER_CMOS_MENU_ITEM, Selection::One, true, true, false, true,
-                    IDS_RESTORE_SETUP_DEFAULTS, 2},
-        CommandCase{"SetupTwoRows", WRAPPER_CMOS_MENU_ITEM, Selection::Two, true, true, false, false,
-                    IDS_RESTORE_SETUP_DEFAULTS, 2},
-        CommandCase{"SetupOneThatCannotBeLocked", WRAPPER_CMOS_MENU_ITEM, Selection::OneUnlockable, false, true,
-                    false, true, IDS_RESTORE_SETUP_DEFAULTS, 2},
-        CommandCase{"Smbios", WRAPPER_SMBIOS_MENU_ITEM, Selection::None, false, false, true, false,
-                    IDS_RESTORE_ALL_DEFAULTS, 3},
-        CommandCase{"FanControl", WRAPPER_THERM_MENU_ITEM, Selection::None, false, false, false, false,
-                    IDS_RESTORE_THERMAL_DEFAULTS, 1},
-        CommandCase{"Modules", WRAPPER_FLEX_MENU_ITEM, Selection::None, false, false, false, false,
-                    IDS_RESTORE_FLEX_DEFAULTS, 5}),
+    ::testing::Values(CommandCase{"MySystemNothingSelected", WRAPPER_MY_SYSTEM_MENU_ITEM, Selection::None,
+                                  false, false, false, false, IDS_RESTORE_ALL_DEFAULTS, 1},
+                      CommandCase{"MySystemOneRow", WRAPPER_MY_SYSTEM_MENU_ITEM, Selection::One, false, false,
+                                  false, false, IDS_RESTORE_ALL_DEFAULTS, 1},
+                      CommandCase{"SetupNothingSelected", WRAPPER_CMOS_MENU_ITEM, Selection::None, false,
+                                  false, false, false, IDS_RESTORE_SETUP_DEFAULTS, 2},
+                      CommandCase{"SetupOneRow", WRAPPER_CMOS_MENU_ITEM, Selection::One, true, true, false,
+                                  true, IDS_RESTORE_SETUP_DEFAULTS, 2},
+                      CommandCase{"SetupTwoRows", WRAPPER_CMOS_MENU_ITEM, Selection::Two, true, true, false,
+                                  false, IDS_RESTORE_SETUP_DEFAULTS, 2},
+                      CommandCase{"SetupOneThatCannotBeLocked", WRAPPER_CMOS_MENU_ITEM,
+                                  Selection::OneUnlockable, false, true, false, true,
+                                  IDS_RESTORE_SETUP_DEFAULTS, 2},
+                      CommandCase{"Smbios", WRAPPER_SMBIOS_MENU_ITEM, Selection::None, false, false, true,
+                                  false, IDS_RESTORE_ALL_DEFAULTS, 3},
+                      CommandCase{"FanControl", WRAPPER_THERM_MENU_ITEM, Selection::None, false, false, false,
+                                  false, IDS_RESTORE_THERMAL_DEFAULTS, 1},
+                      CommandCase{"Modules", WRAPPER_FLEX_MENU_ITEM, Selection::None, false, false, false,
+                                  false, IDS_RESTORE_FLEX_DEFAULTS, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaneFixture, RestoreTextsAreTheStringTables) {
-  EXPECT_EQ(loadString(IDS_RESTORE_SETUP_DEFAULTS), QStringLiteral("Restore BIOS Settings &Defaults\tCtrl+D"));
+  EXPECT_EQ(loadString(IDS_RESTORE_SETUP_DEFAULTS),
+            QStringLiteral("Restore BIOS Settings &Defaults\tCtrl+D"));
   EXPECT_EQ(loadString(IDS_RESTORE_THERMAL_DEFAULTS),
             QString::fromUtf16(u"Restore Tavix® Zephrane &Defaults\tCtrl+D"));
   EXPECT_EQ(loadString(IDS_RESTORE_FLEX_DEFAULTS), QStringLiteral("Restore Flex Modules &Defaults\tCtrl+D"));
@@ -179,8 +180,10 @@ QWidget* makeEdit(EditKind kind, QWidget* parent, bool selected, bool readOnly) 
     case EditKind::Line: {
       auto* edit = new QLineEdit(QStringLiteral("abc"), parent);
       edit->setReadOnly(readOnly);
-      if (selected) edit->selectAll();
-      else edit->deselect();
+      if (selected)
+        edit->selectAll();
+      else
+        edit->deselect();
       return edit;
     }
     case EditKind::PlainText: {

@@ -36,7 +36,8 @@ class FanOutTest : public PaneFixture, public ::testing::WithParamInterface<int>
     }
     ASSERT_TRUE(changedFan);
     for (const CComPtr<IFlexModule>& module : allModules()) {
-      VARIANT_BOOL updateable = VARIANT_FALSE, locked = VARIANT_TRUE, in = VARIANT_FALSE, isDefault = VARIANT_FALSE;
+      VARIANT_BOOL updateable = VARIANT_FALSE, locked = VARIANT_TRUE, in = VARIANT_FALSE,
+                   isDefault = VARIANT_FALSE;
       if (FAILED(module->get_UserUpdateable(&updateable)) || !updateable ||
           FAILED(module->get_InUpdateLocked(&locked)) || locked || FAILED(module->get_InUpdate(&in)) ||
           FAILED(module->get_Default(&isDefault)) || (in != VARIANT_FALSE) != (isDefault != VARIANT_FALSE))
@@ -105,8 +106,10 @@ TEST_P(MarkAllTest, MarkAllFromAnyPaneClearsEveryReviewFlag) {
     selectSetupGroup();
   else
     select(GetParam());
-  for (const CComPtr<ISettingNode>& setting : allSettings()) ASSERT_TRUE(SUCCEEDED(setting->put_NeedsReview(VARIANT_TRUE)));
-  for (const CComPtr<IThermSetting>& setting : allFanSettings()) ASSERT_TRUE(SUCCEEDED(setting->put_Bolded(VARIANT_TRUE)));
+  for (const CComPtr<ISettingNode>& setting : allSettings())
+    ASSERT_TRUE(SUCCEEDED(setting->put_NeedsReview(VARIANT_TRUE)));
+  for (const CComPtr<IThermSetting>& setting : allFanSettings())
+    ASSERT_TRUE(SUCCEEDED(setting->put_Bolded(VARIANT_TRUE)));
   ASSERT_TRUE(enabled(ID_EDIT_MARK_REVIEWED));
   run(ID_EDIT_MARK_REVIEWED);
 
@@ -133,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Panes, MarkAllTest,
 TEST_F(PaneFixture, MarkAllWithoutTheSetupComponentMarksFanControlAndModulesWithoutAMessage) {
   open(Release::ModulesWithLogo, SUB_SYS_MASK_ENVCTL | SUB_SYS_MASK_FLEX);
   select(WRAPPER_THERM_MENU_ITEM);
-  for (const CComPtr<IThermSetting>& setting : allFanSettings()) ASSERT_TRUE(SUCCEEDED(setting->put_Bolded(VARIANT_TRUE)));
+  for (const CComPtr<IThermSetting>& setting : allFanSettings())
+    ASSERT_TRUE(SUCCEEDED(setting->put_Bolded(VARIANT_TRUE)));
   ASSERT_TRUE(enabled(ID_EDIT_MARK_REVIEWED));
   run(ID_EDIT_MARK_REVIEWED);
   VARIANT_BOOL needs = VARIANT_TRUE;

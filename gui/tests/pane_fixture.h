@@ -61,7 +61,8 @@ class PaneFixture : public AppFixture {
     return items;
   }
   // The first tree item of a wrapper type that `accept` takes.
-  QTreeWidgetItem* treeItemOf(int type, const std::function<bool(qrn::gui::BaseWrapper&)>& accept = {}) const {
+  QTreeWidgetItem* treeItemOf(int type,
+                              const std::function<bool(qrn::gui::BaseWrapper&)>& accept = {}) const {
     for (QTreeWidgetItem* item : treeItems()) {
       qrn::gui::BaseWrapper* wrapper = qrn::gui::WorkspaceTreeView::wrapperOf(item);
       if (wrapper && wrapper->type == type && (!accept || accept(*wrapper))) return item;
@@ -76,15 +77,16 @@ class PaneFixture : public AppFixture {
   }
   // The first setup group with at least `count` settings, selected.
   void selectSetupGroup(int count = 2) {
-    QTreeWidgetItem* item = treeItemOf(qrn::gui::WRAPPER_CMOS_MENU_ITEM, [count](qrn::gui::BaseWrapper& wrapper) {
-      CComPtr<IGroupNode> group = static_cast<qrn::gui::WrapperCmosMenuItem&>(wrapper).node();
-      VARIANT_BOOL has = VARIANT_FALSE;
-      if (FAILED(group->get_HasSettings(&has)) || !has) return false;
-      CComPtr<ISettingList> list;
-      LONG settings = 0;
-      return SUCCEEDED(group->get_SettingList(&list)) && list && SUCCEEDED(list->get_Count(&settings)) &&
-             settings >= count;
-    });
+    QTreeWidgetItem* item =
+        treeItemOf(qrn::gui::WRAPPER_CMOS_MENU_ITEM, [count](qrn::gui::BaseWrapper& wrapper) {
+          CComPtr<IGroupNode> group = static_cast<qrn::gui::WrapperCmosMenuItem&>(wrapper).node();
+          VARIANT_BOOL has = VARIANT_FALSE;
+          if (FAILED(group->get_HasSettings(&has)) || !has) return false;
+          CComPtr<ISettingList> list;
+          LONG settings = 0;
+          return SUCCEEDED(group->get_SettingList(&list)) && list && SUCCEEDED(list->get_Count(&settings)) &&
+                 settings >= count;
+        });
     ASSERT_NE(item, nullptr) << "no setup group with " << count << " settings";
     tree().setCurrentItem(item);
   }

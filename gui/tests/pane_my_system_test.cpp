@@ -24,8 +24,10 @@ TEST_F(PaneFixture, MySystemShowsTheThreeFactsExactlyAsTheWorkspaceReportsThem) 
     QString value;
     QString help;
   } rows[] = {
-      {QStringLiteral("qRN BIOS File"), toQString(path), QStringLiteral("Quarnel BIOS file used in this workspace")},
-      {QStringLiteral("BIOS ID"), toQString(id), QStringLiteral("BIOS ID of the BIOS used in this workspace")},
+      {QStringLiteral("qRN BIOS File"), toQString(path),
+       QStringLiteral("Quarnel BIOS file used in this workspace")},
+      {QStringLiteral("BIOS ID"), toQString(id),
+       QStringLiteral("BIOS ID of the BIOS used in this workspace")},
       {QStringLiteral("BIOS Build Date"), toQString(date),
        QStringLiteral("Build date of the BIOS used in this workspace")},
   };

@@ -41,14 +41,17 @@ INSTANTIATE_TEST_SUITE_P(
         PaneCase{"MySystem", WRAPPER_MY_SYSTEM_MENU_ITEM, QrnRightView::MySystem, IDS_DOUBLE_CLICK_TO_EDIT},
         PaneCase{"SetupGroup", WRAPPER_CMOS_MENU_ITEM, QrnRightView::Setup, IDS_DOUBLE_CLICK_DEFAULT},
         PaneCase{"Smbios", WRAPPER_SMBIOS_MENU_ITEM, QrnRightView::Smbios, IDS_DOUBLE_CLICK_TO_EDIT},
-        PaneCase{"FanControlGroup", WRAPPER_THERM_MENU_ITEM, QrnRightView::FanControl, IDS_DOUBLE_CLICK_TO_EDIT},
+        PaneCase{"FanControlGroup", WRAPPER_THERM_MENU_ITEM, QrnRightView::FanControl,
+                 IDS_DOUBLE_CLICK_TO_EDIT},
         PaneCase{"FlexModules", WRAPPER_FLEX_MENU_ITEM, QrnRightView::Modules, IDS_RIGHT_CLICK_MODULE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaneFixture, HintTextsAreTheStringTables) {
-  EXPECT_EQ(loadString(IDS_DOUBLE_CLICK_DEFAULT),
-            QStringLiteral("Double-click to edit a value. * Indicates the default BIOS value for this setting."));
-  EXPECT_EQ(loadString(IDS_RIGHT_CLICK_MODULE), QStringLiteral("Right-click to add, remove, or edit a module."));
+  EXPECT_EQ(
+      loadString(IDS_DOUBLE_CLICK_DEFAULT),
+      QStringLiteral("Double-click to edit a value. * Indicates the default BIOS value for this setting."));
+  EXPECT_EQ(loadString(IDS_RIGHT_CLICK_MODULE),
+            QStringLiteral("Right-click to add, remove, or edit a module."));
 }
 
 TEST_F(PaneFixture, AnUnknownCodeHidesEveryPane) {

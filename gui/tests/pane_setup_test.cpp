@@ -24,7 +24,9 @@ class SetupPaneTest : public PaneFixture {
     return setupPane();
   }
   CComPtr<ISettingNode> settingAt(int row) const { return setupPane().SettingOf(setupPane().ItemAtRow(row)); }
-  QString cell(int row, int column) const { return setupPane().GetCellText(setupPane().ItemAtRow(row), column); }
+  QString cell(int row, int column) const {
+    return setupPane().GetCellText(setupPane().ItemAtRow(row), column);
+  }
   int image(int row, int column) const {
     const TreeCell* found = setupPane().ItemAtRow(row)->Cell(column);
     return found ? found->image : -1;
@@ -92,7 +94,8 @@ TEST_F(SetupPaneTest, RowsShowNameAndCurrentChoiceWithAStarOnTheDefault) {
       EXPECT_EQ(pane.GetCellEditor(pane.ItemAtRow(row), CMOSListView::kValueColumn), OXET_NOEDIT);
       continue;
     }
-    const QString expected = currentChoiceName(*setting) + (isDefault(*current) ? QStringLiteral("*") : QString());
+    const QString expected =
+        currentChoiceName(*setting) + (isDefault(*current) ? QStringLiteral("*") : QString());
     EXPECT_EQ(cell(row, CMOSListView::kValueColumn), expected);
     EXPECT_EQ(pane.GetCellEditor(pane.ItemAtRow(row), CMOSListView::kValueColumn), OXET_COMBO);
     EXPECT_EQ(pane.GetCellEditor(pane.ItemAtRow(row), CMOSListView::kItemColumn), OXET_NOEDIT);
@@ -138,7 +141,7 @@ TEST_F(SetupPaneTest, ChoosingFromTheChoiceListAndEnterStoresTheChoiceAndKeepsTh
   const QString otherText = combo->currentText();
   QTest::keyClick(combo, Qt::Key_Return);
   settleEdits();
-  EXPECT_EQ(currentChoiceName(*setting) , otherText);
+  EXPECT_EQ(currentChoiceName(*setting), otherText);
   EXPECT_EQ(cell(row, CMOSListView::kValueColumn), otherText);
   EXPECT_EQ(statusMessage(), loadString(IDS_DOUBLE_CLICK_DEFAULT));
   EXPECT_TRUE(app->document()->isModified());
@@ -230,7 +233,8 @@ TEST_F(SetupPaneTest, TheAdvancedWarningComesOnEveryEditUntilItsBoxIsTicked) {
   ASSERT_NE(openChoiceList(row), nullptr);
   escape();
   dialogs.verifyAllRun();
-  EXPECT_EQ(std::count(dialogs.ran().begin(), dialogs.ran().end(), QStringLiteral("qrn::gui::WarningDialog")), 2);
+  EXPECT_EQ(std::count(dialogs.ran().begin(), dialogs.ran().end(), QStringLiteral("qrn::gui::WarningDialog")),
+            2);
 }
 
 // Lock and Hide.
@@ -248,7 +252,8 @@ struct LockCase {
   int ownImage0, otherImage0;
 };
 
-class LockHideTest : public SetupPaneTest, public ::testing::WithParamInterface<std::tuple<LockCase, Route>> {};
+class LockHideTest : public SetupPaneTest,
+                     public ::testing::WithParamInterface<std::tuple<LockCase, Route>> {};
 
 TEST_P(LockHideTest, TheCommandSetsOrClearsTheSelectionAndRefreshesTheModifiedFlag) {
   const auto& [c, route] = GetParam();
@@ -315,15 +320,16 @@ constexpr int kBlank = kSetupImageCleared;
 INSTANTIATE_TEST_SUITE_P(
     Selections, LockHideTest,
     ::testing::Combine(
-        ::testing::Values(
-            LockCase{"AllLockedUnlocksAll", true, true, true, false, true, true, false, false, false, kBlank, -1},
-            LockCase{"MixedLocksTheLockableAndUnlocksTheOthers", true, true, false, false, false, true, false, true,
-                     false, kLockedImage, kBlank},
-            LockCase{"LockingBlanksTheHideCell", true, true, false, true, true, false, false, true, true,
-                     kLockedImage, kBlank},
-            LockCase{"AllHiddenUnhidesAll", false, true, false, true, true, false, true, false, false, kBlank, -1},
-            LockCase{"HidingBlanksTheLockCell", false, true, true, false, true, false, false, true, true,
-                     kHiddenImage, kBlank}),
+        ::testing::Values(LockCase{"AllLockedUnlocksAll", true, true, true, false, true, true, false, false,
+                                   false, kBlank, -1},
+                          LockCase{"MixedLocksTheLockableAndUnlocksTheOthers", true, true, false, false,
+                                   false, true, false, true, false, kLockedImage, kBlank},
+                          LockCase{"LockingBlanksTheHideCell", true, true, false, true, true, false, false,
+                                   true, true, kLockedImage, kBlank},
+                          LockCase{"AllHiddenUnhidesAll", false, true, false, true, true, false, true, false,
+                                   false, kBlank, -1},
+                          LockCase{"HidingBlanksTheLockCell", false, true, true, false, true, false, false,
+                                   true, true, kHiddenImage, kBlank}),
         ::testing::Values(Route::Menu, Route::Toolbar, Route::Accelerator, Route::ContextMenu)),
     lockCaseName);
 
@@ -382,9 +388,11 @@ TEST_F(SetupPaneTest, TipsNameLockedAndHiddenCellsAndOtherwiseShowTheHelp) {
   ASSERT_TRUE(SUCCEEDED(settingAt(1)->put_Hidden(VARIANT_TRUE)));
   refresh();
   const QString help0 = reinterpret_cast<WrapperCmosObj*>(pane.GetItemParam(pane.ItemAtRow(0)))->helpText();
-  EXPECT_EQ(pane.GetTipText(cellCentre(pane, 0, CMOSListView::kLockColumn)), QStringLiteral("Locked Setting"));
+  EXPECT_EQ(pane.GetTipText(cellCentre(pane, 0, CMOSListView::kLockColumn)),
+            QStringLiteral("Locked Setting"));
   EXPECT_EQ(pane.GetTipText(cellCentre(pane, 0, CMOSListView::kHideColumn)), help0);
-  EXPECT_EQ(pane.GetTipText(cellCentre(pane, 1, CMOSListView::kHideColumn)), QStringLiteral("Hidden Setting"));
+  EXPECT_EQ(pane.GetTipText(cellCentre(pane, 1, CMOSListView::kHideColumn)),
+            QStringLiteral("Hidden Setting"));
   EXPECT_EQ(pane.GetTipText(cellCentre(pane, 0, CMOSListView::kItemColumn)), help0);
   EXPECT_FALSE(help0.isEmpty());
   // The tooltip asks again when the pointer moves from the lock cell to the hide cell.

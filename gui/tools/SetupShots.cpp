@@ -35,7 +35,8 @@ LONG settingCount(QTreeWidgetItem* item) {
 
 // The first setup group with two settings or more.
 bool selectSetupGroup(ShotSession& session) {
-  return session.select(WRAPPER_CMOS_MENU_ITEM, [](QTreeWidgetItem* item) { return settingCount(item) >= 2; });
+  return session.select(WRAPPER_CMOS_MENU_ITEM,
+                        [](QTreeWidgetItem* item) { return settingCount(item) >= 2; });
 }
 
 CMOSListView& setupPane(ShotSession& session) { return *session.rightView().setupPane(); }
@@ -110,10 +111,11 @@ void multiSelection(ShotSession& session) {
 
 void wrappedTooltip(ShotSession& session) {
   if (!selectSetupGroup(session)) return;
-  settingAt(session, 1)->put_HelpString(toBstr(
-      QStringLiteral("Chooses how the board behaves when this setting is changed. A long help text wraps onto "
-                     "several lines of the tooltip instead of running off the screen; the builder reads all "
-                     "of it while the pointer rests on the row.\nA line break of its own starts a new line.")));
+  settingAt(session, 1)
+      ->put_HelpString(toBstr(QStringLiteral(
+          "Chooses how the board behaves when this setting is changed. A long help text wraps onto "
+          "several lines of the tooltip instead of running off the screen; the builder reads all "
+          "of it while the pointer rests on the row.\nA line break of its own starts a new line.")));
   refresh(session);
   CMOSListView& pane = setupPane(session);
   const QPoint point = pane.View()->ColumnRect(1, CMOSListView::kItemColumn).center();

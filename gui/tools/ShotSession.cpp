@@ -65,7 +65,7 @@ class ShotSession::Prompter : public qrn::gui::Prompter {
     std::fprintf(stderr, "shots: box \"%s\"\n", qPrintable(text));
     const unsigned buttons = style & qrn::gui::MB_TYPEMASK;
     return buttons == qrn::gui::MB_YESNO || buttons == qrn::gui::MB_YESNOCANCEL ? qrn::gui::IDYES
-                                                                                  : qrn::gui::IDOK;
+                                                                                : qrn::gui::IDOK;
   }
   QString openFile(const qrn::gui::FileDialogRequest&) override { return {}; }
   QString saveFile(const qrn::gui::FileDialogRequest&) override { return {}; }
@@ -176,7 +176,8 @@ bool ShotSession::select(int wrapperType, const std::function<bool(QTreeWidgetIt
   };
   for (int i = 0; i < tree().topLevelItemCount(); ++i) {
     if (QTreeWidgetItem* found = find(tree().topLevelItem(i))) {
-      for (QTreeWidgetItem* parent = found->parent(); parent; parent = parent->parent()) parent->setExpanded(true);
+      for (QTreeWidgetItem* parent = found->parent(); parent; parent = parent->parent())
+        parent->setExpanded(true);
       tree().setCurrentItem(found);
       settle();
       return true;
