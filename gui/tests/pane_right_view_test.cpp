@@ -3,6 +3,7 @@
 
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/frame/CommandIds.h"
 #include "gui/panes/MySystemView.h"
 #include "gui/panes/PaneTooltip.h"
 #include "pane_fixture.h"
@@ -123,6 +124,82 @@ TEST_F(PaneFixture, WithoutAShownPaneNoTipShows) {
 TEST_F(PaneFixture, TipTextIsEscapedAndKeepsItsLineBreaks) {
   EXPECT_EQ(PaneTooltip::richTextOf(QStringLiteral("a < b\nc")),
             QStringLiteral("<p style=\"white-space:pre-wrap\">a &lt; b\nc</p>"));
+}
+
+}  // namespace
+}  // namespace gui_test
+
+namespace gui_test {
+namespace {
+
+using namespace qrn::gui;
+
+struct RefreshCase {
+  int code;
+  bool refreshes;
+};
+
+class FanOutRefreshTest : public PaneFixture, public ::testing::WithParamInterface<RefreshCase> {};
+
+// Restore, Mark All and Clear refresh the views even when their pane is not shown.
+TEST_P(FanOutRefreshTest, WorkspaceWideCodesRefreshWhicheverPaneIsShown) {
+  QrnRightView& view = open(Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
+  select(WRAPPER_MY_SYSTEM_MENU_ITEM);
+  QSignalSpy updates(app->document(), &QrnDoc::viewsUpdated);
+  view.DoPaneCommand(GetParam().code);
+  int refreshes = 0;
+  for (const QList<QVariant>& update : updates) refreshes += update.at(0).toInt() == QrnDoc::SelectionChanged;
+  EXPECT_EQ(refreshes, GetParam().refreshes ? 1 : 0);
+  EXPECT_TRUE(prompter.boxTexts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FanOutRefreshTest,
+    ::testing::Values(RefreshCase{QrnRightView::SelectAll, false}, RefreshCase{QrnRightView::Lock, false},
+                      RefreshCase{QrnRightView::Hide, false}, RefreshCase{QrnRightView::RestoreSetup, true},
+                      RefreshCase{QrnRightView::MarkAllReviewed, true},
+                      RefreshCase{QrnRightView::ClearLockHide, true},
+                      RefreshCase{QrnRightView::Prompt, false}, RefreshCase{QrnRightView::EditValue, false},
+                      RefreshCase{QrnRightView::RestoreModules, true},
+                      RefreshCase{QrnRightView::RestoreFanControl, true},
+                      RefreshCase{QrnRightView::RestoreAll, true}, RefreshCase{11, false}),
+    [](const auto& info) { return "Code" + std::to_string(info.param.code); });
+
+TEST_F(PaneFixture, LockWithTheSmbiosPaneShownChangesNoSetting) {
+  QrnRightView& view = open(Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
+  selectSetupGroup();
+  CComPtr<ISettingNode> setting = setupPane().SettingOf(setupPane().ItemAtRow(0));
+  ASSERT_TRUE(SUCCEEDED(setting->put_Lockeable(VARIANT_TRUE)));
+  selectRows(setupPane(), {0});
+  select(WRAPPER_SMBIOS_MENU_ITEM);
+  view.DoPaneCommand(QrnRightView::Lock);
+  VARIANT_BOOL locked = VARIANT_TRUE;
+  EXPECT_FALSE(flagOf(setting->get_Locked(&locked), locked));
+}
+
+TEST_F(PaneFixture, ASelectionChangeUpdatesTheCommandStatesOnceTheEventLoopRuns) {
+  open(Release::Plain, SUB_SYS_MASK_CMOS);
+  selectSetupGroup();
+  ASSERT_TRUE(SUCCEEDED(setupPane().SettingOf(setupPane().ItemAtRow(0))->put_Lockeable(VARIANT_TRUE)));
+  QApplication::processEvents();
+  ASSERT_FALSE(window().action(ID_EDIT_LOCK)->isEnabled());
+  selectRows(setupPane(), {0});
+  EXPECT_FALSE(window().action(ID_EDIT_LOCK)->isEnabled());
+  QApplication::processEvents();
+  EXPECT_TRUE(window().action(ID_EDIT_LOCK)->isEnabled());
+  EXPECT_TRUE(window().action(ID_EDIT_LOCK_TB)->isEnabled());
+}
+
+TEST_F(PaneFixture, TheAcceleratorSeesTheSelectionMadeJustBeforeIt) {
+  open(Release::Plain, SUB_SYS_MASK_CMOS);
+  selectSetupGroup();
+  CComPtr<ISettingNode> setting = setupPane().SettingOf(setupPane().ItemAtRow(0));
+  ASSERT_TRUE(SUCCEEDED(setting->put_Lockeable(VARIANT_TRUE)));
+  selectRows(setupPane(), {0});
+  setupPane().View()->setFocus();
+  QTest::keyClick(setupPane().View(), Qt::Key_L, Qt::ControlModifier);
+  VARIANT_BOOL locked = VARIANT_FALSE;
+  EXPECT_TRUE(flagOf(setting->get_Locked(&locked), locked));
 }
 
 }  // namespace
