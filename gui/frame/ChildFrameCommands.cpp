@@ -182,6 +182,10 @@ void registerChildFrameCommands(QrnApp& app, MainWindow& window) {
         restore->setText(loadString(restoreFor(pane).textId).section(QLatin1Char('\t'), 0, 0));
         return pane != QrnRightView::None;
       });
+  // Without a workspace the command is grey under its general name.
+  QObject::connect(app.document(), &QObject::destroyed, restore, [restore] {
+    restore->setText(loadString(IDS_RESTORE_ALL_DEFAULTS).section(QLatin1Char('\t'), 0, 0));
+  });
   add(ID_EDIT_MARK_REVIEWED, fanOut(QrnRightView::MarkAllReviewed), [&app] { return anythingToReview(app); });
 
   for (const auto& [id, kind] :

@@ -136,6 +136,8 @@ TEST_F(PaneFixture, WithoutTheRightViewLockAndHideAreGrey) {
   ASSERT_TRUE(app->closeAllWorkspaces());
   EXPECT_FALSE(enabled(ID_EDIT_LOCK));
   EXPECT_FALSE(enabled(ID_EDIT_HIDE));
+  EXPECT_FALSE(enabled(ID_EDIT_RESTORE_DEFAULTS));
+  EXPECT_EQ(window().action(ID_EDIT_RESTORE_DEFAULTS)->text(), QStringLiteral("Restore All &Defaults"));
   // Help stays the application's.
   EXPECT_TRUE(enabled(ID_HELP_TOPICS));
   EXPECT_TRUE(enabled(ID_HELP_FEEDBACK));
