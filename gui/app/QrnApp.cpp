@@ -19,9 +19,10 @@
 #include "gui/dialogs/ToolsCommands.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/ChildFrame.h"
+#include "gui/frame/ChildFrameCommands.h"
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/MainWindow.h"
-#include "gui/frame/PlaceholderView.h"
+#include "gui/panes/QrnRightView.h"
 #include "gui/tree/WorkspaceTreeView.h"
 #include "platform/ComRuntime.h"
 
@@ -195,7 +196,7 @@ void QrnApp::discardDocument() {
 void QrnApp::showDocument() {
   QrnDoc& document = *document_;
   auto* tree = new WorkspaceTreeView(*this, document);
-  auto* frame = new ChildFrame(tree, new PlaceholderView(document));
+  auto* frame = new ChildFrame(tree, new QrnRightView(*this, document));
   document.setFrame(frame);
   QMdiSubWindow* window = mainWindow_->addChildFrame(frame);
   // The main window's title follows the workspace window's.
@@ -211,6 +212,7 @@ void QrnApp::showDocument() {
     if (document_) document_->fileSaveAs();
   });
   registerToolsCommands(*this, *mainWindow_);
+  registerChildFrameCommands(*this, *mainWindow_);
   tree->onInitialUpdate();
 }
 

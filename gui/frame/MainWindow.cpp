@@ -1,6 +1,8 @@
 #include "gui/frame/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 #include "gui/common/StringIds.h"
@@ -57,7 +60,11 @@ MainWindow::MainWindow(AppServices services, QWidget* parent) : QMainWindow(pare
 
 // The MDI area reports its windows going while this window is half destroyed.
 MainWindow::~MainWindow() {
-  // The children go after this object has stopped being a MainWindow: they must not call back.
+  qApp->removeEventFilter(this);
+  // Focus moves while the children go: no state update may reach a half-destroyed window.
+  disconnect(qApp, nullptr, this, nullptr);
+  disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+  enablers_.clear();
   disconnect(mdiArea_, nullptr, this, nullptr);
   for (QMdiSubWindow* window : mdiArea_->subWindowList()) disconnect(window, nullptr, this, nullptr);
 }
@@ -80,6 +87,11 @@ void MainWindow::setupUi() {
   setupStatusBar();
   setupAccelerators();
   setupFrameCommands();
+  qApp->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, &MainWindow::requestCommandStateUpdate);
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::requestCommandStateUpdate);
+  for (QMenu* menu : findChildren<QMenu*>())
+    connect(menu, &QMenu::aboutToShow, this, &MainWindow::updateCommandStates);
 }
 
 QAction* MainWindow::addCommand(int commandId) {
@@ -97,7 +109,13 @@ QAction* MainWindow::addCommand(int commandId) {
   action->setEnabled(false);
   connect(action, &QAction::triggered, this, [this, commandId] {
     const auto handler = handlers_.find(commandId);
-    if (handler != handlers_.end() && handler->second) handler->second();
+    if (handler == handlers_.end() || !handler->second) return;
+    // The state may have changed since it was last asked for.
+    const auto enabler = enablers_.find(commandId);
+    if (enabler != enablers_.end() && enabler->second && !enabler->second()) return;
+    const std::function<void()> run = handler->second;  // the handler may replace itself
+    run();
+    requestCommandStateUpdate();
   });
   actions_[commandId] = action;
   addAction(action);  // accelerators work while the menus are closed
@@ -110,21 +128,80 @@ QAction* MainWindow::action(int commandId) const {
 }
 
 void MainWindow::setCommandHandler(int commandId, std::function<void()> handler) {
-  QAction* command = action(commandId);
-  if (!command) return;
-  command->setEnabled(static_cast<bool>(handler));
+  if (!action(commandId)) return;
   handlers_[commandId] = std::move(handler);
+  applyCommandState(commandId);
 }
 
-void MainWindow::setWorkspaceCommandHandler(int commandId, std::function<void()> handler) {
-  // A command the application answers too (Help Topics) gets its handler back when the workspace closes.
-  const auto known = handlers_.find(commandId);
-  outsideWorkspace_.try_emplace(commandId, known == handlers_.end() ? nullptr : known->second);
+void MainWindow::setWorkspaceCommandHandler(int commandId, std::function<void()> handler,
+                                            std::function<bool()> enabler) {
+  if (!action(commandId)) return;
+  if (std::find(workspaceCommands_.begin(), workspaceCommands_.end(), commandId) ==
+      workspaceCommands_.end()) {
+    workspaceCommands_.push_back(commandId);
+    replacedHandlers_[commandId] = handlers_[commandId];
+  }
+  enablers_[commandId] = std::move(enabler);
   setCommandHandler(commandId, std::move(handler));
 }
 
 void MainWindow::clearWorkspaceCommands() {
-  for (auto& [id, handler] : std::exchange(outsideWorkspace_, {})) setCommandHandler(id, std::move(handler));
+  const std::vector<int> commands = std::move(workspaceCommands_);
+  workspaceCommands_.clear();
+  for (int id : commands) {
+    enablers_.erase(id);
+    setCommandHandler(id, replacedHandlers_[id]);
+  }
+  replacedHandlers_.clear();
+}
+
+void MainWindow::setCommandEnabler(int commandId, std::function<bool()> enabler) {
+  if (!action(commandId)) return;
+  enablers_[commandId] = std::move(enabler);
+  applyCommandState(commandId);
+}
+
+void MainWindow::applyCommandState(int commandId) {
+  QAction* command = action(commandId);
+  const auto handler = handlers_.find(commandId);
+  bool enabled = handler != handlers_.end() && handler->second;
+  const auto enabler = enablers_.find(commandId);
+  if (enabled && enabler != enablers_.end() && enabler->second) enabled = enabler->second();
+  command->setEnabled(enabled);
+}
+
+void MainWindow::updateCommandStates() {
+  stateUpdatePending_ = false;
+  for (const auto& [id, enabler] : enablers_)
+    if (enabler) applyCommandState(id);
+}
+
+void MainWindow::requestCommandStateUpdate() {
+  if (stateUpdatePending_ || enablers_.empty()) return;
+  stateUpdatePending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (stateUpdatePending_) updateCommandStates();
+      },
+      Qt::QueuedConnection);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      // Before Qt matches the key against the commands' shortcuts.
+      if (!enablers_.empty()) updateCommandStates();
+      break;
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      requestCommandStateUpdate();
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::addCommands(QMenu* menu, std::initializer_list<int> commandIds) {

@@ -2,6 +2,10 @@
 // The main window: MDI area, menus, toolbar and status bar. Every command is
 // a QAction found by its command id; a command stays disabled until some code
 // handles it (setCommandHandler), so commands of parts not built yet are grey.
+// A handled command may also have an enabler that says whether it can run
+// now; the enablers are asked when a menu opens, at once before a shortcut
+// is matched, and once (coalesced) after other input, focus, clipboard and
+// selection changes; there is no periodic timer.
 
 #include <QMainWindow>
 #include <QStringList>
@@ -33,9 +37,18 @@ class MainWindow : public QMainWindow {
   QAction* action(int commandId) const;
   // Connects the command and enables it; an empty handler disables it again.
   void setCommandHandler(int commandId, std::function<void()> handler);
-  // A command of the open workspace: its handler goes again with clearWorkspaceCommands.
-  void setWorkspaceCommandHandler(int commandId, std::function<void()> handler);
+  // A command of the open workspace: its handler (and enabler) goes again
+  // with clearWorkspaceCommands, which gives back the handler it replaced.
+  void setWorkspaceCommandHandler(int commandId, std::function<void()> handler,
+                                  std::function<bool()> enabler = {});
   void clearWorkspaceCommands();
+  // The command is enabled only while it is handled and `enabler` answers true;
+  // an empty enabler leaves it to the handler alone.
+  void setCommandEnabler(int commandId, std::function<bool()> enabler);
+  // Asks every enabler now.
+  void updateCommandStates();
+  // Asks them once the event loop runs again; many requests make one update.
+  void requestCommandStateUpdate();
 
   QMdiArea* mdiArea() const { return mdiArea_; }
   // Shows a workspace window maximised in the MDI area (it takes ownership). Its title is the
@@ -62,6 +75,7 @@ class MainWindow : public QMainWindow {
   void recentFileChosen(const QString& path);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -77,12 +91,16 @@ class MainWindow : public QMainWindow {
   // Commands that act on the active workspace window follow its presence.
   void updateChildFrameCommands();
   void showTitleOf(QMdiSubWindow* window);
+  void applyCommandState(int commandId);
 
   AppServices services_;
   std::map<int, QAction*> actions_;
   std::map<int, std::function<void()>> handlers_;
-  // The open workspace's commands, each with the handler it had before the workspace took it.
-  std::map<int, std::function<void()>> outsideWorkspace_;
+  std::map<int, std::function<bool()>> enablers_;
+  std::vector<int> workspaceCommands_;
+  // The handlers that the open workspace's commands replaced.
+  std::map<int, std::function<void()>> replacedHandlers_;
+  bool stateUpdatePending_ = false;
   QMdiArea* mdiArea_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   QLabel* statusPane_ = nullptr;

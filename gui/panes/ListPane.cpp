@@ -1,13 +1,24 @@
 #include "gui/panes/ListPane.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "gui/app/QrnApp.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+#include "gui/document/QrnDoc.h"
+#include "gui/frame/MainWindow.h"
+#include "gui/panes/PaneTooltip.h"
 #include "gui/treelist/TreeListView.h"
 
 namespace qrn::gui {
 
-ListPane::ListPane(QrnApp& app, QWidget* parent) : CTreeListCtrl(parent), app_(app) {}
+ListPane::ListPane(QrnApp& app, QWidget* parent) : CTreeListCtrl(parent), app_(app) {
+  // The rows' view has the keyboard focus: Tab is caught there before Qt's focus navigation.
+  View()->installEventFilter(this);
+}
 
 bool ListPane::SetTooltip(PaneTooltip* tooltip) {
   if (!tooltip) return false;
@@ -27,6 +38,61 @@ void ListPane::RunContextCommand(int) {}
 
 QrnDoc* ListPane::document() const { return app_.document(); }
 
+void ListPane::HideTooltip() {
+  if (tooltip_) tooltip_->hideTip();
+}
+
+void ListPane::ShowOperationFailed() const {
+  app_.services().prompter.messageBox(app_.mainWindow(), loadString(IDS_OPERATION_FAILED), MB_ICONERROR);
+}
+
+void ListPane::MakeBoldFont() {
+  if (boldFontMade_) return;
+  boldFont_ = View()->font();
+  boldFont_.setItalic(false);
+  boldFont_.setWeight(QFont::Bold);
+  boldFontMade_ = true;
+}
+
+void ListPane::ApplyPaneRowHeight() {
+  if (rowHeightApplied_) return;
+  SetRowHeight(GetRowHeight() + 7);
+  rowHeightApplied_ = true;
+}
+
+void ListPane::RemoveAllColumnsAndItems() {
+  RemoveAllItems();
+  if (ColumnCount() > 0) RemoveColumn(0);
+}
+
+int ListPane::RowAtPoint(const QPoint& point) const { return HitTestRow(point); }
+
+int ListPane::ColumnAtPoint(const QPoint& point) const {
+  return RowAtPoint(point) < 0 ? -1 : View()->ColumnAtX(point.x());
+}
+
+void ListPane::OnPaletteChanged() {
+  View()->viewport()->update();
+  update();
+}
+
+void ListPane::changeEvent(QEvent* event) {
+  CTreeListCtrl::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+    OnPaletteChanged();
+}
+
+bool ListPane::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == View() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+      if (QrnDoc* doc = document()) doc->updateAllViews(QrnDoc::FocusTree);
+      return true;
+    }
+  }
+  return CTreeListCtrl::eventFilter(watched, event);
+}
+
 void ListPane::OnContextMenu(const QPoint& point) {
   const QList<PaneMenuEntry> entries = BuildContextMenu(point);
   if (entries.isEmpty()) return;
@@ -42,7 +108,8 @@ void ListPane::OnContextMenu(const QPoint& point) {
     action->setCheckable(entry.checked);
     action->setChecked(entry.checked);
   }
-  if (QAction* chosen = menu.exec(View()->viewport()->mapToGlobal(point))) RunContextCommand(chosen->data().toInt());
+  if (QAction* chosen = menu.exec(View()->viewport()->mapToGlobal(point)))
+    RunContextCommand(chosen->data().toInt());
 }
 
 }  // namespace qrn::gui

@@ -2,13 +2,20 @@
 // What the right view asks of each of its five panes, and what they share:
 // the one-time set-up, the tip text under the pointer, Edit Value, and the
 // context menu split into a build step (its entries and their states) and a
-// run step, so that either can be driven on its own.
+// run step, so that either can be driven on its own. Shared behaviour of
+// every pane: Tab sends the focus back to the tree (hint 3) before Qt's focus
+// navigation sees it, a palette change repaints the rows in the new colours,
+// rows are the stored height plus 7 high, and the bold font for settings that
+// need review.
 
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <optional>
 
+#include "gui/common/ComHelpers.h"
 #include "gui/treelist/TreeListCtrl.h"
+#include "platform/ComPtr.h"
 
 namespace qrn::gui {
 
@@ -22,6 +29,22 @@ struct PaneMenuEntry {
   bool enabled = true;
   bool checked = false;
 };
+
+// Walks a server list (GetFirst, then while EOL answers false: visit and
+// GetNext); a failed call raises ComError.
+template <typename Element, typename List, typename Visit>
+void forEachInList(List& list, Visit visit) {
+  CComPtr<Element> element;
+  check(list.GetFirst(&element));
+  for (;;) {
+    VARIANT_BOOL atEnd = VARIANT_TRUE;
+    check(list.get_EOL(&atEnd));
+    if (atEnd || !element) return;
+    visit(element.p);
+    element.Release();
+    check(list.GetNext(&element));
+  }
+}
 
 class ListPane : public CTreeListCtrl {
   Q_OBJECT
@@ -41,14 +64,48 @@ class ListPane : public CTreeListCtrl {
   virtual void EditSelected() {}
   // How many rows are selected (Edit Value wants exactly one).
   int SelectedCount() const;
+  // The row under `point` (the rows' viewport coordinates) and the column there; -1 when none.
+  int RowAtPoint(const QPoint& point) const;
+  int ColumnAtPoint(const QPoint& point) const;
 
   // The context menu at `point` (the rows' viewport coordinates, as the
   // control's hooks get them): no entries means no menu.
   virtual QList<PaneMenuEntry> BuildContextMenu(const QPoint& point);
   virtual void RunContextCommand(int command);
 
+  // The bold font (the control's font, not italic, weight 700); null until made.
+  const QFont* BoldFont() const { return boldFontMade_ ? &boldFont_ : nullptr; }
+  // The panes' control styles: extended 0x2A380000 and tree style 0x28.
+  static constexpr DWORD kPaneExtendedStyle = 0x2A380000;
+  static constexpr DWORD kPaneTreeStyle = 0x28;
+
  protected:
+  // Once per pane, from SetupColumns: the bold font.
+  void MakeBoldFont();
+  // Once per pane, from SetupColumns: the stored row height plus 7.
+  void ApplyPaneRowHeight();
+  // Deletes every column but the tree column and every item.
+  void RemoveAllColumnsAndItems();
+  // A palette change: the rows are painted again in the new colours.
+  virtual void OnPaletteChanged();
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // The row wrapper kept as the row's item data (the pane owns it); null without one.
+  template <typename Wrapper>
+  Wrapper* RowWrapperOf(HTREEITEM item) const {
+    return item ? reinterpret_cast<Wrapper*>(GetItemParam(item)) : nullptr;
+  }
+  template <typename Wrapper>
+  HTREEITEM AddRow(Wrapper* wrapper) {
+    return AddItem(QString(), TVI_ROOT, TVI_LAST, reinterpret_cast<ItemParam>(wrapper));
+  }
+  // Hides the shared tooltip while the rows change.
+  void HideTooltip();
+
   QrnApp& app() const { return app_; }
+  // "Unable to complete operation successfully." (192).
+  void ShowOperationFailed() const;
   // The open workspace's document; null when none is open.
   QrnDoc* document() const;
 
@@ -58,6 +115,9 @@ class ListPane : public CTreeListCtrl {
  private:
   QrnApp& app_;
   PaneTooltip* tooltip_ = nullptr;
+  QFont boldFont_;
+  bool boldFontMade_ = false;
+  bool rowHeightApplied_ = false;
 };
 
 }  // namespace qrn::gui

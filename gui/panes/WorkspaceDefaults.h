@@ -1,8 +1,11 @@
 #pragma once
 // The panes' workspace-wide commands: restoring the release's defaults and
 // clearing the review marks of one component, and clearing every setup lock
-// and hide. They act on the open workspace whichever pane is shown; a failure
-// shows "Unable to complete operation successfully." (192).
+// and hide. They act on the open workspace whichever pane is shown and do
+// nothing without one; a failure shows "Unable to complete operation
+// successfully." (192). A workspace without the component has nothing to
+// restore or mark: the workspace refusing the component's object
+// (E_ACCESSDENIED) is no failure.
 
 namespace qrn::gui {
 

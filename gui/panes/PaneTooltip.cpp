@@ -1,0 +1,109 @@
+#include "gui/panes/PaneTooltip.h"
+
+#include <QMouseEvent>
+#include <QToolTip>
+
+#include "gui/panes/ListPane.h"
+#include "gui/treelist/TreeListView.h"
+
+namespace qrn::gui {
+
+PaneTooltip::PaneTooltip(std::function<ListPane*()> shownPane, QObject* parent)
+    : QObject(parent), shownPane_(std::move(shownPane)) {
+  delay_.setSingleShot(true);
+  delay_.setInterval(kInitialDelayMs);
+  connect(&delay_, &QTimer::timeout, this, &PaneTooltip::showTip);
+}
+
+void PaneTooltip::addTool(ListPane* pane) {
+  if (!pane) return;
+  QWidget* rows = pane->View()->viewport();
+  rows->setMouseTracking(true);
+  rows->setProperty("qrnTooltipPane", QVariant::fromValue(static_cast<QObject*>(pane)));
+  rows->installEventFilter(this);
+}
+
+void PaneTooltip::setActive(bool active) {
+  active_ = active;
+  if (!active) hideTip();
+}
+
+QString PaneTooltip::richTextOf(const QString& text) {
+  return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+std::optional<QString> PaneTooltip::tipAt(ListPane* pane, const QPoint& point) const {
+  ListPane* shown = shownPane_ ? shownPane_() : nullptr;
+  if (!pane || pane != shown) return std::nullopt;
+  const std::optional<QString> text = shown->GetTipText(point);
+  if (!text || text->isEmpty()) return std::nullopt;
+  return richTextOf(*text);
+}
+
+bool PaneTooltip::eventFilter(QObject* watched, QEvent* event) {
+  auto* pane = qobject_cast<ListPane*>(watched->property("qrnTooltipPane").value<QObject*>());
+  if (!pane) return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      pointerMoved(pane, static_cast<QMouseEvent*>(event)->position().toPoint());
+      break;
+    case QEvent::Leave:
+      pointerLeft();
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+      hideTip();
+      break;
+    case QEvent::ToolTip:
+      return true;  // the delay is ours, not the style's
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void PaneTooltip::pointerMoved(ListPane* pane, const QPoint& point) {
+  const int row = pane->RowAtPoint(point);
+  const int column = row < 0 ? 0 : pane->ColumnAtPoint(point);
+  if (row < 0) {
+    pointerLeft();
+    return;
+  }
+  point_ = point;
+  if (pane == pane_ && row == row_ && column == column_) return;
+  pane_ = pane;
+  row_ = row;
+  column_ = column;
+  hideTip();
+  if (active_ && column >= 0) delay_.start();
+}
+
+void PaneTooltip::pointerLeft() {
+  row_ = -1;
+  column_ = 0;
+  pane_ = nullptr;
+  hideTip();
+}
+
+void PaneTooltip::showPendingTip() {
+  if (!delay_.isActive()) return;
+  delay_.stop();
+  showTip();
+}
+
+void PaneTooltip::showTip() {
+  if (!active_ || !pane_ || row_ < 0) return;
+  const std::optional<QString> text = tipAt(pane_, point_);
+  if (!text) return;
+  shownText_ = *text;
+  QWidget* rows = pane_->View()->viewport();
+  QToolTip::showText(rows->mapToGlobal(point_), shownText_, rows, QRect(), kShowTimeMs);
+}
+
+void PaneTooltip::hideTip() {
+  delay_.stop();
+  if (!shownText_.isEmpty()) QToolTip::hideText();
+  shownText_.clear();
+}
+
+}  // namespace qrn::gui
