@@ -90,7 +90,7 @@ void MediaFixture::chooseBiosFile(const QString& file, const QString& box) {
 
 void MediaFixture::pressOk() { control<QPushButton>(1)->click(); }
 
-std::vector<std::uint8_t> MediaFixture::bytesOf(const std::filesystem::path& file) {
+std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

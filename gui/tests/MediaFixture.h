@@ -64,7 +64,6 @@ class MediaFixture : public AppFixture {
 
   // Files in the destination, by name, with their bytes.
   std::map<std::string, std::vector<std::uint8_t>> destinationFiles() const;
-  static std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file);
 
   // The files the server itself writes for the same arguments, in a fresh folder.
   std::map<std::string, std::vector<std::uint8_t>> serverOutput(const QString& prefix, const QString& biosName,
@@ -80,6 +79,7 @@ class MediaFixture : public AppFixture {
 };
 
 void writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file);
 std::vector<std::uint8_t> fillBytes(std::size_t size, std::uint8_t seed);
 
 }  // namespace gui_test

@@ -50,7 +50,7 @@ TEST_F(MediaCopyTest, ACopyHasTheSourceBytesAndLeavesNoTemporaryFile) {
   const auto to = folder() / "out" / "copy.bin";
   std::filesystem::create_directories(to.parent_path());
   EXPECT_TRUE(copyMediaFile(path(from), path(to)).ok());
-  EXPECT_EQ(MediaFixture::bytesOf(to), MediaFixture::bytesOf(from));
+  EXPECT_EQ(bytesOf(to), bytesOf(from));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(to.parent_path()), {}), 1);
 }
 
@@ -59,7 +59,7 @@ TEST_F(MediaCopyTest, ACopyReplacesAnExistingTarget) {
   const auto to = folder() / "copy.bin";
   writeFile(to, fillBytes(10, 1));
   EXPECT_TRUE(copyMediaFile(path(from), path(to)).ok());
-  EXPECT_EQ(MediaFixture::bytesOf(to), MediaFixture::bytesOf(from));
+  EXPECT_EQ(bytesOf(to), bytesOf(from));
 }
 
 TEST_F(MediaCopyTest, AMissingDestinationFolderIsTheTargetsENOENT) {
@@ -76,7 +76,7 @@ TEST_F(MediaCopyTest, AMissingSourceFailsWithoutTouchingTheTarget) {
   EXPECT_EQ(result.error, ENOENT);
   EXPECT_EQ(result.side, Side::Source);
   EXPECT_EQ(copyFailureMessageId(result), IDS_COPY_PART_FAILED);
-  EXPECT_EQ(MediaFixture::bytesOf(to), fillBytes(10, 1));
+  EXPECT_EQ(bytesOf(to), fillBytes(10, 1));
 }
 
 TEST_F(MediaCopyTest, AFolderIsNoSource) {

@@ -82,11 +82,11 @@ std::filesystem::path writeBrokenChain(const std::filesystem::path& folder, Brok
       break;
     case BrokenChain::ShortFile:
       writeFile(first, firstPartOfPlainRelease(partName(2)));
-      part(partName(2), {.size = kPartLastOffset});
+      part(partName(2), {.nextPart = {}, .size = kPartLastOffset});
       break;
     case BrokenChain::NameCutByEnd:
       writeFile(first, firstPartOfPlainRelease(partName(2)));
-      part(partName(2), {.nextPart = partName(3), .truncateTo = kPartNameOffset + partName(3).size()});
+      part(partName(2), {.nextPart = partName(3), .size = 0x200, .truncateTo = kPartNameOffset + partName(3).size()});
       part(partName(3), {});
       break;
     case BrokenChain::TooManyParts: {
