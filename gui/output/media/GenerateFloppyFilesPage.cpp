@@ -17,6 +17,7 @@
 #include "gui/common/TextFormat.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/output/media/GenerateFloppyOptionsPage.h"
+#include "gui/output/media/MediaControls.h"
 #include "gui/output/media/MediaTools.h"
 
 namespace qrn::gui {
@@ -24,18 +25,6 @@ namespace {
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr char16_t kToolNotFound[] = u"Quarnex.exe not found in the specified directory";
-
-QCheckBox* box(int id, const QString& text) {
-  auto* check = new QCheckBox(text);
-  check->setObjectName(QString::number(id));
-  return check;
-}
-
-LONG maskBit(IServer* server, HRESULT (IServer::*get)(LONG*)) {
-  LONG value = 0;
-  check((checkPointer(server)->*get)(&value));
-  return value;
-}
 
 }  // namespace
 
@@ -61,15 +50,15 @@ void GenerateFloppyFilesPage::setupUi() {
 
   auto* batch = new QGroupBox(QStringLiteral("Generate Batch File"));
   auto* batchLayout = new QVBoxLayout(batch);
-  createBatch_ = box(kCreateBatchId, QStringLiteral("Create Batch File"));
+  createBatch_ = checkBoxWithId(kCreateBatchId, QStringLiteral("Create Batch File"));
   batchLayout->addWidget(createBatch_);
   auto* componentGroup = new QGroupBox(QStringLiteral("Install Components"));
   auto* grid = new QGridLayout(componentGroup);
-  setup_ = box(kSetupId, QStringLiteral("BIOS Settings"));
-  smbios_ = box(kSmbiosId, QStringLiteral("SMBIOS"));
-  fanControl_ = box(kFanControlId, QStringLiteral("Tavix Zephrane"));
-  splash_ = box(kSplashId, QStringLiteral("Splash"));
-  bom_ = box(kBomId, QStringLiteral("BOM"));
+  setup_ = checkBoxWithId(kSetupId, QStringLiteral("BIOS Settings"));
+  smbios_ = checkBoxWithId(kSmbiosId, QStringLiteral("SMBIOS"));
+  fanControl_ = checkBoxWithId(kFanControlId, QStringLiteral("Tavix Zephrane"));
+  splash_ = checkBoxWithId(kSplashId, QStringLiteral("Splash"));
+  bom_ = checkBoxWithId(kBomId, QStringLiteral("BOM"));
   grid->addWidget(setup_, 0, 0);
   grid->addWidget(smbios_, 1, 0);
   grid->addWidget(fanControl_, 0, 1);
@@ -85,7 +74,7 @@ void GenerateFloppyFilesPage::setupUi() {
   spaceRow->addWidget(space_, 1);
   layout->addLayout(spaceRow);
 
-  copyTool_ = box(kCopyToolId, QStringLiteral("Copy qUarnex.exe to disk"));
+  copyTool_ = checkBoxWithId(kCopyToolId, QStringLiteral("Copy qUarnex.exe to disk"));
   layout->addWidget(copyTool_);
   layout->addStretch();
 
@@ -109,11 +98,11 @@ QString GenerateFloppyFilesPage::spaceText(const std::optional<MediaSpace>& spac
 std::array<std::pair<QCheckBox*, LONG>, 5> GenerateFloppyFilesPage::components() const {
   // The bits as the server answers them, asked each time.
   const CComPtr<IServer> server = app_.server();
-  return {{{setup_, maskBit(server, &IServer::get_SUB_SYS_MASK_CMOS)},
-           {smbios_, maskBit(server, &IServer::get_SUB_SYS_MASK_SMBIOS)},
-           {fanControl_, maskBit(server, &IServer::get_SUB_SYS_MASK_ENVCTL)},
-           {splash_, maskBit(server, &IServer::get_SUB_SYS_MASK_SPLASH)},
-           {bom_, maskBit(server, &IServer::get_SUB_SYS_MASK_BOM)}}};
+  return {{{setup_, subsystemBit(server, &IServer::get_SUB_SYS_MASK_CMOS)},
+           {smbios_, subsystemBit(server, &IServer::get_SUB_SYS_MASK_SMBIOS)},
+           {fanControl_, subsystemBit(server, &IServer::get_SUB_SYS_MASK_ENVCTL)},
+           {splash_, subsystemBit(server, &IServer::get_SUB_SYS_MASK_SPLASH)},
+           {bom_, subsystemBit(server, &IServer::get_SUB_SYS_MASK_BOM)}}};
 }
 
 void GenerateFloppyFilesPage::refreshSpace(const QString& folder) {

@@ -16,6 +16,7 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/document/QrnDoc.h"
+#include "gui/output/media/MediaControls.h"
 #include "gui/output/media/MediaTools.h"
 
 namespace qrn::gui {
@@ -26,12 +27,6 @@ constexpr char16_t kBiosFilter[] = u"BIOS Files (*.bio)|*.bio|All Files (*.*)|*.
 // The Part's characters, then those the server refuses in batch names.
 constexpr char16_t kRefusedPrefixCharacters[] = u"\\/:*?\"<>|&^%";
 constexpr char16_t kUtilityNotFound[] = u"Ombrel.exe not found in the specified directory";
-
-QCheckBox* box(int id, const QString& text) {
-  auto* check = new QCheckBox(text);
-  check->setObjectName(QString::number(id));
-  return check;
-}
 
 }  // namespace
 
@@ -48,7 +43,7 @@ void GenerateFloppyOptionsPage::setupUi() {
   prefix_->installEventFilter(this);
   layout->addWidget(prefix_);
 
-  biosFile_ = box(kBiosFileId, QStringLiteral("BIOS File"));
+  biosFile_ = checkBoxWithId(kBiosFileId, QStringLiteral("BIOS File"));
   layout->addWidget(biosFile_);
   auto* biosRow = new QHBoxLayout;
   biosPath_ = new QLineEdit;
@@ -63,13 +58,13 @@ void GenerateFloppyOptionsPage::setupUi() {
 
   auto* options = new QGroupBox(QStringLiteral("qUarnex Options"));
   auto* optionsLayout = new QVBoxLayout(options);
-  logging_ = box(kLoggingId, QStringLiteral("Enable Logging"));
-  report_ = box(kReportId, QStringLiteral("Generate Report"));
+  logging_ = checkBoxWithId(kLoggingId, QStringLiteral("Enable Logging"));
+  report_ = checkBoxWithId(kReportId, QStringLiteral("Generate Report"));
   optionsLayout->addWidget(logging_);
   optionsLayout->addWidget(report_);
   layout->addWidget(options);
 
-  copyUtility_ = box(kCopyUtilityId, QStringLiteral("Copy oMbrel.exe to Disk"));
+  copyUtility_ = checkBoxWithId(kCopyUtilityId, QStringLiteral("Copy oMbrel.exe to Disk"));
   layout->addWidget(copyUtility_);
   layout->addStretch();
 

@@ -14,6 +14,7 @@
 #include "gui/output/media/MediaFileCopy.h"
 #include "gui/output/media/MediaFormatter.h"
 #include "gui/output/media/MediaProbe.h"
+#include "gui/output/media/MediaControls.h"
 #include "gui/output/media/MediaTools.h"
 #include "gui/output/media/ProgressDialog.h"
 #include "platform/NativePath.h"
@@ -21,12 +22,6 @@
 
 namespace qrn::gui {
 namespace {
-
-LONG maskBit(IServer* server, HRESULT (IServer::*get)(LONG*)) {
-  LONG value = 0;
-  check((checkPointer(server)->*get)(&value));
-  return value;
-}
 
 QString partNameText(const std::string& ansiName) {
   return QString::fromStdU16String(ansiToUtf16(ansiName));
@@ -92,11 +87,11 @@ MediaGeneration::Outcome MediaGeneration::runOnce(const MediaRequest& request) {
 
     CComPtr<IServer> server = app_.server();
     LONG mask = 0;
-    if (request.bom) mask |= maskBit(server, &IServer::get_SUB_SYS_MASK_BOM);
-    if (request.cmos) mask |= maskBit(server, &IServer::get_SUB_SYS_MASK_CMOS);
-    if (request.envctl) mask |= maskBit(server, &IServer::get_SUB_SYS_MASK_ENVCTL);
-    if (request.smbios) mask |= maskBit(server, &IServer::get_SUB_SYS_MASK_SMBIOS);
-    if (request.splash) mask |= maskBit(server, &IServer::get_SUB_SYS_MASK_SPLASH);
+    if (request.bom) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_BOM);
+    if (request.cmos) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_CMOS);
+    if (request.envctl) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_ENVCTL);
+    if (request.smbios) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_SMBIOS);
+    if (request.splash) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_SPLASH);
 
     const CComBSTR folder = toBstr(destination_), prefix = toBstr(request.prefix);
     check(workspace->DumpIniToFloppy(folder, prefix, mask));
