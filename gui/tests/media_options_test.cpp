@@ -31,6 +31,7 @@ class MediaOptionsTest : public MediaFixture {
   void loseFocus(QWidget* widget) {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(widget, &out);
+    QCoreApplication::processEvents();
   }
   void expectSuccess() { prompter.expectBox(loadString(IDS_FILES_COPIED), MB_ICONINFORMATION); }
   std::filesystem::path releaseFolder() const { return std::filesystem::path(map.toStdString()).parent_path(); }

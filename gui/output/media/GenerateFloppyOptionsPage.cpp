@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "gui/app/QrnApp.h"
@@ -113,7 +114,13 @@ void GenerateFloppyOptionsPage::fail183() {
 }
 
 bool GenerateFloppyOptionsPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == prefix_ && event->type() == QEvent::FocusOut && !checkingPrefix_) checkPrefix();
+  if (watched == prefix_ && event->type() == QEvent::FocusOut && !checkingPrefix_ && !checkPrefix()) {
+    // The edit drops its selection when it handles its focus loss, after this filter.
+    QTimer::singleShot(0, prefix_, [edit = prefix_] {
+      edit->setFocus();
+      edit->selectAll();
+    });
+  }
   return QWidget::eventFilter(watched, event);
 }
 
