@@ -1,6 +1,9 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -279,6 +282,44 @@ TEST_F(MediaRunTest, AForeignPartNameIsRefusedAndFailsTheRun) {
   EXPECT_EQ(sheet->outcome(), Outcome::Failed);
   EXPECT_FALSE(names().contains("other_2.bio"));
   EXPECT_FALSE(names().contains("OTHER_2.BIO"));
+}
+
+TEST_F(MediaRunTest, AToolOutsideTheProductKeyIsAskedForAndCopied) {
+  const auto empty = folder() / "no tools";
+  std::filesystem::create_directories(empty);
+  setDosLocation(qstr(empty));
+  open(Release::Plain);
+  auto* copyTool = control<QCheckBox>(Files::kCopyToolId);
+  EXPECT_FALSE(copyTool->isChecked());
+  EXPECT_TRUE(copyTool->isEnabled());
+
+  prompter.expectFolder(qstr(empty));
+  prompter.expectBox("Quarnex.exe not found in the specified directory", MB_ICONEXCLAMATION);
+  copyTool->click();
+  EXPECT_FALSE(copyTool->isChecked());
+
+  prompter.expectFolder(qstr(dosFolder));
+  copyTool->click();
+  EXPECT_TRUE(copyTool->isChecked());
+  EXPECT_EQ(prompter.asked().back().text, loadString(IDS_LOCATE_CONFIG_TOOL));
+  expectBox(IDS_FILES_COPIED, MB_ICONINFORMATION);
+  pressOk();
+  EXPECT_EQ(destinationFiles()["quarnex.exe"], dosTool);
+}
+
+TEST_F(MediaRunTest, TheDestinationStartsInTheHomeFolderWithoutAMountedVolume) {
+  const char* user = std::getenv("USER");
+  const std::string saved = user ? user : "";
+  setenv("USER", "qrn-media-test-nobody", 1);
+  openWorkspace(Release::Plain);
+  makeSheet();
+  const QString home = QDir::homePath();
+  EXPECT_EQ(sheet->filesPage().destination(), home + "/");
+  EXPECT_EQ(control<QLineEdit>(Files::kDestinationId)->text(), home + "/");
+  if (saved.empty())
+    unsetenv("USER");
+  else
+    setenv("USER", saved.c_str(), 1);
 }
 
 TEST_F(MediaRunTest, TheProgressBarRunsFromZeroToSeven) {
