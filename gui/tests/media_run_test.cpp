@@ -322,6 +322,27 @@ TEST_F(MediaRunTest, TheDestinationStartsInTheHomeFolderWithoutAMountedVolume) {
     setenv("USER", saved.c_str(), 1);
 }
 
+TEST_F(MediaRunTest, WithoutABatchFileTheDisabledComponentsStillCountInTheIni) {
+  open(Release::Plain);
+  control<QCheckBox>(Files::kCreateBatchId)->click();
+  EXPECT_FALSE(control<QCheckBox>(Files::kSetupId)->isEnabled());
+  EXPECT_TRUE(control<QCheckBox>(Files::kSetupId)->isChecked());
+  expectBox(IDS_FILES_COPIED, MB_ICONINFORMATION);
+  pressOk();
+  FileMap files = destinationFiles();
+  files.erase("quarnex.exe");
+  EXPECT_EQ(files, serverOutput("qUarnex", "", SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS, 0, false));
+  EXPECT_FALSE(files.contains("qrn.bat"));
+}
+
+TEST_F(MediaRunTest, WithoutADocumentTheFilesPageShowsErrorOccurred) {
+  ASSERT_TRUE(start());
+  prompter.expectBox("Error Occurred", MB_ICONSTOP);
+  makeSheet();
+  EXPECT_FALSE(control<QCheckBox>(Files::kCreateBatchId)->isEnabled());
+  EXPECT_FALSE(control<QCheckBox>(Files::kSetupId)->isEnabled());
+}
+
 TEST_F(MediaRunTest, TheProgressBarRunsFromZeroToSeven) {
   ProgressDialog progress;
   for (int i = 0; i < 9; ++i) progress.stepIt();
