@@ -31,6 +31,8 @@ struct ChainCase {
   std::vector<std::string> names;
 };
 
+void PrintTo(const ChainCase& c, std::ostream* out) { *out << c.name; }
+
 std::filesystem::path broken(const std::filesystem::path& folder, BrokenChain kind) {
   return fixture::writeBrokenChain(folder, kind);
 }

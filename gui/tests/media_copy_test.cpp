@@ -91,6 +91,8 @@ struct SpaceCase {
   QString shown;
 };
 
+void PrintTo(const SpaceCase& c, std::ostream* out) { *out << c.name; }
+
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
 class SpaceDisplayTest : public MediaFixture, public ::testing::WithParamInterface<SpaceCase> {};

@@ -46,6 +46,8 @@ struct PrefixCase {
   QString kept;
 };
 
+void PrintTo(const PrefixCase& c, std::ostream* out) { *out << c.name; }
+
 class PrefixTest : public MediaOptionsTest, public ::testing::WithParamInterface<PrefixCase> {};
 
 TEST_P(PrefixTest, IsCheckedWhenTheEditLosesTheFocus) {

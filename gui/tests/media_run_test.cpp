@@ -63,6 +63,8 @@ struct RunCase {
   LONG commandMask;
 };
 
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
 class RunTableTest : public MediaRunTest, public ::testing::WithParamInterface<RunCase> {
  public:
   void withUtilityAndImage() {
@@ -187,6 +189,8 @@ struct ExistingCase {
   bool replaced;
 };
 
+void PrintTo(const ExistingCase& c, std::ostream* out) { *out << c.name; }
+
 class ExistingTargetTest : public MediaRunTest, public ::testing::WithParamInterface<ExistingCase> {};
 
 TEST_P(ExistingTargetTest, AsksBeforeReplacingAndEitherAnswerSucceeds) {
@@ -219,6 +223,8 @@ struct RefusedCase {
   MediaState state;
   int error;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
 class RefusedDestinationTest : public MediaRunTest, public ::testing::WithParamInterface<RefusedCase> {};
 
