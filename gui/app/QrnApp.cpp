@@ -23,6 +23,7 @@
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/MainWindow.h"
 #include "gui/panes/QrnRightView.h"
+#include "gui/output/media/MediaCommands.h"
 #include "gui/tree/WorkspaceTreeView.h"
 #include "platform/ComRuntime.h"
 
@@ -213,6 +214,7 @@ void QrnApp::showDocument() {
   });
   registerToolsCommands(*this, *mainWindow_);
   registerChildFrameCommands(*this, *mainWindow_);
+  registerMediaCommands(*this, *mainWindow_);
   tree->onInitialUpdate();
 }
 

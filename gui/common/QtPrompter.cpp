@@ -59,10 +59,21 @@ int QtPrompter::messageBox(QWidget* owner, const QString& text, unsigned style, 
     case MB_YESNO:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       break;
+    case MB_RETRYCANCEL:
+      box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+      break;
     default:
       box.setStandardButtons(QMessageBox::Ok);
   }
+  // The second button as the default: No of Yes/No, Cancel of Retry/Cancel.
+  if ((style & MB_DEFMASK) == MB_DEFBUTTON2) {
+    if ((style & MB_TYPEMASK) == MB_YESNO) box.setDefaultButton(QMessageBox::No);
+    if ((style & MB_TYPEMASK) == MB_RETRYCANCEL || (style & MB_TYPEMASK) == MB_OKCANCEL)
+      box.setDefaultButton(QMessageBox::Cancel);
+  }
   switch (box.exec()) {
+    case QMessageBox::Retry:
+      return IDRETRY;
     case QMessageBox::Yes:
       return IDYES;
     case QMessageBox::No:

@@ -10,6 +10,7 @@
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/MapFileBuilder.h"
 #include "testing/builders/ModulePaneReleases.h"
+#include "testing/builders/PartFiles.h"
 #include "testing/builders/RealisticRelease.h"
 
 namespace gui_test {
@@ -49,9 +50,14 @@ std::vector<std::uint8_t> mapOf(Release release) {
       return mapWithoutFeatures(3, true, realistic.formsExport());
     case Release::IncompleteMap:
       return mapWithoutFeatures(2, false, realistic.formsExport());
+    case Release::PlainPartChain:
+      return mapWithoutFeatures(2, true, realistic.formsExport());
     case Release::FanControl:
     case Release::ModulesWithLogo:
     case Release::NoBio:
+    case Release::ModulesPartChain:
+    case Release::ModulesMissingPart:
+    case Release::ModulesForeignPart:
       return realistic.bytes();
     case Release::SecondRelease: {
       fixture::RealisticRelease next;
@@ -103,6 +109,14 @@ const char* releaseName(Release release) {
       return "map revision 0";
     case Release::UnloadableForms:
       return "unloadable forms";
+    case Release::ModulesPartChain:
+      return "modules in three parts";
+    case Release::PlainPartChain:
+      return "plain in two parts";
+    case Release::ModulesMissingPart:
+      return "modules with a missing part";
+    case Release::ModulesForeignPart:
+      return "modules with a foreign part";
   }
   return "?";
 }
@@ -113,6 +127,24 @@ std::filesystem::path writeRelease(const std::filesystem::path& folder, Release 
   const std::filesystem::path map = folder / (name + ".qrn");
   writeBytes(map, mapOf(release));
   if (release == Release::NoBio) return map;
+  const std::string second = name + "_2.bio", third = name + "_3.bio";
+  switch (release) {
+    case Release::ModulesPartChain:
+      fixture::writePartChain(folder, name + ".bio", fixture::firstPartOfModuleRelease(second), {second, third});
+      return map;
+    case Release::PlainPartChain:
+      fixture::writePartChain(folder, name + ".bio", fixture::firstPartOfPlainRelease(second), {second});
+      return map;
+    case Release::ModulesMissingPart:
+      writeBytes(folder / (name + ".bio"), fixture::firstPartOfModuleRelease(second));
+      return map;
+    case Release::ModulesForeignPart:
+      fixture::writePartChain(folder, name + ".bio", fixture::firstPartOfModuleRelease("other_2.bio"),
+                              {"other_2.bio"});
+      return map;
+    default:
+      break;
+  }
   writeBytes(folder / (name + ".bio"), flashOf(release));
   return map;
 }

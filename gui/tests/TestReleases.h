@@ -20,6 +20,11 @@ enum class Release {
   SecondRelease,
   MapRevision0,     // a complete map of format revision 0, with a plain image
   UnloadableForms,  // SecondRelease's image beside a map whose forms data cannot be loaded
+  // Flash images in part files, written in lower case beside the map file:
+  ModulesPartChain,    // the modules release in <name>.bio, <name>_2.bio and <name>_3.bio
+  PlainPartChain,      // the plain release in <name>.bio and <name>_2.bio
+  ModulesMissingPart,  // the modules release's <name>.bio names <name>_2.bio, which is not there
+  ModulesForeignPart,  // the modules release's <name>.bio names other_2.bio (which is there)
 };
 
 const char* releaseName(Release release);

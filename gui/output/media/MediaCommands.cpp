@@ -1,0 +1,14 @@
+#include "gui/output/media/MediaCommands.h"
+
+#include "gui/frame/CommandIds.h"
+#include "gui/frame/MainWindow.h"
+#include "gui/output/media/GenerateFloppyPropertySheet.h"
+
+namespace qrn::gui {
+
+void registerMediaCommands(QrnApp& app, MainWindow& window) {
+  for (int command : {ID_GENERATE_MEDIA, ID_GENERATE_MEDIA_TB})
+    window.setWorkspaceCommandHandler(command, [&app] { runGenerateMedia(app); });
+}
+
+}  // namespace qrn::gui

@@ -1,0 +1,11 @@
+#pragma once
+// Generate Media (menu 32808, toolbar 32822) as a command of the open workspace.
+
+namespace qrn::gui {
+
+class MainWindow;
+class QrnApp;
+
+void registerMediaCommands(QrnApp& app, MainWindow& window);
+
+}  // namespace qrn::gui

@@ -1,0 +1,195 @@
+#include "gui/output/media/MediaGeneration.h"
+
+#include <QFileInfo>
+
+#include "gui/app/QrnApp.h"
+#include "gui/common/ComHelpers.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+#include "gui/common/TextFormat.h"
+#include "gui/document/QrnDoc.h"
+#include "gui/output/media/BiosFileUtil.h"
+#include "gui/output/media/GenerateFloppyOptionsPage.h"
+#include "gui/output/media/MediaFileCopy.h"
+#include "gui/output/media/MediaFormatter.h"
+#include "gui/output/media/MediaProbe.h"
+#include "gui/output/media/MediaControls.h"
+#include "gui/output/media/MediaTools.h"
+#include "gui/output/media/ProgressDialog.h"
+#include "platform/NativePath.h"
+#include "platform/TextCodec.h"
+
+namespace qrn::gui {
+namespace {
+
+QString partNameText(const std::string& ansiName) {
+  return QString::fromStdU16String(ansiToUtf16(ansiName));
+}
+
+}  // namespace
+
+MediaGeneration::MediaGeneration(QrnApp& app, MediaSeams seams, QWidget* owner)
+    : app_(app), seams_(seams), owner_(owner) {}
+
+MediaGeneration::~MediaGeneration() = default;
+
+int MediaGeneration::box(const QString& text, unsigned style, const QString& caption) {
+  return app_.services().prompter.messageBox(owner_, text, style, caption);
+}
+
+MediaGeneration::Outcome MediaGeneration::run(const MediaRequest& request) {
+  // A Retry starts over from the first step: a loop, never a run inside a run.
+  for (;;) {
+    try {
+      return runOnce(request);
+    } catch (Interrupt interrupt) {
+      progress_.reset();
+      if (interrupt == Interrupt::Cancel) return Outcome::Cancelled;
+    }
+  }
+}
+
+void MediaGeneration::step() {
+  if (progress_) progress_->stepIt();
+}
+
+MediaGeneration::Outcome MediaGeneration::end(Outcome outcome, int messageId, unsigned style) {
+  progress_.reset();
+  if (messageId) box(loadString(messageId), style);
+  return outcome;
+}
+
+MediaGeneration::Outcome MediaGeneration::runOnce(const MediaRequest& request) {
+  ++runs_;
+  destination_ = withTrailingSeparator(request.destination);
+  progress_ = std::make_unique<ProgressDialog>(owner_);
+  progress_->show();
+  bool failed = false;
+  try {
+    if (request.copyTool) {
+      std::optional<QString> tool = dosToolFromProductKey();
+      if (!tool) tool = existingFile(request.chosenToolPath);
+      if (!tool)
+        failed = true;
+      else if (!copyOne(*tool, QString::fromLatin1(kDosToolName)))
+        failed = true;
+    } else if (seams_.probe.check(destination_).state != MediaState::Ready) {
+      // Without a copy of its own the destination must be ready as it is.
+      return end(Outcome::Ended, IDS_DISK_ERROR, MB_ICONSTOP);
+    }
+    step();
+
+    QrnDoc* document = app_.document();
+    if (!document) return end(Outcome::Ended, IDS_ERROR_APP_CLOSE, MB_ICONSTOP);
+    CComPtr<IWorkspace> workspace = document->workspace();
+    if (!workspace) return end(Outcome::Ended);
+
+    CComPtr<IServer> server = app_.server();
+    LONG mask = 0;
+    if (request.bom) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_BOM);
+    if (request.cmos) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_CMOS);
+    if (request.envctl) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_ENVCTL);
+    if (request.smbios) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_SMBIOS);
+    if (request.splash) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_SPLASH);
+
+    const CComBSTR folder = toBstr(destination_), prefix = toBstr(request.prefix);
+    check(workspace->DumpIniToFloppy(folder, prefix, mask));
+    step();
+    if (request.createBatch) {
+      check(workspace->ModifyAutoexecBatFile(folder));
+      const CComBSTR biosName = toBstr(request.optionsShown ? request.biosName : QString());
+      check(workspace->DumpBatchToFloppy(folder, prefix, biosName, mask, request.optionsShown ? request.commandMask : 0));
+    }
+    step();
+
+    if (!copyOptionsFiles(request)) failed = true;
+  } catch (const ComError&) {
+    progress_.reset();
+    box(loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+    app_.postClose();
+    return Outcome::Ended;
+  }
+  if (failed) return end(Outcome::Failed, IDS_COPY_FLOPPY_FAILED, MB_ICONSTOP);
+  return end(Outcome::Succeeded, IDS_FILES_COPIED, MB_ICONINFORMATION);
+}
+
+bool MediaGeneration::copyOptionsFiles(const MediaRequest& request) {
+  if (!request.optionsShown) {
+    for (int i = 0; i < 4; ++i) step();
+    return true;
+  }
+  bool ok = true;
+  if (request.copyUtility && !request.utilityPath.isEmpty()) ok = copyOne(request.utilityPath, request.utilityName);
+  step();
+  if (request.copyBios && !request.biosPath.isEmpty() && !copyFlashImage(request)) ok = false;
+  step();
+  step();
+  return ok;
+}
+
+bool MediaGeneration::copyFlashImage(const MediaRequest& request) {
+  const QString source = existingFile(request.biosPath).value_or(request.biosPath);
+  if (!copyOne(source, request.biosName)) {
+    box(formatText(loadString(IDS_FAILURE_COPYING_BIOS), {request.biosPath}), MB_ICONSTOP);
+    return false;
+  }
+  if (!GenerateFloppyOptionsPage::isFlexAvailable(app_, owner_)) return true;
+
+  BiosFileUtil chain;
+  chain.ReadPartChain(std::filesystem::path(nativePath(std::string_view(source.toStdString()))));
+  const QString folder = folderOf(source);
+  bool ok = true;
+  for (const std::string& stored : chain.partNames()) {
+    const QString name = partNameText(stored);
+    if (name.isEmpty()) {
+      box(loadString(IDS_INVALID_BIOS_NO_COPY), MB_ICONSTOP);
+      return false;
+    }
+    const auto part = existingFileIn(folder, name);
+    if (!part) {
+      box(formatText(loadString(IDS_MISSING_BIOS_FILE), {folder + name}), MB_ICONSTOP);
+      ok = false;
+      continue;
+    }
+    if (!copyOne(*part, name)) {
+      box(formatText(loadString(IDS_FAILURE_COPYING_BIOS), {name}), MB_ICONSTOP);
+      ok = false;
+    }
+  }
+  // A chain that ends anywhere but at a last part leaves the image incomplete on the medium.
+  switch (chain.chainEnd()) {
+    case BiosFileUtil::ChainEnd::Complete:
+      return ok;
+    case BiosFileUtil::ChainEnd::MissingPart:
+      return false;
+    case BiosFileUtil::ChainEnd::Unreadable:
+    case BiosFileUtil::ChainEnd::RefusedName:
+      box(loadString(IDS_INVALID_BIOS_NO_COPY), MB_ICONSTOP);
+      return false;
+  }
+  return false;
+}
+
+bool MediaGeneration::copyOne(const QString& source, const QString& targetName) {
+  const MediaCheck media = seams_.probe.check(destination_);
+  if (media.state == MediaState::Unrecognized) {
+    seams_.formatter.offerFormat(owner_, destination_);
+  } else if (media.state == MediaState::NotReady) {
+    const int answer = box(loadString(IDS_DISK_NOT_DETECTED), MB_RETRYCANCEL | MB_ICONWARNING);
+    throw answer == IDRETRY ? Interrupt::Retry : Interrupt::Cancel;
+  }
+  const QString target = destination_ + targetName;
+  if (QFileInfo::exists(target)) {
+    const int answer = box(formatText(loadString(IDS_FILE_EXISTS_OVERWRITE), {target}),
+                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, loadString(IDS_CONFIRM_FILE_REPLACE));
+    // A kept file counts as copied.
+    if (answer != IDYES) return true;
+  }
+  const CopyResult result = copyMediaFile(source, target);
+  if (result.ok()) return true;
+  box(formatText(loadString(copyFailureMessageId(result)), {source, target}), MB_ICONSTOP);
+  return false;
+}
+
+}  // namespace qrn::gui

@@ -1,0 +1,369 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdlib>
+#include <functional>
+#include <set>
+
+#include "MediaFixture.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+#include "gui/common/TextFormat.h"
+#include "gui/frame/CommandIds.h"
+#include "gui/frame/MainWindow.h"
+#include "gui/output/media/GenerateFloppyFilesPage.h"
+#include "gui/output/media/GenerateFloppyOptionsPage.h"
+#include "gui/output/media/MediaTools.h"
+#include "gui/output/media/ProgressDialog.h"
+#include "server/typelib/SubsystemMask.h"
+
+namespace gui_test {
+namespace {
+
+using namespace qrn::gui;
+using Options = GenerateFloppyOptionsPage;
+using Files = GenerateFloppyFilesPage;
+using Outcome = MediaGeneration::Outcome;
+using FileMap = std::map<std::string, std::vector<std::uint8_t>>;
+
+class MediaRunTest : public MediaFixture {
+ protected:
+  void open(Release kind, bool realProbe = true) {
+    map = openWorkspace(kind);
+    makeSheet(realProbe);
+    chooseDestination();
+  }
+  std::filesystem::path releaseFolder() const { return std::filesystem::path(map.toStdString()).parent_path(); }
+  QString release(const std::string& file) const { return qstr(releaseFolder() / file); }
+  void expectBox(int id, unsigned style) { prompter.expectBox(loadString(id), style); }
+  std::set<std::string> names() const {
+    std::set<std::string> out;
+    for (const auto& [name, bytes] : destinationFiles()) out.insert(name);
+    return out;
+  }
+  QString target(const std::string& name) const { return qstr(destination) + "/" + QString::fromStdString(name); }
+  bool progressShown() const { return !sheet->findChildren<ProgressDialog*>().isEmpty(); }
+
+  QString map;
+};
+
+class RunTableTest;
+
+// What the options page is given before OK, and what the destination then holds.
+struct RunCase {
+  const char* name;
+  Release release;
+  std::function<void(RunTableTest&)> arrange;  // null: the Options tab is never shown
+  std::set<std::string> copied;                // beside the DOS tool and the server's files
+  QString prefix;
+  QString biosName;
+  LONG commandMask;
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
+class RunTableTest : public MediaRunTest, public ::testing::WithParamInterface<RunCase> {
+ public:
+  void withUtilityAndImage() {
+    writeFile(releaseFolder() / "ombrel.exe", fillBytes(2000, 9));
+    showOptions();
+    control<QCheckBox>(Options::kCopyUtilityId)->click();
+    chooseBiosFile(release("release.bio"));
+  }
+  void withCommands(bool logging, bool report) {
+    showOptions();
+    if (logging) control<QCheckBox>(Options::kLoggingId)->click();
+    if (report) control<QCheckBox>(Options::kReportId)->click();
+  }
+};
+
+TEST_P(RunTableTest, FillsTheDestination) {
+  const RunCase& c = GetParam();
+  open(c.release);
+  if (c.arrange) c.arrange(*this);
+  expectBox(IDS_FILES_COPIED, MB_ICONINFORMATION);
+  pressOk();
+  EXPECT_EQ(sheet->outcome(), Outcome::Succeeded);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_FALSE(progressShown());
+
+  FileMap files = destinationFiles();
+  EXPECT_EQ(files["quarnex.exe"], dosTool);
+  files.erase("quarnex.exe");
+  for (const std::string& name : c.copied) {
+    const auto source = qrn::gui::existingFileIn(qstr(releaseFolder()), QString::fromStdString(name));
+    ASSERT_TRUE(source) << name;
+    EXPECT_EQ(files[name], bytesOf(source->toStdString())) << name;
+    files.erase(name);
+  }
+  const FileMap server =
+      serverOutput(c.prefix, c.biosName, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS, c.commandMask, true);
+  EXPECT_EQ(files, server);
+  EXPECT_TRUE(server.contains(c.prefix.toStdString() + ".ini"));
+  EXPECT_TRUE(server.contains("qrn.bat"));
+  EXPECT_TRUE(server.contains("autoexec.bat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunTableTest,
+    ::testing::Values(
+        RunCase{"OptionsNeverShown", Release::Plain, nullptr, {}, "qUarnex", "", 0},
+        RunCase{"BiosFileAndUtility", Release::Plain, [](RunTableTest& t) { t.withUtilityAndImage(); },
+                {"ombrel.exe", "release.bio"}, "qUarnex", "release.bio", 0},
+        RunCase{"ModulesReleaseInThreeParts", Release::ModulesPartChain,
+                [](RunTableTest& t) { t.withUtilityAndImage(); },
+                {"ombrel.exe", "release.bio", "RELEASE_2.BIO", "RELEASE_3.BIO"}, "qUarnex", "release.bio", 0},
+        RunCase{"PlainReleaseWithAChainCopiesTheFirstFileOnly", Release::PlainPartChain,
+                [](RunTableTest& t) { t.withUtilityAndImage(); },
+                {"ombrel.exe", "release.bio"}, "qUarnex", "release.bio", 0},
+        RunCase{"LoggingAndReport", Release::Plain,
+                [](RunTableTest& t) { t.withCommands(true, true); },
+                {}, "qUarnex", "", Options::kCommandLog | Options::kCommandReport},
+        RunCase{"LoggingOnly", Release::Plain,
+                [](RunTableTest& t) { t.withCommands(true, false); },
+                {}, "qUarnex", "", Options::kCommandLog}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A destination that is not there at the first check and appears once the prompt was answered.
+class InsertingProbe : public PosixMediaProbe {
+ public:
+  explicit InsertingProbe(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  MediaCheck check(const QString& folder) override {
+    const MediaCheck answer = PosixMediaProbe::check(folder);
+    if (answer.state == MediaState::NotReady) std::filesystem::create_directories(folder_);
+    return answer;
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+TEST_F(MediaRunTest, RetryAfterTheFolderAppearsGivesOneCompleteRun) {
+  openWorkspace(Release::Plain);
+  std::filesystem::remove_all(destination);
+  InsertingProbe inserting(destination);
+  sheet = std::make_unique<GenerateFloppyPropertySheet>(*app, MediaSeams{inserting, formatter});
+  sheet->show();
+  chooseDestination();
+  prompter.expectBox(loadString(IDS_DISK_NOT_DETECTED), MB_RETRYCANCEL | MB_ICONWARNING, IDRETRY);
+  expectBox(IDS_FILES_COPIED, MB_ICONINFORMATION);
+  pressOk();
+  EXPECT_EQ(sheet->outcome(), Outcome::Succeeded);
+  EXPECT_EQ(prompter.boxTexts().size(), 2u);
+  EXPECT_EQ(names(), (std::set<std::string>{"quarnex.exe", "qUarnex.ini", "qrn.bat", "autoexec.bat"}));
+  EXPECT_FALSE(progressShown());
+}
+
+TEST_F(MediaRunTest, CancelAtTheDiskPromptEndsWithoutAMessage) {
+  open(Release::Plain);
+  std::filesystem::remove_all(destination);
+  prompter.expectBox(loadString(IDS_DISK_NOT_DETECTED), MB_RETRYCANCEL | MB_ICONWARNING, IDCANCEL);
+  pressOk();
+  EXPECT_EQ(sheet->outcome(), Outcome::Cancelled);
+  EXPECT_EQ(prompter.boxTexts().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(destination));
+  EXPECT_FALSE(progressShown());
+}
+
+TEST_F(MediaRunTest, AnUnformattedMediumIsOfferedToTheFormatterAndTheCopyGoesOn) {
+  open(Release::Plain, false);
+  probe.checks = {{MediaState::Unrecognized, EIO}};
+  expectBox(IDS_FILES_COPIED, MB_ICONINFORMATION);
+  pressOk();
+  EXPECT_EQ(formatter.offered, (std::vector<QString>{qstr(destination) + "/"}));
+  EXPECT_TRUE(names().contains("quarnex.exe"));
+}
+
+TEST_F(MediaRunTest, ThePromptingFormatterOnlyTellsTheUser) {
+  PromptingMediaFormatter prompting(prompter);
+  prompter.expectBox(PromptingMediaFormatter::text("/mnt/a/"), MB_OK | MB_ICONINFORMATION);
+  prompting.offerFormat(nullptr, "/mnt/a/");
+}
+
+struct ExistingCase {
+  const char* name;
+  int answer;
+  bool replaced;
+};
+
+void PrintTo(const ExistingCase& c, std::ostream* out) { *out << c.name; }
+
+class ExistingTargetTest : public MediaRunTest, public ::testing::WithParamInterface<ExistingCase> {};
+
+TEST_P(ExistingTargetTest, AsksBeforeReplacingAndEitherAnswerSucceeds) {
+  open(Release::Plain);
+  const auto old = fillBytes(50, 8);
+  writeFile(destination / "quarnex.exe", old);
+  prompter.expectBox(formatText(loadString(IDS_FILE_EXISTS_OVERWRITE), {target("quarnex.exe")}),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, GetParam().answer,
+                     loadString(IDS_CONFIRM_FILE_REPLACE));
+  expectBox(IDS_FILES_COPIED, MB_ICONINFORMATION);
+  pressOk();
+  EXPECT_EQ(destinationFiles()["quarnex.exe"], GetParam().replaced ? dosTool : old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ExistingTargetTest,
+                         ::testing::Values(ExistingCase{"NoKeepsIt", IDNO, false},
+                                           ExistingCase{"YesReplacesIt", IDYES, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MediaRunTest, WithoutTheToolAnEmptyDestinationSucceeds) {
+  open(Release::Plain);
+  control<QCheckBox>(Files::kCopyToolId)->click();
+  expectBox(IDS_FILES_COPIED, MB_ICONINFORMATION);
+  pressOk();
+  EXPECT_EQ(names(), (std::set<std::string>{"qUarnex.ini", "qrn.bat", "autoexec.bat"}));
+}
+
+struct RefusedCase {
+  const char* name;
+  MediaState state;
+  int error;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedDestinationTest : public MediaRunTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedDestinationTest, WithoutTheToolAnyProbeErrorShows205AndWritesNothing) {
+  open(Release::Plain, false);
+  control<QCheckBox>(Files::kCopyToolId)->click();
+  probe.checks = {{GetParam().state, GetParam().error}};
+  expectBox(IDS_DISK_ERROR, MB_ICONSTOP);
+  pressOk();
+  EXPECT_EQ(sheet->outcome(), Outcome::Ended);
+  EXPECT_TRUE(names().empty());
+  EXPECT_FALSE(progressShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, RefusedDestinationTest,
+                         ::testing::Values(RefusedCase{"AnotherError", MediaState::Failed, EIO},
+                                           RefusedCase{"NotReady", MediaState::NotReady, ENOENT},
+                                           RefusedCase{"Unrecognized", MediaState::Unrecognized, EIO}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MediaRunTest, AnotherErrorWithTheToolLetsTheCopyFailWithItsOwnMessage) {
+  open(Release::Plain, false);
+  probe.checks = {{MediaState::Failed, EIO}};
+  std::filesystem::remove_all(destination);
+  const QString source = qstr(dosFolder / "QUARNEX.EXE");
+  prompter.expectBox(formatText(loadString(IDS_COPY_NO_DRIVE), {source, target("quarnex.exe")}), MB_ICONSTOP);
+  // The server's files cannot be written either: the program closes.
+  prompter.expectBox(loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+  pressOk();
+  EXPECT_EQ(sheet->outcome(), Outcome::Ended);
+}
+
+TEST_F(MediaRunTest, AToolGoneBeforeOkFailsTheRunButWritesTheRest) {
+  open(Release::Plain);
+  std::filesystem::remove(dosFolder / "QUARNEX.EXE");
+  expectBox(IDS_COPY_FLOPPY_FAILED, MB_ICONSTOP);
+  pressOk();
+  EXPECT_EQ(sheet->outcome(), Outcome::Failed);
+  EXPECT_EQ(names(), (std::set<std::string>{"qUarnex.ini", "qrn.bat", "autoexec.bat"}));
+}
+
+TEST_F(MediaRunTest, AMissingPartIsReportedAndFailsTheRun) {
+  open(Release::ModulesMissingPart);
+  showOptions();
+  chooseBiosFile(release("release.bio"));
+  prompter.expectBox(formatText(loadString(IDS_MISSING_BIOS_FILE), {qstr(releaseFolder()) + "/RELEASE_2.BIO"}),
+                     MB_ICONSTOP);
+  expectBox(IDS_COPY_FLOPPY_FAILED, MB_ICONSTOP);
+  pressOk();
+  EXPECT_EQ(sheet->outcome(), Outcome::Failed);
+  EXPECT_TRUE(names().contains("release.bio"));
+}
+
+TEST_F(MediaRunTest, AForeignPartNameIsRefusedAndFailsTheRun) {
+  open(Release::ModulesForeignPart);
+  showOptions();
+  chooseBiosFile(release("release.bio"));
+  expectBox(IDS_INVALID_BIOS_NO_COPY, MB_ICONSTOP);
+  expectBox(IDS_COPY_FLOPPY_FAILED, MB_ICONSTOP);
+  pressOk();
+  EXPECT_EQ(sheet->outcome(), Outcome::Failed);
+  EXPECT_FALSE(names().contains("other_2.bio"));
+  EXPECT_FALSE(names().contains("OTHER_2.BIO"));
+}
+
+TEST_F(MediaRunTest, AToolOutsideTheProductKeyIsAskedForAndCopied) {
+  const auto empty = folder() / "no tools";
+  std::filesystem::create_directories(empty);
+  setDosLocation(qstr(empty));
+  open(Release::Plain);
+  auto* copyTool = control<QCheckBox>(Files::kCopyToolId);
+  EXPECT_FALSE(copyTool->isChecked());
+  EXPECT_TRUE(copyTool->isEnabled());
+
+  prompter.expectFolder(qstr(empty));
+  prompter.expectBox("Quarnex.exe not found in the specified directory", MB_ICONEXCLAMATION);
+  copyTool->click();
+  EXPECT_FALSE(copyTool->isChecked());
+
+  prompter.expectFolder(qstr(dosFolder));
+  copyTool->click();
+  EXPECT_TRUE(copyTool->isChecked());
+  EXPECT_EQ(prompter.asked().back().text, loadString(IDS_LOCATE_CONFIG_TOOL));
+  expectBox(IDS_FILES_COPIED, MB_ICONINFORMATION);
+  pressOk();
+  EXPECT_EQ(destinationFiles()["quarnex.exe"], dosTool);
+}
+
+TEST_F(MediaRunTest, TheDestinationStartsInTheHomeFolderWithoutAMountedVolume) {
+  const char* user = std::getenv("USER");
+  const std::string saved = user ? user : "";
+  setenv("USER", "qrn-media-test-nobody", 1);
+  openWorkspace(Release::Plain);
+  makeSheet();
+  const QString home = QDir::homePath();
+  EXPECT_EQ(sheet->filesPage().destination(), home + "/");
+  EXPECT_EQ(control<QLineEdit>(Files::kDestinationId)->text(), home + "/");
+  if (saved.empty())
+    unsetenv("USER");
+  else
+    setenv("USER", saved.c_str(), 1);
+}
+
+TEST_F(MediaRunTest, WithoutABatchFileTheDisabledComponentsStillCountInTheIni) {
+  open(Release::Plain);
+  control<QCheckBox>(Files::kCreateBatchId)->click();
+  EXPECT_FALSE(control<QCheckBox>(Files::kSetupId)->isEnabled());
+  EXPECT_TRUE(control<QCheckBox>(Files::kSetupId)->isChecked());
+  expectBox(IDS_FILES_COPIED, MB_ICONINFORMATION);
+  pressOk();
+  FileMap files = destinationFiles();
+  files.erase("quarnex.exe");
+  EXPECT_EQ(files, serverOutput("qUarnex", "", SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS, 0, false));
+  EXPECT_FALSE(files.contains("qrn.bat"));
+}
+
+TEST_F(MediaRunTest, WithoutADocumentTheFilesPageShowsErrorOccurred) {
+  ASSERT_TRUE(start());
+  prompter.expectBox("Error Occurred", MB_ICONSTOP);
+  makeSheet();
+  EXPECT_FALSE(control<QCheckBox>(Files::kCreateBatchId)->isEnabled());
+  EXPECT_FALSE(control<QCheckBox>(Files::kSetupId)->isEnabled());
+}
+
+TEST_F(MediaRunTest, TheProgressBarRunsFromZeroToSeven) {
+  ProgressDialog progress;
+  for (int i = 0; i < 9; ++i) progress.stepIt();
+  EXPECT_EQ(progress.position(), ProgressDialog::kSteps);
+  EXPECT_EQ(progress.findChild<QWidget*>("1116") != nullptr, true);
+}
+
+TEST_F(MediaRunTest, GenerateMediaIsACommandOfTheOpenWorkspace) {
+  openWorkspace(Release::Plain);
+  for (int command : {ID_GENERATE_MEDIA, ID_GENERATE_MEDIA_TB}) {
+    dialogs.expectDialogCancelled("qrn::gui::GenerateFloppyPropertySheet");
+    app->mainWindow()->action(command)->trigger();
+  }
+  dialogs.verifyAllRun();
+}
+
+}  // namespace
+}  // namespace gui_test
