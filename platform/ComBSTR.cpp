@@ -176,20 +176,29 @@ HRESULT CComBSTR::ReadFromStream(IStream* pStream) {
     return S_OK;
   }
   if (count < 2) return E_FAIL;
-  // Read in slices so that a hostile count over a short stream allocates little.
-  std::vector<std::uint8_t> bytes;
-  constexpr std::uint32_t kSlice = 64 * 1024;
-  while (bytes.size() < count) {
-    const std::uint32_t want = std::min<std::uint32_t>(kSlice, count - static_cast<std::uint32_t>(bytes.size()));
-    const std::size_t at = bytes.size();
-    bytes.resize(at + want);
-    hr = readExact(pStream, bytes.data() + at, want);
+  // Short texts, the most of a record, are read on the stack.
+  std::uint8_t small[512];
+  std::vector<std::uint8_t> large;
+  const std::uint8_t* bytes = small;
+  if (count <= sizeof small) {
+    hr = readExact(pStream, small, count);
     if (FAILED(hr)) return hr;
+  } else {
+    // In slices, so that a hostile count over a short stream allocates little.
+    constexpr std::uint32_t kSlice = 64 * 1024;
+    while (large.size() < count) {
+      const std::uint32_t want = std::min<std::uint32_t>(kSlice, count - static_cast<std::uint32_t>(large.size()));
+      const std::size_t at = large.size();
+      large.resize(at + want);
+      hr = readExact(pStream, large.data() + at, want);
+      if (FAILED(hr)) return hr;
+    }
+    bytes = large.data();
   }
   const UINT textBytes = count - 2;
   BSTR text = SysAllocStringByteLen(nullptr, textBytes);
   if (!text) return E_OUTOFMEMORY;
-  ByteCursor cursor(bytes.data(), textBytes);
+  ByteCursor cursor(bytes, textBytes);
   for (UINT i = 0; i < textBytes / 2; ++i) {
     std::uint16_t unit = 0;
     cursor.u16le(unit);
