@@ -41,10 +41,11 @@ HRESULT CompoundDocument::commit() {
   int error = 0;
   const auto write = [&](int fd, int& writeError) {
     written = writeCompoundFile(*root_, fd);
-    writeError = EIO;  // unused: `written` carries the failure
+    writeError = EIO;  // `written` says what failed
     return SUCCEEDED(written);
   };
-  if (!replaceFileWriting(path_, write, error)) return FAILED(written) ? written : storageErrorFromErrno(error);
+  if (!replaceFileWriting(path_, write, error))
+    return FAILED(written) ? written : storageErrorFromErrno(error);
   changed_ = false;
   committed_.reset();
   return S_OK;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "platform/CompoundLayout.h"
 #include "platform/PosixFile.h"
@@ -114,6 +115,21 @@ bool writeStorage(GsfOutfile* target, const CompoundElement& source) {
   }
   return true;
 }
+
+// The tree as a compound file through libgsf into `file`.
+bool writeThrough(std::FILE* file, const CompoundElement& root) {
+  GsfRef<GsfOutput> output(gsf_output_stdio_new_FILE("", file, TRUE));
+  if (!output) return false;
+  bool ok = false;
+  GsfRef<GsfOutfile> compound(gsf_outfile_msole_new(output.get()));
+  if (compound) {
+    ok = setClass(GSF_OUTPUT(compound.get()), root.clsid) && writeStorage(compound.get(), root);
+    ok = gsf_output_close(GSF_OUTPUT(compound.get())) && ok;
+  }
+  // Closing the compound file closes its sink too, which flushes it.
+  if (!gsf_output_is_closed(output.get())) ok = gsf_output_close(output.get()) && ok;
+  return ok;
+}
 }  // namespace
 
 bool hasCompoundSignature(const std::vector<BYTE>& bytes) {
@@ -142,20 +158,13 @@ HRESULT writeCompoundFile(const CompoundElement& root, int fd) {
   FileSink sink{fd};
   std::FILE* file = fopencookie(&sink, "w", cookie_io_functions_t{nullptr, writeToSink, seekSink, nullptr});
   if (!file) return E_OUTOFMEMORY;
-  bool ok = false;
-  {
-    GsfRef<GsfOutput> output(gsf_output_stdio_new_FILE("", file, TRUE));
-    if (output) {
-      GsfRef<GsfOutfile> compound(gsf_outfile_msole_new(output.get()));
-      if (compound) {
-        ok = setClass(GSF_OUTPUT(compound.get()), root.clsid) && writeStorage(compound.get(), root);
-        ok = gsf_output_close(GSF_OUTPUT(compound.get())) && ok;
-      }
-      // Closing the compound file closes its sink too, which flushes it.
-      if (!gsf_output_is_closed(output.get())) ok = gsf_output_close(output.get()) && ok;
-    }
+  HRESULT hr = S_OK;
+  try {
+    hr = writeThrough(file, root) ? S_OK : STG_E_WRITEFAULT;
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;  // the file is still closed below
   }
-  ok = std::fclose(file) == 0 && ok;
-  if (sink.error) return storageErrorFromErrno(sink.error);
-  return ok ? S_OK : STG_E_WRITEFAULT;
+  if (std::fclose(file) != 0 && SUCCEEDED(hr)) hr = STG_E_WRITEFAULT;
+  if (sink.error && hr != E_OUTOFMEMORY) hr = storageErrorFromErrno(sink.error);
+  return hr;
 }

@@ -205,7 +205,8 @@ FileWriter writerOf(std::string_view bytes) {
 }  // namespace
 
 bool replaceFile(const std::string& path, const std::vector<BYTE>& bytes, int& error) {
-  return replaceFileWriting(path, writerOf({reinterpret_cast<const char*>(bytes.data()), bytes.size()}), error);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return replaceFileWriting(path, writerOf(text), error);
 }
 
 bool replaceFileWriting(const std::string& path, const FileWriter& write, int& error) {

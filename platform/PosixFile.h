@@ -60,7 +60,8 @@ int fileWriteRefusal(const std::string& path);
 bool replaceFile(const std::string& path, const std::vector<BYTE>& bytes, int& error);
 
 // Writes the content into the open temporary file `fd` from its start; false
-// with `error` (an errno value) when that fails. It must not close `fd`.
+// with `error` (an errno value) when that fails. It must neither close `fd`
+// nor throw.
 using FileWriter = std::function<bool(int fd, int& error)>;
 
 // As replaceFile, with the content written by `write` straight into the
