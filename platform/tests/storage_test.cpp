@@ -514,7 +514,9 @@ TEST_P(TransactedRevertAfterCommit, GoesBackToTheCommittedTree) {
     ASSERT_EQ(sub->SetClass(kSubClass), S_OK);
   }
   CComPtr<IStream> a;
-  if (GetParam().throughStream) ASSERT_EQ(root->OpenStream(u"a", nullptr, kReadWrite, 0, &a), S_OK);
+  if (GetParam().throughStream) {
+    ASSERT_EQ(root->OpenStream(u"a", nullptr, kReadWrite, 0, &a), S_OK);
+  }
   ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
