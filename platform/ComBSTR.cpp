@@ -140,15 +140,27 @@ int CComBSTR::compare(std::u16string_view a, std::u16string_view b) noexcept { r
 HRESULT CComBSTR::WriteToStream(IStream* pStream) const {
   if (!pStream) return E_POINTER;
   const std::uint32_t count = m_str ? ByteLength() + 2 : 0;
-  ByteWriter head;
-  head.u32le(count);
-  HRESULT hr = writeAll(pStream, head.data().data(), 4);
+  BYTE head[4];
+  for (int i = 0; i < 4; ++i) head[i] = static_cast<BYTE>(count >> (8 * i));
+  HRESULT hr = writeAll(pStream, head, sizeof head);
   if (FAILED(hr) || count == 0) return hr;
-  ByteWriter body;
-  for (UINT i = 0, n = Length(); i < n; ++i) body.u16le(m_str[i]);
-  if (ByteLength() & 1) body.u8(static_cast<std::uint8_t>(reinterpret_cast<const char*>(m_str)[ByteLength() - 1]));
-  body.u16le(0);
-  return writeAll(pStream, body.data().data(), static_cast<ULONG>(body.size()));
+  // Records hold thousands of short texts: those are put together on the stack.
+  BYTE small[512];
+  std::vector<BYTE> large;
+  BYTE* body = small;
+  if (count > sizeof small) {
+    large.resize(count);
+    body = large.data();
+  }
+  BYTE* out = body;
+  for (UINT i = 0, n = Length(); i < n; ++i) {
+    *out++ = static_cast<BYTE>(m_str[i]);
+    *out++ = static_cast<BYTE>(m_str[i] >> 8);
+  }
+  if (ByteLength() & 1) *out++ = static_cast<BYTE>(reinterpret_cast<const char*>(m_str)[ByteLength() - 1]);
+  *out++ = 0;
+  *out++ = 0;
+  return writeAll(pStream, body, count);
 }
 
 HRESULT CComBSTR::ReadFromStream(IStream* pStream) {
@@ -164,20 +176,29 @@ HRESULT CComBSTR::ReadFromStream(IStream* pStream) {
     return S_OK;
   }
   if (count < 2) return E_FAIL;
-  // Read in slices so that a hostile count over a short stream allocates little.
-  std::vector<std::uint8_t> bytes;
-  constexpr std::uint32_t kSlice = 64 * 1024;
-  while (bytes.size() < count) {
-    const std::uint32_t want = std::min<std::uint32_t>(kSlice, count - static_cast<std::uint32_t>(bytes.size()));
-    const std::size_t at = bytes.size();
-    bytes.resize(at + want);
-    hr = readExact(pStream, bytes.data() + at, want);
+  // Short texts, the most of a record, are read on the stack.
+  std::uint8_t small[512];
+  std::vector<std::uint8_t> large;
+  const std::uint8_t* bytes = small;
+  if (count <= sizeof small) {
+    hr = readExact(pStream, small, count);
     if (FAILED(hr)) return hr;
+  } else {
+    // In slices, so that a hostile count over a short stream allocates little.
+    constexpr std::uint32_t kSlice = 64 * 1024;
+    while (large.size() < count) {
+      const std::uint32_t want = std::min<std::uint32_t>(kSlice, count - static_cast<std::uint32_t>(large.size()));
+      const std::size_t at = large.size();
+      large.resize(at + want);
+      hr = readExact(pStream, large.data() + at, want);
+      if (FAILED(hr)) return hr;
+    }
+    bytes = large.data();
   }
   const UINT textBytes = count - 2;
   BSTR text = SysAllocStringByteLen(nullptr, textBytes);
   if (!text) return E_OUTOFMEMORY;
-  ByteCursor cursor(bytes.data(), textBytes);
+  ByteCursor cursor(bytes, textBytes);
   for (UINT i = 0; i < textBytes / 2; ++i) {
     std::uint16_t unit = 0;
     cursor.u16le(unit);

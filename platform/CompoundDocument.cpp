@@ -17,7 +17,6 @@ HRESULT CompoundDocument::create(std::string path, DWORD mode, std::shared_ptr<C
   out.reset(new CompoundDocument(std::move(path), mode));
   out->root_ = CompoundElement::makeStorage(u"Root Entry");
   out->changed_ = true;  // a new document is written even when nothing is put into it
-  if (out->transacted()) out->committed_ = out->root_->deepCopy();
   return S_OK;
 }
 
@@ -29,7 +28,6 @@ HRESULT CompoundDocument::open(std::string path, DWORD mode, std::shared_ptr<Com
   document->root_ = CompoundElement::makeStorage(u"Root Entry");
   const HRESULT hr = parseCompoundFile(bytes, *document->root_);
   if (FAILED(hr)) return hr;
-  if (document->transacted()) document->committed_ = document->root_->deepCopy();
   out = std::move(document);
   return S_OK;
 }
@@ -37,14 +35,24 @@ HRESULT CompoundDocument::open(std::string path, DWORD mode, std::shared_ptr<Com
 HRESULT CompoundDocument::commit() {
   if (closed_) return STG_E_REVERTED;
   if (!writable() || !changed_) return S_OK;
-  std::vector<BYTE> bytes;
-  const HRESULT hr = serializeCompoundFile(*root_, bytes);
-  if (FAILED(hr)) return hr;
+  // Written straight into the file that replaces the old one: no copy of the
+  // whole file is built in memory first.
+  HRESULT written = S_OK;
   int error = 0;
-  if (!replaceFile(path_, bytes, error)) return storageErrorFromErrno(error);
+  const auto write = [&](int fd, int& writeError) {
+    written = writeCompoundFile(*root_, fd);
+    writeError = EIO;  // `written` says what failed
+    return SUCCEEDED(written);
+  };
+  if (!replaceFileWriting(path_, write, error))
+    return FAILED(written) ? written : storageErrorFromErrno(error);
   changed_ = false;
-  if (transacted()) committed_ = root_->deepCopy();
+  committed_.reset();
   return S_OK;
+}
+
+void CompoundDocument::aboutToChange() {
+  if (!closed_ && transacted() && !committed_) committed_ = root_->deepCopy();
 }
 
 HRESULT CompoundDocument::flush() {
@@ -55,7 +63,9 @@ HRESULT CompoundDocument::flush() {
 HRESULT CompoundDocument::revert() {
   if (closed_) return STG_E_REVERTED;
   if (!transacted()) return S_OK;
-  root_ = committed_->deepCopy();
+  // A fresh tree either way: objects open on the old one are reverted and
+  // leave no open marks behind.
+  root_ = committed_ ? std::move(committed_) : root_->deepCopy();
   ++generation_;
   changed_ = false;
   return S_OK;

@@ -25,6 +25,9 @@ class CompoundDocument {
   unsigned generation() const { return generation_; }
   bool valid(unsigned generation) const { return !closed_ && generation == generation_; }
 
+  // Called before every change of the tree: transacted mode keeps the
+  // committed tree from then on.
+  void aboutToChange();
   void markChanged() { changed_ = true; }
   // The root's Commit: writes the file when it changed and answers a failure.
   HRESULT commit();
@@ -43,7 +46,9 @@ class CompoundDocument {
   std::string path_;
   DWORD mode_;
   std::shared_ptr<CompoundElement> root_;
-  std::shared_ptr<CompoundElement> committed_;  // transacted mode only
+  // Transacted mode only: the tree as last committed, or null while the tree
+  // is unchanged since, so that a commit just before the release copies nothing.
+  std::shared_ptr<CompoundElement> committed_;
   unsigned generation_ = 0;
   bool changed_ = false;
   bool closed_ = false;

@@ -2,9 +2,15 @@
 
 #include <gsf/gsf.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <memory>
+#include <new>
 
 #include "platform/CompoundLayout.h"
+#include "platform/PosixFile.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -56,6 +62,39 @@ void quietLibraryLog() {
   (void)installed;
 }
 
+// The temporary file under a stdio stream for libgsf, which writes the streams
+// straight through and seeks back for the header; the first failing write's
+// errno is kept, as libgsf only answers that something failed.
+struct FileSink {
+  int fd;
+  int error = 0;
+};
+
+ssize_t writeToSink(void* cookie, const char* data, std::size_t size) {
+  auto& sink = *static_cast<FileSink*>(cookie);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = ::write(sink.fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (!sink.error) sink.error = errno;
+      return 0;  // stdio's sign of a failed write
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(size);
+}
+
+int seekSink(void* cookie, off64_t* offset, int whence) {
+  auto& sink = *static_cast<FileSink*>(cookie);
+  const off_t position = ::lseek(sink.fd, static_cast<off_t>(*offset), whence);
+  if (position < 0) {
+    if (!sink.error) sink.error = errno;
+    return -1;
+  }
+  *offset = position;
+  return 0;
+}
+
 bool setClass(GsfOutput* storage, const CLSID& clsid) {
   if (clsid == CLSID_NULL) return true;
   BYTE bytes[16];
@@ -75,6 +114,21 @@ bool writeStorage(GsfOutfile* target, const CompoundElement& source) {
     if (!ok) return false;
   }
   return true;
+}
+
+// The tree as a compound file through libgsf into `file`.
+bool writeThrough(std::FILE* file, const CompoundElement& root) {
+  GsfRef<GsfOutput> output(gsf_output_stdio_new_FILE("", file, TRUE));
+  if (!output) return false;
+  bool ok = false;
+  GsfRef<GsfOutfile> compound(gsf_outfile_msole_new(output.get()));
+  if (compound) {
+    ok = setClass(GSF_OUTPUT(compound.get()), root.clsid) && writeStorage(compound.get(), root);
+    ok = gsf_output_close(GSF_OUTPUT(compound.get())) && ok;
+  }
+  // Closing the compound file closes its sink too, which flushes it.
+  if (!gsf_output_is_closed(output.get())) ok = gsf_output_close(output.get()) && ok;
+  return ok;
 }
 }  // namespace
 
@@ -100,20 +154,17 @@ HRESULT parseCompoundFile(const std::vector<BYTE>& bytes, CompoundElement& root)
   return readStorage(file.get(), root);
 }
 
-HRESULT serializeCompoundFile(const CompoundElement& root, std::vector<BYTE>& bytes) {
-  GsfRef<GsfOutput> sink(gsf_output_memory_new());
-  if (!sink) return E_OUTOFMEMORY;
-  bool ok = false;
-  {
-    GsfRef<GsfOutfile> file(gsf_outfile_msole_new(sink.get()));
-    if (!file) return E_OUTOFMEMORY;
-    ok = setClass(GSF_OUTPUT(file.get()), root.clsid) && writeStorage(file.get(), root);
-    ok = gsf_output_close(GSF_OUTPUT(file.get())) && ok;
+HRESULT writeCompoundFile(const CompoundElement& root, int fd) {
+  FileSink sink{fd};
+  std::FILE* file = fopencookie(&sink, "w", cookie_io_functions_t{nullptr, writeToSink, seekSink, nullptr});
+  if (!file) return E_OUTOFMEMORY;
+  HRESULT hr = S_OK;
+  try {
+    hr = writeThrough(file, root) ? S_OK : STG_E_WRITEFAULT;
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;  // the file is still closed below
   }
-  if (!ok) return STG_E_WRITEFAULT;
-  const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-  const gsf_off_t size = gsf_output_size(sink.get());
-  if (!data || size < 0) return STG_E_WRITEFAULT;
-  bytes.assign(data, data + size);
-  return S_OK;
+  if (std::fclose(file) != 0 && SUCCEEDED(hr)) hr = STG_E_WRITEFAULT;
+  if (sink.error && hr != E_OUTOFMEMORY) hr = storageErrorFromErrno(sink.error);
+  return hr;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The compound file format, through libgsf: a whole file's bytes to an element
-// tree and back.
+// tree, and a tree into a file.
 
 #include <vector>
 
@@ -14,4 +14,6 @@ bool hasCompoundSignature(const std::vector<BYTE>& bytes);
 // for a damaged one; `root` receives the root storage's content.
 HRESULT parseCompoundFile(const std::vector<BYTE>& bytes, CompoundElement& root);
 
-HRESULT serializeCompoundFile(const CompoundElement& root, std::vector<BYTE>& bytes);
+// Writes the tree as a compound file into the open, empty file `fd`, leaving
+// it open; a failed write answers the storage code of its errno.
+HRESULT writeCompoundFile(const CompoundElement& root, int fd);

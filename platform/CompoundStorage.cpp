@@ -41,6 +41,7 @@ class ElementBytes final : public StreamBytes {
     return document_->valid(generation_) && !element_->removed ? &element_->data : nullptr;
   }
   bool writable() const override { return writeAccess(mode_); }
+  void changing() override { document_->aboutToChange(); }
   void changed() override { document_->markChanged(); }
   HRESULT commit() override { return document_->flush(); }
   std::u16string name() const override { return element_->name; }
@@ -104,7 +105,10 @@ HRESULT CompoundStorage::usable() const {
 HRESULT CompoundStorage::changeable() const {
   const HRESULT hr = usable();
   if (FAILED(hr)) return hr;
-  return writable() ? S_OK : STG_E_ACCESSDENIED;
+  if (!writable()) return STG_E_ACCESSDENIED;
+  // Every change of the tree through a storage passes here first.
+  document_->aboutToChange();
+  return S_OK;
 }
 
 HRESULT CompoundStorage::checkChild(const OLECHAR* name, DWORD mode, bool creating) const {

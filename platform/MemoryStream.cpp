@@ -54,6 +54,7 @@ HRESULT MemoryStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
   if (!data) return STG_E_REVERTED;
   if (!bytes_->writable()) return STG_E_ACCESSDENIED;
   if (cb == 0) return S_OK;
+  bytes_->changing();
   if (!ensureSize(*data, position_ + cb)) return STG_E_MEDIUMFULL;
   std::memcpy(data->data() + position_, pv, cb);
   position_ += cb;
@@ -88,6 +89,7 @@ HRESULT MemoryStream::SetSize(ULARGE_INTEGER libNewSize) {
   if (!data) return STG_E_REVERTED;
   if (!bytes_->writable()) return STG_E_ACCESSDENIED;
   if (libNewSize.QuadPart > kMaxSize) return STG_E_INVALIDFUNCTION;
+  bytes_->changing();
   try {
     data->resize(static_cast<std::size_t>(libNewSize.QuadPart), 0);
   } catch (const std::bad_alloc&) {

@@ -120,6 +120,7 @@ class IPersistStreamInitImpl : public IPersistStreamInit {
   HRESULT IPersistStreamInit_Save(IStream* pStm, BOOL fClearDirty, const ATL_PROPMAP_ENTRY* map) {
     if (!pStm) return E_POINTER;
     ByteWriter block;
+    block.data().reserve(propertyBlockSize(map));
     block.u32le(kPropertyBlockVersion);
     for (const ATL_PROPMAP_ENTRY* entry = map; entry && entry->szDesc; ++entry) {
       const std::size_t at = block.size();

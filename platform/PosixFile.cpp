@@ -167,15 +167,18 @@ mode_t defaultFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-// Fills the open temporary file, gives it the mode of the file it replaces
-// and renames it over that file. Closes `fd`; removes the temporary on failure.
-bool finishReplacement(int fd, const std::string& temporary, const std::string& path, std::string_view bytes,
+// Fills the open temporary file through `write`, gives it the mode of the file
+// it replaces and renames it over that file. Closes `fd`; removes the
+// temporary on failure.
+bool finishReplacement(int fd, const std::string& temporary, const std::string& path, const FileWriter& write,
                        mode_t newFileMode, int& error) {
   struct stat old {};
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode;
-  bool ok = writeFully(fd, reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()) &&
-            ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  if (!ok) error = errno;
+  bool ok = write(fd, error);
+  if (ok && !(::fchmod(fd, mode) == 0 && ::fsync(fd) == 0)) {
+    error = errno;
+    ok = false;
+  }
   if (::close(fd) != 0 && ok) {
     error = errno;
     ok = false;
@@ -191,9 +194,22 @@ bool finishReplacement(int fd, const std::string& temporary, const std::string& 
   syncFolder(folderOf(path));  // the rename itself must reach the disk
   return true;
 }
+
+FileWriter writerOf(std::string_view bytes) {
+  return [bytes](int fd, int& error) {
+    if (writeFully(fd, reinterpret_cast<const BYTE*>(bytes.data()), bytes.size())) return true;
+    error = errno;
+    return false;
+  };
+}
 }  // namespace
 
 bool replaceFile(const std::string& path, const std::vector<BYTE>& bytes, int& error) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return replaceFileWriting(path, writerOf(text), error);
+}
+
+bool replaceFileWriting(const std::string& path, const FileWriter& write, int& error) {
   std::string file;
   if (!resolveLinks(path, file, error)) return false;
   std::string temporary = folderOf(file) + "/.qrn-save-XXXXXX";
@@ -202,8 +218,7 @@ bool replaceFile(const std::string& path, const std::vector<BYTE>& bytes, int& e
     error = errno;
     return false;
   }
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return finishReplacement(fd, temporary, file, text, defaultFileMode(), error);
+  return finishReplacement(fd, temporary, file, write, defaultFileMode(), error);
 }
 
 bool replaceFileThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
@@ -213,5 +228,5 @@ bool replaceFileThrough(const std::string& path, const std::string& temporary, s
     error = errno;
     return false;
   }
-  return finishReplacement(fd, temporary, path, bytes, newFileMode, error);
+  return finishReplacement(fd, temporary, path, writerOf(bytes), newFileMode, error);
 }

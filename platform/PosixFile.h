@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,15 @@ int fileWriteRefusal(const std::string& path);
 // removed and the old file (if any) is left as it was. Keeps an existing
 // file's permissions; a new file gets 0666 less the umask.
 bool replaceFile(const std::string& path, const std::vector<BYTE>& bytes, int& error);
+
+// Writes the content into the open temporary file `fd` from its start; false
+// with `error` (an errno value) when that fails. It must neither close `fd`
+// nor throw.
+using FileWriter = std::function<bool(int fd, int& error)>;
+
+// As replaceFile, with the content written by `write` straight into the
+// temporary file, for content too large to build in memory first.
+bool replaceFileWriting(const std::string& path, const FileWriter& write, int& error);
 
 // As replaceFile for a path that is not a link, through the temporary file the
 // caller names (created or truncated); a new file gets `newFileMode`.

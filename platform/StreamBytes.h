@@ -14,6 +14,8 @@ class StreamBytes {
   // Null once the owner is gone (a released or reverted storage): the stream then answers STG_E_REVERTED.
   virtual std::vector<BYTE>* bytes() = 0;
   virtual bool writable() const { return true; }
+  // Called before every change of the bytes, once the change is allowed.
+  virtual void changing() {}
   // Called after every change of the bytes.
   virtual void changed() {}
   // The stream's Commit: where the bytes have a place on disk, they go there now.

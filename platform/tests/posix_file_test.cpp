@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -96,6 +97,24 @@ TEST_F(PosixFileTest, FailedReplacementLeavesTheOldFileAndNoTemporary) {
   EXPECT_FALSE(replaced);
   EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(contents(file("settings.ini")), old);
+  EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
+}
+
+TEST_F(PosixFileTest, AWriterFillsTheReplacementAndItsFailureLeavesTheOldFile) {
+  write(file("settings.ini"), "old");
+  int error = 0;
+  const FileWriter failing = [](int fd, int& writeError) {
+    EXPECT_EQ(::write(fd, "half", 4), 4);
+    writeError = ENOSPC;
+    return false;
+  };
+  EXPECT_FALSE(replaceFileWriting(file("settings.ini").string(), failing, error));
+  EXPECT_EQ(error, ENOSPC);
+  EXPECT_EQ(contents(file("settings.ini")), "old");
+  EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
+  const FileWriter writing = [](int fd, int&) { return ::write(fd, "new", 3) == 3; };
+  ASSERT_TRUE(replaceFileWriting(file("settings.ini").string(), writing, error)) << error;
+  EXPECT_EQ(contents(file("settings.ini")), "new");
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
 }
 

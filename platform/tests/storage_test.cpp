@@ -493,6 +493,92 @@ TEST_F(CompoundFileTest, TransactedChangesWaitForCommitAndRevert) {
   EXPECT_EQ(readStream(root, u"qRNData"), (std::vector<BYTE>{4}));
 }
 
+// Revert after a commit goes back to what was committed, whichever way the
+// tree changed since, also a second time.
+struct ChangeAfterCommitCase {
+  const char* what;
+  bool throughStream;  // the change goes through stream "a", opened before the commit
+  HRESULT (*change)(IStorage* root, IStream* a);
+};
+
+class TransactedRevertAfterCommit : public CompoundFileTest,
+                                    public testing::WithParamInterface<ChangeAfterCommitCase> {};
+
+TEST_P(TransactedRevertAfterCommit, GoesBackToTheCommittedTree) {
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(path("revert.qrw").c_str(), kCreate | STGM_TRANSACTED, 0, &root), S_OK);
+  writeStream(root, u"a", {1, 2, 3});
+  {
+    CComPtr<IStorage> sub;
+    ASSERT_EQ(root->CreateStorage(u"Sub", kCreate, 0, 0, &sub), S_OK);
+    ASSERT_EQ(sub->SetClass(kSubClass), S_OK);
+  }
+  CComPtr<IStream> a;
+  if (GetParam().throughStream) {
+    ASSERT_EQ(root->OpenStream(u"a", nullptr, kReadWrite, 0, &a), S_OK);
+  }
+  ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    if (GetParam().throughStream && round > 1) {
+      a.Release();  // reverted with the tree it was open on
+      ASSERT_EQ(root->OpenStream(u"a", nullptr, kReadWrite, 0, &a), S_OK);
+    }
+    ASSERT_EQ(GetParam().change(root, a), S_OK);
+    ASSERT_EQ(root->Revert(), S_OK);
+    EXPECT_EQ(elementNames(root), (std::vector<std::u16string>{u"a", u"Sub"}));
+    EXPECT_EQ(readStream(root, u"a"), (std::vector<BYTE>{1, 2, 3}));
+    STATSTG stat{};
+    ASSERT_EQ(root->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.clsid, CLSID_NULL);
+    EXPECT_EQ(stat.grfStateBits, 0u);
+    CComPtr<IStorage> sub;
+    ASSERT_EQ(root->OpenStorage(u"Sub", nullptr, kRead, nullptr, 0, &sub), S_OK);
+    ASSERT_EQ(sub->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.clsid, kSubClass);
+    EXPECT_TRUE(elementNames(sub).empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TransactedRevertAfterCommit,
+    testing::Values(
+        ChangeAfterCommitCase{"stream written", true,
+                              [](IStorage*, IStream* a) { return a->Write("\x09", 1, nullptr); }},
+        ChangeAfterCommitCase{"stream sized", true,
+                              [](IStorage*, IStream* a) { return a->SetSize(ULARGE_INTEGER{{1, 0}}); }},
+        ChangeAfterCommitCase{"stream replaced", false,
+                              [](IStorage* root, IStream*) {
+                                CComPtr<IStream> stream;
+                                const HRESULT hr = root->CreateStream(u"a", kCreate, 0, 0, &stream);
+                                return FAILED(hr) ? hr : stream->Write("\x07", 1, nullptr);
+                              }},
+        ChangeAfterCommitCase{"stream added", false,
+                              [](IStorage* root, IStream*) {
+                                CComPtr<IStream> stream;
+                                return root->CreateStream(u"b", kCreate, 0, 0, &stream);
+                              }},
+        ChangeAfterCommitCase{"storage added", false,
+                              [](IStorage* root, IStream*) {
+                                CComPtr<IStorage> storage;
+                                return root->CreateStorage(u"T", kCreate, 0, 0, &storage);
+                              }},
+        ChangeAfterCommitCase{"element destroyed", false,
+                              [](IStorage* root, IStream*) { return root->DestroyElement(u"a"); }},
+        ChangeAfterCommitCase{"element renamed", false,
+                              [](IStorage* root, IStream*) { return root->RenameElement(u"a", u"c"); }},
+        ChangeAfterCommitCase{"element moved", false,
+                              [](IStorage* root, IStream*) {
+                                CComPtr<IStorage> sub;
+                                const HRESULT hr = root->OpenStorage(u"Sub", nullptr, kReadWrite, nullptr, 0, &sub);
+                                return FAILED(hr) ? hr : root->MoveElementTo(u"a", sub, u"a", STGMOVE_MOVE);
+                              }},
+        ChangeAfterCommitCase{"class set", false,
+                              [](IStorage* root, IStream*) { return root->SetClass(kRootClass); }},
+        ChangeAfterCommitCase{"state bits set", false,
+                              [](IStorage* root, IStream*) { return root->SetStateBits(1, 1); }}),
+    CaseNameFromWhat());
+
 TEST_F(CompoundFileTest, ObjectsLeftOpenAfterTheRootAreReverted) {
   CComPtr<IStream> stream;
   {
