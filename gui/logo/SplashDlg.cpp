@@ -209,6 +209,7 @@ void SplashDlg::fitWindow() {
   const QSize frame = SplashWnd::frameSizeOf(sizeClass);
   preview_->setFixedSize(frame);
   preview_->SetFrameRect(0, 0, frame.width(), frame.height());
+  layout()->activate();
   adjustSize();
   preview_->show();
   windowFitted_ = true;
