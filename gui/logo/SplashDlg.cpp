@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "gui/app/QrnApp.h"
@@ -57,10 +58,6 @@ SplashDlg::SplashDlg(QrnApp& app, QWidget* parent)
       videoManager_(std::make_unique<CImageVideoManager>()) {
   setObjectName(QString::number(kDialogId));
   setWindowTitle(tr("Customize BIOS Splash Screen"));
-  QPalette black = palette();
-  black.setColor(QPalette::Window, Qt::black);
-  setPalette(black);
-  setAutoFillBackground(true);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -76,6 +73,11 @@ SplashDlg::SplashDlg(QrnApp& app, QWidget* parent)
 }
 
 SplashDlg::~SplashDlg() = default;
+
+void SplashDlg::paintEvent(QPaintEvent*) {
+  // The background is black; the menus keep their own colours.
+  QPainter(this).fillRect(rect(), Qt::black);
+}
 
 void SplashDlg::buildMenus() {
   const auto add = [this](QMenu* menu, int id, const QString& text, bool checkable, auto handler) {

@@ -73,6 +73,9 @@ class SplashDlg : public QDialog {
   void placeBadgeInCorner(int code);
   void customBadgePosition();
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void buildMenus();
   void refreshMenuStates();

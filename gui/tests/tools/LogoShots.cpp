@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLinearGradient>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -74,18 +76,24 @@ class ShotRunner : public DialogRunner {
     if (!widget.grab().save(QDir(folder).filePath(name))) ok = false;
   }
 
+  // As the user runs it: the menu opens first, so the states are current.
+  static void command(SplashDlg& editor, int id) {
+    for (QMenu* menu : editor.menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+    editor.action(id)->trigger();
+  }
+
   void drive(SplashDlg& editor) {
-    editor.action(SplashDlg::ID_FILE_OPEN_GRAPHICS)->trigger();
-    editor.action(SplashDlg::ID_BADGE_DISPLAY)->trigger();
-    editor.action(SplashDlg::ID_BADGE_LOWER_RIGHT)->trigger();
+    command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
+    command(editor, SplashDlg::ID_BADGE_DISPLAY);
+    command(editor, SplashDlg::ID_BADGE_LOWER_RIGHT);
     save(editor, QStringLiteral("logo-640x480.png"));
-    editor.action(SplashDlg::ID_FILE_OPEN_GRAPHICS)->trigger();
-    editor.action(SplashDlg::ID_BADGE_UPPER_RIGHT)->trigger();
+    command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
+    command(editor, SplashDlg::ID_BADGE_UPPER_RIGHT);
     save(editor, QStringLiteral("logo-800x600.png"));
-    editor.action(SplashDlg::ID_FILE_OPEN_GRAPHICS)->trigger();
-    editor.action(SplashDlg::ID_BADGE_LOWER_LEFT)->trigger();
+    command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
+    command(editor, SplashDlg::ID_BADGE_LOWER_LEFT);
     save(editor, QStringLiteral("logo-1024x768.png"));
-    editor.action(SplashDlg::ID_BADGE_CUSTOM)->trigger();
+    command(editor, SplashDlg::ID_BADGE_CUSTOM);
     editor.reject();
   }
 };
@@ -122,6 +130,7 @@ int main(int argc, char** argv) {
                     writePicture(pictures.path(), 1024, 768, "BMP")};
   ShotRunner runner;
   runner.folder = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(runner.folder);
   NoHelp help;
   QrnApp app(AppServices{prompter, runner, help}, QCoreApplication::applicationDirPath());
   runLogoEditor(app, nullptr);
