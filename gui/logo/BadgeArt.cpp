@@ -9,9 +9,22 @@ namespace {
 
 // The sixteen colours of the classic VGA palette, as blue, green, red.
 constexpr std::array<std::array<std::uint8_t, 3>, 16> kPalette{{
-    {0, 0, 0},       {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},   {128, 0, 128},
-    {128, 128, 0},   {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0}, {0, 255, 255},
-    {255, 0, 0},     {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 128},
+    {0, 128, 0},
+    {0, 128, 128},
+    {128, 0, 0},
+    {128, 0, 128},
+    {128, 128, 0},
+    {192, 192, 192},
+    {128, 128, 128},
+    {0, 0, 255},
+    {0, 255, 0},
+    {0, 255, 255},
+    {255, 0, 0},
+    {255, 0, 255},
+    {255, 255, 0},
+    {255, 255, 255},
 }};
 
 enum Colour : std::uint8_t { kNavy = 4, kSilver = 7, kYellow = 11, kWhite = 15, kTeal = 6 };
@@ -27,7 +40,8 @@ std::uint8_t colourAt(int x, int y, int width, int height) {
   const long long distance = dx * dx + dy * dy;
   if (distance <= radius * radius && distance >= (radius - thickness) * (radius - thickness)) return kSilver;
   const long long sash = static_cast<long long>(x) * height - static_cast<long long>(y) * width;
-  if (sash >= -static_cast<long long>(width) * height / 12 && sash <= static_cast<long long>(width) * height / 12)
+  if (sash >= -static_cast<long long>(width) * height / 12 &&
+      sash <= static_cast<long long>(width) * height / 12)
     return kYellow;
   return (x / 8 + y / 8) % 2 ? kNavy : kTeal;
 }

@@ -3,10 +3,9 @@
 // (215: 208x200, 216: 130x124, 217: 163x157). The art is made here as
 // 16-colour BMP files, so the program carries no binary resources.
 
+#include <QSize>
 #include <cstdint>
 #include <vector>
-
-#include <QSize>
 
 namespace qrn::gui {
 

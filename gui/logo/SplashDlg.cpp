@@ -54,7 +54,10 @@ int failureMessageOf(HRESULT hr) {
 }  // namespace
 
 SplashDlg::SplashDlg(QrnApp& app, QWidget* parent)
-    : QDialog(parent), app_(app), menuBar_(new QMenuBar(this)), preview_(new SplashWnd(this)),
+    : QDialog(parent),
+      app_(app),
+      menuBar_(new QMenuBar(this)),
+      preview_(new SplashWnd(this)),
       videoManager_(std::make_unique<CImageVideoManager>()) {
   setObjectName(QString::number(kDialogId));
   setWindowTitle(tr("Customize BIOS Splash Screen"));
@@ -97,13 +100,16 @@ void SplashDlg::buildMenus() {
   add(badge, ID_BADGE_DISPLAY, tr("&Display Badge"), true, [this] { toggleBadge(); });
   QMenu* location = badge->addMenu(tr("&Edit Badge Location"));
   add(location, ID_BADGE_UPPER_LEFT, tr("Upper &Left"), true, [this] { placeBadgeInCorner(kCodeUpperLeft); });
-  add(location, ID_BADGE_UPPER_RIGHT, tr("Upper &Right"), true, [this] { placeBadgeInCorner(kCodeUpperRight); });
+  add(location, ID_BADGE_UPPER_RIGHT, tr("Upper &Right"), true,
+      [this] { placeBadgeInCorner(kCodeUpperRight); });
   add(location, ID_BADGE_LOWER_LEFT, tr("Lower L&eft"), true, [this] { placeBadgeInCorner(kCodeLowerLeft); });
-  add(location, ID_BADGE_LOWER_RIGHT, tr("Lower R&ight"), true, [this] { placeBadgeInCorner(kCodeLowerRight); });
+  add(location, ID_BADGE_LOWER_RIGHT, tr("Lower R&ight"), true,
+      [this] { placeBadgeInCorner(kCodeLowerRight); });
   add(location, ID_BADGE_CUSTOM, tr("&Custom..."), true, [this] { customBadgePosition(); });
 
   // The states follow the editor's as each menu opens.
-  for (QMenu* menu : {file, badge, location}) connect(menu, &QMenu::aboutToShow, this, [this] { refreshMenuStates(); });
+  for (QMenu* menu : {file, badge, location})
+    connect(menu, &QMenu::aboutToShow, this, [this] { refreshMenuStates(); });
   refreshMenuStates();
 }
 

@@ -4,11 +4,10 @@
 // maker's badge placed on it, and writes both into the workspace's logo
 // module. The preview is the whole client area; everything else is menus.
 
-#include <map>
-#include <memory>
-
 #include <QDialog>
 #include <QString>
+#include <map>
+#include <memory>
 
 #include "platform/ComPtr.h"
 #include "server/typelib/QrnSEServer.h"
@@ -44,7 +43,13 @@ class SplashDlg : public QDialog {
   static constexpr int kExitResult = 5;
 
   // Badge position codes.
-  enum Code { kCodeUpperLeft = 50, kCodeUpperRight = 51, kCodeLowerLeft = 52, kCodeLowerRight = 53, kCodeCustom = 55 };
+  enum Code {
+    kCodeUpperLeft = 50,
+    kCodeUpperRight = 51,
+    kCodeLowerLeft = 52,
+    kCodeLowerRight = 53,
+    kCodeCustom = 55
+  };
 
   explicit SplashDlg(QrnApp& app, QWidget* parent = nullptr);
   ~SplashDlg() override;

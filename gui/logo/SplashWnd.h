@@ -4,13 +4,12 @@
 // with the maker's badge on top. It also works out the badge position the
 // editor sends to the logo module.
 
-#include <memory>
-
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <memory>
 
 class CImageBuffer;
 

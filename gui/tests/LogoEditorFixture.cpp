@@ -58,7 +58,8 @@ QString LogoEditorFixture::picture(const QString& name, int width, int height, c
     image.fill(kPictureColour);
   }
   const QString path = pictureFolder + '/' + name;
-  EXPECT_TRUE(image.save(path, oneBit || qstrcmp(format, "BMP24") == 0 ? "BMP" : format)) << path.toStdString();
+  EXPECT_TRUE(image.save(path, oneBit || qstrcmp(format, "BMP24") == 0 ? "BMP" : format))
+      << path.toStdString();
   return path;
 }
 

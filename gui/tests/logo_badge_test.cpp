@@ -183,8 +183,9 @@ TEST_F(LogoBadgeTest, PictureSmallerThanItsFrameShowsItsLastRowAndColumn) {
 }
 
 TEST(LogoBadgeArt, EachBadgeIsASixteenColourBitmapOfItsSize) {
-  for (const auto& [id, size] : {std::pair{IDB_BADGE_LARGE, QSize(208, 200)}, std::pair{IDB_BADGE_SMALL, QSize(130, 124)},
-                                 std::pair{IDB_BADGE_MEDIUM, QSize(163, 157)}}) {
+  for (const auto& [id, size] :
+       {std::pair{IDB_BADGE_LARGE, QSize(208, 200)}, std::pair{IDB_BADGE_SMALL, QSize(130, 124)},
+        std::pair{IDB_BADGE_MEDIUM, QSize(163, 157)}}) {
     const auto file = badgeBitmapFile(id);
     ASSERT_GT(file.size(), 54u) << id;
     EXPECT_EQ(file[28] | file[29] << 8, 4) << id;  // bits per pixel

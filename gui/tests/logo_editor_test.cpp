@@ -24,7 +24,8 @@ namespace {
 
 using namespace qrn::gui;
 
-const QString kGeneral = QStringLiteral("Unexpected error while loading the file.  Image format may be unsupported.");
+const QString kGeneral =
+    QStringLiteral("Unexpected error while loading the file.  Image format may be unsupported.");
 constexpr unsigned kWarning = MB_OK | MB_ICONEXCLAMATION;
 
 class LogoEditorTest : public LogoEditorFixture {};
@@ -118,7 +119,8 @@ TEST_P(LogoLoadTest, AcceptsPicturesAndRefusesTheRest) {
   app->settings().jpegDefaultDir = QStringLiteral("/start/here/");
   runEditor([&](SplashDlg& editor) {
     prompter.expectOpenFile(path);
-    if (kind == LoadKind::NoPicture || kind == LoadKind::TruncatedJpeg) prompter.expectBox(kGeneral, kWarning);
+    if (kind == LoadKind::NoPicture || kind == LoadKind::TruncatedJpeg)
+      prompter.expectBox(kGeneral, kWarning);
     command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
     EXPECT_EQ(editor.pictureLoaded(), accepted);
     EXPECT_EQ(editor.modified(), accepted);
@@ -128,8 +130,8 @@ TEST_P(LogoLoadTest, AcceptsPicturesAndRefusesTheRest) {
   ASSERT_FALSE(prompter.asked().empty());
   EXPECT_EQ(prompter.asked().front().kind, ScriptedPrompter::Kind::OpenFile);
   EXPECT_EQ(prompter.asked().front().initialFolder, QStringLiteral("/start/here/"));
-  EXPECT_EQ(app->settings().jpegDefaultDir, kind == LoadKind::Cancelled ? QStringLiteral("/start/here/")
-                                                                        : pictureFolder + '/');
+  EXPECT_EQ(app->settings().jpegDefaultDir,
+            kind == LoadKind::Cancelled ? QStringLiteral("/start/here/") : pictureFolder + '/');
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LogoLoadTest,
@@ -170,22 +172,30 @@ TEST_F(LogoEditorTest, MenuStatesFollowTheEditorAsEachMenuOpens) {
   };
   runEditor([&](SplashDlg& editor) {
     expectStates(editor,
-                 {{SplashDlg::ID_FILE_OPEN_GRAPHICS, true, false}, {SplashDlg::ID_FILE_UPDATE_BIOS, false, false},
-                  {SplashDlg::ID_FILE_EXIT, true, false}, {SplashDlg::ID_BADGE_DISPLAY, false, false},
-                  {SplashDlg::ID_BADGE_UPPER_LEFT, false, true}, {SplashDlg::ID_BADGE_LOWER_RIGHT, false, false},
+                 {{SplashDlg::ID_FILE_OPEN_GRAPHICS, true, false},
+                  {SplashDlg::ID_FILE_UPDATE_BIOS, false, false},
+                  {SplashDlg::ID_FILE_EXIT, true, false},
+                  {SplashDlg::ID_BADGE_DISPLAY, false, false},
+                  {SplashDlg::ID_BADGE_UPPER_LEFT, false, true},
+                  {SplashDlg::ID_BADGE_LOWER_RIGHT, false, false},
                   {SplashDlg::ID_BADGE_CUSTOM, false, false}},
                  "nothing loaded");
     open(editor, path);
     expectStates(editor,
-                 {{SplashDlg::ID_FILE_UPDATE_BIOS, true, false}, {SplashDlg::ID_BADGE_DISPLAY, true, false},
-                  {SplashDlg::ID_BADGE_UPPER_LEFT, false, true}, {SplashDlg::ID_BADGE_UPPER_RIGHT, false, false}},
+                 {{SplashDlg::ID_FILE_UPDATE_BIOS, true, false},
+                  {SplashDlg::ID_BADGE_DISPLAY, true, false},
+                  {SplashDlg::ID_BADGE_UPPER_LEFT, false, true},
+                  {SplashDlg::ID_BADGE_UPPER_RIGHT, false, false}},
                  "loaded");
     command(editor, SplashDlg::ID_BADGE_DISPLAY);
     command(editor, SplashDlg::ID_BADGE_LOWER_RIGHT);
     expectStates(editor,
-                 {{SplashDlg::ID_BADGE_DISPLAY, true, true}, {SplashDlg::ID_BADGE_UPPER_LEFT, true, false},
-                  {SplashDlg::ID_BADGE_UPPER_RIGHT, true, false}, {SplashDlg::ID_BADGE_LOWER_LEFT, true, false},
-                  {SplashDlg::ID_BADGE_LOWER_RIGHT, true, true}, {SplashDlg::ID_BADGE_CUSTOM, true, false}},
+                 {{SplashDlg::ID_BADGE_DISPLAY, true, true},
+                  {SplashDlg::ID_BADGE_UPPER_LEFT, true, false},
+                  {SplashDlg::ID_BADGE_UPPER_RIGHT, true, false},
+                  {SplashDlg::ID_BADGE_LOWER_LEFT, true, false},
+                  {SplashDlg::ID_BADGE_LOWER_RIGHT, true, true},
+                  {SplashDlg::ID_BADGE_CUSTOM, true, false}},
                  "badge on");
     command(editor, SplashDlg::ID_FILE_UPDATE_BIOS);
     expectStates(editor, {{SplashDlg::ID_FILE_UPDATE_BIOS, false, false}}, "written");
@@ -195,7 +205,8 @@ TEST_F(LogoEditorTest, MenuStatesFollowTheEditorAsEachMenuOpens) {
 
 enum class UpdateFailure { PictureRemoved, BeyondUserData };
 
-class LogoUpdateFailureTest : public LogoEditorFixture, public ::testing::WithParamInterface<UpdateFailure> {};
+class LogoUpdateFailureTest : public LogoEditorFixture,
+                              public ::testing::WithParamInterface<UpdateFailure> {};
 
 TEST_P(LogoUpdateFailureTest, ShowsTheMessageAndClearsModified) {
   const bool removed = GetParam() == UpdateFailure::PictureRemoved;
@@ -206,7 +217,8 @@ TEST_P(LogoUpdateFailureTest, ShowsTheMessageAndClearsModified) {
     if (removed) {
       ASSERT_TRUE(QFile::remove(path));
     }
-    prompter.expectBox(loadString(removed ? IDS_IMAGE_INVALID_SAVE : IDS_INVALID_IMAGE_FORMAT), MB_OK | MB_ICONERROR);
+    prompter.expectBox(loadString(removed ? IDS_IMAGE_INVALID_SAVE : IDS_INVALID_IMAGE_FORMAT),
+                       MB_OK | MB_ICONERROR);
     command(editor, SplashDlg::ID_FILE_UPDATE_BIOS);
     EXPECT_FALSE(editor.modified());
     editor.reject();

@@ -111,7 +111,8 @@ QString writePicture(const QString& folder, int width, int height, const char* f
   painter.setFont(font);
   painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("%1 x %2").arg(width).arg(height));
   painter.end();
-  const QString path = QDir(folder).filePath(QStringLiteral("logo-%1.%2").arg(width).arg(QString::fromLatin1(format).toLower()));
+  const QString path = QDir(folder).filePath(
+      QStringLiteral("logo-%1.%2").arg(width).arg(QString::fromLatin1(format).toLower()));
   image.save(path, format);
   return path;
 }
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
   }
   QTemporaryDir pictures;
   ShotPrompter prompter;
-  prompter.files = {writePicture(pictures.path(), 640, 480, "BMP"), writePicture(pictures.path(), 800, 600, "JPEG"),
+  prompter.files = {writePicture(pictures.path(), 640, 480, "BMP"),
+                    writePicture(pictures.path(), 800, 600, "JPEG"),
                     writePicture(pictures.path(), 1024, 768, "BMP")};
   ShotRunner runner;
   runner.folder = QString::fromLocal8Bit(argv[1]);
