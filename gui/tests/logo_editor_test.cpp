@@ -1,0 +1,261 @@
+// The boot-logo editor against the real server's logo module: loading, the
+// frame a picture gets, the menu states, Update BIOS File and Exit.
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "LogoEditorFixture.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+#include "gui/logo/PrompterImageChooser.h"
+#include "gui/logo/SplashDlg.h"
+#include "gui/logo/SplashWnd.h"
+#include "imaging/codecs/ImageCodecManager.h"
+#include "imaging/codecs/ImageDibCodecProcessor.h"
+#include "imaging/codecs/ImageJpegCodecProcessor.h"
+
+namespace gui_test {
+namespace {
+
+using namespace qrn::gui;
+
+const QString kGeneral =
+    QStringLiteral("Unexpected error while loading the file.  Image format may be unsupported.");
+constexpr unsigned kWarning = MB_OK | MB_ICONEXCLAMATION;
+
+class LogoEditorTest : public LogoEditorFixture {};
+
+struct SizeCase {
+  int width, height, frameWidth, frameHeight;
+};
+
+class LogoSizeTest : public LogoEditorFixture, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(LogoSizeTest, PictureGetsTheFrameOfItsClassAndTheModuleItsMaxima) {
+  const SizeCase c = GetParam();
+  const QString path = picture(QStringLiteral("logo.bmp"), c.width, c.height);
+  runEditor([&](SplashDlg& editor) {
+    open(editor, path);
+    EXPECT_EQ(editor.preview()->size(), QSize(c.frameWidth, c.frameHeight));
+    EXPECT_EQ(editor.preview()->geometry().topLeft(), QPoint(0, editor.menuBar()->height()));
+    EXPECT_EQ(editor.size(), QSize(c.frameWidth, c.frameHeight + editor.menuBar()->height()));
+    command(editor, SplashDlg::ID_FILE_UPDATE_BIOS);
+    editor.reject();
+  });
+  EXPECT_EQ(logoValue(&IFlexLogoModule::get_BadgeLocXMax), c.frameWidth);
+  EXPECT_EQ(logoValue(&IFlexLogoModule::get_BadgeLocYMax), c.frameHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LogoSizeTest,
+                         ::testing::Values(SizeCase{640, 480, 640, 480}, SizeCase{641, 480, 800, 600},
+                                           SizeCase{800, 600, 800, 600}, SizeCase{801, 600, 1024, 768},
+                                           SizeCase{1024, 768, 1024, 768}));
+
+class LogoTooLargeTest : public LogoEditorFixture, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(LogoTooLargeTest, IsRefusedAndThePreviousPictureStays) {
+  const QString first = picture(QStringLiteral("first.bmp"), 640, 480);
+  const QString large = picture(QStringLiteral("large.bmp"), GetParam().width(), GetParam().height());
+  runEditor([&](SplashDlg& editor) {
+    open(editor, first);
+    prompter.expectOpenFile(large);
+    prompter.expectBox(loadString(IDS_GRAPHICS_TOO_LARGE), MB_OK | MB_ICONWARNING | 0x40000 | 0x10000);
+    prompter.expectBox(kGeneral, kWarning);
+    command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
+    EXPECT_EQ(editor.picturePath(), first);
+    EXPECT_EQ(editor.pictureWidth(), 640);
+    EXPECT_EQ(editor.pictureHeight(), 480);
+    EXPECT_EQ(editor.preview()->size(), QSize(640, 480));
+    editor.reject();
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LogoTooLargeTest, ::testing::Values(QSize(1025, 768), QSize(1024, 769)));
+
+enum class LoadKind { Cancelled, NoPicture, TruncatedJpeg, Bmp, Jpeg };
+
+class LogoLoadTest : public LogoEditorFixture, public ::testing::WithParamInterface<LoadKind> {};
+
+TEST_P(LogoLoadTest, AcceptsPicturesAndRefusesTheRest) {
+  const LoadKind kind = GetParam();
+  QString path;
+  switch (kind) {
+    case LoadKind::Cancelled:
+      break;
+    case LoadKind::NoPicture: {
+      path = pictureFolder + "/notes.bmp";
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("these are no pixels\r\n");
+      break;
+    }
+    case LoadKind::TruncatedJpeg: {
+      const QString whole = picture(QStringLiteral("whole.jpg"), 640, 480, "JPEG");
+      QFile file(whole);
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      const QByteArray bytes = file.readAll();
+      // Up to the start of the scan: headers but no picture.
+      const qsizetype scan = bytes.indexOf(QByteArray("\xFF\xDA", 2));
+      ASSERT_GT(scan, 0);
+      path = pictureFolder + "/cut.jpg";
+      QFile cut(path);
+      ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+      cut.write(bytes.left(scan + 20));
+      break;
+    }
+    case LoadKind::Bmp:
+      path = picture(QStringLiteral("LOGO.BMP"), 640, 480);
+      break;
+    case LoadKind::Jpeg:
+      path = picture(QStringLiteral("logo.jpg"), 800, 600, "JPEG");
+      break;
+  }
+  const bool accepted = kind == LoadKind::Bmp || kind == LoadKind::Jpeg;
+  app->settings().jpegDefaultDir = QStringLiteral("/start/here/");
+  runEditor([&](SplashDlg& editor) {
+    prompter.expectOpenFile(path);
+    if (kind == LoadKind::NoPicture || kind == LoadKind::TruncatedJpeg)
+      prompter.expectBox(kGeneral, kWarning);
+    command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
+    EXPECT_EQ(editor.pictureLoaded(), accepted);
+    EXPECT_EQ(editor.modified(), accepted);
+    EXPECT_EQ(editor.picturePath(), accepted ? path : QString());
+    editor.reject();
+  });
+  ASSERT_FALSE(prompter.asked().empty());
+  EXPECT_EQ(prompter.asked().front().kind, ScriptedPrompter::Kind::OpenFile);
+  EXPECT_EQ(prompter.asked().front().initialFolder, QStringLiteral("/start/here/"));
+  EXPECT_EQ(app->settings().jpegDefaultDir,
+            kind == LoadKind::Cancelled ? QStringLiteral("/start/here/") : pictureFolder + '/');
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LogoLoadTest,
+                         ::testing::Values(LoadKind::Cancelled, LoadKind::NoPicture, LoadKind::TruncatedJpeg,
+                                           LoadKind::Bmp, LoadKind::Jpeg));
+
+TEST(LogoFileFilter, MatchesExtensionsWhateverTheirCase) {
+  CImageCodecManager manager;
+  manager.RegisterCodec(RUNTIME_CLASS(CImageDibCodecProcessor));
+  manager.RegisterCodec(RUNTIME_CLASS(CImageJpegCodecProcessor));
+  const QString filter = PrompterImageChooser::caseFreeFilter(
+      QString::fromStdU16String(CImageCodecManager::BuildFilter(manager.BuildEntries(false))));
+  // The first entry is every picture type.
+  const QStringList patterns = filter.split(u'|').at(1).split(u';');
+  const auto matches = [&patterns](const QString& name) {
+    for (const QString& pattern : patterns)
+      if (QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(name).hasMatch()) return true;
+    return false;
+  };
+  for (const char* name : {"logo.bmp", "LOGO.BMP", "Logo.Bmp", "photo.JPG", "photo.jpeg"})
+    EXPECT_TRUE(matches(QString::fromLatin1(name))) << name;
+  EXPECT_FALSE(matches(QStringLiteral("logo.txt")));
+}
+
+struct MenuState {
+  int id;
+  bool enabled, checked;
+};
+
+TEST_F(LogoEditorTest, MenuStatesFollowTheEditorAsEachMenuOpens) {
+  const QString path = picture(QStringLiteral("logo.bmp"), 640, 480);
+  const auto expectStates = [](SplashDlg& editor, std::initializer_list<MenuState> states, const char* when) {
+    for (QMenu* menu : editor.menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+    for (const MenuState& state : states) {
+      EXPECT_EQ(editor.action(state.id)->isEnabled(), state.enabled) << when << " " << state.id;
+      EXPECT_EQ(editor.action(state.id)->isChecked(), state.checked) << when << " " << state.id;
+    }
+  };
+  runEditor([&](SplashDlg& editor) {
+    expectStates(editor,
+                 {{SplashDlg::ID_FILE_OPEN_GRAPHICS, true, false},
+                  {SplashDlg::ID_FILE_UPDATE_BIOS, false, false},
+                  {SplashDlg::ID_FILE_EXIT, true, false},
+                  {SplashDlg::ID_BADGE_DISPLAY, false, false},
+                  {SplashDlg::ID_BADGE_UPPER_LEFT, false, true},
+                  {SplashDlg::ID_BADGE_LOWER_RIGHT, false, false},
+                  {SplashDlg::ID_BADGE_CUSTOM, false, false}},
+                 "nothing loaded");
+    open(editor, path);
+    expectStates(editor,
+                 {{SplashDlg::ID_FILE_UPDATE_BIOS, true, false},
+                  {SplashDlg::ID_BADGE_DISPLAY, true, false},
+                  {SplashDlg::ID_BADGE_UPPER_LEFT, false, true},
+                  {SplashDlg::ID_BADGE_UPPER_RIGHT, false, false}},
+                 "loaded");
+    command(editor, SplashDlg::ID_BADGE_DISPLAY);
+    command(editor, SplashDlg::ID_BADGE_LOWER_RIGHT);
+    expectStates(editor,
+                 {{SplashDlg::ID_BADGE_DISPLAY, true, true},
+                  {SplashDlg::ID_BADGE_UPPER_LEFT, true, false},
+                  {SplashDlg::ID_BADGE_UPPER_RIGHT, true, false},
+                  {SplashDlg::ID_BADGE_LOWER_LEFT, true, false},
+                  {SplashDlg::ID_BADGE_LOWER_RIGHT, true, true},
+                  {SplashDlg::ID_BADGE_CUSTOM, true, false}},
+                 "badge on");
+    command(editor, SplashDlg::ID_FILE_UPDATE_BIOS);
+    expectStates(editor, {{SplashDlg::ID_FILE_UPDATE_BIOS, false, false}}, "written");
+    editor.reject();
+  });
+}
+
+enum class UpdateFailure { PictureRemoved, BeyondUserData };
+
+class LogoUpdateFailureTest : public LogoEditorFixture,
+                              public ::testing::WithParamInterface<UpdateFailure> {};
+
+TEST_P(LogoUpdateFailureTest, ShowsTheMessageAndClearsModified) {
+  const bool removed = GetParam() == UpdateFailure::PictureRemoved;
+  const QString path = removed ? picture(QStringLiteral("gone.bmp"), 640, 480)
+                               : picture(QStringLiteral("huge.bmp"), 640, 480, "BMP24");
+  runEditor([&](SplashDlg& editor) {
+    open(editor, path);
+    if (removed) {
+      ASSERT_TRUE(QFile::remove(path));
+    }
+    prompter.expectBox(loadString(removed ? IDS_IMAGE_INVALID_SAVE : IDS_INVALID_IMAGE_FORMAT),
+                       MB_OK | MB_ICONERROR);
+    command(editor, SplashDlg::ID_FILE_UPDATE_BIOS);
+    EXPECT_FALSE(editor.modified());
+    editor.reject();
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, LogoUpdateFailureTest,
+                         ::testing::Values(UpdateFailure::PictureRemoved, UpdateFailure::BeyondUserData));
+
+class LogoExitTest : public LogoEditorFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LogoExitTest, AsksToSaveChangesAndWritesOnYes) {
+  const int answer = GetParam();
+  const QString path = picture(QStringLiteral("logo.bmp"), 640, 480);
+  runEditor([&](SplashDlg& editor) {
+    open(editor, path);
+    prompter.expectBox(loadString(IDS_SAVE_SPLASH_CHANGES), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL, answer,
+                       loadString(IDS_APP_NAME));
+    command(editor, SplashDlg::ID_FILE_EXIT);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+  });
+  EXPECT_EQ(logoValue(&IFlexLogoModule::get_BadgeLocXMax), answer == IDYES ? 640 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LogoExitTest, ::testing::Values(IDYES, IDNO));
+
+TEST_F(LogoEditorTest, EscapeClosesWithoutAskingOrWriting) {
+  const QString path = picture(QStringLiteral("logo.bmp"), 640, 480);
+  runEditor([&](SplashDlg& editor) {
+    open(editor, path);
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Rejected);
+  });
+  EXPECT_EQ(logoValue(&IFlexLogoModule::get_BadgeLocXMax), 0);
+}
+
+}  // namespace
+}  // namespace gui_test
