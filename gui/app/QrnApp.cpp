@@ -21,6 +21,7 @@
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/MainWindow.h"
 #include "gui/frame/PlaceholderView.h"
+#include "gui/output/OutputCommands.h"
 #include "gui/tree/WorkspaceTreeView.h"
 #include "platform/ComRuntime.h"
 
@@ -211,6 +212,7 @@ void QrnApp::showDocument() {
   mainWindow_->setWorkspaceCommandHandler(ID_FILE_SAVE_AS, [this] {
     if (document_) document_->fileSaveAs();
   });
+  registerOutputCommands(*this, *mainWindow_);
   tree->onInitialUpdate();
 }
 

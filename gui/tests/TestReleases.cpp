@@ -50,6 +50,7 @@ std::vector<std::uint8_t> mapOf(Release release) {
     case Release::FanControl:
     case Release::ModulesWithLogo:
     case Release::NoBio:
+    case Release::ModulesWithoutVariables:
       return realistic.bytes();
   }
   return {};
@@ -73,6 +74,8 @@ const char* releaseName(Release release) {
       return "map revision 3";
     case Release::IncompleteMap:
       return "incomplete map";
+    case Release::ModulesWithoutVariables:
+      return "modules without variables";
   }
   return "?";
 }
@@ -83,6 +86,10 @@ std::filesystem::path writeRelease(const std::filesystem::path& folder, Release 
   const std::filesystem::path map = folder / (name + ".qrn");
   writeBytes(map, mapOf(release));
   if (release == Release::NoBio) return map;
+  if (release == Release::ModulesWithoutVariables) {
+    writeBytes(folder / (name + ".bio"), fixture::flashReleaseWithoutVariableStore());
+    return map;
+  }
   writeBytes(folder / (name + ".bio"), release == Release::ModulesWithLogo ? fixture::flashReleaseWithLogo()
                                                                            : fixture::flashPlainImage());
   return map;

@@ -15,6 +15,7 @@ enum class Release {
   UnknownFormsRevision,
   MapRevision3,
   IncompleteMap,  // no identity record
+  ModulesWithoutVariables,  // fan control and a module image without a variable store
 };
 
 const char* releaseName(Release release);

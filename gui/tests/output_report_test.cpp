@@ -1,0 +1,177 @@
+// The report dialog against the real server: its boxes by workspace, the file
+// it has the report object write, and its cancel and failure paths.
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "AppHarness.h"
+#include "gui/common/ComHelpers.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
+#include "gui/document/QrnDoc.h"
+#include "gui/frame/CommandIds.h"
+#include "gui/frame/MainWindow.h"
+#include "gui/output/GenerateReportDlg.h"
+#include "server/typelib/SubsystemMask.h"
+
+namespace gui_test {
+namespace {
+
+using namespace qrn::gui;
+namespace fs = std::filesystem;
+using Dlg = GenerateReportDlg;
+
+constexpr LONG kAll = SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_ENVCTL | SUB_SYS_MASK_FLEX;
+const QString kDialogClass = QStringLiteral("qrn::gui::GenerateReportDlg");
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+QCheckBox* box(QDialog& d, int id) { return d.findChild<QCheckBox*>(QString::number(id)); }
+void click(QDialog& d, int id) { d.findChild<QAbstractButton*>(QString::number(id))->click(); }
+
+class ReportTest : public AppFixture {
+ protected:
+  void open(Release kind, LONG mask) {
+    ASSERT_TRUE(start());
+    newFrom(release(kind), mask);
+    ASSERT_TRUE(app->fileNew());
+  }
+  int run(const std::function<void(QDialog&)>& script) {
+    int result = -1;
+    dialogs.expectDialog(kDialogClass, [&](QDialog& d) {
+      script(d);
+      result = d.result();
+      return result;
+    });
+    app->mainWindow()->action(ID_GENERATE_REPORT_TB)->trigger();
+    return result;
+  }
+  std::string directReport(LONG mask) {
+    const fs::path path = folder() / "direct.txt";
+    CComPtr<IReport> report;
+    EXPECT_EQ(app->document()->workspace()->get_Report(&report), S_OK);
+    EXPECT_EQ(report->GenerateReport(toBstr(qstr(path)), mask), S_OK);
+    return contentOf(path);
+  }
+};
+
+struct BoxState {
+  int id;
+  bool shown;
+  bool enabled;
+  bool checked;
+};
+
+struct ReportStatesCase {
+  const char* name;
+  Release release;
+  LONG mask;
+  std::vector<BoxState> states;
+};
+
+const ReportStatesCase kStates[] = {
+    {"NoFanControlNoModules", Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS,
+     {{Dlg::kSetupId, true, true, true},
+      {Dlg::kSmbiosId, true, true, true},
+      {Dlg::kFanControlId, true, false, false},
+      {Dlg::kModulesId, false, false, false},
+      {Dlg::kSplashId, false, false, false},
+      {Dlg::kBomId, false, false, false}}},
+    {"AllComponents", Release::ModulesWithLogo, kAll,
+     {{Dlg::kSetupId, true, true, true},
+      {Dlg::kSmbiosId, true, true, true},
+      {Dlg::kFanControlId, true, true, true},
+      {Dlg::kModulesId, true, true, true},
+      {Dlg::kSplashId, false, false, false},
+      {Dlg::kBomId, false, false, false}}},
+};
+
+class ReportStatesTest : public ReportTest, public ::testing::WithParamInterface<ReportStatesCase> {};
+
+TEST_P(ReportStatesTest, BoxesFollowTheWorkspacesComponents) {
+  open(GetParam().release, GetParam().mask);
+  run([&](QDialog& d) {
+    for (const BoxState& s : GetParam().states) {
+      QCheckBox* b = box(d, s.id);
+      ASSERT_NE(b, nullptr) << s.id;
+      EXPECT_EQ(b->isVisible(), s.shown) << s.id;
+      EXPECT_EQ(b->isEnabled(), s.enabled) << s.id;
+      EXPECT_EQ(b->isChecked(), s.checked) << s.id;
+    }
+    click(d, 2);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Workspaces, ReportStatesTest, ::testing::ValuesIn(kStates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ReportMaskCase {
+  const char* name;
+  std::vector<int> unchecked;  // boxes the user clears
+  LONG mask;                   // what the server is then asked for
+};
+
+const ReportMaskCase kMasks[] = {
+    {"AllBoxes", {}, kAll},
+    {"WithoutFanControlAndSmbios", {Dlg::kFanControlId, Dlg::kSmbiosId}, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX},
+    {"NoBoxes", {Dlg::kSetupId, Dlg::kSmbiosId, Dlg::kFanControlId, Dlg::kModulesId}, 0},
+};
+
+class ReportMaskTest : public ReportTest, public ::testing::WithParamInterface<ReportMaskCase> {};
+
+TEST_P(ReportMaskTest, TheFileIsTheServersReportForTheCheckedBoxes) {
+  open(Release::ModulesWithLogo, kAll);
+  const fs::path path = folder() / "report.txt";
+  prompter.expectSaveFile(qstr(path));
+  prompter.expectBox(loadString(IDS_FILE_GENERATED), MB_ICONINFORMATION);
+  EXPECT_EQ(run([&](QDialog& d) {
+              for (int id : GetParam().unchecked) click(d, id);
+              click(d, 1);
+            }),
+            QDialog::Accepted);
+  const std::string written = contentOf(path);
+  EXPECT_FALSE(written.empty());
+  EXPECT_EQ(written, directReport(GetParam().mask));
+  ASSERT_FALSE(prompter.asked().empty());
+  const auto& fileDialog = prompter.asked().front();
+  EXPECT_EQ(fileDialog.kind, ScriptedPrompter::Kind::SaveFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, ReportMaskTest, ::testing::ValuesIn(kMasks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReportTest, CancelledFileDialogLeavesTheDialogOpenAndUnchanged) {
+  open(Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
+  prompter.expectSaveFile(QString());
+  run([&](QDialog& d) {
+    click(d, Dlg::kSmbiosId);
+    click(d, 1);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_TRUE(box(d, Dlg::kSetupId)->isChecked());
+    EXPECT_FALSE(box(d, Dlg::kSmbiosId)->isChecked());
+    click(d, 2);
+  });
+}
+
+TEST_F(ReportTest, AFailedReportGives157AndClosesTheProgram) {
+  open(Release::Plain, SUB_SYS_MASK_CMOS);
+  prompter.expectSaveFile(qstr(folder() / "missing" / "report.txt"));
+  prompter.expectBox(loadString(IDS_FAILED_TO_GENERATE), MB_ICONERROR);
+  EXPECT_EQ(run([&](QDialog& d) { click(d, 1); }), QDialog::Accepted);
+  settle();
+  EXPECT_FALSE(app->mainWindow()->isVisible());
+}
+
+}  // namespace
+}  // namespace gui_test
