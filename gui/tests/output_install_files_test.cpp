@@ -18,6 +18,7 @@
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/common/TextFormat.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/ChildFrame.h"
 #include "gui/frame/CommandIds.h"
@@ -191,7 +192,9 @@ TEST_P(InstallFilesInitialTest, ControlsFollowTheWorkspacesComponents) {
       ASSERT_NE(w, nullptr) << s.id;
       EXPECT_EQ(w->isVisible(), s.shown) << s.id;
       EXPECT_EQ(w->isEnabled(), s.enabled) << s.id;
-      if (auto* check = qobject_cast<QCheckBox*>(w)) EXPECT_EQ(check->isChecked(), s.checked) << s.id;
+      if (auto* check = qobject_cast<QCheckBox*>(w)) {
+        EXPECT_EQ(check->isChecked(), s.checked) << s.id;
+      }
     }
     click(d, 2);
   });
