@@ -21,6 +21,7 @@
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
 #include "gui/document/QrnDoc.h"
+#include "gui/output/ServerMask.h"
 #include "gui/output/UpdatePackage.h"
 
 namespace qrn::gui {
@@ -133,12 +134,7 @@ CComPtr<IWorkspace> GenerateInstallFilesDlg::workspace() const {
   return document_ ? document_->workspace() : CComPtr<IWorkspace>();
 }
 
-LONG GenerateInstallFilesDlg::bit(HRESULT (IServer::*get)(LONG*)) const {
-  const CComPtr<IServer> server = app_.server();
-  LONG value = 0;
-  check((checkPointer(server.p)->*get)(&value));
-  return value;
-}
+LONG GenerateInstallFilesDlg::bit(MaskProperty property) const { return serverMaskBit(app_, property); }
 
 void GenerateInstallFilesDlg::error(const QString& text) {
   app_.services().prompter.messageBox(this, text, MB_ICONERROR);

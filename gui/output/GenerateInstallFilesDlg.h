@@ -63,7 +63,7 @@ class GenerateInstallFilesDlg : public QDialog {
   void setupUi();
   void toggled(Which which);
   void browse(Which which);
-  LONG bit(HRESULT (IServer::*get)(LONG*)) const;
+  LONG bit(HRESULT (IServer::*property)(LONG*)) const;
   LONG maskOf(Which which) const;
   bool zephraneConfigured(IWorkspace* workspace, LONG mask);
   // The flash image's and the package's failure table; `which` names the group whose boxes 215 disables.

@@ -13,6 +13,7 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/document/QrnDoc.h"
+#include "gui/output/ServerMask.h"
 
 namespace qrn::gui {
 namespace {
@@ -70,12 +71,7 @@ void GenerateReportDlg::SetDocument(QrnDoc* document) {
   onInitDialog();
 }
 
-LONG GenerateReportDlg::bit(HRESULT (IServer::*get)(LONG*)) const {
-  const CComPtr<IServer> server = app_.server();
-  LONG value = 0;
-  check((checkPointer(server.p)->*get)(&value));
-  return value;
-}
+LONG GenerateReportDlg::bit(MaskProperty property) const { return serverMaskBit(app_, property); }
 
 void GenerateReportDlg::onInitDialog() {
   try {

@@ -33,7 +33,7 @@ class GenerateReportDlg : public QDialog {
     QCheckBox* check;
     HRESULT (IServer::*bit)(LONG*);
   };
-  LONG bit(HRESULT (IServer::*get)(LONG*)) const;
+  LONG bit(HRESULT (IServer::*property)(LONG*)) const;
 
   QrnApp& app_;
   QrnDoc* document_ = nullptr;
