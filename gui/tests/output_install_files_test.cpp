@@ -49,6 +49,10 @@ QWidget* control(QDialog& d, int id) { return d.findChild<QWidget*>(QString::num
 void click(QDialog& d, int id) {
   if (auto* button = qobject_cast<QAbstractButton*>(control(d, id))) button->click();
 }
+// Clicks an output's box when it is not already as wanted.
+void setOutput(QDialog& d, int id, bool on) {
+  if (box(d, id)->isChecked() != on) click(d, id);
+}
 
 class InstallFilesTest : public AppFixture {
  protected:
@@ -70,6 +74,13 @@ class InstallFilesTest : public AppFixture {
     });
     app->mainWindow()->action(ID_GENERATE_INSTALL_FILES)->trigger();
     return result;
+  }
+  // The box Generate shows, announced when Generate is pressed (after the file dialogs).
+  void expectOnGenerate(const QString& text, unsigned style) { pending_.emplace_back(text, style); }
+  void generate(QDialog& d) {
+    for (const auto& [text, style] : pending_) prompter.expectBox(text, style);
+    pending_.clear();
+    click(d, Dlg::kGenerateId);
   }
   // Browse of one output answers `path`.
   void browse(QDialog& d, int browseId, const fs::path& path) {
@@ -114,6 +125,9 @@ class InstallFilesTest : public AppFixture {
     // The template's own check, run natively on what it would carry.
     EXPECT_TRUE(flash_image::checkFrame(extracted));
   }
+
+ private:
+  std::vector<std::pair<QString, unsigned>> pending_;
 };
 
 // --- the states Initialisation leaves, by workspace -------------------------
@@ -225,12 +239,12 @@ TEST_F(InstallFilesTest, OutputTogglesEnableTheirGroupAndGenerateFollowsTheOther
 
 TEST_F(InstallFilesTest, TwoOutputsWithoutNamesGiveOneBoxAndTheDialogStaysOpen) {
   open(Release::ModulesWithLogo, kAll);
-  prompter.expectBox(QStringLiteral("\n") + loadString(IDS_INI_NAME_MISSING) + QStringLiteral("\n") +
+  expectOnGenerate(QStringLiteral("\n") + loadString(IDS_INI_NAME_MISSING) + QStringLiteral("\n") +
                          loadString(IDS_BIO_NAME_MISSING),
                      MB_ICONERROR);
   run([&](QDialog& d) {
     click(d, Dlg::kPackageId);
-    click(d, Dlg::kGenerateId);
+    generate(d);
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Rejected);
     click(d, 2);
@@ -242,7 +256,7 @@ TEST_F(InstallFilesTest, AllThreeOutputsAreWrittenAsTheServerWritesThemAndTheTre
   QTreeWidget* t = tree();
   t->setCurrentItem(t->topLevelItem(0)->child(0));
   const fs::path ini = folder() / "out.ini", bio = folder() / "out.bio", package = folder() / "out.exe";
-  prompter.expectBox(formatText(loadString(IDS_GENERATED_FILES), {QStringLiteral("INI and BIO and CBU")}),
+  expectOnGenerate(formatText(loadString(IDS_GENERATED_FILES), {QStringLiteral("INI and BIO and CBU")}),
                      MB_ICONINFORMATION);
   EXPECT_EQ(run([&](QDialog& d) {
               click(d, Dlg::kIniFanControlId);  // the fan-control tree is not configured
@@ -250,7 +264,7 @@ TEST_F(InstallFilesTest, AllThreeOutputsAreWrittenAsTheServerWritesThemAndTheTre
               browse(d, Dlg::kBioBrowseId, bio);
               browse(d, Dlg::kPackageBrowseId, package);
               EXPECT_EQ(qobject_cast<QLineEdit*>(control(d, Dlg::kIniFileId))->text(), qstr(ini));
-              click(d, Dlg::kGenerateId);
+              generate(d);
             }),
             QDialog::Accepted);
   EXPECT_EQ(t->currentItem(), t->topLevelItem(0));
@@ -269,11 +283,11 @@ TEST_F(InstallFilesTest, AllThreeOutputsAreWrittenAsTheServerWritesThemAndTheTre
 TEST_F(InstallFilesTest, ModulesOnlyWorkspaceWritesImageAndPackageWithTheModulesMaskOnly) {
   open(Release::ModulesWithLogo, SUB_SYS_MASK_FLEX);
   const fs::path bio = folder() / "out.bio", package = folder() / "out.exe";
-  prompter.expectBox(formatText(loadString(IDS_GENERATED_FILES), {QStringLiteral("BIO and CBU")}), MB_ICONINFORMATION);
+  expectOnGenerate(formatText(loadString(IDS_GENERATED_FILES), {QStringLiteral("BIO and CBU")}), MB_ICONINFORMATION);
   run([&](QDialog& d) {
     browse(d, Dlg::kBioBrowseId, bio);
     browse(d, Dlg::kPackageBrowseId, package);
-    click(d, Dlg::kGenerateId);
+    generate(d);
   });
   const Bytes image = directImage(SUB_SYS_MASK_FLEX);
   EXPECT_EQ(bytesOf(bio), image);
@@ -283,12 +297,12 @@ TEST_F(InstallFilesTest, ModulesOnlyWorkspaceWritesImageAndPackageWithTheModules
 TEST_F(InstallFilesTest, UnconfiguredFanControlStopsWith60929AndWritesNothing) {
   open(Release::ModulesWithLogo, kAll);
   const fs::path ini = folder() / "out.ini", bio = folder() / "out.bio";
-  prompter.expectBox(loadString(IDS_CONFIGURE_THERMAL_FIRST), MB_ICONERROR);
+  expectOnGenerate(loadString(IDS_CONFIGURE_THERMAL_FIRST), MB_ICONERROR);
   run([&](QDialog& d) {
     click(d, Dlg::kPackageId);
     browse(d, Dlg::kIniBrowseId, ini);
     browse(d, Dlg::kBioBrowseId, bio);
-    click(d, Dlg::kGenerateId);
+    generate(d);
     EXPECT_TRUE(d.isVisible());
     click(d, 2);
   });
@@ -299,14 +313,14 @@ TEST_F(InstallFilesTest, UnconfiguredFanControlStopsWith60929AndWritesNothing) {
 TEST_F(InstallFilesTest, ImageWithoutVariablesGives215StopsBeforeThePackageAndDisablesItsBoxes) {
   open(Release::ModulesWithoutVariables, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX);
   const fs::path bio = folder() / "out.bio", package = folder() / "out.exe";
-  prompter.expectBox(loadString(IDS_NO_NON_FLEX), MB_ICONERROR);
+  expectOnGenerate(loadString(IDS_NO_NON_FLEX), MB_ICONERROR);
   QTreeWidget* t = tree();
   t->setCurrentItem(t->topLevelItem(0)->child(0));
   run([&](QDialog& d) {
     click(d, Dlg::kIniId);
     browse(d, Dlg::kBioBrowseId, bio);
     browse(d, Dlg::kPackageBrowseId, package);
-    click(d, Dlg::kGenerateId);
+    generate(d);
     for (int id : {Dlg::kBioSetupId, Dlg::kBioSmbiosId}) {
       EXPECT_FALSE(box(d, id)->isChecked()) << id;
       EXPECT_FALSE(box(d, id)->isEnabled()) << id;
@@ -323,11 +337,11 @@ TEST_F(InstallFilesTest, TooLargeImageGives210) {
   open(Release::ModulesWithLogo, SUB_SYS_MASK_FLEX);
   selectModule(L"Diagnostics Suite");
   const fs::path bio = folder() / "out.bio";
-  prompter.expectBox(loadString(IDS_BIO_TOO_LARGE), MB_ICONERROR);
+  expectOnGenerate(loadString(IDS_BIO_TOO_LARGE), MB_ICONERROR);
   run([&](QDialog& d) {
     click(d, Dlg::kPackageId);
     browse(d, Dlg::kBioBrowseId, bio);
-    click(d, Dlg::kGenerateId);
+    generate(d);
     click(d, 2);
   });
   EXPECT_FALSE(fs::exists(bio));
@@ -352,13 +366,13 @@ class InstallFilesMissingFolderTest : public InstallFilesTest,
 TEST_P(InstallFilesMissingFolderTest, GivesTheOutputsErrorAnd216AndNoFile) {
   open(Release::ModulesWithLogo, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX);
   const fs::path target = folder() / "missing" / "out.file";
-  prompter.expectBox(loadString(GetParam().message) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
+  expectOnGenerate(loadString(GetParam().message) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
                      MB_ICONERROR);
   run([&](QDialog& d) {
     for (int id : {Dlg::kIniId, Dlg::kBioId, Dlg::kPackageId})
       if (id != GetParam().output) click(d, id);
     browse(d, GetParam().browseId, target);
-    click(d, Dlg::kGenerateId);
+    generate(d);
     EXPECT_TRUE(d.isVisible());
     click(d, 2);
   });
@@ -370,13 +384,13 @@ INSTANTIATE_TEST_SUITE_P(Outputs, InstallFilesMissingFolderTest, ::testing::Valu
 
 TEST_F(InstallFilesTest, CancelledBrowseEmptiesTheNameSoGenerateReportsItMissing) {
   open(Release::FanControl, SUB_SYS_MASK_CMOS);
-  prompter.expectBox(QStringLiteral("\n") + loadString(IDS_INI_NAME_MISSING), MB_ICONERROR);
+  expectOnGenerate(QStringLiteral("\n") + loadString(IDS_INI_NAME_MISSING), MB_ICONERROR);
   run([&](QDialog& d) {
     browse(d, Dlg::kIniBrowseId, folder() / "out.ini");
     prompter.expectSaveFile(QString());
     click(d, Dlg::kIniBrowseId);
     EXPECT_TRUE(qobject_cast<QLineEdit*>(control(d, Dlg::kIniFileId))->text().isEmpty());
-    click(d, Dlg::kGenerateId);
+    generate(d);
     click(d, 2);
   });
 }
@@ -387,13 +401,13 @@ class PackageTest : public InstallFilesTest {
  protected:
   // Generates the package alone into `package` with the package group's boxes as they are after `adjust`.
   void generatePackage(const fs::path& package, const std::function<void(QDialog&)>& adjust = {}) {
-    prompter.expectBox(formatText(loadString(IDS_GENERATED_FILE), {QStringLiteral("CBU")}), MB_ICONINFORMATION);
+    expectOnGenerate(formatText(loadString(IDS_GENERATED_FILE), {QStringLiteral("CBU")}), MB_ICONINFORMATION);
     run([&](QDialog& d) {
-      click(d, Dlg::kIniId);
-      click(d, Dlg::kBioId);
+      setOutput(d, Dlg::kIniId, false);
+      setOutput(d, Dlg::kBioId, false);
       if (adjust) adjust(d);
       browse(d, Dlg::kPackageBrowseId, package);
-      click(d, Dlg::kGenerateId);
+      generate(d);
     });
   }
 };
@@ -436,12 +450,12 @@ TEST_F(PackageTest, AFailedPackageLeavesAnEarlierFileAsItWas) {
   selectModule(L"Diagnostics Suite");
   const fs::path package = folder() / "out.exe";
   std::ofstream(package, std::ios::binary) << "earlier";
-  prompter.expectBox(loadString(IDS_BIO_TOO_LARGE), MB_ICONERROR);
+  expectOnGenerate(loadString(IDS_BIO_TOO_LARGE), MB_ICONERROR);
   run([&](QDialog& d) {
-    click(d, Dlg::kIniId);
-    click(d, Dlg::kBioId);
+    setOutput(d, Dlg::kIniId, false);
+    setOutput(d, Dlg::kBioId, false);
     browse(d, Dlg::kPackageBrowseId, package);
-    click(d, Dlg::kGenerateId);
+    generate(d);
     click(d, 2);
   });
   EXPECT_EQ(bytesOf(package), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));

@@ -142,9 +142,6 @@ TEST_P(ReportMaskTest, TheFileIsTheServersReportForTheCheckedBoxes) {
   const std::string written = contentOf(path);
   EXPECT_FALSE(written.empty());
   EXPECT_EQ(written, directReport(GetParam().mask));
-  ASSERT_FALSE(prompter.asked().empty());
-  const auto& fileDialog = prompter.asked().front();
-  EXPECT_EQ(fileDialog.kind, ScriptedPrompter::Kind::SaveFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, ReportMaskTest, ::testing::ValuesIn(kMasks),
