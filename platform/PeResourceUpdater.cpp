@@ -57,8 +57,8 @@ struct RawEntry {
 }  // namespace
 
 std::strong_ordering PeResourceKey::operator<=>(const PeResourceKey& other) const {
-  if (id.has_value() != other.id.has_value()) return id.has_value() ? std::strong_ordering::greater
-                                                                    : std::strong_ordering::less;
+  if (id.has_value() != other.id.has_value())
+    return id.has_value() ? std::strong_ordering::greater : std::strong_ordering::less;
   if (id) return *id <=> *other.id;
   return name.compare(other.name) <=> 0;
 }
@@ -109,8 +109,8 @@ PeUpdateError CPeResourceUpdater::ReadLayout() {
   DWORD sizeOfHeaders = 0;
   const std::span<const BYTE> optBytes = opt.bytes();
   if (!u32At(optBytes, kOptSectionAlignment, sectionAlignment_) ||
-      !u32At(optBytes, kOptFileAlignment, fileAlignment_) || !u32At(optBytes, kOptSizeOfHeaders, sizeOfHeaders) ||
-      !u32At(optBytes, countAt, directoryCount_))
+      !u32At(optBytes, kOptFileAlignment, fileAlignment_) ||
+      !u32At(optBytes, kOptSizeOfHeaders, sizeOfHeaders) || !u32At(optBytes, countAt, directoryCount_))
     return PeUpdateError::Truncated;
   if (!isPowerOfTwo(fileAlignment_) || fileAlignment_ < 0x200 || fileAlignment_ > 0x10000 ||
       !isPowerOfTwo(sectionAlignment_) || sectionAlignment_ < fileAlignment_ || sectionAlignment_ > 0x100000)
@@ -138,7 +138,8 @@ PeUpdateError CPeResourceUpdater::ReadLayout() {
   const std::size_t table = optionalHeader_ + optionalSize;
   if (table + std::size_t{sectionCount} * kSectionHeaderSize > sizeOfHeaders) return PeUpdateError::Truncated;
   ByteCursor sectionTable;
-  if (!c.sub(table, std::size_t{sectionCount} * kSectionHeaderSize, sectionTable)) return PeUpdateError::Truncated;
+  if (!c.sub(table, std::size_t{sectionCount} * kSectionHeaderSize, sectionTable))
+    return PeUpdateError::Truncated;
   rawEnd_ = sizeOfHeaders;
   if (sizeOfHeaders > file_.size()) return PeUpdateError::Truncated;
   for (WORD i = 0; i < sectionCount; ++i) {
@@ -149,7 +150,8 @@ PeUpdateError CPeResourceUpdater::ReadLayout() {
     sectionTable.u32le(s.virtualAddress);
     sectionTable.u32le(s.rawSize);
     sectionTable.u32le(s.rawPointer);
-    if (s.rawSize != 0 && (s.rawPointer < sizeOfHeaders || std::uint64_t{s.rawPointer} + s.rawSize > file_.size()))
+    if (s.rawSize != 0 &&
+        (s.rawPointer < sizeOfHeaders || std::uint64_t{s.rawPointer} + s.rawSize > file_.size()))
       return PeUpdateError::Truncated;
     if (i > 0 && s.virtualAddress < sections_.back().virtualAddress) return PeUpdateError::UnsupportedLayout;
     if (s.rawSize != 0) rawEnd_ = std::max<std::size_t>(rawEnd_, std::size_t{s.rawPointer} + s.rawSize);
@@ -191,7 +193,8 @@ PeUpdateError CPeResourceUpdater::ReadLayout() {
     const std::optional<std::size_t> in = [&]() -> std::optional<std::size_t> {
       for (std::size_t i = 0; i < sections_.size(); ++i) {
         const Section& s = sections_[i];
-        if (debugRva >= s.virtualAddress && std::uint64_t{debugRva} + debugSize <= std::uint64_t{s.virtualAddress} + s.rawSize)
+        if (debugRva >= s.virtualAddress &&
+            std::uint64_t{debugRva} + debugSize <= std::uint64_t{s.virtualAddress} + s.rawSize)
           return std::size_t{s.rawPointer} + (debugRva - s.virtualAddress);
       }
       return std::nullopt;
@@ -278,7 +281,8 @@ PeUpdateError CPeResourceUpdater::ReadTree() {
     DWORD typeDir = 0;
     std::vector<RawEntry> nameEntries;
     TypeNode type;
-    if (!readKey(t.name, typeKey) || !subdirectory(t, typeDir) || !readHeader(typeDir, type.header, nameEntries))
+    if (!readKey(t.name, typeKey) || !subdirectory(t, typeDir) ||
+        !readHeader(typeDir, type.header, nameEntries))
       return PeUpdateError::BadResourceTree;
     for (const RawEntry& n : nameEntries) {
       PeResourceKey nameKey;
@@ -296,7 +300,8 @@ PeUpdateError CPeResourceUpdater::ReadTree() {
         if (!name.languages.emplace(static_cast<WORD>(l.name), std::move(resource)).second)
           return PeUpdateError::BadResourceTree;
       }
-      if (!type.names.emplace(std::move(nameKey), std::move(name)).second) return PeUpdateError::BadResourceTree;
+      if (!type.names.emplace(std::move(nameKey), std::move(name)).second)
+        return PeUpdateError::BadResourceTree;
     }
     if (!types_.emplace(std::move(typeKey), std::move(type)).second) return PeUpdateError::BadResourceTree;
   }
@@ -322,8 +327,8 @@ void CPeResourceUpdater::Update(const PeResourceKey& type, const PeResourceKey& 
   if (t->second.names.empty()) types_.erase(t);
 }
 
-const CPeResourceUpdater::Resource* CPeResourceUpdater::Find(const PeResourceKey& type, const PeResourceKey& name,
-                                                             WORD language) const {
+const CPeResourceUpdater::Resource* CPeResourceUpdater::Find(const PeResourceKey& type,
+                                                             const PeResourceKey& name, WORD language) const {
   const auto t = types_.find(type);
   if (t == types_.end()) return nullptr;
   const auto n = t->second.names.find(name);
@@ -342,7 +347,9 @@ std::size_t CPeResourceUpdater::Count() const {
 // The section as linkers lay it out: every directory (breadth first), the
 // data entries, the name strings, then the data, each blob 8-aligned.
 std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
-  const auto directorySize = [](std::size_t entries) { return kDirectoryHeaderSize + entries * kDirectoryEntrySize; };
+  const auto directorySize = [](std::size_t entries) {
+    return kDirectoryHeaderSize + entries * kDirectoryEntrySize;
+  };
   std::size_t at = directorySize(types_.size());
   std::size_t leaves = 0;
   for (const auto& [key, type] : types_) at += directorySize(type.names.size());
@@ -363,14 +370,16 @@ std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
   std::size_t total = at;
   for (const auto& [key, type] : types_)
     for (const auto& [nameKey, name] : type.names)
-      for (const auto& [language, resource] : name.languages) total = alignUp(total + resource.data.size(), 8);
+      for (const auto& [language, resource] : name.languages)
+        total = alignUp(total + resource.data.size(), 8);
 
   std::vector<BYTE> out(total, 0);
   std::size_t nextDirectory = directorySize(types_.size());
   std::size_t nextEntry = entriesStart;
   std::size_t nextString = stringsStart;
   std::size_t nextData = at;
-  const auto writeHeader = [&](std::size_t offset, const DirectoryHeader& h, std::size_t named, std::size_t ids) {
+  const auto writeHeader = [&](std::size_t offset, const DirectoryHeader& h, std::size_t named,
+                               std::size_t ids) {
     put32(out, offset, h.characteristics);
     put32(out, offset + 4, h.timeDateStamp);
     put16(out, offset + 8, h.majorVersion);
@@ -387,7 +396,8 @@ std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
     return field;
   };
   const auto countNamed = [](const auto& map) {
-    return static_cast<std::size_t>(std::count_if(map.begin(), map.end(), [](const auto& e) { return !e.first.id; }));
+    return static_cast<std::size_t>(
+        std::count_if(map.begin(), map.end(), [](const auto& e) { return !e.first.id; }));
   };
 
   // Breadth first: the root's entries point at the type directories, whose
@@ -428,7 +438,8 @@ std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
       put32(out, nextEntry + 4, static_cast<DWORD>(resource.data.size()));
       put32(out, nextEntry + 8, resource.codePage);
       nextEntry += kDataEntrySize;
-      std::copy(resource.data.begin(), resource.data.end(), out.begin() + static_cast<std::ptrdiff_t>(nextData));
+      std::copy(resource.data.begin(), resource.data.end(),
+                out.begin() + static_cast<std::ptrdiff_t>(nextData));
       nextData = alignUp(nextData + resource.data.size(), 8);
     }
   }
@@ -453,7 +464,8 @@ PeUpdateError CPeResourceUpdater::Write(std::vector<BYTE>& out) const {
   const std::vector<BYTE> section = BuildSection(rsrc.virtualAddress);
   const std::uint64_t rawSize = alignUp(section.size(), fileAlignment_);
   std::uint64_t newEnd = std::uint64_t{rsrc.rawPointer} + rawSize;
-  std::uint64_t lastVirtualEnd = alignUp(std::uint64_t{rsrc.virtualAddress} + section.size(), sectionAlignment_);
+  std::uint64_t lastVirtualEnd =
+      alignUp(std::uint64_t{rsrc.virtualAddress} + section.size(), sectionAlignment_);
   if (relocationSection_) {
     const Section& reloc = sections_[*relocationSection_];
     newEnd += reloc.rawSize;
@@ -473,7 +485,8 @@ PeUpdateError CPeResourceUpdater::Write(std::vector<BYTE>& out) const {
     // The relocations hold no address of their own, so moving them only
     // changes where the headers say they are.
     const Section& reloc = sections_[*relocationSection_];
-    const DWORD newRva = static_cast<DWORD>(alignUp(std::uint64_t{rsrc.virtualAddress} + section.size(), sectionAlignment_));
+    const DWORD newRva =
+        static_cast<DWORD>(alignUp(std::uint64_t{rsrc.virtualAddress} + section.size(), sectionAlignment_));
     DWORD relocDirectory = 0;
     u32At(file_, directories_ + kRelocationDirectory * 8, relocDirectory);
     put32(out, reloc.headerOffset + 12, newRva);
@@ -491,7 +504,8 @@ PeUpdateError CPeResourceUpdater::Write(std::vector<BYTE>& out) const {
         static_cast<DWORD>(std::clamp<std::int64_t>(std::int64_t{initialized} + grown, 0, 0xFFFFFFFF)));
   DWORD checksum = 0;
   u32At(file_, optionalHeader_ + kOptChecksum, checksum);
-  if (checksum != 0) put32(out, optionalHeader_ + kOptChecksum, peImageChecksum(out, optionalHeader_ + kOptChecksum));
+  if (checksum != 0)
+    put32(out, optionalHeader_ + kOptChecksum, peImageChecksum(out, optionalHeader_ + kOptChecksum));
   return PeUpdateError::None;
 }
 

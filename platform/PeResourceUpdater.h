@@ -33,11 +33,11 @@ struct PeResourceKey {
 
 enum class PeUpdateError {
   None,
-  NotExecutable,       // no DOS or PE signature, or an optional header of another kind
-  Truncated,           // a header, table or directory lies outside the file
-  UnsupportedLayout,   // resource section not last (but for relocations), signed, no resources, ...
-  BadResourceTree,     // the resource directory is not a well-formed three-level tree
-  TooLarge,            // the rebuilt file would not fit the format's 32-bit fields
+  NotExecutable,      // no DOS or PE signature, or an optional header of another kind
+  Truncated,          // a header, table or directory lies outside the file
+  UnsupportedLayout,  // resource section not last (but for relocations), signed, no resources, ...
+  BadResourceTree,    // the resource directory is not a well-formed three-level tree
+  TooLarge,           // the rebuilt file would not fit the format's 32-bit fields
 };
 
 class CPeResourceUpdater {

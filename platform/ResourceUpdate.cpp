@@ -20,12 +20,17 @@ BOOL failWith(DWORD error) {
 
 DWORD errorOf(PeUpdateError error) {
   switch (error) {
-    case PeUpdateError::None: return 0;
+    case PeUpdateError::None:
+      return 0;
     case PeUpdateError::NotExecutable:
-    case PeUpdateError::Truncated: return kResourceErrorBadExeFormat;
-    case PeUpdateError::UnsupportedLayout: return kResourceErrorNotSupported;
-    case PeUpdateError::BadResourceTree: return kResourceErrorInvalidData;
-    case PeUpdateError::TooLarge: return kResourceErrorFileTooLarge;
+    case PeUpdateError::Truncated:
+      return kResourceErrorBadExeFormat;
+    case PeUpdateError::UnsupportedLayout:
+      return kResourceErrorNotSupported;
+    case PeUpdateError::BadResourceTree:
+      return kResourceErrorInvalidData;
+    case PeUpdateError::TooLarge:
+      return kResourceErrorFileTooLarge;
   }
   return kResourceErrorInvalidData;
 }
@@ -92,7 +97,8 @@ HANDLE BeginUpdateResourceW(LPCWSTR pFileName, BOOL bDeleteExistingResources) {
   }
 }
 
-BOOL UpdateResourceW(HANDLE hUpdate, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage, const void* lpData, DWORD cb) {
+BOOL UpdateResourceW(HANDLE hUpdate, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage, const void* lpData,
+                     DWORD cb) {
   if (!hUpdate) return failWith(kResourceErrorInvalidHandle);
   PeResourceKey type, name;
   if (!lpType || !lpName || !keyOf(lpType, type) || !keyOf(lpName, name) || (!lpData && cb != 0))

@@ -43,15 +43,27 @@ struct OutputText {
 };
 
 constexpr OutputText kOutputs[3] = {
-    {"Settings INI File", "Generate INI File", {"BIOS Settings", "SMBIOS", "Tavix\u00ae Zephrane"},
-     {1003, 1000, 1001, 1002, 1133, 1134}, IDS_INI_NAME_MISSING,
-     "INI Files (*.ini)|*.ini|All Files (*.*)|*.*||", "ini"},
-    {"Flash Image", "Generate BIO File", {"BIOS Settings", "SMBIOS", "Flex Modules"},
-     {1007, 1005, 1006, 1004, 1110, 1111}, IDS_BIO_NAME_MISSING,
-     "BIO Files (*.bio)|*.bio|All Files (*.*)|*.*||", "bio"},
-    {"Custom BIOS Update", "Generate Custom BIOS Update", {"BIOS Settings", "SMBIOS", "Flex Modules"},
-     {1014, 1008, 1011, 1012, 1136, 1137}, IDS_CBU_NAME_MISSING,
-     "Custom BIOS Update Files (*.exe)|*.exe|All Files (*.*)|*.*||", "exe"},
+    {"Settings INI File",
+     "Generate INI File",
+     {"BIOS Settings", "SMBIOS", "Tavix\u00ae Zephrane"},
+     {1003, 1000, 1001, 1002, 1133, 1134},
+     IDS_INI_NAME_MISSING,
+     "INI Files (*.ini)|*.ini|All Files (*.*)|*.*||",
+     "ini"},
+    {"Flash Image",
+     "Generate BIO File",
+     {"BIOS Settings", "SMBIOS", "Flex Modules"},
+     {1007, 1005, 1006, 1004, 1110, 1111},
+     IDS_BIO_NAME_MISSING,
+     "BIO Files (*.bio)|*.bio|All Files (*.*)|*.*||",
+     "bio"},
+    {"Custom BIOS Update",
+     "Generate Custom BIOS Update",
+     {"BIOS Settings", "SMBIOS", "Flex Modules"},
+     {1014, 1008, 1011, 1012, 1136, 1137},
+     IDS_CBU_NAME_MISSING,
+     "Custom BIOS Update Files (*.exe)|*.exe|All Files (*.*)|*.*||",
+     "exe"},
 };
 
 QString idName(int id) { return QString::number(id); }
@@ -243,7 +255,8 @@ void GenerateInstallFilesDlg::browse(Which which) {
 LONG GenerateInstallFilesDlg::maskOf(Which which) const {
   const Output& o = outputs_[which];
   const LONG cmos = bit(&IServer::get_SUB_SYS_MASK_CMOS), smbios = bit(&IServer::get_SUB_SYS_MASK_SMBIOS);
-  const LONG third = which == Ini ? bit(&IServer::get_SUB_SYS_MASK_ENVCTL) : bit(&IServer::get_SUB_SYS_MASK_FLEX);
+  const LONG third =
+      which == Ini ? bit(&IServer::get_SUB_SYS_MASK_ENVCTL) : bit(&IServer::get_SUB_SYS_MASK_FLEX);
   LONG mask = 0;
   if (o.components[0]->isChecked()) mask |= cmos;
   if (o.components[1]->isChecked()) mask |= smbios;
@@ -253,7 +266,8 @@ LONG GenerateInstallFilesDlg::maskOf(Which which) const {
 
 void GenerateInstallFilesDlg::OnGenerate() {
   try {
-    if (!outputs_[Ini].on->isChecked() && !outputs_[Bio].on->isChecked() && !outputs_[Package].on->isChecked())
+    if (!outputs_[Ini].on->isChecked() && !outputs_[Bio].on->isChecked() &&
+        !outputs_[Package].on->isChecked())
       return;
     QString missing;
     for (int i = 0; i < 3; ++i)
@@ -267,7 +281,8 @@ void GenerateInstallFilesDlg::OnGenerate() {
     QString names;
     const auto add = [&](const char* name) {
       ++count;
-      names = names.isEmpty() ? QString::fromUtf8(name) : names + QStringLiteral(" and ") + QString::fromUtf8(name);
+      names = names.isEmpty() ? QString::fromUtf8(name)
+                              : names + QStringLiteral(" and ") + QString::fromUtf8(name);
     };
     if (outputs_[Ini].on->isChecked()) {
       if (FAILED(GenerateIniFile())) return;
@@ -283,7 +298,8 @@ void GenerateInstallFilesDlg::OnGenerate() {
       add("CBU");
     }
     if (count > 0) {
-      const QString text = formatText(loadString(count == 1 ? IDS_GENERATED_FILE : IDS_GENERATED_FILES), {names});
+      const QString text =
+          formatText(loadString(count == 1 ? IDS_GENERATED_FILE : IDS_GENERATED_FILES), {names});
       app_.services().prompter.messageBox(this, text.left(kSuccessBuffer - 1), MB_ICONINFORMATION);
     }
     accept();
@@ -316,7 +332,8 @@ HRESULT GenerateInstallFilesDlg::GenerateIniFile() {
     return S_OK;
   } catch (const ComError& e) {
     if (e.code() == E_OUTOFMEMORY) {
-      error(loadString(IDS_ERROR_GENERATING_INI) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE));
+      error(loadString(IDS_ERROR_GENERATING_INI) + QStringLiteral("\n") +
+            loadString(IDS_DESTINATION_NO_SPACE));
       return e.code();
     }
     return generalFailure();
@@ -368,7 +385,8 @@ void GenerateInstallFilesDlg::writePackage(IWorkspace* workspace, LONG mask) {
   if (!package.open()) throw ComError(E_OUTOFMEMORY);
   package.close();
   if (!writeTemplateToFile(package.fileName())) throw ComError(E_OUTOFMEMORY);
-  if (!addImageToPackage(image, package.fileName())) throw std::runtime_error("the package refused its image");
+  if (!addImageToPackage(image, package.fileName()))
+    throw std::runtime_error("the package refused its image");
   QFile::setPermissions(package.fileName(),
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
   std::error_code renamed;

@@ -32,7 +32,8 @@ class GenerateInstallFilesDlg : public QDialog {
   static constexpr int kBioId = 1007, kBioSetupId = 1005, kBioSmbiosId = 1006, kBioModulesId = 1004;
   static constexpr int kBioFileId = 1110, kBioBrowseId = 1111;
   // Update package.
-  static constexpr int kPackageId = 1014, kPackageSetupId = 1008, kPackageSmbiosId = 1011, kPackageModulesId = 1012;
+  static constexpr int kPackageId = 1014, kPackageSetupId = 1008, kPackageSmbiosId = 1011,
+                       kPackageModulesId = 1012;
   static constexpr int kPackageFileId = 1136, kPackageBrowseId = 1137;
   static constexpr int kGenerateId = 1135;
 

@@ -49,7 +49,9 @@ bool addFileAsResource(const QString& source, const QString& executable, int nam
   return EndUpdateResourceW(update, FALSE) != FALSE;
 }
 
-bool packageTemplateAvailable() { return !ownResource(QString::fromUtf16(kRawFile), kTemplateResource).empty(); }
+bool packageTemplateAvailable() {
+  return !ownResource(QString::fromUtf16(kRawFile), kTemplateResource).empty();
+}
 
 bool writeTemplateToFile(const QString& path) {
   return writeResourceToFile(QString::fromUtf16(kRawFile), kTemplateResource, path);

@@ -147,7 +147,9 @@ struct InitialCase {
 };
 
 const InitialCase kInitialCases[] = {
-    {"NoModules", Release::FanControl, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS,
+    {"NoModules",
+     Release::FanControl,
+     SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS,
      {{Dlg::kIniId, true, true, true},
       {Dlg::kIniSetupId, true, true, true},
       {Dlg::kIniSmbiosId, true, true, true},
@@ -164,7 +166,9 @@ const InitialCase kInitialCases[] = {
       {Dlg::kBioBrowseId, true, false, false},
       {Dlg::kPackageFileId, true, false, false},
       {Dlg::kPackageBrowseId, true, false, false}}},
-    {"ModulesOnly", Release::ModulesWithLogo, SUB_SYS_MASK_FLEX,
+    {"ModulesOnly",
+     Release::ModulesWithLogo,
+     SUB_SYS_MASK_FLEX,
      {{Dlg::kIniId, true, true, false},
       {Dlg::kIniSetupId, false, true, false},
       {Dlg::kIniSmbiosId, false, true, false},
@@ -179,7 +183,9 @@ const InitialCase kInitialCases[] = {
       {Dlg::kPackageModulesId, true, true, true},
       {Dlg::kBioBrowseId, true, true, false},
       {Dlg::kPackageBrowseId, true, true, false}}},
-    {"AllComponents", Release::ModulesWithLogo, kAll,
+    {"AllComponents",
+     Release::ModulesWithLogo,
+     kAll,
      {{Dlg::kIniId, true, true, true},
       {Dlg::kIniSetupId, true, true, true},
       {Dlg::kIniSmbiosId, true, true, true},
@@ -240,8 +246,8 @@ TEST_F(InstallFilesTest, OutputTogglesEnableTheirGroupAndGenerateFollowsTheOther
 TEST_F(InstallFilesTest, TwoOutputsWithoutNamesGiveOneBoxAndTheDialogStaysOpen) {
   open(Release::ModulesWithLogo, kAll);
   expectOnGenerate(QStringLiteral("\n") + loadString(IDS_INI_NAME_MISSING) + QStringLiteral("\n") +
-                         loadString(IDS_BIO_NAME_MISSING),
-                     MB_ICONERROR);
+                       loadString(IDS_BIO_NAME_MISSING),
+                   MB_ICONERROR);
   run([&](QDialog& d) {
     click(d, Dlg::kPackageId);
     generate(d);
@@ -257,7 +263,7 @@ TEST_F(InstallFilesTest, AllThreeOutputsAreWrittenAsTheServerWritesThemAndTheTre
   t->setCurrentItem(t->topLevelItem(0)->child(0));
   const fs::path ini = folder() / "out.ini", bio = folder() / "out.bio", package = folder() / "out.exe";
   expectOnGenerate(formatText(loadString(IDS_GENERATED_FILES), {QStringLiteral("INI and BIO and CBU")}),
-                     MB_ICONINFORMATION);
+                   MB_ICONINFORMATION);
   EXPECT_EQ(run([&](QDialog& d) {
               click(d, Dlg::kIniFanControlId);  // the fan-control tree is not configured
               browse(d, Dlg::kIniBrowseId, ini);
@@ -283,7 +289,8 @@ TEST_F(InstallFilesTest, AllThreeOutputsAreWrittenAsTheServerWritesThemAndTheTre
 TEST_F(InstallFilesTest, ModulesOnlyWorkspaceWritesImageAndPackageWithTheModulesMaskOnly) {
   open(Release::ModulesWithLogo, SUB_SYS_MASK_FLEX);
   const fs::path bio = folder() / "out.bio", package = folder() / "out.exe";
-  expectOnGenerate(formatText(loadString(IDS_GENERATED_FILES), {QStringLiteral("BIO and CBU")}), MB_ICONINFORMATION);
+  expectOnGenerate(formatText(loadString(IDS_GENERATED_FILES), {QStringLiteral("BIO and CBU")}),
+                   MB_ICONINFORMATION);
   run([&](QDialog& d) {
     browse(d, Dlg::kBioBrowseId, bio);
     browse(d, Dlg::kPackageBrowseId, package);
@@ -366,8 +373,9 @@ class InstallFilesMissingFolderTest : public InstallFilesTest,
 TEST_P(InstallFilesMissingFolderTest, GivesTheOutputsErrorAnd216AndNoFile) {
   open(Release::ModulesWithLogo, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX);
   const fs::path target = folder() / "missing" / "out.file";
-  expectOnGenerate(loadString(GetParam().message) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
-                     MB_ICONERROR);
+  expectOnGenerate(
+      loadString(GetParam().message) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
+      MB_ICONERROR);
   run([&](QDialog& d) {
     for (int id : {Dlg::kIniId, Dlg::kBioId, Dlg::kPackageId})
       if (id != GetParam().output) click(d, id);

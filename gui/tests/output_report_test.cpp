@@ -80,14 +80,18 @@ struct ReportStatesCase {
 };
 
 const ReportStatesCase kStates[] = {
-    {"NoFanControlNoModules", Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS,
+    {"NoFanControlNoModules",
+     Release::Plain,
+     SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS,
      {{Dlg::kSetupId, true, true, true},
       {Dlg::kSmbiosId, true, true, true},
       {Dlg::kFanControlId, true, false, false},
       {Dlg::kModulesId, false, false, false},
       {Dlg::kSplashId, false, false, false},
       {Dlg::kBomId, false, false, false}}},
-    {"AllComponents", Release::ModulesWithLogo, kAll,
+    {"AllComponents",
+     Release::ModulesWithLogo,
+     kAll,
      {{Dlg::kSetupId, true, true, true},
       {Dlg::kSmbiosId, true, true, true},
       {Dlg::kFanControlId, true, true, true},
@@ -123,7 +127,9 @@ struct ReportMaskCase {
 
 const ReportMaskCase kMasks[] = {
     {"AllBoxes", {}, kAll},
-    {"WithoutFanControlAndSmbios", {Dlg::kFanControlId, Dlg::kSmbiosId}, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX},
+    {"WithoutFanControlAndSmbios",
+     {Dlg::kFanControlId, Dlg::kSmbiosId},
+     SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX},
     {"NoBoxes", {Dlg::kSetupId, Dlg::kSmbiosId, Dlg::kFanControlId, Dlg::kModulesId}, 0},
 };
 

@@ -97,7 +97,9 @@ Bytes withImage(const Bytes& exe, const Bytes& image) {
 
 class PeResourceTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(templateBytes().empty()) << "the template was not built: " << QRN_PELLAR_TEMPLATE; }
+  void SetUp() override {
+    ASSERT_FALSE(templateBytes().empty()) << "the template was not built: " << QRN_PELLAR_TEMPLATE;
+  }
 };
 
 TEST_F(PeResourceTest, TemplateLoadsWithItsVersionBlockAndManifest) {
@@ -122,22 +124,26 @@ TEST_P(PeResourceAddTest, AddedResourceIsReadBackByPefileAndWrestoolAndTheRestIs
   EXPECT_EQ(now.warnings, old.warnings);
   ASSERT_EQ(now.resources.size(), old.resources.size() + 1);
   for (const fixture::PeOracleResource& r : old.resources)
-    EXPECT_NE(std::find(now.resources.begin(), now.resources.end(), r), now.resources.end()) << r.type << "/" << r.name;
+    EXPECT_NE(std::find(now.resources.begin(), now.resources.end(), r), now.resources.end())
+        << r.type << "/" << r.name;
   const fixture::PeOracleResource added{"RAW_FILE", "125", 0, image};
   EXPECT_NE(std::find(now.resources.begin(), now.resources.end(), added), now.resources.end());
   EXPECT_EQ(fixture::wrestoolExtract(after.path(), "RAW_FILE", "125", 0), image);
-  EXPECT_EQ(fixture::wrestoolExtract(after.path(), "16", "1", 1033), fixture::wrestoolExtract(before.path(), "16", "1", 1033));
+  EXPECT_EQ(fixture::wrestoolExtract(after.path(), "16", "1", 1033),
+            fixture::wrestoolExtract(before.path(), "16", "1", 1033));
 
   // Every section before the resources is untouched, byte for byte.
   const Bytes& t = templateBytes();
   const Bytes out = readFile(after.path());
   const Layout l = layoutOf(t);
   const std::size_t firstRaw = u32(t, l.sections + 20);
-  EXPECT_TRUE(std::equal(t.begin() + static_cast<std::ptrdiff_t>(firstRaw), t.begin() + static_cast<std::ptrdiff_t>(l.rsrcRaw),
+  EXPECT_TRUE(std::equal(t.begin() + static_cast<std::ptrdiff_t>(firstRaw),
+                         t.begin() + static_cast<std::ptrdiff_t>(l.rsrcRaw),
                          out.begin() + static_cast<std::ptrdiff_t>(firstRaw)));
   // The relocations moved whole.
   const std::size_t relocHeader = l.rsrcHeader + 40;
-  const Bytes relocBefore(t.begin() + u32(t, relocHeader + 20), t.begin() + u32(t, relocHeader + 20) + u32(t, relocHeader + 16));
+  const Bytes relocBefore(t.begin() + u32(t, relocHeader + 20),
+                          t.begin() + u32(t, relocHeader + 20) + u32(t, relocHeader + 16));
   const Bytes relocAfter(out.begin() + u32(out, relocHeader + 20),
                          out.begin() + u32(out, relocHeader + 20) + u32(out, relocHeader + 16));
   EXPECT_EQ(relocAfter, relocBefore);
@@ -169,7 +175,8 @@ TEST_F(PeResourceTest, Win32CallsUpdateTheFileAndDiscardLeavesIt) {
   const Bytes image = payload(5000, 9);
   HANDLE h = BeginUpdateResourceW(file.wide().c_str(), FALSE);
   ASSERT_NE(h, nullptr);
-  ASSERT_TRUE(UpdateResourceW(h, u"RAW_FILE", MAKEINTRESOURCEW(125), 0, image.data(), static_cast<DWORD>(image.size())));
+  ASSERT_TRUE(UpdateResourceW(h, u"RAW_FILE", MAKEINTRESOURCEW(125), 0, image.data(),
+                              static_cast<DWORD>(image.size())));
   ASSERT_TRUE(EndUpdateResourceW(h, TRUE));
   EXPECT_EQ(readFile(file.path()), templateBytes());
 
@@ -187,7 +194,8 @@ TEST_F(PeResourceTest, Win32CallsUpdateTheFileAndDiscardLeavesIt) {
   ASSERT_TRUE(EndUpdateResourceW(h, FALSE));
   const fixture::PeOracleView view = fixture::pefileView(file.path());
   ASSERT_EQ(view.resources.size(), 1u);
-  EXPECT_EQ(view.resources[0], (fixture::PeOracleResource{"DATA", "ONE", 7, Bytes(image.begin(), image.begin() + 10)}));
+  EXPECT_EQ(view.resources[0],
+            (fixture::PeOracleResource{"DATA", "ONE", 7, Bytes(image.begin(), image.begin() + 10)}));
 }
 
 TEST_F(PeResourceTest, Win32CallsRefuseMissingFilesAndBadArguments) {
@@ -230,26 +238,40 @@ const HostileCase kHostile[] = {
     {"SectionTableOutsideTheHeaders", [](Bytes& b, const Layout& l) { set16(b, l.pe + 20, 0xF000); }},
     {"HugeDirectoryCount", [](Bytes& b, const Layout& l) { set32(b, l.directories - 4, 0x7FFFFFFF); }},
     {"SectionDataOutsideTheFile", [](Bytes& b, const Layout& l) { set32(b, l.rsrcHeader + 20, 0x7FFFFF00); }},
-    {"SectionSizeOutsideTheFile", [](Bytes& b, const Layout& l) { set32(b, l.rsrcHeader + 16, 0xFFFFFE00u); }},
-    {"ResourceDirectoryInNoSection", [](Bytes& b, const Layout& l) { set32(b, l.directories + 16, 0x7FFF0000); }},
+    {"SectionSizeOutsideTheFile",
+     [](Bytes& b, const Layout& l) { set32(b, l.rsrcHeader + 16, 0xFFFFFE00u); }},
+    {"ResourceDirectoryInNoSection",
+     [](Bytes& b, const Layout& l) { set32(b, l.directories + 16, 0x7FFF0000); }},
     {"NoResourceDirectory", [](Bytes& b, const Layout& l) { set32(b, l.directories + 16, 0); }},
-    {"ResourcesNotLast", [](Bytes& b, const Layout& l) { set32(b, l.directories + 16, u32(b, l.sections + 12)); }},
-    {"Signed", [](Bytes& b, const Layout& l) { set32(b, l.directories + 32, 0x1000); set32(b, l.directories + 36, 8); }},
+    {"ResourcesNotLast",
+     [](Bytes& b, const Layout& l) { set32(b, l.directories + 16, u32(b, l.sections + 12)); }},
+    {"Signed",
+     [](Bytes& b, const Layout& l) {
+       set32(b, l.directories + 32, 0x1000);
+       set32(b, l.directories + 36, 8);
+     }},
     {"SymbolTable", [](Bytes& b, const Layout& l) { set32(b, l.pe + 12, 0x100); }},
     {"BadFileAlignment", [](Bytes& b, const Layout& l) { set32(b, l.optional + 36, 0x300); }},
-    {"HugeRootEntryCount", [](Bytes& b, const Layout& l) { set16(b, l.rsrcRaw + 14, 0xFFFF); set16(b, l.rsrcRaw + 12, 0xFFFF); }},
+    {"HugeRootEntryCount",
+     [](Bytes& b, const Layout& l) {
+       set16(b, l.rsrcRaw + 14, 0xFFFF);
+       set16(b, l.rsrcRaw + 12, 0xFFFF);
+     }},
     {"RootRefersToItself", [](Bytes& b, const Layout& l) { set32(b, l.rsrcRaw + 20, 0x80000000u); }},
-    {"TypeDirectoryOutsideTheSection", [](Bytes& b, const Layout& l) { set32(b, l.rsrcRaw + 20, 0xFFFFFFF0u); }},
+    {"TypeDirectoryOutsideTheSection",
+     [](Bytes& b, const Layout& l) { set32(b, l.rsrcRaw + 20, 0xFFFFFFF0u); }},
     {"NameStringOutsideTheSection", [](Bytes& b, const Layout& l) { set32(b, l.rsrcRaw + 16, 0xFFFFFFF0u); }},
     {"TypeEntryIsData", [](Bytes& b, const Layout& l) { set32(b, l.rsrcRaw + 20, 0x10); }},
-    {"DataOutsideTheSection", [](Bytes& b, const Layout& l) {
+    {"DataOutsideTheSection",
+     [](Bytes& b, const Layout& l) {
        // The first data entry of the first type: root -> type -> name -> language -> entry.
        const std::size_t type = l.rsrcRaw + (u32(b, l.rsrcRaw + 20) & 0x7FFFFFFF);
        const std::size_t name = l.rsrcRaw + (u32(b, type + 20) & 0x7FFFFFFF);
        const std::size_t entry = l.rsrcRaw + u32(b, name + 20);
        set32(b, entry + 4, 0x7FFFFFFF);
      }},
-    {"SharedDirectories", [](Bytes& b, const Layout& l) {
+    {"SharedDirectories",
+     [](Bytes& b, const Layout& l) {
        // The second type entry points at the first type's directory.
        set32(b, l.rsrcRaw + 28, u32(b, l.rsrcRaw + 20));
      }},

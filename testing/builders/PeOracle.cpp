@@ -57,18 +57,21 @@ std::string run(const std::string& command, int& status) {
 std::vector<std::uint8_t> fromHex(const std::string& hex) {
   std::vector<std::uint8_t> out;
   out.reserve(hex.size() / 2);
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
 }  // namespace
 
 PeOracleView pefileView(const std::filesystem::path& exe) {
-  const TempFile script(std::vector<std::uint8_t>(kPefileScript, kPefileScript + std::char_traits<char>::length(kPefileScript)),
-                        "pe_view.py");
+  const TempFile script(
+      std::vector<std::uint8_t>(kPefileScript, kPefileScript + std::char_traits<char>::length(kPefileScript)),
+      "pe_view.py");
   int status = 0;
-  const std::string output =
-      run(std::string(kPython) + " " + shellQuote(script.path().string()) + " " + shellQuote(exe.string()) + " 2>&1", status);
+  const std::string output = run(std::string(kPython) + " " + shellQuote(script.path().string()) + " " +
+                                     shellQuote(exe.string()) + " 2>&1",
+                                 status);
   if (status == 3) throw std::runtime_error("python3-pefile is not installed");
   if (status != 0) throw std::runtime_error("pefile refused " + exe.string() + ": " + output);
   PeOracleView view;
@@ -100,10 +103,11 @@ std::vector<std::uint8_t> wrestoolExtract(const std::filesystem::path& exe, cons
   int status = 0;
   run("command -v wrestool >/dev/null 2>&1", status);
   if (status != 0) throw std::runtime_error("wrestool (icoutils) is not installed");
-  const std::string output = run("wrestool -x --raw " + shellQuote("--type=" + type) + " " + shellQuote("--name=" + name) +
-                                     " " + shellQuote("--language=" + std::to_string(language)) + " " +
-                                     shellQuote(exe.string()) + " 2>/dev/null",
-                                 status);
+  const std::string output =
+      run("wrestool -x --raw " + shellQuote("--type=" + type) + " " + shellQuote("--name=" + name) + " " +
+              shellQuote("--language=" + std::to_string(language)) + " " + shellQuote(exe.string()) +
+              " 2>/dev/null",
+          status);
   if (status != 0 || output.empty())
     throw std::runtime_error("wrestool found no " + type + "/" + name + " in " + exe.string());
   const std::vector<std::uint8_t> bytes(output.begin(), output.end());

@@ -3,12 +3,12 @@
 // and without the modules component, saved as PNG files into <folder>.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDialog>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "AppHarness.h"
 #include "gui/common/ComHelpers.h"
