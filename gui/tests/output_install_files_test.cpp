@@ -403,6 +403,25 @@ TEST_F(InstallFilesTest, CancelledBrowseEmptiesTheNameSoGenerateReportsItMissing
   });
 }
 
+TEST_F(InstallFilesTest, BrowseStartsInTheProfilesFolderOfEachOutputAndLeavesItAsItWas) {
+  open(Release::ModulesWithLogo, kAll);
+  app->settings().iniDefaultDir = QStringLiteral("/ini/folder");
+  app->settings().biosDefaultDir = QStringLiteral("/bios/folder");
+  app->settings().pellarDefaultDir = QStringLiteral("/package/folder");
+  const std::pair<int, QString> cases[] = {{Dlg::kIniBrowseId, QStringLiteral("/ini/folder")},
+                                           {Dlg::kBioBrowseId, QStringLiteral("/bios/folder")},
+                                           {Dlg::kPackageBrowseId, QStringLiteral("/package/folder")}};
+  run([&](QDialog& d) {
+    for (const auto& [browseId, initialFolder] : cases) {
+      browse(d, browseId, folder() / "chosen" / "out");
+      EXPECT_EQ(prompter.asked().back().initialFolder, initialFolder) << browseId;
+    }
+    click(d, 2);
+  });
+  EXPECT_EQ(app->settings().iniDefaultDir, QStringLiteral("/ini/folder"));
+  EXPECT_EQ(app->settings().pellarDefaultDir, QStringLiteral("/package/folder"));
+}
+
 // --- the package ----------------------------------------------------------------
 
 class PackageTest : public InstallFilesTest {
