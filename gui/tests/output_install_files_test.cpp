@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-#include "AppHarness.h"
+#include "OutputDialogTest.h"
 #include "engine/FlashImageCheck.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
@@ -44,36 +44,19 @@ Bytes bytesOf(const fs::path& path) {
   return Bytes((std::istreambuf_iterator<char>(in)), {});
 }
 
-QCheckBox* box(QDialog& d, int id) { return d.findChild<QCheckBox*>(QString::number(id)); }
-QWidget* control(QDialog& d, int id) { return d.findChild<QWidget*>(QString::number(id)); }
-void click(QDialog& d, int id) {
-  if (auto* button = qobject_cast<QAbstractButton*>(control(d, id))) button->click();
-}
 // Clicks an output's box when it is not already as wanted.
 void setOutput(QDialog& d, int id, bool on) {
   if (box(d, id)->isChecked() != on) click(d, id);
 }
 
-class InstallFilesTest : public AppFixture {
+class InstallFilesTest : public OutputDialogTest {
  protected:
-  void open(Release kind, LONG mask) {
-    ASSERT_TRUE(start());
-    newFrom(release(kind), mask);
-    ASSERT_TRUE(app->fileNew());
-  }
   CComPtr<IWorkspace> workspace() { return app->document()->workspace(); }
   QTreeWidget* tree() { return qobject_cast<QTreeWidget*>(app->document()->frame()->treeView()); }
   // Runs the dialog through the menu command; the script drives it and the
   // dialog's result is what it ended with.
   int run(const std::function<void(QDialog&)>& script) {
-    int result = -1;
-    dialogs.expectDialog(kDialogClass, [&](QDialog& d) {
-      script(d);
-      result = d.result();
-      return result;
-    });
-    app->mainWindow()->action(ID_GENERATE_INSTALL_FILES)->trigger();
-    return result;
+    return runDialog(kDialogClass, ID_GENERATE_INSTALL_FILES, script);
   }
   // The box Generate shows, announced when Generate is pressed (after the file dialogs).
   void expectOnGenerate(const QString& text, unsigned style) { pending_.emplace_back(text, style); }
@@ -131,13 +114,6 @@ class InstallFilesTest : public AppFixture {
 };
 
 // --- the states Initialisation leaves, by workspace -------------------------
-
-struct ControlState {
-  int id;
-  bool shown;
-  bool enabled;
-  bool checked;  // for check boxes
-};
 
 struct InitialCase {
   const char* name;
@@ -207,15 +183,7 @@ class InstallFilesInitialTest : public InstallFilesTest, public ::testing::WithP
 TEST_P(InstallFilesInitialTest, ControlsFollowTheWorkspacesComponents) {
   open(GetParam().release, GetParam().mask);
   run([&](QDialog& d) {
-    for (const ControlState& s : GetParam().states) {
-      QWidget* w = control(d, s.id);
-      ASSERT_NE(w, nullptr) << s.id;
-      EXPECT_EQ(w->isVisible(), s.shown) << s.id;
-      EXPECT_EQ(w->isEnabled(), s.enabled) << s.id;
-      if (auto* check = qobject_cast<QCheckBox*>(w)) {
-        EXPECT_EQ(check->isChecked(), s.checked) << s.id;
-      }
-    }
+    expectStates(d, GetParam().states);
     click(d, 2);
   });
 }

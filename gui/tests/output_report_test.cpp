@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "AppHarness.h"
+#include "OutputDialogTest.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
@@ -36,25 +36,10 @@ std::string contentOf(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-QCheckBox* box(QDialog& d, int id) { return d.findChild<QCheckBox*>(QString::number(id)); }
-void click(QDialog& d, int id) { d.findChild<QAbstractButton*>(QString::number(id))->click(); }
-
-class ReportTest : public AppFixture {
+class ReportTest : public OutputDialogTest {
  protected:
-  void open(Release kind, LONG mask) {
-    ASSERT_TRUE(start());
-    newFrom(release(kind), mask);
-    ASSERT_TRUE(app->fileNew());
-  }
   int run(const std::function<void(QDialog&)>& script) {
-    int result = -1;
-    dialogs.expectDialog(kDialogClass, [&](QDialog& d) {
-      script(d);
-      result = d.result();
-      return result;
-    });
-    app->mainWindow()->action(ID_GENERATE_REPORT_TB)->trigger();
-    return result;
+    return runDialog(kDialogClass, ID_GENERATE_REPORT_TB, script);
   }
   std::string directReport(LONG mask) {
     const fs::path path = folder() / "direct.txt";
@@ -65,18 +50,11 @@ class ReportTest : public AppFixture {
   }
 };
 
-struct BoxState {
-  int id;
-  bool shown;
-  bool enabled;
-  bool checked;
-};
-
 struct ReportStatesCase {
   const char* name;
   Release release;
   LONG mask;
-  std::vector<BoxState> states;
+  std::vector<ControlState> states;
 };
 
 const ReportStatesCase kStates[] = {
@@ -105,13 +83,7 @@ class ReportStatesTest : public ReportTest, public ::testing::WithParamInterface
 TEST_P(ReportStatesTest, BoxesFollowTheWorkspacesComponents) {
   open(GetParam().release, GetParam().mask);
   run([&](QDialog& d) {
-    for (const BoxState& s : GetParam().states) {
-      QCheckBox* b = box(d, s.id);
-      ASSERT_NE(b, nullptr) << s.id;
-      EXPECT_EQ(b->isVisible(), s.shown) << s.id;
-      EXPECT_EQ(b->isEnabled(), s.enabled) << s.id;
-      EXPECT_EQ(b->isChecked(), s.checked) << s.id;
-    }
+    expectStates(d, GetParam().states);
     click(d, 2);
   });
 }
