@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <vector>
 
 #include "OutputDialogTest.h"
@@ -121,6 +122,7 @@ struct InitialCase {
   LONG mask;
   std::vector<ControlState> states;
 };
+void PrintTo(const InitialCase& c, std::ostream* out) { *out << c.name; }
 
 const InitialCase kInitialCases[] = {
     {"NoModules",
@@ -328,6 +330,7 @@ struct MissingFolderCase {
   int browseId;
   int message;
 };
+void PrintTo(const MissingFolderCase& c, std::ostream* out) { *out << c.name; }
 
 const MissingFolderCase kMissingFolder[] = {
     {"Ini", Dlg::kIniId, Dlg::kIniBrowseId, IDS_ERROR_GENERATING_INI},

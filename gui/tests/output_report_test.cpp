@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <vector>
 
 #include "OutputDialogTest.h"
@@ -56,6 +57,7 @@ struct ReportStatesCase {
   LONG mask;
   std::vector<ControlState> states;
 };
+void PrintTo(const ReportStatesCase& c, std::ostream* out) { *out << c.name; }
 
 const ReportStatesCase kStates[] = {
     {"NoFanControlNoModules",
@@ -96,6 +98,7 @@ struct ReportMaskCase {
   std::vector<int> unchecked;  // boxes the user clears
   LONG mask;                   // what the server is then asked for
 };
+void PrintTo(const ReportMaskCase& c, std::ostream* out) { *out << c.name; }
 
 const ReportMaskCase kMasks[] = {
     {"AllBoxes", {}, kAll},

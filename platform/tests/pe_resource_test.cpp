@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,7 @@ struct HostileCase {
   const char* name;
   std::function<void(Bytes&, const Layout&)> patch;
 };
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
 
 void cutAt(Bytes& b, std::size_t size) { b.resize(std::min(size, b.size())); }
 
