@@ -24,6 +24,7 @@
 #include "gui/frame/MainWindow.h"
 #include "gui/panes/QrnRightView.h"
 #include "gui/output/media/MediaCommands.h"
+#include "gui/output/OutputCommands.h"
 #include "gui/tree/WorkspaceTreeView.h"
 #include "platform/ComRuntime.h"
 
@@ -215,6 +216,7 @@ void QrnApp::showDocument() {
   registerToolsCommands(*this, *mainWindow_);
   registerChildFrameCommands(*this, *mainWindow_);
   registerMediaCommands(*this, *mainWindow_);
+  registerOutputCommands(*this, *mainWindow_);
   tree->onInitialUpdate();
 }
 

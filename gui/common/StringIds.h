@@ -3,6 +3,10 @@
 
 namespace qrn::gui {
 
+inline constexpr int IDS_BIO_NAME_MISSING = 1;
+inline constexpr int IDS_INI_NAME_MISSING = 2;
+inline constexpr int IDS_ERROR_GENERATING_INI = 3;
+inline constexpr int IDS_ERROR_GENERATING_BIO = 4;
 inline constexpr int IDR_WORKSPACE_TYPE = 129;
 inline constexpr int IDS_GENERATE_MEDIA = 130;
 inline constexpr int IDS_FILE_NOT_EXPECTED_FORMAT = 131;

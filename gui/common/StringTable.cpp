@@ -15,6 +15,10 @@ struct StringEntry {
 
 // Sorted by id; width of status pane 1 is the width of its 79 blanks.
 constexpr StringEntry kStrings[] = {
+    {IDS_BIO_NAME_MISSING, u"Filename for output *.BIO file not specified."},
+    {IDS_INI_NAME_MISSING, u"Filename for output *.INI file not specified."},
+    {IDS_ERROR_GENERATING_INI, u"Error generating INI file."},
+    {IDS_ERROR_GENERATING_BIO, u"Error generating BIO file."},
     {IDR_WORKSPACE_TYPE,
      u"\nUntitled\nUntitled\nTavix Quarnel Selvane Workspace Files (*.qrw)\n.qrw\nQRNSEGUI.Document\nTavix "
      u"Quarnel Selvane Workspace"},

@@ -58,6 +58,7 @@ std::vector<std::uint8_t> mapOf(Release release) {
     case Release::ModulesPartChain:
     case Release::ModulesMissingPart:
     case Release::ModulesForeignPart:
+    case Release::ModulesWithoutVariables:
       return realistic.bytes();
     case Release::SecondRelease: {
       fixture::RealisticRelease next;
@@ -80,6 +81,8 @@ std::vector<std::uint8_t> flashOf(Release release) {
     case Release::SecondRelease:
     case Release::UnloadableForms:
       return fixture::flashSecondRelease();
+    case Release::ModulesWithoutVariables:
+      return fixture::flashReleaseWithoutVariableStore();
     default:
       return fixture::flashPlainImage();
   }
@@ -117,6 +120,8 @@ const char* releaseName(Release release) {
       return "modules with a missing part";
     case Release::ModulesForeignPart:
       return "modules with a foreign part";
+    case Release::ModulesWithoutVariables:
+      return "modules without variables";
   }
   return "?";
 }

@@ -25,6 +25,7 @@ enum class Release {
   PlainPartChain,      // the plain release in <name>.bio and <name>_2.bio
   ModulesMissingPart,  // the modules release's <name>.bio names <name>_2.bio, which is not there
   ModulesForeignPart,  // the modules release's <name>.bio names other_2.bio (which is there)
+  ModulesWithoutVariables,  // fan control and a module image without a variable store
 };
 
 const char* releaseName(Release release);

@@ -60,7 +60,7 @@ TEST(StringTable, EveryIdHasTextAndAnUnknownIdHasNone) {
   EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
   for (int id : ids) EXPECT_FALSE(loadString(id).isEmpty()) << id;
-  EXPECT_TRUE(loadString(1).isNull());
+  EXPECT_TRUE(loadString(5).isNull());
   EXPECT_FALSE(hasString(134));
   EXPECT_TRUE(hasString(IDS_SMBIOS));
 }

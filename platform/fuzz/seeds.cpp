@@ -10,6 +10,7 @@
 
 #include "platform/ComPtr.h"
 #include "platform/CompoundFile.h"
+#include "platform/PeResourceUpdater.h"
 #include "platform/Registry.h"
 #include "platform/RegistryText.h"
 #include "platform/StreamIo.h"
@@ -150,6 +151,22 @@ void registrarSeeds(fixture::FuzzSeeds& seeds) {
   seeds.add("registrar_script_fuzz", "every_construct.rgs", kEveryConstruct);
 }
 
+// The update package template as built, and it carrying an image, so that the
+// fuzzer starts from both layouts the updater writes.
+void peResourceSeeds(fixture::FuzzSeeds& seeds) {
+  std::ifstream in(QRN_PELLAR_TEMPLATE, std::ios::binary);
+  const std::vector<std::uint8_t> exe((std::istreambuf_iterator<char>(in)), {});
+  if (exe.empty()) throw std::runtime_error(std::string("the update package template is not built: ") + QRN_PELLAR_TEMPLATE);
+  seeds.add("pe_resource_fuzz", "template.exe", exe);
+  CPeResourceUpdater updater;
+  if (updater.Load(exe) != PeUpdateError::None) throw std::runtime_error("the template is refused");
+  const std::vector<BYTE> image(600, 0xA5);
+  updater.Update(PeResourceKey::ofName(u"RAW_FILE"), PeResourceKey::ofId(125), 0, &image);
+  std::vector<BYTE> package;
+  if (updater.Write(package) != PeUpdateError::None) throw std::runtime_error("the template is not written");
+  seeds.add("pe_resource_fuzz", "package.exe", package);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,5 +174,6 @@ int main(int argc, char** argv) {
     compoundSeeds(seeds);
     registrySeeds(seeds);
     registrarSeeds(seeds);
+    peResourceSeeds(seeds);
   });
 }

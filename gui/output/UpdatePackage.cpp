@@ -1,0 +1,64 @@
+#include "gui/output/UpdatePackage.h"
+
+#include <QFile>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "PellarTemplateData.h"
+#include "platform/PosixFile.h"
+#include "platform/ResourceUpdate.h"
+
+namespace qrn::gui {
+namespace {
+
+constexpr int kTemplateResource = 255;
+constexpr int kImageResource = 125;
+constexpr char16_t kRawFile[] = u"RAW_FILE";
+
+// The program's own module resources; the build embeds the template.
+std::span<const unsigned char> ownResource(const QString& type, int name) {
+  if (type == QString::fromUtf16(kRawFile) && name == kTemplateResource) return pellarTemplateBytes();
+  return {};
+}
+
+}  // namespace
+
+bool writeResourceToFile(const QString& type, int name, const QString& path) {
+  const std::span<const unsigned char> bytes = ownResource(type, name);
+  if (bytes.empty()) return false;
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const qint64 size = static_cast<qint64>(bytes.size());
+  const bool written = file.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+  return file.flush() && written;
+}
+
+bool addFileAsResource(const QString& source, const QString& executable, int name) {
+  std::vector<BYTE> bytes;
+  int error = 0;
+  if (!readWholeFile(source.toStdString(), bytes, error)) return false;
+  const std::u16string target = executable.toStdU16String();
+  HANDLE update = BeginUpdateResourceW(target.c_str(), FALSE);
+  if (!update) return false;
+  if (!UpdateResourceW(update, kRawFile, MAKEINTRESOURCEW(static_cast<WORD>(name)), 0, bytes.data(),
+                       static_cast<DWORD>(bytes.size()))) {
+    EndUpdateResourceW(update, TRUE);
+    return false;
+  }
+  return EndUpdateResourceW(update, FALSE) != FALSE;
+}
+
+bool packageTemplateAvailable() {
+  return !ownResource(QString::fromUtf16(kRawFile), kTemplateResource).empty();
+}
+
+bool writeTemplateToFile(const QString& path) {
+  return writeResourceToFile(QString::fromUtf16(kRawFile), kTemplateResource, path);
+}
+
+bool addImageToPackage(const QString& image, const QString& package) {
+  return addFileAsResource(image, package, kImageResource);
+}
+
+}  // namespace qrn::gui

@@ -1,0 +1,27 @@
+#pragma once
+// The custom BIOS update package: the template program the GUI carries as its
+// own resource "RAW_FILE" 255, written to a file, with the customised flash
+// image added to that copy as resource "RAW_FILE" 125 (language neutral).
+
+#include <QString>
+
+namespace qrn::gui {
+
+// Writes the program's own resource of that type and integer name to `path`,
+// replacing the file; false when there is no such resource or the file cannot
+// be written.
+bool writeResourceToFile(const QString& type, int name, const QString& path);
+
+// Adds the whole contents of `source` to the executable as resource type
+// "RAW_FILE", integer `name`, language 0; false when the file cannot be read
+// or the executable refuses the update.
+bool addFileAsResource(const QString& source, const QString& executable, int name);
+
+// True when the program carries the template ("RAW_FILE" 255).
+bool packageTemplateAvailable();
+
+// The two thin forms of the package.
+bool writeTemplateToFile(const QString& path);
+bool addImageToPackage(const QString& image, const QString& package);
+
+}  // namespace qrn::gui
