@@ -1,7 +1,6 @@
 #include "gui/panes/FlexListView.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
 #include <functional>
@@ -97,9 +96,7 @@ StubLogoEditorLauncher& stubLogoEditor() {
 }  // namespace
 
 FlexListView::FlexListView(QrnApp& app, QWidget* parent)
-    : ListPane(app, parent), logoEditor_(&stubLogoEditor()) {
-  View()->installEventFilter(this);
-}
+    : ListPane(app, parent), logoEditor_(&stubLogoEditor()) {}
 
 FlexListView::~FlexListView() {
   // The control's items go before the wrappers they point at.
@@ -360,17 +357,6 @@ void FlexListView::RunContextCommand(int command) {
 }
 
 void FlexListView::OnLButtonDblClk(Qt::KeyboardModifiers, const QPoint&) {}
-
-bool FlexListView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == View() && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && document()) {
-      document()->updateAllViews(QrnDoc::FocusTree);
-      return true;
-    }
-  }
-  return ListPane::eventFilter(watched, event);
-}
 
 void FlexListView::ShowOperationFailed() const {
   // The box's owner is only its parent window; the pane itself does not change.

@@ -27,9 +27,7 @@ QString promptQuestion(ISmbiosNode* node) {
 SMBIOSListView::SMBIOSListView(QrnApp& app, QWidget* parent)
     : ListPane(app, parent),
       rowImages_(CImageList::FromBitmap(smbiosRowStrip(), kSmbiosImageSize, kSmbiosRowMaskColor)),
-      headerImages_(CImageList::FromBitmap(smbiosHeaderStrip(), kSmbiosImageSize, kSmbiosHeaderMaskColor)) {
-  sendTabToTree(app, *this);
-}
+      headerImages_(CImageList::FromBitmap(smbiosHeaderStrip(), kSmbiosImageSize, kSmbiosHeaderMaskColor)) {}
 
 SMBIOSListView::~SMBIOSListView() {
   // The items go before the wrappers they point at.

@@ -50,9 +50,7 @@ bool isRefusedThermText(const QString& text) {
   return text.indexOf(u'-', 1) != -1;
 }
 
-ThermalManagementView::ThermalManagementView(QrnApp& app, QWidget* parent) : ListPane(app, parent) {
-  sendTabToTree(app, *this);
-}
+ThermalManagementView::ThermalManagementView(QrnApp& app, QWidget* parent) : ListPane(app, parent) {}
 
 ThermalManagementView::~ThermalManagementView() {
   // The items go before the wrappers they point at.

@@ -1,8 +1,5 @@
 #include "gui/panes/ThermalSmbiosSupport.h"
 
-#include <QEvent>
-#include <QKeyEvent>
-
 #include "gui/app/QrnApp.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
@@ -12,31 +9,6 @@
 #include "gui/treelist/TreeListView.h"
 
 namespace qrn::gui {
-namespace {
-
-class TabToTree : public QObject {
- public:
-  TabToTree(QrnApp& app, QObject* parent) : QObject(parent), app_(app) {}
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Tab)
-      return false;
-    QrnDoc* document = app_.document();
-    if (!document) return false;
-    document->updateAllViews(QrnDoc::FocusTree);
-    return true;
-  }
-
- private:
-  QrnApp& app_;
-};
-
-}  // namespace
-
-void sendTabToTree(QrnApp& app, CTreeListCtrl& pane) {
-  pane.View()->installEventFilter(new TabToTree(app, pane.View()));
-}
 
 HTREEITEM rowItemAt(const CTreeListCtrl& pane, const QPoint& point) {
   const int row = pane.HitTestRow(point);

@@ -59,10 +59,6 @@ Row* findRow(const CTreeListCtrl& pane, const std::vector<std::unique_ptr<Row>>&
 // The row under a point in the rows' viewport coordinates; null over no row.
 HTREEITEM rowItemAt(const CTreeListCtrl& pane, const QPoint& point);
 
-// Tab in the pane hands the keyboard focus to the workspace tree (the
-// document's hint 3) instead of moving it along the window's focus chain.
-void sendTabToTree(QrnApp& app, CTreeListCtrl& pane);
-
 // "Unable to complete operation successfully." (192) in an error box.
 void showOperationFailed(QrnApp& app);
 // An error box with the string's text.
