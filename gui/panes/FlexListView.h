@@ -56,7 +56,6 @@ class FlexListView : public ListPane {
 
  private:
   bool ChangeModule(IFlexModule* module, bool add, bool& changed);
-  void ShowOperationFailed() const;
 
   std::vector<std::unique_ptr<WrapperFlexObj>> rows_;
   CImageList listImages_;

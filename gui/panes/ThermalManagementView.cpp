@@ -9,7 +9,6 @@
 #include "gui/dialogs/WarningDialog.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/MainWindow.h"
-#include "gui/panes/ThermalSmbiosSupport.h"
 #include "gui/panes/WorkspaceDefaults.h"
 #include "platform/ComVariant.h"
 
@@ -36,7 +35,7 @@ QStringList choiceTexts(IThermSetting* setting) {
   CComPtr<IThermChoiceList> choices;
   check(setting->GetChoices(&choices));
   QStringList texts;
-  forEachElement<IThermChoiceList, IThermChoice>(choices.p, [&texts](IThermChoice* choice) {
+  forEachInList<IThermChoice>(*checkPointer(choices.p), [&texts](IThermChoice* choice) {
     texts.append(valueTextOf(choice, &IThermChoice::get_Value));
   });
   return texts;
@@ -66,8 +65,8 @@ void ThermalManagementView::SetupColumns() {
       boldFont_.setWeight(QFont::Bold);
       boldFontMade_ = true;
     }
-    ModifyExtendedStyle(0, 0x2A380000);
-    ModifyTreeStyle(0, 0x28);
+    ModifyExtendedStyle(0, kPaneExtendedStyle);
+    ModifyTreeStyle(0, kPaneTreeStyle);
     AddColumn(0, {QString(), 0, LVCFMT_LEFT, -1});
     AddColumn(kEmptyColumn, {QString(), 26, LVCFMT_CENTER, -1});
     AddColumn(kNameColumn, {QStringLiteral("Item"), 180, LVCFMT_LEFT, -1});
@@ -85,7 +84,7 @@ void ThermalManagementView::deleteRows() {
 }
 
 WrapperThermObj* ThermalManagementView::rowWrapper(HTREEITEM item) const {
-  return findRow(*this, rows_, item);
+  return RowWrapperOf<WrapperThermObj>(item);
 }
 
 bool ThermalManagementView::FillSettings(WrapperThermMenuItem* group) {
@@ -96,7 +95,7 @@ bool ThermalManagementView::FillSettings(WrapperThermMenuItem* group) {
     if (!flagOf(node.p, &IThermGroup::get_HasSettings)) return true;
     CComPtr<IThermSettingList> settings;
     check(node->get_SettingList(&settings));
-    forEachElement<IThermSettingList, IThermSetting>(settings.p, [this](IThermSetting* setting) {
+    forEachInList<IThermSetting>(*checkPointer(settings.p), [this](IThermSetting* setting) {
       auto row = std::make_unique<WrapperThermObj>();
       setting->AddRef();
       row->setNode(setting);
@@ -105,7 +104,7 @@ bool ThermalManagementView::FillSettings(WrapperThermMenuItem* group) {
       if (hasChoices(setting)) added.choices = choiceTexts(setting);
     });
   } catch (const ComError&) {
-    closeAfterError(app());
+    CloseAfterError();
     return false;
   }
   return true;
@@ -117,7 +116,7 @@ bool ThermalManagementView::ShowGroup(WrapperThermMenuItem* group) {
     try {
       CComPtr<IThermSetting> setting = row->node();
       checkPointer(setting.p);
-      HTREEITEM item = AddItem(QString(), TVI_ROOT, TVI_LAST, reinterpret_cast<ItemParam>(row.get()));
+      HTREEITEM item = AddRow(row.get());
       SetCell(item, kNameColumn, OX_SUBITEM_TEXT, textOf(setting.p, &IThermSetting::get_Name));
       SetCell(item, kValueColumn, OX_SUBITEM_TEXT, valueTextOf(setting.p, &IThermSetting::get_Value));
       SetCellEditor(item, hasChoices(setting) ? OXET_COMBO : OXET_EDIT, row->choices, kValueColumn);
@@ -128,7 +127,7 @@ bool ThermalManagementView::ShowGroup(WrapperThermMenuItem* group) {
       SetCellReadOnly(item, kEmptyColumn);
       if (flagOf(setting.p, &IThermSetting::get_Bolded)) SetCellFont(item, &boldFont_, kValueColumn);
     } catch (const ComError&) {
-      closeAfterError(app());
+      CloseAfterError();
     }
   }
   return true;
@@ -164,7 +163,7 @@ bool ThermalManagementView::OnBeginCellEdit(const TreeCellEdit& edit) {
       if (canEdit && document()) app().setStatusMessage(status);
     }
   } catch (const ComError&) {
-    closeAfterError(app());
+    CloseAfterError();
   }
   return ListPane::OnBeginCellEdit(edit);
 }
@@ -172,11 +171,11 @@ bool ThermalManagementView::OnBeginCellEdit(const TreeCellEdit& edit) {
 void ThermalManagementView::refuseValue(IThermSetting* setting) {
   try {
     if (hasChoices(setting)) return;
-    showErrorText(app(), formatText(loadString(IDS_INTEGER_BETWEEN),
-                                    {valueTextOf(setting, &IThermSetting::get_ValueMin),
-                                     valueTextOf(setting, &IThermSetting::get_ValueMax)}));
+    ShowErrorText(
+        formatText(loadString(IDS_INTEGER_BETWEEN), {valueTextOf(setting, &IThermSetting::get_ValueMin),
+                                                     valueTextOf(setting, &IThermSetting::get_ValueMax)}));
   } catch (const ComError&) {
-    closeAfterError(app());
+    CloseAfterError();
   }
 }
 
@@ -200,17 +199,17 @@ void ThermalManagementView::OnEndCellEdit(const TreeCellEdit& edit) {
 }
 
 void ThermalManagementView::OnLButtonDblClk(Qt::KeyboardModifiers, const QPoint& point) {
-  if (HTREEITEM item = rowItemAt(*this, point)) BeginCellEdit(item, kValueColumn);
+  if (HTREEITEM item = ItemAtPoint(point)) BeginCellEdit(item, kValueColumn);
 }
 
 std::optional<QString> ThermalManagementView::GetTipText(const QPoint& point) const {
-  const WrapperThermObj* row = rowWrapper(rowItemAt(*this, point));
+  const WrapperThermObj* row = rowWrapper(ItemAtPoint(point));
   if (!row) return std::nullopt;
   return row->helpText();
 }
 
 QList<PaneMenuEntry> ThermalManagementView::BuildContextMenu(const QPoint& point) {
-  menuItem_ = rowItemAt(*this, point);
+  menuItem_ = ItemAtPoint(point);
   if (!menuItem_) return {};
   return {PaneMenuEntry{kEditValueCommand, QStringLiteral("Edit Value"), SelectedCount() <= 1, false}};
 }
