@@ -93,7 +93,8 @@ void FlexListView::SetupColumns() {
     AddColumn(kInUpdateColumn, TreeListColumn{QString(), 26, LVCFMT_CENTER, kCheckImage});
     AddColumn(kModuleColumn, TreeListColumn{QStringLiteral("Module"), 180, LVCFMT_LEFT, -1});
     AddColumn(kStatusColumn, TreeListColumn{QStringLiteral("Status"), 180, LVCFMT_LEFT, -1});
-    SetRowHeight(GetRowHeight() + 7);
+    MakeBoldFont();
+    ApplyPaneRowHeight();
   } catch (...) {
   }
 }
@@ -157,9 +158,8 @@ bool FlexListView::ShowModules(BaseWrapper*) {
     ShowOperationFailed();
     return false;
   }
-  QFont bold = View()->font();
-  bold.setItalic(false);
-  bold.setWeight(QFont::Bold);
+  // A pane filled before its set-up still shows the modules to review in bold.
+  MakeBoldFont();
   const CComPtr<IFlex> flex = flexOf(document());
   if (!flex) return true;
   try {
@@ -175,7 +175,7 @@ bool FlexListView::ShowModules(BaseWrapper*) {
       SetCell(item, kStatusColumn, OX_SUBITEM_TEXT, required ? QStringLiteral("Required") : QString());
       VARIANT_BOOL needsReview = VARIANT_FALSE;
       check(flex->ModuleNeedsReview(module, &needsReview));
-      if (needsReview) SetCellFont(item, &bold, kModuleColumn);
+      if (needsReview) SetCellFont(item, BoldFont(), kModuleColumn);
       for (int column : {kInUpdateColumn, kModuleColumn, kStatusColumn}) SetCellReadOnly(item, column);
     }
   } catch (const ComError&) {

@@ -45,7 +45,7 @@ void SMBIOSListView::SetupColumns() {
     AddColumn(kValueColumn, {QStringLiteral("Value"), 180, LVCFMT_LEFT, -1});
     // The header draws its own list: the prompt sign is image 0 there.
     if (auto* header = dynamic_cast<CTreeListHeader*>(View()->header())) header->SetImages(&headerImages_);
-    SetRowHeight(GetRowHeight() + 7);
+    ApplyPaneRowHeight();
   } catch (...) {
     // The pane stays as far as it got.
   }

@@ -59,19 +59,14 @@ ThermalManagementView::~ThermalManagementView() {
 void ThermalManagementView::SetupColumns() {
   try {
     RemoveColumn(0);
-    if (!boldFontMade_) {
-      boldFont_ = font();
-      boldFont_.setItalic(false);
-      boldFont_.setWeight(QFont::Bold);
-      boldFontMade_ = true;
-    }
+    MakeBoldFont();
     ModifyExtendedStyle(0, kPaneExtendedStyle);
     ModifyTreeStyle(0, kPaneTreeStyle);
     AddColumn(0, {QString(), 0, LVCFMT_LEFT, -1});
     AddColumn(kEmptyColumn, {QString(), 26, LVCFMT_CENTER, -1});
     AddColumn(kNameColumn, {QStringLiteral("Item"), 180, LVCFMT_LEFT, -1});
     AddColumn(kValueColumn, {QStringLiteral("Value"), 180, LVCFMT_LEFT, -1});
-    SetRowHeight(GetRowHeight() + 7);
+    ApplyPaneRowHeight();
   } catch (...) {
     // The pane stays as far as it got.
   }
@@ -125,7 +120,7 @@ bool ThermalManagementView::ShowGroup(WrapperThermMenuItem* group) {
       // Column 1 never holds content, so nothing there is edited either.
       SetCell(item, kEmptyColumn, OX_SUBITEM_TEXT, QString());
       SetCellReadOnly(item, kEmptyColumn);
-      if (flagOf(setting.p, &IThermSetting::get_Bolded)) SetCellFont(item, &boldFont_, kValueColumn);
+      if (flagOf(setting.p, &IThermSetting::get_Bolded)) SetCellFont(item, BoldFont(), kValueColumn);
     } catch (const ComError&) {
       CloseAfterError();
     }
