@@ -1,10 +1,8 @@
 #include "gui/panes/FlexListView.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
-#include <functional>
 
 #include "gui/app/QrnApp.h"
 #include "gui/common/ComHelpers.h"
@@ -21,8 +19,6 @@
 namespace qrn::gui {
 namespace {
 
-constexpr DWORD kPaneExtendedStyle = 0x2A380000;
-constexpr DWORD kPaneTreeStyle = 0x28;
 constexpr int kCheckImage = 0;
 constexpr int kBlankImage = 1;
 constexpr int kInUpdateColumn = 1;
@@ -55,31 +51,7 @@ CComPtr<IFlexModuleList> moduleListOf(IFlex* flex) {
   return list;
 }
 
-// Every module of the list in order, displayable or not.
-void forEachModule(IFlexModuleList& list, const std::function<void(IFlexModule&)>& visit) {
-  CComPtr<IFlexModule> module;
-  check(list.GetFirst(&module));
-  for (;;) {
-    VARIANT_BOOL end = VARIANT_TRUE;
-    check(list.get_EOL(&end));
-    if (end || !module) return;
-    visit(*module);
-    module.Release();
-    check(list.GetNext(&module));
-  }
-}
-
-bool flag(IFlexModule& module, HRESULT (IFlexModule::*getter)(VARIANT_BOOL*)) {
-  VARIANT_BOOL value = VARIANT_FALSE;
-  check((module.*getter)(&value));
-  return value != VARIANT_FALSE;
-}
-
-QString shortDescription(IFlexModule& module) {
-  CComBSTR text;
-  check(module.get_ShortDescription(&text));
-  return toQString(text);
-}
+QString shortDescription(IFlexModule& module) { return textOf(&module, &IFlexModule::get_ShortDescription); }
 
 class WaitCursor {
  public:
@@ -97,9 +69,7 @@ StubLogoEditorLauncher& stubLogoEditor() {
 }  // namespace
 
 FlexListView::FlexListView(QrnApp& app, QWidget* parent)
-    : ListPane(app, parent), logoEditor_(&stubLogoEditor()) {
-  View()->installEventFilter(this);
-}
+    : ListPane(app, parent), logoEditor_(&stubLogoEditor()) {}
 
 FlexListView::~FlexListView() {
   // The control's items go before the wrappers they point at.
@@ -123,21 +93,19 @@ void FlexListView::SetupColumns() {
     AddColumn(kInUpdateColumn, TreeListColumn{QString(), 26, LVCFMT_CENTER, kCheckImage});
     AddColumn(kModuleColumn, TreeListColumn{QStringLiteral("Module"), 180, LVCFMT_LEFT, -1});
     AddColumn(kStatusColumn, TreeListColumn{QStringLiteral("Status"), 180, LVCFMT_LEFT, -1});
-    SetRowHeight(GetRowHeight() + 7);
+    MakeBoldFont();
+    ApplyPaneRowHeight();
   } catch (...) {
   }
 }
 
 WrapperFlexObj* FlexListView::RowWrapperOf(HTREEITEM item) const {
-  if (!item) return nullptr;
-  auto* wrapper = reinterpret_cast<BaseWrapper*>(GetItemParam(item));
+  auto* wrapper = ListPane::RowWrapperOf<BaseWrapper>(item);
   return wrapper && wrapper->type == WRAPPER_FLEX_OBJ ? static_cast<WrapperFlexObj*>(wrapper) : nullptr;
 }
 
 std::optional<QString> FlexListView::GetTipText(const QPoint& point) const {
-  const int row = HitTestRow(point);
-  if (row < 0) return std::nullopt;
-  const WrapperFlexObj* wrapper = RowWrapperOf(ItemAtRow(row));
+  const WrapperFlexObj* wrapper = RowWrapperOf(ItemAtPoint(point));
   const CComPtr<IFlexModule> module = wrapper ? wrapper->node() : CComPtr<IFlexModule>();
   if (!module) return std::nullopt;
   CComBSTR text;
@@ -155,13 +123,13 @@ bool FlexListView::FillModules() {
   if (!flex) return false;
   const CComPtr<IFlexModuleList> list = moduleListOf(flex);
   if (!list) return false;
-  forEachModule(*list, [this](IFlexModule& module) {
-    if (!flag(module, &IFlexModule::get_Displayable)) return;
+  forEachInList<IFlexModule>(*list, [this](IFlexModule* module) {
+    if (!flagOf(module, &IFlexModule::get_Displayable)) return;
     CComBSTR longDescription;
-    check(module.get_LongDescription(&longDescription));
+    check(module->get_LongDescription(&longDescription));
     auto wrapper = std::make_unique<WrapperFlexObj>();
-    module.AddRef();  // the wrapper takes this reference over
-    wrapper->setNode(&module);
+    module->AddRef();  // the wrapper takes this reference over
+    wrapper->setNode(module);
     wrapper->setHelpText(toQString(longDescription));
     rows_.push_back(std::move(wrapper));
   });
@@ -190,25 +158,24 @@ bool FlexListView::ShowModules(BaseWrapper*) {
     ShowOperationFailed();
     return false;
   }
-  QFont bold = View()->font();
-  bold.setItalic(false);
-  bold.setWeight(QFont::Bold);
+  // A pane filled before its set-up still shows the modules to review in bold.
+  MakeBoldFont();
   const CComPtr<IFlex> flex = flexOf(document());
   if (!flex) return true;
   try {
     for (const auto& wrapper : rows_) {
       const CComPtr<IFlexModule> module = wrapper->node();
       if (!module) break;
-      HTREEITEM item = AddItem(QString(), TVI_ROOT, TVI_LAST, reinterpret_cast<ItemParam>(wrapper.get()));
-      const bool inUpdate = flag(*module, &IFlexModule::get_InUpdate);
+      HTREEITEM item = AddRow(wrapper.get());
+      const bool inUpdate = flagOf(module.p, &IFlexModule::get_InUpdate);
       SetCell(item, kInUpdateColumn, OX_SUBITEM_TEXT | OX_SUBITEM_IMAGE, QString(),
               inUpdate ? kCheckImage : kBlankImage);
       SetCell(item, kModuleColumn, OX_SUBITEM_TEXT, shortDescription(*module));
-      const bool required = inUpdate && flag(*module, &IFlexModule::get_InUpdateLocked);
+      const bool required = inUpdate && flagOf(module.p, &IFlexModule::get_InUpdateLocked);
       SetCell(item, kStatusColumn, OX_SUBITEM_TEXT, required ? QStringLiteral("Required") : QString());
       VARIANT_BOOL needsReview = VARIANT_FALSE;
       check(flex->ModuleNeedsReview(module, &needsReview));
-      if (needsReview) SetCellFont(item, &bold, kModuleColumn);
+      if (needsReview) SetCellFont(item, BoldFont(), kModuleColumn);
       for (int column : {kInUpdateColumn, kModuleColumn, kStatusColumn}) SetCellReadOnly(item, column);
     }
   } catch (const ComError&) {
@@ -238,9 +205,9 @@ bool FlexListView::ChangeModule(IFlexModule* module, bool add, bool& changed) {
     bool inUpdate;
   };
   std::vector<Noted> noted;
-  forEachModule(*list, [&noted](IFlexModule& each) {
+  forEachInList<IFlexModule>(*list, [&noted](IFlexModule* each) {
     noted.push_back(
-        {CComPtr<IFlexModule>(&each), shortDescription(each), flag(each, &IFlexModule::get_InUpdate)});
+        {CComPtr<IFlexModule>(each), shortDescription(*each), flagOf(each, &IFlexModule::get_InUpdate)});
   });
 
   check(module->put_InUpdate(add ? VARIANT_TRUE : VARIANT_FALSE));
@@ -251,11 +218,11 @@ bool FlexListView::ChangeModule(IFlexModule* module, bool add, bool& changed) {
   QStringList added, removed;
   std::vector<const Noted*> others;
   std::size_t index = 0;
-  forEachModule(*list, [&](IFlexModule& each) {
+  forEachInList<IFlexModule>(*list, [&](IFlexModule* each) {
     const Noted* before = index < noted.size() ? &noted[index] : nullptr;
     ++index;
-    const bool now = flag(each, &IFlexModule::get_InUpdate);
-    if (!before || now == before->inUpdate || shortDescription(each) == clicked) return;
+    const bool now = flagOf(each, &IFlexModule::get_InUpdate);
+    if (!before || now == before->inUpdate || shortDescription(*each) == clicked) return;
     (now ? added : removed).append(before->name);
     others.push_back(before);
   });
@@ -273,7 +240,7 @@ bool FlexListView::ChangeModule(IFlexModule* module, bool add, bool& changed) {
   // to what it was, so none of the refused changes stays in the image.
   check(module->put_InUpdate(add ? VARIANT_FALSE : VARIANT_TRUE));
   for (const Noted* other : others) {
-    if (flag(*other->module, &IFlexModule::get_InUpdate) != other->inUpdate)
+    if (flagOf(other->module.p, &IFlexModule::get_InUpdate) != other->inUpdate)
       check(other->module->put_InUpdate(other->inUpdate ? VARIANT_TRUE : VARIANT_FALSE));
   }
   changed = false;
@@ -286,24 +253,23 @@ void FlexListView::MarkAllReviewed() { markModulesReviewed(app()); }
 QList<PaneMenuEntry> FlexListView::BuildContextMenu(const QPoint& point) {
   menuModule_.Release();
   menuEntries_.clear();
-  const int row = HitTestRow(point);
-  const WrapperFlexObj* wrapper = row >= 0 ? RowWrapperOf(ItemAtRow(row)) : nullptr;
+  const WrapperFlexObj* wrapper = RowWrapperOf(ItemAtPoint(point));
   if (!wrapper) return {};
   const CComPtr<IFlex> flex = flexOf(document());
   const CComPtr<IFlexModule> module = wrapper->node();
   if (!flex || !module) return {};
   try {
     PaneMenuEntry inBios{kInBiosFileCommand, QStringLiteral("In BIOS File"), true,
-                         flag(*module, &IFlexModule::get_InUpdate)};
+                         flagOf(module.p, &IFlexModule::get_InUpdate)};
     PaneMenuEntry edit{kEditModuleCommand, QStringLiteral("Edit Module"),
-                       flag(*module, &IFlexModule::get_UserUpdateable), false};
+                       flagOf(module.p, &IFlexModule::get_UserUpdateable), false};
     PaneMenuEntry removeGraphics{kRemoveGraphicsCommand, QStringLiteral("Remove Graphics File "),
-                                 flag(*module, &IFlexModule::get_ContainsUserData), false};
+                                 flagOf(module.p, &IFlexModule::get_ContainsUserData), false};
     MODULE_TYPE type = QRN_MOD_TYPE_NORMAL;
     check(module->get_Type(&type));
     const bool logo = type == QRN_MOD_TYPE_LOGO;
     if (!logo) edit.enabled = false;
-    if (flag(*module, &IFlexModule::get_InUpdateLocked)) inBios.enabled = false;
+    if (flagOf(module.p, &IFlexModule::get_InUpdateLocked)) inBios.enabled = false;
     QList<PaneMenuEntry> entries{inBios, edit};
     if (logo) entries.append(removeGraphics);
     if (SelectedCount() > 1)
@@ -360,22 +326,5 @@ void FlexListView::RunContextCommand(int command) {
 }
 
 void FlexListView::OnLButtonDblClk(Qt::KeyboardModifiers, const QPoint&) {}
-
-bool FlexListView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == View() && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && document()) {
-      document()->updateAllViews(QrnDoc::FocusTree);
-      return true;
-    }
-  }
-  return ListPane::eventFilter(watched, event);
-}
-
-void FlexListView::ShowOperationFailed() const {
-  // The box's owner is only its parent window; the pane itself does not change.
-  app().services().prompter.messageBox(const_cast<FlexListView*>(this), loadString(IDS_OPERATION_FAILED),
-                                       MB_OK | MB_ICONSTOP);
-}
 
 }  // namespace qrn::gui

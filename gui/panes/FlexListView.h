@@ -53,12 +53,9 @@ class FlexListView : public ListPane {
  protected:
   // A double click changes nothing in this pane.
   void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, const QPoint& point) override;
-  // Tab in the rows hands the keyboard focus back to the workspace tree.
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool ChangeModule(IFlexModule* module, bool add, bool& changed);
-  void ShowOperationFailed() const;
 
   std::vector<std::unique_ptr<WrapperFlexObj>> rows_;
   CImageList listImages_;

@@ -42,8 +42,15 @@ void ListPane::HideTooltip() {
   if (tooltip_) tooltip_->hideTip();
 }
 
-void ListPane::ShowOperationFailed() const {
-  app_.services().prompter.messageBox(app_.mainWindow(), loadString(IDS_OPERATION_FAILED), MB_ICONERROR);
+void ListPane::ShowErrorText(const QString& text) const {
+  app_.services().prompter.messageBox(app_.mainWindow(), text, MB_ICONERROR);
+}
+
+void ListPane::ShowOperationFailed() const { ShowErrorText(loadString(IDS_OPERATION_FAILED)); }
+
+void ListPane::CloseAfterError() const {
+  ShowErrorText(loadString(IDS_ERROR_APP_CLOSE));
+  app_.postClose();
 }
 
 void ListPane::MakeBoldFont() {
@@ -66,6 +73,11 @@ void ListPane::RemoveAllColumnsAndItems() {
 }
 
 int ListPane::RowAtPoint(const QPoint& point) const { return HitTestRow(point); }
+
+HTREEITEM ListPane::ItemAtPoint(const QPoint& point) const {
+  const int row = RowAtPoint(point);
+  return row < 0 ? nullptr : ItemAtRow(row);
+}
 
 int ListPane::ColumnAtPoint(const QPoint& point) const {
   return RowAtPoint(point) < 0 ? -1 : View()->ColumnAtX(point.x());

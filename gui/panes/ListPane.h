@@ -46,6 +46,22 @@ void forEachInList(List& list, Visit visit) {
   }
 }
 
+// A VARIANT_BOOL property as a bool; a failed call raises ComError.
+template <typename Interface>
+bool flagOf(Interface* object, HRESULT (Interface::*get)(VARIANT_BOOL*)) {
+  VARIANT_BOOL value = VARIANT_FALSE;
+  check((checkPointer(object)->*get)(&value));
+  return value != VARIANT_FALSE;
+}
+
+// A BSTR property as text; a failed call raises ComError.
+template <typename Interface>
+QString textOf(Interface* object, HRESULT (Interface::*get)(BSTR*)) {
+  CComBSTR value;
+  check((checkPointer(object)->*get)(&value));
+  return toQString(value);
+}
+
 class ListPane : public CTreeListCtrl {
   Q_OBJECT
 
@@ -67,6 +83,8 @@ class ListPane : public CTreeListCtrl {
   // The row under `point` (the rows' viewport coordinates) and the column there; -1 when none.
   int RowAtPoint(const QPoint& point) const;
   int ColumnAtPoint(const QPoint& point) const;
+  // The item of the row under `point`; null over no row.
+  HTREEITEM ItemAtPoint(const QPoint& point) const;
 
   // The context menu at `point` (the rows' viewport coordinates, as the
   // control's hooks get them): no entries means no menu.
@@ -91,10 +109,11 @@ class ListPane : public CTreeListCtrl {
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  // The row wrapper kept as the row's item data (the pane owns it); null without one.
+  // The row wrapper kept as the row's item data (the pane owns it); null
+  // without one or for an item that is no row of this pane.
   template <typename Wrapper>
   Wrapper* RowWrapperOf(HTREEITEM item) const {
-    return item ? reinterpret_cast<Wrapper*>(GetItemParam(item)) : nullptr;
+    return item && RowOfItem(item) != -1 ? reinterpret_cast<Wrapper*>(GetItemParam(item)) : nullptr;
   }
   template <typename Wrapper>
   HTREEITEM AddRow(Wrapper* wrapper) {
@@ -106,6 +125,11 @@ class ListPane : public CTreeListCtrl {
   QrnApp& app() const { return app_; }
   // "Unable to complete operation successfully." (192).
   void ShowOperationFailed() const;
+  // An error box with the text.
+  void ShowErrorText(const QString& text) const;
+  // "An error has occurred.  The application will be closed." (183), then the
+  // main window closes.
+  void CloseAfterError() const;
   // The open workspace's document; null when none is open.
   QrnDoc* document() const;
 

@@ -73,8 +73,7 @@ bool MySystemView::FillInfo(WrapperMySystemMenuItem* item) {
 }
 
 std::optional<QString> MySystemView::GetTipText(const QPoint& point) const {
-  const int row = RowAtPoint(point);
-  const WrapperMySystemObj* wrapper = row < 0 ? nullptr : RowWrapperOf<WrapperMySystemObj>(ItemAtRow(row));
+  const WrapperMySystemObj* wrapper = RowWrapperOf<WrapperMySystemObj>(ItemAtPoint(point));
   if (!wrapper) return std::nullopt;
   return wrapper->helpText();
 }

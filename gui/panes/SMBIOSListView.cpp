@@ -7,7 +7,6 @@
 #include "gui/common/TextFormat.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/panes/SmbiosImages.h"
-#include "gui/panes/ThermalSmbiosSupport.h"
 #include "gui/treelist/TreeListHeader.h"
 #include "gui/treelist/TreeListView.h"
 #include "server/typelib/ServerErrors.h"
@@ -27,9 +26,7 @@ QString promptQuestion(ISmbiosNode* node) {
 SMBIOSListView::SMBIOSListView(QrnApp& app, QWidget* parent)
     : ListPane(app, parent),
       rowImages_(CImageList::FromBitmap(smbiosRowStrip(), kSmbiosImageSize, kSmbiosRowMaskColor)),
-      headerImages_(CImageList::FromBitmap(smbiosHeaderStrip(), kSmbiosImageSize, kSmbiosHeaderMaskColor)) {
-  sendTabToTree(app, *this);
-}
+      headerImages_(CImageList::FromBitmap(smbiosHeaderStrip(), kSmbiosImageSize, kSmbiosHeaderMaskColor)) {}
 
 SMBIOSListView::~SMBIOSListView() {
   // The items go before the wrappers they point at.
@@ -39,8 +36,8 @@ SMBIOSListView::~SMBIOSListView() {
 void SMBIOSListView::SetupColumns() {
   try {
     RemoveColumn(0);
-    ModifyExtendedStyle(0, 0x2A380000);
-    ModifyTreeStyle(0, 0x28);
+    ModifyExtendedStyle(0, kPaneExtendedStyle);
+    ModifyTreeStyle(0, kPaneTreeStyle);
     SetItemImageList(&rowImages_, TVSIL_NORMAL);
     AddColumn(0, {QString(), 0, LVCFMT_LEFT, -1});
     AddColumn(kPromptColumn, {QString(), 26, LVCFMT_CENTER, kHeaderPromptImage});
@@ -48,7 +45,7 @@ void SMBIOSListView::SetupColumns() {
     AddColumn(kValueColumn, {QStringLiteral("Value"), 180, LVCFMT_LEFT, -1});
     // The header draws its own list: the prompt sign is image 0 there.
     if (auto* header = dynamic_cast<CTreeListHeader*>(View()->header())) header->SetImages(&headerImages_);
-    SetRowHeight(GetRowHeight() + 7);
+    ApplyPaneRowHeight();
   } catch (...) {
     // The pane stays as far as it got.
   }
@@ -60,7 +57,9 @@ void SMBIOSListView::deleteRows() {
   rows_.clear();
 }
 
-WrapperSmbiosObj* SMBIOSListView::rowWrapper(HTREEITEM item) const { return findRow(*this, rows_, item); }
+WrapperSmbiosObj* SMBIOSListView::rowWrapper(HTREEITEM item) const {
+  return RowWrapperOf<WrapperSmbiosObj>(item);
+}
 
 bool SMBIOSListView::FillStrings() {
   deleteRows();
@@ -71,7 +70,7 @@ bool SMBIOSListView::FillStrings() {
   CComPtr<ISmbiosList> list;
   if (workspace->get_SmbiosList(&list) != S_OK || !list) return false;
   try {
-    forEachElement<ISmbiosList, ISmbiosNode>(list.p, [this](ISmbiosNode* node) {
+    forEachInList<ISmbiosNode>(*list, [this](ISmbiosNode* node) {
       auto row = std::make_unique<WrapperSmbiosObj>();
       node->AddRef();
       row->setNode(node);
@@ -99,7 +98,7 @@ bool SMBIOSListView::ShowStrings(BaseWrapper*) {
     for (const auto& row : rows_) {
       CComPtr<ISmbiosNode> node = row->node();
       if (!node) return false;
-      HTREEITEM item = AddItem(QString(), TVI_ROOT, TVI_LAST, reinterpret_cast<ItemParam>(row.get()));
+      HTREEITEM item = AddRow(row.get());
       SetCell(item, kNameColumn, OX_SUBITEM_TEXT, textOf(node.p, &ISmbiosNode::get_DisplayName));
       showRowState(item, node);
       SetCellEditor(item, OXET_EDIT, {}, kValueColumn);
@@ -109,7 +108,7 @@ bool SMBIOSListView::ShowStrings(BaseWrapper*) {
       SetCellReadOnly(item, 0);
     }
   } catch (const ComError&) {
-    showOperationFailed(app());
+    ShowOperationFailed();
     return false;
   }
   return true;
@@ -153,7 +152,7 @@ void SMBIOSListView::TogglePrompt() {
         }
       }
     } catch (const ComError&) {
-      showOperationFailed(app());
+      ShowOperationFailed();
     }
   }
   app().updateModifiedFromWorkspace();
@@ -176,7 +175,7 @@ bool SMBIOSListView::OnBeginCellEdit(const TreeCellEdit& edit) {
       if (canEdit && document()) app().setStatusMessage(status);
     }
   } catch (const ComError&) {
-    closeAfterError(app());
+    CloseAfterError();
   }
   return ListPane::OnBeginCellEdit(edit);
 }
@@ -196,13 +195,13 @@ void SMBIOSListView::OnEndCellEdit(const TreeCellEdit& edit) {
   app().updateModifiedFromWorkspace();
   if (FAILED(hr)) {
     const bool cut = hr == QRN_E_SMBIOS_VALUE_TRUNCATED || hr == QRN_E_SMBIOS_PROMPT_TRUNCATED;
-    showErrorText(app(), loadString(cut ? IDS_VALUE_TRUNCATED : IDS_OPERATION_FAILED));
+    ShowErrorText(loadString(cut ? IDS_VALUE_TRUNCATED : IDS_OPERATION_FAILED));
     // The cell shows what the model holds, not what was typed.
     try {
       shown.text = textOf(node.p, &ISmbiosNode::get_Value);
       if (!cut) showRowState(edit.item, node);
     } catch (const ComError&) {
-      showOperationFailed(app());
+      ShowOperationFailed();
       shown.text.reset();
     }
   }
@@ -210,18 +209,18 @@ void SMBIOSListView::OnEndCellEdit(const TreeCellEdit& edit) {
 }
 
 void SMBIOSListView::OnLButtonDblClk(Qt::KeyboardModifiers, const QPoint& point) {
-  if (HTREEITEM item = rowItemAt(*this, point)) BeginCellEdit(item, kValueColumn);
+  if (HTREEITEM item = ItemAtPoint(point)) BeginCellEdit(item, kValueColumn);
 }
 
 std::optional<QString> SMBIOSListView::GetTipText(const QPoint& point) const {
-  const WrapperSmbiosObj* row = rowWrapper(rowItemAt(*this, point));
+  const WrapperSmbiosObj* row = rowWrapper(ItemAtPoint(point));
   if (!row) return std::nullopt;
   return row->helpText();
 }
 
 QList<PaneMenuEntry> SMBIOSListView::BuildContextMenu(const QPoint& point) {
   menuItem_ = nullptr;
-  HTREEITEM item = rowItemAt(*this, point);
+  HTREEITEM item = ItemAtPoint(point);
   const WrapperSmbiosObj* row = rowWrapper(item);
   if (!row || !row->node()) return {};
   menuItem_ = item;

@@ -9,7 +9,6 @@
 #include "gui/dialogs/WarningDialog.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/MainWindow.h"
-#include "gui/panes/ThermalSmbiosSupport.h"
 #include "gui/panes/WorkspaceDefaults.h"
 #include "platform/ComVariant.h"
 
@@ -36,7 +35,7 @@ QStringList choiceTexts(IThermSetting* setting) {
   CComPtr<IThermChoiceList> choices;
   check(setting->GetChoices(&choices));
   QStringList texts;
-  forEachElement<IThermChoiceList, IThermChoice>(choices.p, [&texts](IThermChoice* choice) {
+  forEachInList<IThermChoice>(*checkPointer(choices.p), [&texts](IThermChoice* choice) {
     texts.append(valueTextOf(choice, &IThermChoice::get_Value));
   });
   return texts;
@@ -50,9 +49,7 @@ bool isRefusedThermText(const QString& text) {
   return text.indexOf(u'-', 1) != -1;
 }
 
-ThermalManagementView::ThermalManagementView(QrnApp& app, QWidget* parent) : ListPane(app, parent) {
-  sendTabToTree(app, *this);
-}
+ThermalManagementView::ThermalManagementView(QrnApp& app, QWidget* parent) : ListPane(app, parent) {}
 
 ThermalManagementView::~ThermalManagementView() {
   // The items go before the wrappers they point at.
@@ -62,19 +59,14 @@ ThermalManagementView::~ThermalManagementView() {
 void ThermalManagementView::SetupColumns() {
   try {
     RemoveColumn(0);
-    if (!boldFontMade_) {
-      boldFont_ = font();
-      boldFont_.setItalic(false);
-      boldFont_.setWeight(QFont::Bold);
-      boldFontMade_ = true;
-    }
-    ModifyExtendedStyle(0, 0x2A380000);
-    ModifyTreeStyle(0, 0x28);
+    MakeBoldFont();
+    ModifyExtendedStyle(0, kPaneExtendedStyle);
+    ModifyTreeStyle(0, kPaneTreeStyle);
     AddColumn(0, {QString(), 0, LVCFMT_LEFT, -1});
     AddColumn(kEmptyColumn, {QString(), 26, LVCFMT_CENTER, -1});
     AddColumn(kNameColumn, {QStringLiteral("Item"), 180, LVCFMT_LEFT, -1});
     AddColumn(kValueColumn, {QStringLiteral("Value"), 180, LVCFMT_LEFT, -1});
-    SetRowHeight(GetRowHeight() + 7);
+    ApplyPaneRowHeight();
   } catch (...) {
     // The pane stays as far as it got.
   }
@@ -87,7 +79,7 @@ void ThermalManagementView::deleteRows() {
 }
 
 WrapperThermObj* ThermalManagementView::rowWrapper(HTREEITEM item) const {
-  return findRow(*this, rows_, item);
+  return RowWrapperOf<WrapperThermObj>(item);
 }
 
 bool ThermalManagementView::FillSettings(WrapperThermMenuItem* group) {
@@ -98,7 +90,7 @@ bool ThermalManagementView::FillSettings(WrapperThermMenuItem* group) {
     if (!flagOf(node.p, &IThermGroup::get_HasSettings)) return true;
     CComPtr<IThermSettingList> settings;
     check(node->get_SettingList(&settings));
-    forEachElement<IThermSettingList, IThermSetting>(settings.p, [this](IThermSetting* setting) {
+    forEachInList<IThermSetting>(*checkPointer(settings.p), [this](IThermSetting* setting) {
       auto row = std::make_unique<WrapperThermObj>();
       setting->AddRef();
       row->setNode(setting);
@@ -107,7 +99,7 @@ bool ThermalManagementView::FillSettings(WrapperThermMenuItem* group) {
       if (hasChoices(setting)) added.choices = choiceTexts(setting);
     });
   } catch (const ComError&) {
-    closeAfterError(app());
+    CloseAfterError();
     return false;
   }
   return true;
@@ -119,7 +111,7 @@ bool ThermalManagementView::ShowGroup(WrapperThermMenuItem* group) {
     try {
       CComPtr<IThermSetting> setting = row->node();
       checkPointer(setting.p);
-      HTREEITEM item = AddItem(QString(), TVI_ROOT, TVI_LAST, reinterpret_cast<ItemParam>(row.get()));
+      HTREEITEM item = AddRow(row.get());
       SetCell(item, kNameColumn, OX_SUBITEM_TEXT, textOf(setting.p, &IThermSetting::get_Name));
       SetCell(item, kValueColumn, OX_SUBITEM_TEXT, valueTextOf(setting.p, &IThermSetting::get_Value));
       SetCellEditor(item, hasChoices(setting) ? OXET_COMBO : OXET_EDIT, row->choices, kValueColumn);
@@ -128,9 +120,9 @@ bool ThermalManagementView::ShowGroup(WrapperThermMenuItem* group) {
       // Column 1 never holds content, so nothing there is edited either.
       SetCell(item, kEmptyColumn, OX_SUBITEM_TEXT, QString());
       SetCellReadOnly(item, kEmptyColumn);
-      if (flagOf(setting.p, &IThermSetting::get_Bolded)) SetCellFont(item, &boldFont_, kValueColumn);
+      if (flagOf(setting.p, &IThermSetting::get_Bolded)) SetCellFont(item, BoldFont(), kValueColumn);
     } catch (const ComError&) {
-      closeAfterError(app());
+      CloseAfterError();
     }
   }
   return true;
@@ -166,7 +158,7 @@ bool ThermalManagementView::OnBeginCellEdit(const TreeCellEdit& edit) {
       if (canEdit && document()) app().setStatusMessage(status);
     }
   } catch (const ComError&) {
-    closeAfterError(app());
+    CloseAfterError();
   }
   return ListPane::OnBeginCellEdit(edit);
 }
@@ -174,11 +166,11 @@ bool ThermalManagementView::OnBeginCellEdit(const TreeCellEdit& edit) {
 void ThermalManagementView::refuseValue(IThermSetting* setting) {
   try {
     if (hasChoices(setting)) return;
-    showErrorText(app(), formatText(loadString(IDS_INTEGER_BETWEEN),
-                                    {valueTextOf(setting, &IThermSetting::get_ValueMin),
-                                     valueTextOf(setting, &IThermSetting::get_ValueMax)}));
+    ShowErrorText(
+        formatText(loadString(IDS_INTEGER_BETWEEN), {valueTextOf(setting, &IThermSetting::get_ValueMin),
+                                                     valueTextOf(setting, &IThermSetting::get_ValueMax)}));
   } catch (const ComError&) {
-    closeAfterError(app());
+    CloseAfterError();
   }
 }
 
@@ -202,17 +194,17 @@ void ThermalManagementView::OnEndCellEdit(const TreeCellEdit& edit) {
 }
 
 void ThermalManagementView::OnLButtonDblClk(Qt::KeyboardModifiers, const QPoint& point) {
-  if (HTREEITEM item = rowItemAt(*this, point)) BeginCellEdit(item, kValueColumn);
+  if (HTREEITEM item = ItemAtPoint(point)) BeginCellEdit(item, kValueColumn);
 }
 
 std::optional<QString> ThermalManagementView::GetTipText(const QPoint& point) const {
-  const WrapperThermObj* row = rowWrapper(rowItemAt(*this, point));
+  const WrapperThermObj* row = rowWrapper(ItemAtPoint(point));
   if (!row) return std::nullopt;
   return row->helpText();
 }
 
 QList<PaneMenuEntry> ThermalManagementView::BuildContextMenu(const QPoint& point) {
-  menuItem_ = rowItemAt(*this, point);
+  menuItem_ = ItemAtPoint(point);
   if (!menuItem_) return {};
   return {PaneMenuEntry{kEditValueCommand, QStringLiteral("Edit Value"), SelectedCount() <= 1, false}};
 }

@@ -38,7 +38,6 @@ class ThermalManagementView : public ListPane {
 
   // The row's wrapper; null for an item that is no row of this pane.
   WrapperThermObj* rowWrapper(HTREEITEM item) const;
-  const QFont& boldFont() const { return boldFont_; }
 
  protected:
   bool OnBeginCellEdit(const TreeCellEdit& edit) override;
@@ -53,8 +52,6 @@ class ThermalManagementView : public ListPane {
   void refuseValue(IThermSetting* setting);
 
   std::vector<std::unique_ptr<WrapperThermObj>> rows_;
-  QFont boldFont_;
-  bool boldFontMade_ = false;
   HTREEITEM menuItem_ = nullptr;
 };
 

@@ -84,13 +84,6 @@ class SmbiosThermPaneFixture : public AppFixture {
   }
 
   // Tab in the pane asks the document for hint 3 (the tree takes the focus).
-  void expectTabGoesToTheTree(CTreeListCtrl& pane) {
-    QSignalSpy updates(app->document(), &qrn::gui::QrnDoc::viewsUpdated);
-    QTest::keyClick(pane.View(), Qt::Key_Tab);
-    ASSERT_EQ(updates.size(), 1);
-    EXPECT_EQ(updates[0][0].toInt(), qrn::gui::QrnDoc::FocusTree);
-  }
-
  private:
   std::unique_ptr<QWidget> host_;
 };

@@ -130,8 +130,6 @@ TEST_F(FanControlPaneTest, AGroupWithoutSettingsShowsAnEmptyPaneAndNoGroupFails)
   EXPECT_FALSE(pane->ShowGroup(nullptr));
 }
 
-TEST_F(FanControlPaneTest, TabHandsTheFocusToTheTree) { expectTabGoesToTheTree(*pane); }
-
 TEST_F(FanControlPaneTest, TheTipIsTheSettingsDescription) {
   CComBSTR description;
   setting(kDutyZeroDelta)->get_Description(&description);

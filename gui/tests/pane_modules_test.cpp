@@ -425,14 +425,6 @@ TEST_F(ModulesPaneTest, ModulesThatNeedReviewAfterAMoveAreBold) {
   EXPECT_TRUE(remoteNeedsReview) << "a module new in the release needs review";
 }
 
-TEST_F(ModulesPaneTest, TabInTheRowsHandsTheFocusToTheTree) {
-  open();
-  QSignalSpy updates(app->document(), &QrnDoc::viewsUpdated);
-  QTest::keyClick(pane->View(), Qt::Key_Tab);
-  ASSERT_EQ(updates.count(), 1);
-  EXPECT_EQ(updates.at(0).at(0).toInt(), static_cast<int>(QrnDoc::FocusTree));
-}
-
 TEST_F(ModulesPaneTest, WithoutTheModulesComponentThePaneShowsNoRows) {
   ASSERT_TRUE(start());
   newFrom(release(Release::Plain), SUB_SYS_MASK_CMOS);

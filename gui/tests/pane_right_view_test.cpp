@@ -36,6 +36,20 @@ TEST_P(RightViewPaneTest, TheSelectedItemChoosesThePaneAndItsStatusHint) {
   EXPECT_EQ(statusMessage(), loadString(GetParam().hint));
 }
 
+TEST_P(RightViewPaneTest, TabAndShiftTabInThePaneSendOneFocusTreeHintEach) {
+  QrnRightView& view = open(Release::ModulesWithLogo, SUB_SYS_MASK_OFFERED);
+  select(GetParam().itemType);
+  QWidget* rows = view.pane(GetParam().pane)->View();
+  const std::pair<Qt::Key, Qt::KeyboardModifier> keys[] = {{Qt::Key_Tab, Qt::NoModifier},
+                                                           {Qt::Key_Backtab, Qt::ShiftModifier}};
+  for (const auto& [key, modifiers] : keys) {
+    QSignalSpy updates(app->document(), &QrnDoc::viewsUpdated);
+    QTest::keyClick(rows, key, modifiers);
+    ASSERT_EQ(updates.count(), 1) << "key " << key;
+    EXPECT_EQ(updates.at(0).at(0).toInt(), QrnDoc::FocusTree);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Items, RightViewPaneTest,
     ::testing::Values(

@@ -215,8 +215,6 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) == PromptVia::Operation ? "_Operation" : "_ContextMenu");
     });
 
-TEST_F(SmbiosPaneTest, TabHandsTheFocusToTheTree) { expectTabGoesToTheTree(*pane); }
-
 TEST_F(SmbiosPaneTest, SelectionAllPromptIsTrueWithoutASelection) {
   selectRows(*pane, {});
   EXPECT_TRUE(pane->SelectionAllPrompt());

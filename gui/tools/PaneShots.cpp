@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
   if (FAILED(CoInitialize(nullptr))) return 3;
   shots::ShotList list;
   shots::addSetupShots(list);
+  shots::addSmbiosFanShots(list);
+  shots::addModulesShots(list);
   int failed = 0;
   for (auto& [name, shot] : list) {
     shots::ShotSession session;

@@ -45,6 +45,8 @@ class ShotSession {
   void finish();
 
   qrn::gui::QrnApp& app() { return *app_; }
+  // Where the pictures go.
+  const QString& outputFolder() const { return output_; }
   qrn::gui::QrnRightView& rightView();
   qrn::gui::WorkspaceTreeView& tree();
   IWorkspace* workspace();
@@ -78,5 +80,7 @@ class ShotSession {
 
 // Every pane's shots, in order.
 void addSetupShots(ShotList& shots);
+void addSmbiosFanShots(ShotList& shots);
+void addModulesShots(ShotList& shots);
 
 }  // namespace shots
