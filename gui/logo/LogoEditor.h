@@ -2,6 +2,7 @@
 // What the modules pane's Edit Module runs for the boot-logo module: the
 // editor, fresh, on that module, through the dialog runner.
 
+#include "gui/panes/LogoEditorLauncher.h"
 #include "server/typelib/QrnSEServer.h"
 
 class QWidget;
@@ -12,5 +13,16 @@ class QrnApp;
 
 // Answers the editor's result code (the pane does not use it).
 int runLogoEditor(QrnApp& app, IFlexLogoModule* module, QWidget* owner = nullptr);
+
+// The modules pane's launcher of the application's editor.
+class LogoEditorLauncher : public ILogoEditorLauncher {
+ public:
+  explicit LogoEditorLauncher(QrnApp& app) : app_(app) {}
+  // The editor runs through the application's runner, which is the one passed in.
+  int Run(IFlexLogoModule& module, DialogRunner&) override { return runLogoEditor(app_, &module); }
+
+ private:
+  QrnApp& app_;
+};
 
 }  // namespace qrn::gui

@@ -11,8 +11,8 @@
 #include "gui/common/StringTable.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/MainWindow.h"
+#include "gui/logo/LogoEditor.h"
 #include "gui/panes/FlexPaneTexts.h"
-#include "gui/panes/LogoEditorLauncher.h"
 #include "gui/panes/WorkspaceDefaults.h"
 #include "gui/treelist/TreeListView.h"
 
@@ -61,15 +61,11 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-StubLogoEditorLauncher& stubLogoEditor() {
-  static StubLogoEditorLauncher stub;
-  return stub;
-}
-
 }  // namespace
 
 FlexListView::FlexListView(QrnApp& app, QWidget* parent)
-    : ListPane(app, parent), logoEditor_(&stubLogoEditor()) {}
+    : ListPane(app, parent), appLogoEditor_(std::make_unique<LogoEditorLauncher>(app)),
+      logoEditor_(appLogoEditor_.get()) {}
 
 FlexListView::~FlexListView() {
   // The control's items go before the wrappers they point at.
@@ -77,7 +73,7 @@ FlexListView::~FlexListView() {
 }
 
 void FlexListView::SetLogoEditorLauncher(ILogoEditorLauncher* launcher) {
-  logoEditor_ = launcher ? launcher : &stubLogoEditor();
+  logoEditor_ = launcher ? launcher : appLogoEditor_.get();
 }
 
 void FlexListView::SetupColumns() {

@@ -44,8 +44,8 @@ class FlexListView : public ListPane {
   QList<PaneMenuEntry> BuildContextMenu(const QPoint& point) override;
   void RunContextCommand(int command) override;
 
-  // Edit Module opens the editor through this launcher (the application's);
-  // null goes back to the stand-in. The launcher stays the caller's.
+  // Edit Module opens the editor through this launcher; null goes back to
+  // the application's editor. The launcher stays the caller's.
   void SetLogoEditorLauncher(ILogoEditorLauncher* launcher);
   // The row wrapper of an item, null for none.
   WrapperFlexObj* RowWrapperOf(HTREEITEM item) const;
@@ -59,6 +59,7 @@ class FlexListView : public ListPane {
 
   std::vector<std::unique_ptr<WrapperFlexObj>> rows_;
   CImageList listImages_;
+  std::unique_ptr<ILogoEditorLauncher> appLogoEditor_;
   ILogoEditorLauncher* logoEditor_;
   // What the last built menu was for; the run step acts on it.
   CComPtr<IFlexModule> menuModule_;

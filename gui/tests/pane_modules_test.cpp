@@ -363,7 +363,7 @@ TEST_F(ModulesPaneTest, RemoveGraphicsFileTakesThePictureOutAndFreesItsSpace) {
 
 TEST_F(ModulesPaneTest, EditModuleCancelledStillMarksTheModulesChanged) {
   open();
-  dialogs.expectDialogCancelled(QStringLiteral("qrn::gui::LogoEditorStubDialog"));
+  dialogs.expectDialogCancelled(QStringLiteral("qrn::gui::SplashDlg"));
   choose("Boot Logo", FlexListView::kEditModuleCommand);
   dialogs.verifyAllRun();
   EXPECT_TRUE(flexDirty());
