@@ -56,6 +56,23 @@ bool ReadPair(CBitStream& stream, BYTE& a, BYTE& b, bool endAllowed) {
   return true;
 }
 
+// The escapes after a zero count, other than absolute runs: 0 ends the line,
+// 1 the picture (false), 2 moves by the next pair.
+template <class Column>
+bool ApplyRunLengthEscape(CBitStream& stream, BYTE code, LONG& fileRow, Column& x) {
+  if (code == 1) return false;
+  if (code == 0) {
+    ++fileRow;
+    x = 0;
+  } else {
+    BYTE dx = 0, dy = 0;
+    ReadPair(stream, dx, dy, false);
+    x += dx;
+    fileRow += dy;
+  }
+  return true;
+}
+
 // Most-significant-first bits of one row already in memory.
 class RowBits {
  public:
@@ -492,16 +509,8 @@ void CImageDibCodecProcessor::DecodeRunLength(CBitStream& stream, const CDibHead
         put(bits == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F));
       continue;
     }
-    if (value == 0) {
-      ++fileRow;
-      x = 0;
-    } else if (value == 1) {
-      break;
-    } else if (value == 2) {
-      BYTE dx = 0, dy = 0;
-      readPair(dx, dy, false);
-      x += dx;
-      fileRow += dy;
+    if (value <= 2) {
+      if (!ApplyRunLengthEscape(stream, value, fileRow, x)) break;
     } else {
       const auto bytes = static_cast<UINT>((value * bits + 7) / 8);
       std::vector<BYTE> absolute(bytes + (bytes & 1));
@@ -546,16 +555,8 @@ void CImageDibCodecProcessor::DecodeRunLengthDirect(CBitStream& stream, const CD
       x += count;
       continue;
     }
-    if (value == 0) {
-      ++fileRow;
-      x = 0;
-    } else if (value == 1) {
-      break;
-    } else if (value == 2) {
-      BYTE dx = 0, dy = 0;
-      readPair(dx, dy, false);
-      x += dx;
-      fileRow += dy;
+    if (value <= 2) {
+      if (!ApplyRunLengthEscape(stream, value, fileRow, x)) break;
     } else {
       const auto bytes = static_cast<UINT>((value * bits + 7) / 8);
       ReadExactly(stream, absolute.data(), bytes + (bytes & 1));
