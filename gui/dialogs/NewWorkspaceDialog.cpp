@@ -14,6 +14,7 @@
 #include "gui/app/QrnApp.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
+#include "gui/common/ServerMask.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 
@@ -24,12 +25,6 @@ QCheckBox* box(int id, const QString& text) {
   auto* check = new QCheckBox(text);
   check->setObjectName(QString::number(id));
   return check;
-}
-
-LONG maskOf(IServer* server, HRESULT (IServer::*get)(LONG*)) {
-  LONG value = 0;
-  check((checkPointer(server)->*get)(&value));
-  return value;
 }
 
 void offer(QCheckBox* check, bool offered) {
@@ -89,7 +84,7 @@ NewWorkspaceDialog::NewWorkspaceDialog(QrnApp& app, QWidget* parent)
     for (auto get : {&IServer::get_SUB_SYS_MASK_BOM, &IServer::get_SUB_SYS_MASK_CMOS,
                      &IServer::get_SUB_SYS_MASK_ENVCTL, &IServer::get_SUB_SYS_MASK_SMBIOS,
                      &IServer::get_SUB_SYS_MASK_SPLASH, &IServer::get_SUB_SYS_MASK_FLEX})
-      maskOf(server_, get);
+      serverMask(server_, get);
   } catch (const ComError&) {
     fail183();
   }
@@ -129,8 +124,8 @@ void NewWorkspaceDialog::browse() {
 
 void NewWorkspaceDialog::applyReleaseChoices() {
   try {
-    maskOf(server_, &IServer::get_SUB_SYS_MASK_ENVCTL);
-    maskOf(server_, &IServer::get_SUB_SYS_MASK_FLEX);
+    serverMask(server_, &IServer::get_SUB_SYS_MASK_ENVCTL);
+    serverMask(server_, &IServer::get_SUB_SYS_MASK_FLEX);
     bom_->setVisible(false);
     splash_->setVisible(false);
     offer(setup_, true);
@@ -164,7 +159,7 @@ void NewWorkspaceDialog::accept() {
         {fanControl_, &IServer::get_SUB_SYS_MASK_ENVCTL}, {smbios_, &IServer::get_SUB_SYS_MASK_SMBIOS},
         {splash_, &IServer::get_SUB_SYS_MASK_SPLASH},     {modules_, &IServer::get_SUB_SYS_MASK_FLEX}};
     for (const auto& [check, get] : bits)
-      if (check->isChecked()) mask_ |= maskOf(server_, get);
+      if (check->isChecked()) mask_ |= serverMask(server_, get);
   } catch (const ComError&) {
     fail183();
   }

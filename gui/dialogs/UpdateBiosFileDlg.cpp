@@ -15,7 +15,7 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
-#include "gui/dialogs/ServerMask.h"
+#include "gui/common/ServerMask.h"
 #include "gui/document/QrnDoc.h"
 #include "platform/SafeArray.h"
 #include "server/typelib/ServerErrors.h"

@@ -12,7 +12,7 @@
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
-#include "gui/dialogs/ServerMask.h"
+#include "gui/common/ServerMask.h"
 #include "gui/document/QrnDoc.h"
 
 namespace qrn::gui {

@@ -8,7 +8,7 @@
 #include <array>
 #include <utility>
 
-#include "gui/dialogs/ServerMask.h"
+#include "gui/common/ServerMask.h"
 #include "platform/ComPtr.h"
 #include "server/typelib/QrnSEServer.h"
 

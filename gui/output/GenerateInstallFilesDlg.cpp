@@ -21,7 +21,7 @@
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
 #include "gui/document/QrnDoc.h"
-#include "gui/output/ServerMask.h"
+#include "gui/common/ServerMask.h"
 #include "gui/output/UpdatePackage.h"
 
 namespace qrn::gui {
@@ -146,7 +146,7 @@ CComPtr<IWorkspace> GenerateInstallFilesDlg::workspace() const {
   return document_ ? document_->workspace() : CComPtr<IWorkspace>();
 }
 
-LONG GenerateInstallFilesDlg::bit(MaskProperty property) const { return serverMaskBit(app_, property); }
+LONG GenerateInstallFilesDlg::bit(ServerMaskProperty property) const { return serverMask(app_.server().p, property); }
 
 void GenerateInstallFilesDlg::error(const QString& text) {
   app_.services().prompter.messageBox(this, text, MB_ICONERROR);

@@ -13,7 +13,7 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/document/QrnDoc.h"
-#include "gui/output/ServerMask.h"
+#include "gui/common/ServerMask.h"
 
 namespace qrn::gui {
 namespace {
@@ -71,7 +71,7 @@ void GenerateReportDlg::SetDocument(QrnDoc* document) {
   onInitDialog();
 }
 
-LONG GenerateReportDlg::bit(MaskProperty property) const { return serverMaskBit(app_, property); }
+LONG GenerateReportDlg::bit(ServerMaskProperty property) const { return serverMask(app_.server().p, property); }
 
 void GenerateReportDlg::onInitDialog() {
   try {

@@ -98,11 +98,11 @@ QString GenerateFloppyFilesPage::spaceText(const std::optional<MediaSpace>& spac
 std::array<std::pair<QCheckBox*, LONG>, 5> GenerateFloppyFilesPage::components() const {
   // The bits as the server answers them, asked each time.
   const CComPtr<IServer> server = app_.server();
-  return {{{setup_, subsystemBit(server, &IServer::get_SUB_SYS_MASK_CMOS)},
-           {smbios_, subsystemBit(server, &IServer::get_SUB_SYS_MASK_SMBIOS)},
-           {fanControl_, subsystemBit(server, &IServer::get_SUB_SYS_MASK_ENVCTL)},
-           {splash_, subsystemBit(server, &IServer::get_SUB_SYS_MASK_SPLASH)},
-           {bom_, subsystemBit(server, &IServer::get_SUB_SYS_MASK_BOM)}}};
+  return {{{setup_, serverMask(server, &IServer::get_SUB_SYS_MASK_CMOS)},
+           {smbios_, serverMask(server, &IServer::get_SUB_SYS_MASK_SMBIOS)},
+           {fanControl_, serverMask(server, &IServer::get_SUB_SYS_MASK_ENVCTL)},
+           {splash_, serverMask(server, &IServer::get_SUB_SYS_MASK_SPLASH)},
+           {bom_, serverMask(server, &IServer::get_SUB_SYS_MASK_BOM)}}};
 }
 
 void GenerateFloppyFilesPage::refreshSpace(const QString& folder) {

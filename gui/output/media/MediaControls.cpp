@@ -12,10 +12,4 @@ QCheckBox* checkBoxWithId(int id, const QString& text) {
   return check;
 }
 
-LONG subsystemBit(IServer* server, SubsystemMaskGetter get) {
-  LONG value = 0;
-  check((checkPointer(server)->*get)(&value));
-  return value;
-}
-
 }  // namespace qrn::gui

@@ -1,9 +1,10 @@
 #pragma once
 // What the media pages' check boxes are made of: a box named by its resource
-// id, and the subsystem bit a component box stands for, asked of the server.
+// id; the subsystem bit a component box stands for comes from serverMask.
 
 #include <QString>
 
+#include "gui/common/ServerMask.h"
 #include "server/typelib/QrnSEServer.h"
 
 class QCheckBox;
@@ -11,9 +12,5 @@ class QCheckBox;
 namespace qrn::gui {
 
 QCheckBox* checkBoxWithId(int id, const QString& text);
-
-using SubsystemMaskGetter = HRESULT (IServer::*)(LONG*);
-// Raises ComError when the server cannot answer.
-LONG subsystemBit(IServer* server, SubsystemMaskGetter get);
 
 }  // namespace qrn::gui

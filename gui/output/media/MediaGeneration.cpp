@@ -87,11 +87,11 @@ MediaGeneration::Outcome MediaGeneration::runOnce(const MediaRequest& request) {
 
     CComPtr<IServer> server = app_.server();
     LONG mask = 0;
-    if (request.bom) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_BOM);
-    if (request.cmos) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_CMOS);
-    if (request.envctl) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_ENVCTL);
-    if (request.smbios) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_SMBIOS);
-    if (request.splash) mask |= subsystemBit(server, &IServer::get_SUB_SYS_MASK_SPLASH);
+    if (request.bom) mask |= serverMask(server, &IServer::get_SUB_SYS_MASK_BOM);
+    if (request.cmos) mask |= serverMask(server, &IServer::get_SUB_SYS_MASK_CMOS);
+    if (request.envctl) mask |= serverMask(server, &IServer::get_SUB_SYS_MASK_ENVCTL);
+    if (request.smbios) mask |= serverMask(server, &IServer::get_SUB_SYS_MASK_SMBIOS);
+    if (request.splash) mask |= serverMask(server, &IServer::get_SUB_SYS_MASK_SPLASH);
 
     const CComBSTR folder = toBstr(destination_), prefix = toBstr(request.prefix);
     check(workspace->DumpIniToFloppy(folder, prefix, mask));
