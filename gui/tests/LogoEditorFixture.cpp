@@ -9,6 +9,8 @@
 #include "gui/logo/LogoEditor.h"
 #include "gui/logo/SplashDlg.h"
 #include "gui/logo/SplashWnd.h"
+#include "imaging/codecs/ImageJpegCodecProcessor.h"
+#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "server/typelib/SubsystemMask.h"
 
 namespace gui_test {
@@ -49,6 +51,19 @@ void LogoEditorFixture::TearDown() {
 }
 
 QString LogoEditorFixture::picture(const QString& name, int width, int height, const char* format) {
+  const QString path = pictureFolder + '/' + name;
+  if (qstrcmp(format, "JPEG") == 0) {
+    // Our own encoder: Qt's JPEG plugin would bring in a second JPEG library.
+    jpegtest::Picture rgb{width, height, 3, {}};
+    for (int i = 0; i < width * height; ++i)
+      rgb.pixels.insert(rgb.pixels.end(), {static_cast<std::uint8_t>(kPictureColour.red()),
+                                           static_cast<std::uint8_t>(kPictureColour.green()),
+                                           static_cast<std::uint8_t>(kPictureColour.blue())});
+    EXPECT_TRUE(jpegtest::writeFile(path.toStdString(),
+                                    jpegtest::encode(rgb, CImageJpegCodecProcessor::modeMedium)))
+        << path.toStdString();
+    return path;
+  }
   const bool oneBit = qstrcmp(format, "BMP") == 0;
   QImage image(width, height, oneBit ? QImage::Format_Mono : QImage::Format_RGB32);
   if (oneBit) {
@@ -57,9 +72,7 @@ QString LogoEditorFixture::picture(const QString& name, int width, int height, c
   } else {
     image.fill(kPictureColour);
   }
-  const QString path = pictureFolder + '/' + name;
-  EXPECT_TRUE(image.save(path, oneBit || qstrcmp(format, "BMP24") == 0 ? "BMP" : format))
-      << path.toStdString();
+  EXPECT_TRUE(image.save(path, "BMP")) << path.toStdString();
   return path;
 }
 

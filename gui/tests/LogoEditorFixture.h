@@ -18,9 +18,18 @@ class SplashDlg;
 namespace gui_test {
 
 class LogoEditorFixture : public AppFixture {
- protected:
+ public:
   static inline const QColor kPictureColour{30, 160, 60};
 
+  // Runs a menu command as the user does: its menu opens first, refreshing the states.
+  static void command(qrn::gui::SplashDlg& editor, int id);
+  // The preview as drawn now.
+  static QImage grab(qrn::gui::SplashDlg& editor);
+  // Where the badge is in a grabbed preview: the pixels that are neither the
+  // picture's colour nor black.
+  static QRect badgeIn(const QImage& image);
+
+ protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -30,15 +39,8 @@ class LogoEditorFixture : public AppFixture {
   QString picture(const QString& name, int width, int height, const char* format = "BMP");
   // Runs the editor on the logo module; `script` drives it while it is shown.
   void runEditor(const std::function<void(qrn::gui::SplashDlg&)>& script);
-  // Runs a menu command as the user does: its menu opens first, refreshing the states.
-  static void command(qrn::gui::SplashDlg& editor, int id);
   // Opens a picture through the editor's file dialog.
   void open(qrn::gui::SplashDlg& editor, const QString& path);
-  // The preview as drawn now.
-  static QImage grab(qrn::gui::SplashDlg& editor);
-  // Where the badge is in a grabbed preview: the pixels that are neither the
-  // picture's colour nor black.
-  static QRect badgeIn(const QImage& image);
   LONG logoValue(HRESULT (IFlexLogoModule::*getter)(LONG*));
   bool displayBadge();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -24,6 +26,9 @@ const char* kindName(ScriptedPrompter::Kind kind) {
 
 void ScriptedPrompter::expectBox(const QString& text, unsigned style, int answer, const QString& caption) {
   expected_.push_back({Kind::MessageBox, text, style, caption, answer, {}});
+}
+void ScriptedPrompter::expectBoxRaising(const QString& text, unsigned style) {
+  expected_.push_back({Kind::MessageBox, text, style, {}, 0, {}, true});
 }
 void ScriptedPrompter::expectOpenFile(const QString& path) {
   expected_.push_back({Kind::OpenFile, {}, 0, {}, 0, path});
@@ -69,6 +74,7 @@ int ScriptedPrompter::messageBox(QWidget*, const QString& text, unsigned style, 
   if (!expected->caption.isEmpty()) {
     EXPECT_EQ(shownCaption.toStdString(), expected->caption.toStdString());
   }
+  if (expected->raises) throw std::runtime_error("scripted failure of a message box");
   return expected->answer;
 }
 

@@ -25,6 +25,9 @@ class ScriptedPrompter : public qrn::gui::Prompter {
 
   // The next box must show exactly this text with this style; it answers `answer`.
   void expectBox(const QString& text, unsigned style, int answer = 1, const QString& caption = {});
+  // The next box must show this text with this style; asking it throws, as a
+  // failing call inside the GUI's error handling would.
+  void expectBoxRaising(const QString& text, unsigned style);
   // The next file or folder dialog of that kind answers `path` (empty: cancelled).
   void expectOpenFile(const QString& path);
   void expectSaveFile(const QString& path);
@@ -49,6 +52,7 @@ class ScriptedPrompter : public qrn::gui::Prompter {
     QString caption;
     int answer = 0;
     QString path;
+    bool raises = false;
   };
   const Expected* next(Kind kind, const QString& what);
 

@@ -97,6 +97,21 @@ TEST_F(LogoBadgeTest, CustomPositionInsideTheFrameIsDrawnAndSent) {
   EXPECT_EQ(logoValue(&IFlexLogoModule::get_BadgeLocY), 50);
 }
 
+TEST_F(LogoBadgeTest, CustomDialogThatCannotBeCreatedSaysSoAndTheEditorGoesOn) {
+  const QString path = picture(QStringLiteral("logo.bmp"), 640, 480);
+  runEditor([&](SplashDlg& editor) {
+    open(editor, path);
+    command(editor, SplashDlg::ID_BADGE_DISPLAY);
+    dialogs.expectDialog(QStringLiteral("qrn::gui::SplashCustomDlg"), [](QDialog&) { return -1; });
+    prompter.expectBox(QStringLiteral("Error creating dialog"), MB_OK);
+    command(editor, SplashDlg::ID_BADGE_CUSTOM);
+    EXPECT_TRUE(editor.isVisible());
+    command(editor, SplashDlg::ID_BADGE_UPPER_LEFT);
+    EXPECT_EQ(badgeIn(grab(editor)), QRect(0, 0, 130, 124));
+    editor.reject();
+  });
+}
+
 struct CustomRangeCase {
   const char* height;
   const char* width;

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <vector>
 
 #include "LogoEditorFixture.h"
 #include "gui/common/MessageBoxTypes.h"
@@ -18,6 +19,7 @@
 #include "imaging/codecs/ImageCodecManager.h"
 #include "imaging/codecs/ImageDibCodecProcessor.h"
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
+#include "testing/builders/LogoPictures.h"
 
 namespace gui_test {
 namespace {
@@ -77,7 +79,7 @@ TEST_P(LogoTooLargeTest, IsRefusedAndThePreviousPictureStays) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LogoTooLargeTest, ::testing::Values(QSize(1025, 768), QSize(1024, 769)));
 
-enum class LoadKind { Cancelled, NoPicture, TruncatedJpeg, Bmp, Jpeg };
+enum class LoadKind { Cancelled, NoPicture, TruncatedJpeg, ZeroWide, Bmp, Jpeg };
 
 class LogoLoadTest : public LogoEditorFixture, public ::testing::WithParamInterface<LoadKind> {};
 
@@ -108,6 +110,14 @@ TEST_P(LogoLoadTest, AcceptsPicturesAndRefusesTheRest) {
       cut.write(bytes.left(scan + 20));
       break;
     }
+    case LoadKind::ZeroWide: {
+      const std::vector<std::uint8_t> bytes = fixture::logoBmp(0, 480);
+      path = pictureFolder + "/empty.bmp";
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+      break;
+    }
     case LoadKind::Bmp:
       path = picture(QStringLiteral("LOGO.BMP"), 640, 480);
       break;
@@ -119,7 +129,7 @@ TEST_P(LogoLoadTest, AcceptsPicturesAndRefusesTheRest) {
   app->settings().jpegDefaultDir = QStringLiteral("/start/here/");
   runEditor([&](SplashDlg& editor) {
     prompter.expectOpenFile(path);
-    if (kind == LoadKind::NoPicture || kind == LoadKind::TruncatedJpeg)
+    if (kind == LoadKind::NoPicture || kind == LoadKind::TruncatedJpeg || kind == LoadKind::ZeroWide)
       prompter.expectBox(kGeneral, kWarning);
     command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
     EXPECT_EQ(editor.pictureLoaded(), accepted);
@@ -136,7 +146,7 @@ TEST_P(LogoLoadTest, AcceptsPicturesAndRefusesTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(Files, LogoLoadTest,
                          ::testing::Values(LoadKind::Cancelled, LoadKind::NoPicture, LoadKind::TruncatedJpeg,
-                                           LoadKind::Bmp, LoadKind::Jpeg));
+                                           LoadKind::ZeroWide, LoadKind::Bmp, LoadKind::Jpeg));
 
 TEST(LogoFileFilter, MatchesExtensionsWhateverTheirCase) {
   CImageCodecManager manager;
@@ -245,6 +255,19 @@ TEST_P(LogoExitTest, AsksToSaveChangesAndWritesOnYes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, LogoExitTest, ::testing::Values(IDYES, IDNO));
+
+TEST_F(LogoEditorTest, ExitWhoseQuestionFailsShowsTheCloseErrorAndWritesNothing) {
+  const QString path = picture(QStringLiteral("logo.bmp"), 640, 480);
+  runEditor([&](SplashDlg& editor) {
+    open(editor, path);
+    prompter.expectBoxRaising(loadString(IDS_SAVE_SPLASH_CHANGES), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL);
+    prompter.expectBox(loadString(IDS_ERROR_APP_CLOSE), MB_OK | MB_ICONERROR);
+    command(editor, SplashDlg::ID_FILE_EXIT);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Rejected);
+  });
+  EXPECT_EQ(logoValue(&IFlexLogoModule::get_BadgeLocXMax), 0);
+}
 
 TEST_F(LogoEditorTest, EscapeClosesWithoutAskingOrWriting) {
   const QString path = picture(QStringLiteral("logo.bmp"), 640, 480);

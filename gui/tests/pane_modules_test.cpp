@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "AppHarness.h"
+#include "LogoEditorFixture.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/MainWindow.h"
+#include "gui/logo/SplashDlg.h"
 #include "gui/panes/FlexListView.h"
 #include "gui/panes/FlexPaneTexts.h"
 #include "gui/panes/LogoEditorLauncher.h"
 #include "gui/treelist/TreeItem.h"
 #include "gui/treelist/TreeListView.h"
+#include "platform/StreamIo.h"
 #include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
 #include "testing/builders/FlashReleases.h"
@@ -369,6 +372,68 @@ TEST_F(ModulesPaneTest, EditModuleCancelledStillMarksTheModulesChanged) {
   EXPECT_TRUE(flexDirty());
   EXPECT_TRUE(app->document()->isModified());
   EXPECT_EQ(pane->RowCount(), 9);
+}
+
+// The picture file as the logo module holds it, read from its start.
+std::vector<std::uint8_t> pictureBytes(IFlexLogoModule& logo) {
+  CComPtr<IStream> stream;
+  EXPECT_EQ(logo.GetImage(&stream), S_OK);
+  if (!stream) return {};
+  LARGE_INTEGER zero{};
+  ULARGE_INTEGER end{};
+  stream->Seek(zero, STREAM_SEEK_END, &end);
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end.QuadPart));
+  EXPECT_EQ(readExact(stream, bytes.data(), static_cast<ULONG>(bytes.size())), S_OK);
+  return bytes;
+}
+
+LONG valueOf(IFlexLogoModule& logo, HRESULT (IFlexLogoModule::*getter)(LONG*)) {
+  LONG value = -1;
+  EXPECT_EQ((logo.*getter)(&value), S_OK);
+  return value;
+}
+
+TEST_F(ModulesPaneTest, EditModuleWritesPictureAndBadgeThatTheSavedWorkspaceKeeps) {
+  open();
+  // One bit a pixel, so that the whole 640x480 frame fits the module's user data.
+  QImage image(640, 480, QImage::Format_Mono);
+  image.setColorTable({LogoEditorFixture::kPictureColour.rgb(), qRgb(255, 255, 255)});
+  image.fill(0);
+  const QString picture = qstr(folder() / "logo.bmp");
+  ASSERT_TRUE(image.save(picture, "BMP"));
+
+  dialogs.expectDialog(QStringLiteral("qrn::gui::SplashDlg"), [&](QDialog& dialog) {
+    auto& editor = static_cast<SplashDlg&>(dialog);
+    prompter.expectOpenFile(picture);
+    LogoEditorFixture::command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
+    LogoEditorFixture::command(editor, SplashDlg::ID_BADGE_DISPLAY);
+    LogoEditorFixture::command(editor, SplashDlg::ID_BADGE_LOWER_RIGHT);
+    EXPECT_EQ(LogoEditorFixture::badgeIn(LogoEditorFixture::grab(editor)), QRect(510, 356, 130, 124));
+    LogoEditorFixture::command(editor, SplashDlg::ID_FILE_UPDATE_BIOS);
+    LogoEditorFixture::command(editor, SplashDlg::ID_FILE_EXIT);
+    return dialog.result();
+  });
+  choose("Boot Logo", FlexListView::kEditModuleCommand);
+  dialogs.verifyAllRun();
+  EXPECT_TRUE(prompter.boxTexts().empty()) << "nothing asked: the changes were written before Exit";
+  EXPECT_TRUE(sameEntries(menuOf("Boot Logo"), {inBios(true, true), editModule(true), removeGraphics(true)}));
+  EXPECT_TRUE(app->document()->isModified());
+
+  std::ifstream file(picture.toStdString(), std::ios::binary);
+  const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(file), {}};
+  const QString saved = qstr(folder() / "with-logo.qrw");
+  ASSERT_TRUE(app->document()->onSaveDocument(saved));
+  pane.reset();
+  ASSERT_TRUE(app->openDocumentFile(saved));
+  CComQIPtr<IFlexLogoModule> logo(module("Boot Logo"));
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(pictureBytes(*logo), written);
+  VARIANT_BOOL shown = VARIANT_FALSE;
+  EXPECT_EQ(logo->get_DisplayBadge(&shown), S_OK);
+  EXPECT_NE(shown, VARIANT_FALSE);
+  EXPECT_EQ(valueOf(*logo, &IFlexLogoModule::get_BadgeLocX), 510);
+  EXPECT_EQ(valueOf(*logo, &IFlexLogoModule::get_BadgeLocY), 356);
 }
 
 class RecordingLogoEditor : public ILogoEditorLauncher {
