@@ -59,8 +59,8 @@ QString LogoEditorFixture::picture(const QString& name, int width, int height, c
       rgb.pixels.insert(rgb.pixels.end(), {static_cast<std::uint8_t>(kPictureColour.red()),
                                            static_cast<std::uint8_t>(kPictureColour.green()),
                                            static_cast<std::uint8_t>(kPictureColour.blue())});
-    EXPECT_TRUE(jpegtest::writeFile(path.toStdString(),
-                                    jpegtest::encode(rgb, CImageJpegCodecProcessor::modeMedium)))
+    EXPECT_TRUE(
+        jpegtest::writeFile(path.toStdString(), jpegtest::encode(rgb, CImageJpegCodecProcessor::modeMedium)))
         << path.toStdString();
     return path;
   }

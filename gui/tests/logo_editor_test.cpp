@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <utility>
 #include <vector>
 
 #include "LogoEditorFixture.h"
@@ -19,6 +20,8 @@
 #include "imaging/codecs/ImageCodecManager.h"
 #include "imaging/codecs/ImageDibCodecProcessor.h"
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
+#include "platform/RefCounted.h"
+#include "server/typelib/ServerErrors.h"
 #include "testing/builders/LogoPictures.h"
 
 namespace gui_test {
@@ -237,6 +240,77 @@ TEST_P(LogoUpdateFailureTest, ShowsTheMessageAndClearsModified) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, LogoUpdateFailureTest,
                          ::testing::Values(UpdateFailure::PictureRemoved, UpdateFailure::BeyondUserData));
+
+// The real logo module, except that SetImage gives the answer the test chose.
+class RefusingLogoModule : public RefCounted<IFlexLogoModule> {
+ public:
+  RefusingLogoModule(CComPtr<IFlexLogoModule> real, HRESULT answer)
+      : real_(std::move(real)), answer_(answer) {}
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    return answer<IDispatch, IFlexLogoModule>(riid, ppv);
+  }
+  HRESULT GetTypeInfoCount(UINT* count) override { return real_->GetTypeInfoCount(count); }
+  HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
+    return real_->GetTypeInfo(index, lcid, info);
+  }
+  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+    return real_->GetIDsOfNames(riid, names, count, lcid, ids);
+  }
+  HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* exception, UINT* argument) override {
+    return real_->Invoke(id, riid, lcid, flags, params, result, exception, argument);
+  }
+
+  HRESULT SetImage(BSTR, LONG, LONG) override { return answer_; }
+
+  HRESULT get_BadgeLocX(LONG* value) override { return real_->get_BadgeLocX(value); }
+  HRESULT put_BadgeLocX(LONG value) override { return real_->put_BadgeLocX(value); }
+  HRESULT get_BadgeLocY(LONG* value) override { return real_->get_BadgeLocY(value); }
+  HRESULT put_BadgeLocY(LONG value) override { return real_->put_BadgeLocY(value); }
+  HRESULT get_DisplayBadge(VARIANT_BOOL* value) override { return real_->get_DisplayBadge(value); }
+  HRESULT put_DisplayBadge(VARIANT_BOOL value) override { return real_->put_DisplayBadge(value); }
+  HRESULT get_ImageName(BSTR* value) override { return real_->get_ImageName(value); }
+  HRESULT get_BadgeLocYMax(LONG* value) override { return real_->get_BadgeLocYMax(value); }
+  HRESULT put_BadgeLocYMax(LONG value) override { return real_->put_BadgeLocYMax(value); }
+  HRESULT get_BadgeLocXMax(LONG* value) override { return real_->get_BadgeLocXMax(value); }
+  HRESULT put_BadgeLocXMax(LONG value) override { return real_->put_BadgeLocXMax(value); }
+  HRESULT GetImage(IStream** stream) override { return real_->GetImage(stream); }
+  HRESULT SetImageStream(IStream* stream) override { return real_->SetImageStream(stream); }
+
+ private:
+  CComPtr<IFlexLogoModule> real_;
+  HRESULT answer_;
+};
+
+struct RefusalCase {
+  HRESULT answer;
+  int message;
+};
+
+class LogoRefusalTest : public LogoEditorFixture, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(LogoRefusalTest, EachRefusalOfThePictureHasItsMessage) {
+  const QString path = picture(QStringLiteral("logo.bmp"), 640, 480);
+  CComPtr<IFlexLogoModule> real = logo;
+  logo.Attach(new RefusingLogoModule(real, GetParam().answer));
+  runEditor([&](SplashDlg& editor) {
+    open(editor, path);
+    prompter.expectBox(loadString(GetParam().message), MB_OK | MB_ICONERROR);
+    command(editor, SplashDlg::ID_FILE_UPDATE_BIOS);
+    EXPECT_FALSE(editor.modified());
+    editor.reject();
+  });
+  logo = real;
+  EXPECT_EQ(logoValue(&IFlexLogoModule::get_BadgeLocXMax), 0) << "nothing after the refusal is sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LogoRefusalTest,
+                         ::testing::Values(RefusalCase{E_UNEXPECTED, IDS_IMAGE_INVALID_SAVE},
+                                           RefusalCase{static_cast<HRESULT>(0x80040809), IDS_IMAGE_TOO_BIG},
+                                           RefusalCase{QRN_E_BAD_LOGO_IMAGE, IDS_INVALID_IMAGE_FORMAT},
+                                           RefusalCase{E_FAIL, IDS_INTERNAL_ERROR},
+                                           RefusalCase{E_OUTOFMEMORY, IDS_INTERNAL_ERROR}));
 
 class LogoExitTest : public LogoEditorFixture, public ::testing::WithParamInterface<int> {};
 
