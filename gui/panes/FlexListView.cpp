@@ -148,6 +148,7 @@ void FlexListView::ShowSpaceRemaining() {
 }
 
 bool FlexListView::ShowModules(BaseWrapper*) {
+  HideTooltip();
   try {
     if (!FillModules()) return false;
   } catch (const ComError&) {

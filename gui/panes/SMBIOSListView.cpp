@@ -93,6 +93,7 @@ void SMBIOSListView::showRowState(HTREEITEM item, ISmbiosNode* node) {
 }
 
 bool SMBIOSListView::ShowStrings(BaseWrapper*) {
+  HideTooltip();
   if (!FillStrings()) return false;
   try {
     for (const auto& row : rows_) {

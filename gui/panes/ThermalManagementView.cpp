@@ -106,6 +106,7 @@ bool ThermalManagementView::FillSettings(WrapperThermMenuItem* group) {
 }
 
 bool ThermalManagementView::ShowGroup(WrapperThermMenuItem* group) {
+  HideTooltip();
   if (!FillSettings(group)) return false;
   for (const auto& row : rows_) {
     try {

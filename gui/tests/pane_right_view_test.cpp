@@ -1,11 +1,13 @@
 #include <QSignalSpy>
 #include <QToolTip>
+#include <optional>
 
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/frame/CommandIds.h"
 #include "gui/panes/MySystemView.h"
 #include "gui/panes/PaneTooltip.h"
+#include "gui/tree/WorkspaceTreeView.h"
 #include "pane_fixture.h"
 
 namespace gui_test {
@@ -48,6 +50,29 @@ TEST_P(RightViewPaneTest, TabAndShiftTabInThePaneSendOneFocusTreeHintEach) {
     ASSERT_EQ(updates.count(), 1) << "key " << key;
     EXPECT_EQ(updates.at(0).at(0).toInt(), QrnDoc::FocusTree);
   }
+}
+
+TEST_P(RightViewPaneTest, ShowingThePaneAgainHidesItsTip) {
+  QrnRightView& view = open(Release::ModulesWithLogo, SUB_SYS_MASK_OFFERED);
+  ListPane& pane = *view.pane(GetParam().pane);
+  PaneTooltip& tip = *view.tooltip();
+  // The first item of the type whose pane has a row with a tip of its own.
+  std::optional<int> row;
+  for (QTreeWidgetItem* item : treeItems()) {
+    const BaseWrapper* wrapper = WorkspaceTreeView::wrapperOf(item);
+    if (!wrapper || wrapper->type != GetParam().itemType) continue;
+    tree().setCurrentItem(item);
+    for (int r = 0; r < pane.RowCount() && !row; ++r)
+      if (!tip.tipAt(&pane, cellCentre(pane, r, 2)).value_or(QString()).isEmpty()) row = r;
+    if (row) break;
+  }
+  ASSERT_TRUE(row.has_value());
+  QTest::mouseMove(pane.View()->viewport(), cellCentre(pane, *row, 2));
+  tip.showPendingTip();
+  ASSERT_FALSE(tip.shownText().isEmpty());
+  app->document()->updateAllViews(0);
+  EXPECT_TRUE(tip.shownText().isEmpty());
+  EXPECT_FALSE(tip.delayTimer()->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(
