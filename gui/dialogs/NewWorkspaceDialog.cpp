@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,12 +19,6 @@
 
 namespace qrn::gui {
 namespace {
-
-QCheckBox* box(int id, const QString& text) {
-  auto* check = new QCheckBox(text);
-  check->setObjectName(QString::number(id));
-  return check;
-}
 
 void offer(QCheckBox* check, bool offered) {
   check->setVisible(offered);
@@ -53,21 +46,7 @@ NewWorkspaceDialog::NewWorkspaceDialog(QrnApp& app, QWidget* parent)
   fileRow->addWidget(browseButton);
   layout->addLayout(fileRow);
 
-  auto* components = new QGroupBox(QStringLiteral("Add components to workspace"));
-  auto* grid = new QGridLayout(components);
-  setup_ = box(kSetupId, QStringLiteral("BIOS Settings"));
-  smbios_ = box(kSmbiosId, QStringLiteral("SMBIOS"));
-  fanControl_ = box(kFanControlId, QStringLiteral("Tavix® Zephrane"));
-  bom_ = box(kBomId, QStringLiteral("BOM"));
-  splash_ = box(kSplashId, QStringLiteral("Splash"));
-  modules_ = box(kModulesId, QStringLiteral("Flex Modules"));
-  grid->addWidget(setup_, 0, 0);
-  grid->addWidget(smbios_, 1, 0);
-  grid->addWidget(fanControl_, 0, 1);
-  grid->addWidget(modules_, 1, 1);
-  grid->addWidget(bom_, 2, 0);
-  grid->addWidget(splash_, 2, 1);
-  layout->addWidget(components);
+  layout->addWidget(components_.group);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   ok_ = buttons->button(QDialogButtonBox::Ok);
@@ -88,9 +67,11 @@ NewWorkspaceDialog::NewWorkspaceDialog(QrnApp& app, QWidget* parent)
   } catch (const ComError&) {
     fail183();
   }
-  bom_->setVisible(false);
-  splash_->setVisible(false);
-  for (QCheckBox* check : {setup_, smbios_, fanControl_, modules_}) check->setEnabled(false);
+  components_.bom->setVisible(false);
+  components_.splash->setVisible(false);
+  for (QCheckBox* check :
+       {components_.setup, components_.smbios, components_.fanControl, components_.modules})
+    check->setEnabled(false);
 }
 
 // The edit reports its focus going while the dialog is half destroyed.
@@ -126,13 +107,13 @@ void NewWorkspaceDialog::applyReleaseChoices() {
   try {
     serverMask(server_, &IServer::get_SUB_SYS_MASK_ENVCTL);
     serverMask(server_, &IServer::get_SUB_SYS_MASK_FLEX);
-    bom_->setVisible(false);
-    splash_->setVisible(false);
-    offer(setup_, true);
-    offer(smbios_, true);
+    components_.bom->setVisible(false);
+    components_.splash->setVisible(false);
+    offer(components_.setup, true);
+    offer(components_.smbios, true);
     // A hidden box keeps its check mark.
-    offer(fanControl_, fanControlAnswer_ != VARIANT_FALSE);
-    offer(modules_, modulesAnswer_ != VARIANT_FALSE);
+    offer(components_.fanControl, fanControlAnswer_ != VARIANT_FALSE);
+    offer(components_.modules, modulesAnswer_ != VARIANT_FALSE);
   } catch (const ComError&) {
     fail183();
   }
@@ -154,11 +135,7 @@ void NewWorkspaceDialog::accept() {
   releaseFile_ = file_->text();
   mask_ = 0;
   try {
-    const std::pair<QCheckBox*, HRESULT (IServer::*)(LONG*)> bits[] = {
-        {bom_, &IServer::get_SUB_SYS_MASK_BOM},           {setup_, &IServer::get_SUB_SYS_MASK_CMOS},
-        {fanControl_, &IServer::get_SUB_SYS_MASK_ENVCTL}, {smbios_, &IServer::get_SUB_SYS_MASK_SMBIOS},
-        {splash_, &IServer::get_SUB_SYS_MASK_SPLASH},     {modules_, &IServer::get_SUB_SYS_MASK_FLEX}};
-    for (const auto& [check, get] : bits)
+    for (const auto& [check, get] : components_.bits())
       if (check->isChecked()) mask_ |= serverMask(server_, get);
   } catch (const ComError&) {
     fail183();

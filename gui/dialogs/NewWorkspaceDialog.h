@@ -7,10 +7,10 @@
 #include <QDialog>
 #include <QString>
 
+#include "gui/dialogs/ComponentBoxes.h"
 #include "platform/ComPtr.h"
 #include "server/typelib/QrnSEServer.h"
 
-class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -25,12 +25,12 @@ class NewWorkspaceDialog : public QDialog {
   static constexpr int kDialogId = 141;
   static constexpr int kFileEditId = 1030;
   static constexpr int kBrowseId = 1034;
-  static constexpr int kSetupId = 1024;
-  static constexpr int kSmbiosId = 1025;
-  static constexpr int kFanControlId = 1026;
-  static constexpr int kSplashId = 1027;
-  static constexpr int kBomId = 1028;
-  static constexpr int kModulesId = 1117;
+  static constexpr int kSetupId = ComponentBoxes::kSetupId;
+  static constexpr int kSmbiosId = ComponentBoxes::kSmbiosId;
+  static constexpr int kFanControlId = ComponentBoxes::kFanControlId;
+  static constexpr int kSplashId = ComponentBoxes::kSplashId;
+  static constexpr int kBomId = ComponentBoxes::kBomId;
+  static constexpr int kModulesId = ComponentBoxes::kModulesId;
 
   explicit NewWorkspaceDialog(QrnApp& app, QWidget* parent = nullptr);
   ~NewWorkspaceDialog() override;
@@ -51,12 +51,7 @@ class NewWorkspaceDialog : public QDialog {
   CComPtr<IServer> server_;
   QLineEdit* file_ = nullptr;
   QPushButton* ok_ = nullptr;
-  QCheckBox* setup_ = nullptr;
-  QCheckBox* smbios_ = nullptr;
-  QCheckBox* fanControl_ = nullptr;
-  QCheckBox* bom_ = nullptr;
-  QCheckBox* splash_ = nullptr;
-  QCheckBox* modules_ = nullptr;
+  ComponentBoxes components_{QStringLiteral("Add components to workspace")};
   QString releaseFile_;
   LONG mask_ = 0;
   VARIANT_BOOL modulesAnswer_ = VARIANT_FALSE;

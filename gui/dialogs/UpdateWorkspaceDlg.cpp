@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,22 +9,12 @@
 #include "gui/app/QrnApp.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
+#include "gui/common/ServerMask.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
-#include "gui/common/ServerMask.h"
 #include "gui/document/QrnDoc.h"
 
 namespace qrn::gui {
-namespace {
-
-QCheckBox* box(int id, const QString& text) {
-  auto* check = new QCheckBox(text);
-  check->setObjectName(QString::number(id));
-  return check;
-}
-
-}  // namespace
-
 UpdateWorkspaceDlg::UpdateWorkspaceDlg(QrnApp& app, QWidget* parent) : QDialog(parent), app_(app) {
   setupUi();
   onInitDialog();
@@ -35,27 +24,7 @@ void UpdateWorkspaceDlg::setupUi() {
   setObjectName(QString::number(kDialogId));
   setWindowTitle(QStringLiteral("Add/Remove Workspace Components"));
   auto* layout = new QVBoxLayout(this);
-  auto* components = new QGroupBox(QStringLiteral("Add components to or remove components from workspace"));
-  auto* grid = new QGridLayout(components);
-  setup_ = box(kSetupId, QStringLiteral("BIOS Settings"));
-  smbios_ = box(kSmbiosId, QStringLiteral("SMBIOS"));
-  fanControl_ = box(kFanControlId, QStringLiteral("Tavix® Zephrane"));
-  bom_ = box(kBomId, QStringLiteral("BOM"));
-  splash_ = box(kSplashId, QStringLiteral("Splash"));
-  modules_ = box(kModulesId, QStringLiteral("Flex Modules"));
-  bits_ = {{{bom_, &IServer::get_SUB_SYS_MASK_BOM},
-            {setup_, &IServer::get_SUB_SYS_MASK_CMOS},
-            {fanControl_, &IServer::get_SUB_SYS_MASK_ENVCTL},
-            {smbios_, &IServer::get_SUB_SYS_MASK_SMBIOS},
-            {splash_, &IServer::get_SUB_SYS_MASK_SPLASH},
-            {modules_, &IServer::get_SUB_SYS_MASK_FLEX}}};
-  grid->addWidget(setup_, 0, 0);
-  grid->addWidget(smbios_, 1, 0);
-  grid->addWidget(fanControl_, 0, 1);
-  grid->addWidget(modules_, 1, 1);
-  grid->addWidget(bom_, 2, 0);
-  grid->addWidget(splash_, 2, 1);
-  layout->addWidget(components);
+  layout->addWidget(components_.group);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
   buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
@@ -75,21 +44,22 @@ void UpdateWorkspaceDlg::onInitDialog() {
   if (!workspace) return;
   try {
     const CComPtr<IServer> server = app_.server();
-    std::array<LONG, 6> values{};
-    for (std::size_t i = 0; i < bits_.size(); ++i) values[i] = serverMask(server, bits_[i].second);
-    bom_->setVisible(false);
-    splash_->setVisible(false);
-    for (QCheckBox* shown : {setup_, fanControl_, smbios_}) {
+    const auto bits = components_.bits();
+    std::array<LONG, bits.size()> values{};
+    for (std::size_t i = 0; i < bits.size(); ++i) values[i] = serverMask(server, bits[i].second);
+    components_.bom->setVisible(false);
+    components_.splash->setVisible(false);
+    for (QCheckBox* shown : {components_.setup, components_.fanControl, components_.smbios}) {
       shown->setVisible(true);
       shown->setEnabled(true);
     }
     VARIANT_BOOL flexAvailable = VARIANT_FALSE;
     check(workspace->IsFlexAvailable(&flexAvailable));
-    modules_->setVisible(flexAvailable != VARIANT_FALSE);
-    modules_->setEnabled(flexAvailable != VARIANT_FALSE);
+    components_.modules->setVisible(flexAvailable != VARIANT_FALSE);
+    components_.modules->setEnabled(flexAvailable != VARIANT_FALSE);
     LONG mask = 0;
     check(workspace->get_SubsystemMask(&mask));
-    for (std::size_t i = 0; i < bits_.size(); ++i) bits_[i].first->setChecked((mask & values[i]) != 0);
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i].first->setChecked((mask & values[i]) != 0);
   } catch (const ComError&) {
     fail183();
   }
@@ -97,7 +67,7 @@ void UpdateWorkspaceDlg::onInitDialog() {
 
 LONG UpdateWorkspaceDlg::checkedMask(IServer* server) const {
   LONG mask = 0;
-  for (const auto& [check, get] : bits_) {
+  for (const auto& [check, get] : components_.bits()) {
     const LONG bit = serverMask(server, get);
     if (check->isChecked()) mask |= bit;
   }
@@ -111,7 +81,7 @@ void UpdateWorkspaceDlg::accept() {
     try {
       const CComPtr<IServer> server = app_.server();
       const LONG mask = checkedMask(server);
-      if (!modules_->isChecked()) app_.clearStatusPane();
+      if (!components_.modules->isChecked()) app_.clearStatusPane();
       check(checkPointer(server.p)->ChangeWorkspace(workspace, mask));
       document->updateAllViews(QrnDoc::RebuildTree);
     } catch (const ComError&) {

@@ -5,14 +5,10 @@
 // built again. The bits come from the server's mask properties.
 
 #include <QDialog>
-#include <array>
-#include <utility>
 
-#include "gui/common/ServerMask.h"
+#include "gui/dialogs/ComponentBoxes.h"
 #include "platform/ComPtr.h"
 #include "server/typelib/QrnSEServer.h"
-
-class QCheckBox;
 
 namespace qrn::gui {
 
@@ -23,12 +19,12 @@ class UpdateWorkspaceDlg : public QDialog {
 
  public:
   static constexpr int kDialogId = 172;
-  static constexpr int kSetupId = 1024;
-  static constexpr int kSmbiosId = 1025;
-  static constexpr int kFanControlId = 1026;
-  static constexpr int kSplashId = 1027;
-  static constexpr int kBomId = 1028;
-  static constexpr int kModulesId = 1117;
+  static constexpr int kSetupId = ComponentBoxes::kSetupId;
+  static constexpr int kSmbiosId = ComponentBoxes::kSmbiosId;
+  static constexpr int kFanControlId = ComponentBoxes::kFanControlId;
+  static constexpr int kSplashId = ComponentBoxes::kSplashId;
+  static constexpr int kBomId = ComponentBoxes::kBomId;
+  static constexpr int kModulesId = ComponentBoxes::kModulesId;
 
   explicit UpdateWorkspaceDlg(QrnApp& app, QWidget* parent = nullptr);
 
@@ -42,14 +38,7 @@ class UpdateWorkspaceDlg : public QDialog {
   void fail183();
 
   QrnApp& app_;
-  QCheckBox* setup_ = nullptr;
-  QCheckBox* smbios_ = nullptr;
-  QCheckBox* fanControl_ = nullptr;
-  QCheckBox* bom_ = nullptr;
-  QCheckBox* splash_ = nullptr;
-  QCheckBox* modules_ = nullptr;
-  // Each box with its server mask property, in the order the mask is built.
-  std::array<std::pair<QCheckBox*, ServerMaskProperty>, 6> bits_{};
+  ComponentBoxes components_{QStringLiteral("Add components to or remove components from workspace")};
 };
 
 }  // namespace qrn::gui
