@@ -25,12 +25,6 @@ class NewWorkspaceDialog : public QDialog {
   static constexpr int kDialogId = 141;
   static constexpr int kFileEditId = 1030;
   static constexpr int kBrowseId = 1034;
-  static constexpr int kSetupId = ComponentBoxes::kSetupId;
-  static constexpr int kSmbiosId = ComponentBoxes::kSmbiosId;
-  static constexpr int kFanControlId = ComponentBoxes::kFanControlId;
-  static constexpr int kSplashId = ComponentBoxes::kSplashId;
-  static constexpr int kBomId = ComponentBoxes::kBomId;
-  static constexpr int kModulesId = ComponentBoxes::kModulesId;
 
   explicit NewWorkspaceDialog(QrnApp& app, QWidget* parent = nullptr);
   ~NewWorkspaceDialog() override;

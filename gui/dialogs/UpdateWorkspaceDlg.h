@@ -19,12 +19,6 @@ class UpdateWorkspaceDlg : public QDialog {
 
  public:
   static constexpr int kDialogId = 172;
-  static constexpr int kSetupId = ComponentBoxes::kSetupId;
-  static constexpr int kSmbiosId = ComponentBoxes::kSmbiosId;
-  static constexpr int kFanControlId = ComponentBoxes::kFanControlId;
-  static constexpr int kSplashId = ComponentBoxes::kSplashId;
-  static constexpr int kBomId = ComponentBoxes::kBomId;
-  static constexpr int kModulesId = ComponentBoxes::kModulesId;
 
   explicit UpdateWorkspaceDlg(QrnApp& app, QWidget* parent = nullptr);
 

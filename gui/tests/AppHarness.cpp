@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "gui/common/ComHelpers.h"
+#include "gui/dialogs/ComponentBoxes.h"
 #include "gui/dialogs/NewWorkspaceDialog.h"
 #include "gui/document/QrnDoc.h"
 #include "platform/ComPtr.h"
@@ -42,14 +43,15 @@ qrn::gui::QrnApp& AppFixture::makeApp() {
 bool AppFixture::start(const QString& fileToOpen) { return makeApp().initInstance(fileToOpen); }
 
 void AppFixture::newFrom(const QString& release, LONG mask) {
+  using qrn::gui::ComponentBoxes;
   using qrn::gui::NewWorkspaceDialog;
   prompter.expectOpenFile(release);
   dialogs.expectDialog(QStringLiteral("qrn::gui::NewWorkspaceDialog"), [mask](QDialog& dialog) {
     dialog.findChild<QPushButton*>(QString::number(NewWorkspaceDialog::kBrowseId))->click();
-    const std::pair<int, LONG> boxes[] = {{NewWorkspaceDialog::kSetupId, SUB_SYS_MASK_CMOS},
-                                          {NewWorkspaceDialog::kSmbiosId, SUB_SYS_MASK_SMBIOS},
-                                          {NewWorkspaceDialog::kFanControlId, SUB_SYS_MASK_ENVCTL},
-                                          {NewWorkspaceDialog::kModulesId, SUB_SYS_MASK_FLEX}};
+    const std::pair<int, LONG> boxes[] = {{ComponentBoxes::kSetupId, SUB_SYS_MASK_CMOS},
+                                          {ComponentBoxes::kSmbiosId, SUB_SYS_MASK_SMBIOS},
+                                          {ComponentBoxes::kFanControlId, SUB_SYS_MASK_ENVCTL},
+                                          {ComponentBoxes::kModulesId, SUB_SYS_MASK_FLEX}};
     for (const auto& [id, bit] : boxes)
       dialog.findChild<QCheckBox*>(QString::number(id))->setChecked((mask & bit) != 0);
     dialog.accept();

@@ -4,6 +4,7 @@
 
 #include "AppHarness.h"
 #include "WorkspaceProbe.h"
+#include "gui/dialogs/ComponentBoxes.h"
 #include "gui/dialogs/UpdateWorkspaceDlg.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/CommandIds.h"
@@ -52,12 +53,12 @@ TEST_P(ComponentsShownTest, TheBoxesFollowTheWorkspaceAndItsRelease) {
   const auto state = [&dialog](int id) {
     return BoxState{!box(dialog, id)->isHidden(), box(dialog, id)->isChecked()};
   };
-  EXPECT_EQ(state(Dialog::kSetupId), c.setup);
-  EXPECT_EQ(state(Dialog::kSmbiosId), c.smbios);
-  EXPECT_EQ(state(Dialog::kFanControlId), c.fanControl);
-  EXPECT_EQ(state(Dialog::kModulesId), c.modules);
-  EXPECT_TRUE(box(dialog, Dialog::kBomId)->isHidden());
-  EXPECT_TRUE(box(dialog, Dialog::kSplashId)->isHidden());
+  EXPECT_EQ(state(ComponentBoxes::kSetupId), c.setup);
+  EXPECT_EQ(state(ComponentBoxes::kSmbiosId), c.smbios);
+  EXPECT_EQ(state(ComponentBoxes::kFanControlId), c.fanControl);
+  EXPECT_EQ(state(ComponentBoxes::kModulesId), c.modules);
+  EXPECT_TRUE(box(dialog, ComponentBoxes::kBomId)->isHidden());
+  EXPECT_TRUE(box(dialog, ComponentBoxes::kSplashId)->isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(Workspaces, ComponentsShownTest,
@@ -115,26 +116,26 @@ INSTANTIATE_TEST_SUITE_P(Changes, ComponentsChangeTest,
                          ::testing::Values(ChangeCase{"UncheckingSmbiosRemovesItsItem",
                                                       Release::Plain,
                                                       SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS,
-                                                      Dialog::kSmbiosId,
+                                                      ComponentBoxes::kSmbiosId,
                                                       SUB_SYS_MASK_CMOS,
                                                       {WRAPPER_CMOS_MENU_ITEM}},
                                            ChangeCase{"CheckingFlexModulesAddsThem",
                                                       Release::ModulesWithLogo,
                                                       SUB_SYS_MASK_CMOS,
-                                                      Dialog::kModulesId,
+                                                      ComponentBoxes::kModulesId,
                                                       SUB_SYS_MASK_CMOS | SUB_SYS_MASK_FLEX,
                                                       {WRAPPER_CMOS_MENU_ITEM, WRAPPER_FLEX_MENU_ITEM}},
                                            ChangeCase{
                                                "AddingFanControlToAReleaseWithoutItGivesAFanControlBranch",
                                                Release::Plain,
                                                SUB_SYS_MASK_CMOS,
-                                               Dialog::kFanControlId,
+                                               ComponentBoxes::kFanControlId,
                                                SUB_SYS_MASK_CMOS | SUB_SYS_MASK_ENVCTL,
                                                {WRAPPER_CMOS_MENU_ITEM, WRAPPER_THERM_MENU_ITEM}},
                                            ChangeCase{"UncheckingSetupLeavesTheOthers",
                                                       Release::ModulesWithLogo,
                                                       SUB_SYS_MASK_OFFERED,
-                                                      Dialog::kSetupId,
+                                                      ComponentBoxes::kSetupId,
                                                       SUB_SYS_MASK_OFFERED & ~SUB_SYS_MASK_CMOS,
                                                       {WRAPPER_SMBIOS_MENU_ITEM, WRAPPER_THERM_MENU_ITEM,
                                                        WRAPPER_FLEX_MENU_ITEM}}),
@@ -143,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, ComponentsChangeTest,
 TEST_F(ComponentsTest, CancelChangesNothing) {
   openWorkspace(Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
   dialogs.expectDialog(QStringLiteral("qrn::gui::UpdateWorkspaceDlg"), [](QDialog& dialog) {
-    box(dialog, Dialog::kSmbiosId)->setChecked(false);
+    box(dialog, ComponentBoxes::kSmbiosId)->setChecked(false);
     dialog.findChild<QPushButton*>(QStringLiteral("2"))->click();
     return dialog.result();
   });

@@ -7,6 +7,7 @@
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/dialogs/ComponentBoxes.h"
 #include "gui/dialogs/NewWorkspaceDialog.h"
 #include "gui/frame/MainWindow.h"
 #include "server/typelib/SubsystemMask.h"
@@ -47,10 +48,11 @@ TEST_F(NewWorkspaceTest, BeforeBrowseOnlyCancelAndBrowseWork) {
   open();
   EXPECT_FALSE(ok()->isEnabled());
   EXPECT_FALSE(dialog->findChild<QLineEdit*>(QString::number(Dialog::kFileEditId))->isEnabled());
-  for (int id : {Dialog::kSetupId, Dialog::kSmbiosId, Dialog::kFanControlId, Dialog::kModulesId})
+  for (int id : {ComponentBoxes::kSetupId, ComponentBoxes::kSmbiosId, ComponentBoxes::kFanControlId,
+                 ComponentBoxes::kModulesId})
     EXPECT_EQ(state(id), (BoxState{true, false, false})) << id;
-  EXPECT_TRUE(box(Dialog::kBomId)->isHidden());
-  EXPECT_TRUE(box(Dialog::kSplashId)->isHidden());
+  EXPECT_TRUE(box(ComponentBoxes::kBomId)->isHidden());
+  EXPECT_TRUE(box(ComponentBoxes::kSplashId)->isHidden());
 }
 
 struct BrowseCase {
@@ -65,12 +67,12 @@ TEST_P(BrowseTest, OffersWhatTheReleaseSupports) {
   open();
   browse(release(GetParam().release));
   EXPECT_TRUE(ok()->isEnabled());
-  EXPECT_EQ(state(Dialog::kSetupId), (BoxState{true, true, true}));
-  EXPECT_EQ(state(Dialog::kSmbiosId), (BoxState{true, true, true}));
-  EXPECT_EQ(!box(Dialog::kFanControlId)->isHidden(), GetParam().fanControl);
-  EXPECT_EQ(!box(Dialog::kModulesId)->isHidden(), GetParam().modules);
-  EXPECT_TRUE(box(Dialog::kBomId)->isHidden());
-  EXPECT_TRUE(box(Dialog::kSplashId)->isHidden());
+  EXPECT_EQ(state(ComponentBoxes::kSetupId), (BoxState{true, true, true}));
+  EXPECT_EQ(state(ComponentBoxes::kSmbiosId), (BoxState{true, true, true}));
+  EXPECT_EQ(!box(ComponentBoxes::kFanControlId)->isHidden(), GetParam().fanControl);
+  EXPECT_EQ(!box(ComponentBoxes::kModulesId)->isHidden(), GetParam().modules);
+  EXPECT_TRUE(box(ComponentBoxes::kBomId)->isHidden());
+  EXPECT_TRUE(box(ComponentBoxes::kSplashId)->isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, BrowseTest,
@@ -96,7 +98,7 @@ TEST_F(NewWorkspaceTest, AnUncheckedSmbiosBoxDropsItsBit) {
   open();
   const QString map = release(Release::Plain);
   browse(map);
-  box(Dialog::kSmbiosId)->setChecked(false);
+  box(ComponentBoxes::kSmbiosId)->setChecked(false);
   dialog->accept();
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(dialog->releaseFile(), map);
@@ -108,8 +110,8 @@ TEST_F(NewWorkspaceTest, AHiddenModulesBoxKeepsItsCheckMarkAndTheServerRefusesTh
   open();
   browse(release(Release::ModulesWithLogo, "modules"));
   browse(release(Release::Plain, "plain"));
-  EXPECT_TRUE(box(Dialog::kModulesId)->isHidden());
-  EXPECT_TRUE(box(Dialog::kModulesId)->isChecked());
+  EXPECT_TRUE(box(ComponentBoxes::kModulesId)->isHidden());
+  EXPECT_TRUE(box(ComponentBoxes::kModulesId)->isChecked());
   dialog->accept();
   EXPECT_NE(dialog->mask() & SUB_SYS_MASK_FLEX, 0);
 
