@@ -22,9 +22,9 @@
 #include "gui/frame/ChildFrameCommands.h"
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/MainWindow.h"
-#include "gui/panes/QrnRightView.h"
-#include "gui/output/media/MediaCommands.h"
 #include "gui/output/OutputCommands.h"
+#include "gui/output/media/MediaCommands.h"
+#include "gui/panes/QrnRightView.h"
 #include "gui/tree/WorkspaceTreeView.h"
 #include "platform/ComRuntime.h"
 
@@ -103,10 +103,10 @@ void QrnApp::wireCommands() {
           [this](const QString& path) { openDocumentFile(path); });
 }
 
-bool QrnApp::error183() {
-  services_.prompter.messageBox(mainWindow_.get(), loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+void QrnApp::closeAfterError(QWidget* owner) {
+  services_.prompter.messageBox(owner ? owner : mainWindow_.get(), loadString(IDS_ERROR_APP_CLOSE),
+                                MB_ICONERROR);
   postClose();
-  return false;
 }
 
 void QrnApp::loadSettings() {
@@ -118,7 +118,7 @@ void QrnApp::loadSettings() {
   } catch (const ComError&) {
     // Without a server this is where the program learns it and closes.
     startupFailed_ = true;
-    error183();
+    closeAfterError();
   }
 }
 
@@ -126,7 +126,7 @@ void QrnApp::saveSettings() {
   Profile profile;
   profile.write(settings_, static_cast<bool>(server_));
   profile.writeRecentFiles(recentFiles_.files());
-  if (profile.sync() != QSettings::NoError) error183();
+  if (profile.sync() != QSettings::NoError) closeAfterError();
 }
 
 void QrnApp::exitInstance() {
@@ -164,7 +164,7 @@ void QrnApp::updateModifiedFromWorkspace() {
   try {
     if (document_) document_->updateModifiedFromWorkspace();
   } catch (const ComError&) {
-    error183();
+    closeAfterError();
   }
 }
 
@@ -257,7 +257,7 @@ void QrnApp::appAbout() {
     AboutDialog dialog(server_, mainWindow_.get());
     services_.dialogs.run(dialog);
   } catch (const ComError&) {
-    error183();
+    closeAfterError();
   }
 }
 

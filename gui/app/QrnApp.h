@@ -75,6 +75,8 @@ class QrnApp : public QObject {
   void updateModifiedFromWorkspace();
   // The main window closes as soon as the event loop runs again.
   void postClose();
+  // Message 183 over `owner` (the main window when null), then postClose.
+  void closeAfterError(QWidget* owner = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,7 +89,6 @@ class QrnApp : public QObject {
   // Puts the document's window into the main window (the document stays ours).
   void showDocument();
   void discardDocument();
-  bool error183();
 
   AppServices services_;
   QString programFolder_;

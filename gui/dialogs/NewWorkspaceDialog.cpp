@@ -65,7 +65,7 @@ NewWorkspaceDialog::NewWorkspaceDialog(QrnApp& app, QWidget* parent)
                      &IServer::get_SUB_SYS_MASK_SPLASH, &IServer::get_SUB_SYS_MASK_FLEX})
       serverMask(server_, get);
   } catch (const ComError&) {
-    fail183();
+    app_.closeAfterError(this);
   }
   components_.bom->setVisible(false);
   components_.splash->setVisible(false);
@@ -76,11 +76,6 @@ NewWorkspaceDialog::NewWorkspaceDialog(QrnApp& app, QWidget* parent)
 
 // The edit reports its focus going while the dialog is half destroyed.
 NewWorkspaceDialog::~NewWorkspaceDialog() { disconnect(file_, nullptr, this, nullptr); }
-
-void NewWorkspaceDialog::fail183() {
-  app_.services().prompter.messageBox(this, loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
-  app_.postClose();
-}
 
 void NewWorkspaceDialog::browse() {
   FileDialogRequest request;
@@ -115,7 +110,7 @@ void NewWorkspaceDialog::applyReleaseChoices() {
     offer(components_.fanControl, fanControlAnswer_ != VARIANT_FALSE);
     offer(components_.modules, modulesAnswer_ != VARIANT_FALSE);
   } catch (const ComError&) {
-    fail183();
+    app_.closeAfterError(this);
   }
 }
 
@@ -138,7 +133,7 @@ void NewWorkspaceDialog::accept() {
     for (const auto& [check, get] : components_.bits())
       if (check->isChecked()) mask_ |= serverMask(server_, get);
   } catch (const ComError&) {
-    fail183();
+    app_.closeAfterError(this);
   }
   QDialog::accept();
 }

@@ -39,7 +39,6 @@ class NewWorkspaceDialog : public QDialog {
 
  private:
   void applyReleaseChoices();
-  void fail183();
 
   QrnApp& app_;
   CComPtr<IServer> server_;

@@ -33,11 +33,6 @@ void UpdateWorkspaceDlg::setupUi() {
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void UpdateWorkspaceDlg::fail183() {
-  app_.services().prompter.messageBox(this, loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
-  app_.postClose();
-}
-
 void UpdateWorkspaceDlg::onInitDialog() {
   QrnDoc* document = app_.document();
   const CComPtr<IWorkspace> workspace = document ? document->workspace() : CComPtr<IWorkspace>();
@@ -61,7 +56,7 @@ void UpdateWorkspaceDlg::onInitDialog() {
     check(workspace->get_SubsystemMask(&mask));
     for (std::size_t i = 0; i < bits.size(); ++i) bits[i].first->setChecked((mask & values[i]) != 0);
   } catch (const ComError&) {
-    fail183();
+    app_.closeAfterError(this);
   }
 }
 
@@ -85,7 +80,7 @@ void UpdateWorkspaceDlg::accept() {
       check(checkPointer(server.p)->ChangeWorkspace(workspace, mask));
       document->updateAllViews(QrnDoc::RebuildTree);
     } catch (const ComError&) {
-      fail183();
+      app_.closeAfterError(this);
     }
   }
   QDialog::accept();

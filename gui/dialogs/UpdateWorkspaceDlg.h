@@ -29,7 +29,6 @@ class UpdateWorkspaceDlg : public QDialog {
   void onInitDialog();
   // The OR of the checked boxes' bits, hidden boxes included.
   LONG checkedMask(IServer* server) const;
-  void fail183();
 
   QrnApp& app_;
   ComponentBoxes components_{QStringLiteral("Add components to or remove components from workspace")};

@@ -219,8 +219,7 @@ void QrnDoc::selectItem(BaseWrapper* item) {
     updateModifiedFromWorkspace();  // the flag only ever rises here
     updateAllViews(SelectionChanged);
   } catch (const ComError&) {
-    app_.services().prompter.messageBox(app_.mainWindow(), loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
-    app_.postClose();
+    app_.closeAfterError();
   }
 }
 

@@ -299,8 +299,7 @@ void SplashDlg::exitEditor() {
     }
     accept();
   } catch (const std::exception&) {
-    message(IDS_ERROR_APP_CLOSE, MB_OK | MB_ICONERROR);
-    app_.postClose();
+    app_.closeAfterError(this);
     reject();
   }
 }

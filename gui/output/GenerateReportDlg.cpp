@@ -10,10 +10,10 @@
 #include "gui/app/QrnApp.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
+#include "gui/common/ServerMask.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/document/QrnDoc.h"
-#include "gui/common/ServerMask.h"
 
 namespace qrn::gui {
 namespace {
@@ -71,7 +71,9 @@ void GenerateReportDlg::SetDocument(QrnDoc* document) {
   onInitDialog();
 }
 
-LONG GenerateReportDlg::bit(ServerMaskProperty property) const { return serverMask(app_.server().p, property); }
+LONG GenerateReportDlg::bit(ServerMaskProperty property) const {
+  return serverMask(app_.server().p, property);
+}
 
 void GenerateReportDlg::onInitDialog() {
   try {
@@ -88,8 +90,7 @@ void GenerateReportDlg::onInitDialog() {
     boxes_[4].check->setVisible(false);  // Splash
     if (!(w & bit(&IServer::get_SUB_SYS_MASK_FLEX))) modules_->setVisible(false);
   } catch (...) {
-    app_.services().prompter.messageBox(this, loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
-    app_.postClose();
+    app_.closeAfterError(this);
   }
 }
 

@@ -48,10 +48,7 @@ void ListPane::ShowErrorText(const QString& text) const {
 
 void ListPane::ShowOperationFailed() const { ShowErrorText(loadString(IDS_OPERATION_FAILED)); }
 
-void ListPane::CloseAfterError() const {
-  ShowErrorText(loadString(IDS_ERROR_APP_CLOSE));
-  app_.postClose();
-}
+void ListPane::CloseAfterError() const { app_.closeAfterError(); }
 
 void ListPane::MakeBoldFont() {
   if (boldFontMade_) return;

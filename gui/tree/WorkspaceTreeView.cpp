@@ -97,8 +97,7 @@ QTreeWidgetItem* WorkspaceTreeView::addItem(QTreeWidgetItem* parent, const QStri
 }
 
 bool WorkspaceTreeView::fail183() {
-  app_.services().prompter.messageBox(app_.mainWindow(), loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
-  app_.postClose();
+  app_.closeAfterError();
   return false;
 }
 

@@ -91,8 +91,9 @@ QString GenerateFloppyFilesPage::spaceText(const std::optional<MediaSpace>& spac
            formatText(QStringLiteral("%u MB Total"), {whole(space->totalBytes)});
   }
   if (space->freeBytes == 0 && space->totalBytes == 0) return loadString(IDS_DRIVE_NOT_AVAILABLE);
-  return formatText(loadString(IDS_SPACE_FRACTIONAL_MB), {static_cast<double>(space->freeBytes) / kMegabyte,
-                                                          static_cast<double>(space->totalBytes) / kMegabyte});
+  return formatText(loadString(IDS_SPACE_FRACTIONAL_MB),
+                    {static_cast<double>(space->freeBytes) / kMegabyte,
+                     static_cast<double>(space->totalBytes) / kMegabyte});
 }
 
 std::array<std::pair<QCheckBox*, LONG>, 5> GenerateFloppyFilesPage::components() const {
@@ -109,16 +110,12 @@ void GenerateFloppyFilesPage::refreshSpace(const QString& folder) {
   space_->setText(spaceText(seams_.probe.space(folder)));
 }
 
-void GenerateFloppyFilesPage::fail183() {
-  app_.services().prompter.messageBox(this, loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
-  app_.postClose();
-}
-
 void GenerateFloppyFilesPage::onInitDialog() {
   destination_ = defaultMediaDestination();
   destinationEdit_->setText(destination_);
   refreshSpace(destination_);
-  for (QCheckBox* component : {createBatch_, setup_, smbios_, fanControl_, splash_, bom_}) component->setEnabled(false);
+  for (QCheckBox* component : {createBatch_, setup_, smbios_, fanControl_, splash_, bom_})
+    component->setEnabled(false);
   try {
     QrnDoc* document = app_.document();
     if (!document) {
@@ -140,7 +137,7 @@ void GenerateFloppyFilesPage::onInitDialog() {
     copyTool_->setEnabled(true);
     copyTool_->setChecked(dosToolFromProductKey().has_value());
   } catch (const ComError&) {
-    fail183();
+    app_.closeAfterError(this);
   }
 }
 
@@ -166,7 +163,7 @@ void GenerateFloppyFilesPage::onCreateBatchClicked() {
     }
     for (const auto& [component, bit] : components()) component->setEnabled((workspaceMask_ & bit) != 0);
   } catch (const ComError&) {
-    fail183();
+    app_.closeAfterError(this);
   }
 }
 

@@ -60,7 +60,6 @@ class GenerateFloppyFilesPage : public QWidget {
   // The five component boxes with their subsystem bits (raises ComError).
   std::array<std::pair<QCheckBox*, LONG>, 5> components() const;
   MediaRequest request() const;
-  void fail183();
 
   QrnApp& app_;
   GenerateFloppyOptionsPage& options_;

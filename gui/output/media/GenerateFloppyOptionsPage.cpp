@@ -31,14 +31,16 @@ constexpr char16_t kUtilityNotFound[] = u"Ombrel.exe not found in the specified 
 
 }  // namespace
 
-GenerateFloppyOptionsPage::GenerateFloppyOptionsPage(QrnApp& app, QWidget* parent) : QWidget(parent), app_(app) {
+GenerateFloppyOptionsPage::GenerateFloppyOptionsPage(QrnApp& app, QWidget* parent)
+    : QWidget(parent), app_(app) {
   setObjectName(QString::number(kDialogId));
   setupUi();
 }
 
 void GenerateFloppyOptionsPage::setupUi() {
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral("Enter a common prefix name for your INI, Log and Report files:")));
+  layout->addWidget(
+      new QLabel(QStringLiteral("Enter a common prefix name for your INI, Log and Report files:")));
   prefix_ = new QLineEdit(QString::fromUtf16(kDefaultPrefix));
   prefix_->setObjectName(QString::number(kPrefixId));
   prefix_->installEventFilter(this);
@@ -103,14 +105,9 @@ void GenerateFloppyOptionsPage::onInitDialog() {
     mapFilePath_ = toQString(map);
     utilityFolder_ = folderOf(mapFilePath_);
   } catch (const ComError&) {
-    fail183();
+    app_.closeAfterError(this);
   }
   updateCommandMask();
-}
-
-void GenerateFloppyOptionsPage::fail183() {
-  app_.services().prompter.messageBox(this, loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
-  app_.postClose();
 }
 
 bool GenerateFloppyOptionsPage::eventFilter(QObject* watched, QEvent* event) {

@@ -75,7 +75,6 @@ class GenerateFloppyOptionsPage : public QWidget {
   void updateCommandMask();
   void onCopyUtilityClicked();
   void takeBiosFileFromField();
-  void fail183();
 
   QrnApp& app_;
   QLineEdit* prefix_ = nullptr;
