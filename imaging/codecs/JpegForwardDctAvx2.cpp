@@ -5,7 +5,6 @@
 #include <immintrin.h>
 
 #include "imaging/codecs/JpegEncodeKernels.h"
-#include "imaging/codecs/JpegTables.h"
 
 namespace jpeg {
 
@@ -67,12 +66,45 @@ QRN_AVX2 inline __m256i pack(__m256i a, __m256i b) {
   return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
 }
 
-// Bits of the non-zero values among 32 16-bit ones, in order.
-QRN_AVX2 inline std::uint32_t nonZero(__m256i a, __m256i b) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i bytes = _mm256_permute4x64_epi64(
-      _mm256_packs_epi16(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(b, zero)), 0xD8);
-  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+// Zig-zag order as byte shuffles: each group of eight zig-zag positions is
+// the OR of shuffles of the natural rows it draws from.
+struct ZigzagShuffles {
+  struct Step {
+    int group, row;
+    std::uint8_t bytes[16];
+  };
+  Step steps[36]{};  // the (group, row) pairs that contribute
+};
+
+constexpr ZigzagShuffles makeZigzagShuffles() {
+  constexpr std::uint8_t order[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                      12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                      35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                      58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+  ZigzagShuffles s{};
+  int n = 0;
+  for (int group = 0; group < 8; ++group)
+    for (int row = 0; row < 8; ++row) {
+      ZigzagShuffles::Step step{group, row, {}};
+      bool used = false;
+      for (int i = 0; i < 8; ++i) {
+        const int natural = order[group * 8 + i];
+        const bool here = natural / 8 == row;
+        step.bytes[2 * i] = here ? static_cast<std::uint8_t>(2 * (natural % 8)) : 0x80;
+        step.bytes[2 * i + 1] = here ? static_cast<std::uint8_t>(2 * (natural % 8) + 1) : 0x80;
+        used = used || here;
+      }
+      if (used) s.steps[n++] = step;
+    }
+  return s;
+}
+
+constexpr ZigzagShuffles kZigzagShuffles = makeZigzagShuffles();
+
+// Bits of the non-zero values among 16 16-bit ones, in order.
+QRN_AVX2 inline std::uint32_t nonZero(__m128i a, __m128i b) {
+  const __m128i zero = _mm_setzero_si128();
+  return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)))) & 0xFFFF;
 }
 
 }  // namespace
@@ -101,13 +133,23 @@ QRN_AVX2 std::uint64_t forwardDctZigzagAvx2(const std::uint8_t* samples, std::pt
     v = _mm256_max_ps(_mm256_min_ps(v, top), bottom);
     q[row] = _mm256_cvttps_epi32(v);
   }
-  alignas(32) std::int16_t natural[64];
-  for (int row = 0; row < 8; row += 2)
-    _mm256_store_si256(reinterpret_cast<__m256i*>(natural + row * 8), pack(q[row], q[row + 1]));
-  for (int k = 0; k < 64; ++k) zigzag[k] = natural[kZigzag[k]];
-  __m256i z[4];
-  for (int i = 0; i < 4; ++i) z[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zigzag + 16 * i));
-  return nonZero(z[0], z[1]) | static_cast<std::uint64_t>(nonZero(z[2], z[3])) << 32;
+  __m128i rows[8];
+  for (int row = 0; row < 8; row += 2) {
+    const __m256i pair = pack(q[row], q[row + 1]);
+    rows[row] = _mm256_castsi256_si128(pair);
+    rows[row + 1] = _mm256_extracti128_si256(pair, 1);
+  }
+  __m128i groups[8];
+  for (auto& g : groups) g = _mm_setzero_si128();
+#pragma GCC unroll 36
+  for (const ZigzagShuffles::Step& step : kZigzagShuffles.steps)
+    groups[step.group] = _mm_or_si128(
+        groups[step.group],
+        _mm_shuffle_epi8(rows[step.row], _mm_loadu_si128(reinterpret_cast<const __m128i*>(step.bytes))));
+  std::uint64_t mask = 0;
+  for (int g = 0; g < 8; ++g) _mm_storeu_si128(reinterpret_cast<__m128i*>(zigzag + 8 * g), groups[g]);
+  for (int g = 0; g < 8; g += 2) mask |= static_cast<std::uint64_t>(nonZero(groups[g], groups[g + 1])) << (8 * g);
+  return mask;
 }
 
 #undef QRN_AVX2
