@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "imaging/codecs/ImageJpegCodecMode.h"
-#include "imaging/codecs/JpegColourRows.h"
 #include "imaging/codecs/JpegDecoder.h"
 #include "imaging/codecs/JpegEncoder.h"
 #include "imaging/codecs/JpegStripStore.h"
@@ -251,11 +250,12 @@ int CImageJpegCodecProcessor::Encode() {
   const bool grey = buffer->IsGrey();
   const std::size_t pixels = static_cast<std::size_t>(width) * height;
   // The planes the encoder reads: a buffer's own channel memory when it is
-  // of the codec's kinds, rows gathered here otherwise.
+  // of the codec's kinds or RGB (converted by the encoder a row at a time),
+  // rows gathered here otherwise.
   imaging::FreshVector<std::uint8_t> y, cb, cr;
   std::array<const std::uint8_t*, 3> planes{};
   const ReadPlanes bulk = BulkPlanes(*buffer, grey);
-  if (bulk.kind == ReadPlanes::Own) {
+  if (bulk.kind != ReadPlanes::None) {
     planes = bulk.planes;
     for (int row = 0; row < height; ++row)
       if (!Proceed(jpeg::kPlanesPercent * row / height)) return resultCancelled;
@@ -264,15 +264,9 @@ int CImageJpegCodecProcessor::Encode() {
     cb.resize(grey ? 0 : pixels);
     cr.resize(grey ? 0 : pixels);
     planes = {y.data(), cb.data(), cr.data()};
-    const jpeg::JpegColourRows colours;
     for (int row = 0; row < height; ++row) {
       if (!Proceed(jpeg::kPlanesPercent * row / height)) return resultCancelled;
       const std::size_t at = static_cast<std::size_t>(row) * width;
-      if (bulk.kind == ReadPlanes::Rgb) {
-        colours.convert(bulk.planes[0] + at, bulk.planes[1] + at, bulk.planes[2] + at, static_cast<std::size_t>(width),
-                        y.data() + at, cb.data() + at, cr.data() + at);
-        continue;
-      }
       scan->MoveTo(0, row);
       for (int col = 0; col < width; ++col) {
         DWORD vy = 0, vcb = 0, vcr = 0;
@@ -289,7 +283,8 @@ int CImageJpegCodecProcessor::Encode() {
   const auto* mode = dynamic_cast<const CImageJpegCodecMode*>(GetSelectedMode());
   jpeg::JpegEncoder encoder(mode ? mode->m_factor : 256);
   const std::vector<std::uint8_t> file =
-      encoder.encode({width, height, grey, planes[0], planes[1], planes[2], static_cast<std::size_t>(width)},
+      encoder.encode({width, height, grey, planes[0], planes[1], planes[2], static_cast<std::size_t>(width),
+                      bulk.kind == ReadPlanes::Rgb},
                      [this](int percent) { return Proceed(percent); });
   if (encoder.cancelled()) return resultCancelled;
   if (file.empty()) return Fail(statusUnsupported, 0, "the picture is too large for the encoder");

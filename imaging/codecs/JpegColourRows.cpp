@@ -8,11 +8,6 @@ namespace jpeg {
 
 namespace {
 
-// The coefficients of color::RgbToCcir, in the order the tables hold them.
-constexpr DWORD kCoefficients[9] = {0x4C8B4395u, 0x9645A1CAu, 0x1D2F1A9Fu,   // Y
-                                    0x2B2FEC56u, 0x54D013A9u, 0x80000000u,   // Cb
-                                    0x80000000u, 0x6B2FEC56u, 0x14D013A9u};  // Cr
-
 inline DWORD saturatingAdd(DWORD a, DWORD b) { return a > color::kFull - b ? color::kFull : a + b; }
 inline DWORD flooredSub(DWORD a, DWORD b) { return a > b ? a - b : 0; }
 inline BYTE topByteRounded(DWORD v) {

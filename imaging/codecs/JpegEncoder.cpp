@@ -1,6 +1,7 @@
 #include "imaging/codecs/JpegEncoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 
 #include "imaging/codecs/JpegBitWriter.h"
@@ -16,54 +17,35 @@ namespace {
 constexpr std::uint8_t kApp0 = 0xE0, kSof0 = 0xC0, kDqt = 0xDB, kDht = 0xC4, kDri = 0xDD, kSos = 0xDA,
                        kEoi = 0xD9;
 
-int magnitudeSize(int v) {
-  int a = v < 0 ? -v : v, size = 0;
-  while (a) {
-    ++size;
-    a >>= 1;
-  }
-  return size;
-}
+int magnitudeSize(int v) { return std::bit_width(static_cast<unsigned>(v < 0 ? -v : v)); }
 
 // Walks one block's symbols (T.81 F.1.2): the DC difference, then runs and
-// sizes of the AC coefficients. `emit` gets (isAc, symbol, extraBits, extraCount).
+// sizes of the AC coefficients, found through the block's mask of non-zero
+// coefficients (bit k: zig-zag position k). `emit` gets (isAc, symbol,
+// extraBits, extraCount).
 template <typename Emit>
-void codeBlock(const std::int16_t* coef, int& predictor, Emit&& emit) {
-  const int diff = coef[0] - predictor;
-  predictor = coef[0];
+inline void codeBlock(const std::int16_t* zigzag, std::uint64_t nonZero, int& predictor, Emit&& emit) {
+  const int diff = zigzag[0] - predictor;
+  predictor = zigzag[0];
   const int dcSize = magnitudeSize(diff);
   emit(false, dcSize, static_cast<std::uint32_t>(diff < 0 ? diff - 1 : diff), dcSize);
-  int run = 0;
-  for (int k = 1; k < 64; ++k) {
-    const int v = coef[kZigzag[k]];
-    if (v == 0) {
-      ++run;
-      continue;
-    }
+  int last = 0;
+  for (std::uint64_t ac = nonZero & ~std::uint64_t{1}; ac; ac &= ac - 1) {
+    const int k = std::countr_zero(ac);
+    int run = k - last - 1;
     for (; run >= 16; run -= 16) emit(true, 0xF0, 0u, 0);
+    const int v = zigzag[k];
     const int size = magnitudeSize(v);
     emit(true, run << 4 | size, static_cast<std::uint32_t>(v < 0 ? v - 1 : v), size);
-    run = 0;
+    last = k;
   }
-  if (run > 0) emit(true, 0x00, 0u, 0);
+  if (last < 63) emit(true, 0x00, 0u, 0);
 }
 
-// Reads a plane sample with the edges repeated past the picture.
-struct EdgeRepeat {
-  const std::uint8_t* base;
-  std::size_t stride;
-  int width, height;
-  std::uint8_t at(int x, int y) const {
-    return base[static_cast<std::size_t>(std::min(y, height - 1)) * stride + std::min(x, width - 1)];
-  }
-  // The rounded mean of the sx x sy pixels of sample (x, y).
-  std::uint8_t mean(int x, int y, int sx, int sy) const {
-    int sum = 0;
-    for (int dy = 0; dy < sy; ++dy)
-      for (int dx = 0; dx < sx; ++dx) sum += at(x * sx + dx, y * sy + dy);
-    return static_cast<std::uint8_t>((sum + sx * sy / 2) / (sx * sy));
-  }
-};
+// Repeats a row's last sample up to the padded width.
+void padRow(std::uint8_t* row, int width, int paddedWidth) {
+  std::fill(row + width, row + paddedWidth, row[width - 1]);
+}
 
 }  // namespace
 
@@ -111,80 +93,111 @@ void JpegEncoder::defineComponents(const EncoderInput& input) {
   }
   state_.scanSeen = true;
   state_.fillNewPlanes = false;
+  state_.stripPlanes = true;  // one MCU row of samples at a time
   state_.setupScan();
 }
 
+void JpegEncoder::fillStrip(const EncoderInput& input, int mcuRow) {
+  CImageJpegChannelDef& luma = *state_.components[state_.frameComponents[0]];
+  const int rows = 8 * state_.maxVertical, paddedWidth = static_cast<int>(luma.sampleStride());
+  // Past the picture's bottom and right edges its last row and column repeat;
+  // a chroma sample is the rounded mean of the 2 x 2 padded pixels it covers.
+  for (int r = 0; r < rows; ++r) {
+    const int y = std::min(mcuRow * rows + r, input.height - 1);
+    const std::size_t at = static_cast<std::size_t>(y) * input.stride;
+    std::uint8_t* lumaRow = luma.samples.data() + static_cast<std::size_t>(r) * paddedWidth;
+    if (input.grey) {
+      std::copy(input.y + at, input.y + at + input.width, lumaRow);
+      padRow(lumaRow, input.width, paddedWidth);
+      continue;
+    }
+    std::uint8_t* cbRow = chromaRows_.data() + static_cast<std::size_t>(r & 1) * paddedWidth;
+    std::uint8_t* crRow = cbRow + 2 * static_cast<std::size_t>(paddedWidth);
+    if (input.rgb) {
+      kernels_.convertRgb(colours_, input.y + at, input.cb + at, input.cr + at, static_cast<std::size_t>(input.width),
+                          lumaRow, cbRow, crRow);
+    } else {
+      std::copy(input.y + at, input.y + at + input.width, lumaRow);
+      std::copy(input.cb + at, input.cb + at + input.width, cbRow);
+      std::copy(input.cr + at, input.cr + at + input.width, crRow);
+    }
+    for (std::uint8_t* row : {lumaRow, cbRow, crRow}) padRow(row, input.width, paddedWidth);
+    if ((r & 1) == 0) continue;
+    for (int i = 1; i < 3; ++i) {
+      CImageJpegChannelDef& chroma = *state_.components[state_.frameComponents[i]];
+      const std::uint8_t* top = chromaRows_.data() + 2 * static_cast<std::size_t>(i - 1) * paddedWidth;
+      kernels_.downsample2x2(top, top + paddedWidth, chroma.sampleStride(),
+                             chroma.samples.data() + static_cast<std::size_t>(r / 2) * chroma.sampleStride());
+    }
+  }
+}
+
 bool JpegEncoder::transform(const EncoderInput& input) {
-  const std::uint8_t* sources[3] = {input.y, input.cb, input.cr};
   const int components = static_cast<int>(state_.frameComponents.size());
+  int blockRowsDone = 0, blockRows = 0;
   for (int i = 0; i < components; ++i) {
     CImageJpegChannelDef& c = *state_.components[state_.frameComponents[i]];
-    c.coefficients.resize(static_cast<std::size_t>(c.blocksAcross) * c.blocksDown * 64);  // every block is transformed
-    const EdgeRepeat src{sources[i], input.stride, input.width, input.height};
-    const int sx = c.horizontalSubsampling, sy = c.verticalSubsampling;
-    // Fill the padded sample plane; a subsampled sample is the rounded mean
-    // of the pixels it covers, the picture's edges repeated past it.
-    const int planeWidth = c.blocksAcross * 8, planeHeight = c.blocksDown * 8;
-    for (int y = 0; y < planeHeight; ++y) {
-      std::uint8_t* row = c.samples.data() + static_cast<std::size_t>(y) * c.sampleStride();
-      // Samples whose pixels all lie inside the picture's width.
-      const int inside = std::min(planeWidth, input.width / sx);
-      if (sx == 1 && sy == 1) {
-        const std::uint8_t* from = src.base + static_cast<std::size_t>(std::min(y, input.height - 1)) * src.stride;
-        std::copy(from, from + inside, row);
-      } else if (sx == 2 && sy == 2) {
-        const std::uint8_t* top = src.base + static_cast<std::size_t>(std::min(2 * y, input.height - 1)) * src.stride;
-        const std::uint8_t* bottom = src.base + static_cast<std::size_t>(std::min(2 * y + 1, input.height - 1)) * src.stride;
-        for (int x = 0; x < inside; ++x)
-          row[x] = static_cast<std::uint8_t>((top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1] + 2) / 4);
-      } else {
-        for (int x = 0; x < inside; ++x) row[x] = src.mean(x, y, sx, sy);
-      }
-      for (int x = inside; x < planeWidth; ++x) row[x] = src.mean(x, y, sx, sy);
-    }
+    const std::size_t blocks = static_cast<std::size_t>(c.blocksAcross) * c.blocksDown;  // every block is transformed
+    coded_[i].zigzag.resize(blocks * 64);
+    coded_[i].nonZero.resize(blocks);
     c.multipliers = forwardMultipliers(state_.quant[c.quantTable]);
-    for (int by = 0; by < c.blocksDown; ++by) {
-      for (int bx = 0; bx < c.blocksAcross; ++bx)
-        forwardDct(c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()), c.multipliers,
-                   c.block(bx, by));
-      const int done = i * c.blocksDown + by + 1, total = components * c.blocksDown;
-      if (!proceed(kPlanesPercent + (kTransformedPercent - kPlanesPercent) * done / total)) return false;
+    c.dcPredictor = 0;
+    blockRows += c.blocksDown;
+  }
+  if (!input.grey) chromaRows_.resize(4 * state_.components[state_.frameComponents[0]]->sampleStride());
+  dcCounts_ = {};
+  acCounts_ = {};
+  for (int row = 0; row < state_.mcusDown; ++row) {
+    fillStrip(input, row);
+    for (int i = 0; i < components; ++i) {
+      CImageJpegChannelDef& c = *state_.components[state_.frameComponents[i]];
+      for (int v = 0; v < c.verticalFactor; ++v) {
+        const int by = row * c.verticalFactor + v;
+        const std::size_t first = static_cast<std::size_t>(by) * c.blocksAcross;
+        for (int bx = 0; bx < c.blocksAcross; ++bx)
+          coded_[i].nonZero[first + bx] =
+              kernels_.forwardDctZigzag(c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()),
+                                        c.multipliers, coded_[i].zigzag.data() + (first + bx) * 64);
+        ++blockRowsDone;
+        if (!proceed(kPlanesPercent + (kTransformedPercent - kPlanesPercent) * blockRowsDone / blockRows)) return false;
+      }
     }
+    // The symbols are counted while the row's coefficients are still in the cache.
+    forEachBlockOfRow(row, [&](CImageJpegChannelDef& c, const std::int16_t* zigzag, std::uint64_t nonZero) {
+      codeBlock(zigzag, nonZero, c.dcPredictor, [&](bool isAc, int symbol, std::uint32_t, int) {
+        ++(isAc ? acCounts_ : dcCounts_)[c.dcTable][symbol];
+      });
+    });
   }
   return true;
 }
 
 template <typename Visit>
-bool JpegEncoder::forEachBlock(Visit&& visit, int low, int high) {
-  // MCU order, as the scan codes them: DC differences depend on it.
-  for (int row = 0; row < state_.mcusDown; ++row) {
-    for (int col = 0; col < state_.mcusAcross; ++col)
-      for (std::uint8_t id : state_.scanComponents) {
-        CImageJpegChannelDef& c = *state_.components[id];
-        for (int v = 0; v < c.verticalFactor; ++v)
-          for (int h = 0; h < c.horizontalFactor; ++h)
-            visit(c, c.block(col * c.horizontalFactor + h, row * c.verticalFactor + v));
-      }
-    // The MCUs coded so far over the MCU count, at each row's end.
-    const std::int64_t mcus = static_cast<std::int64_t>(row + 1) * state_.mcusAcross;
-    if (!proceed(low + static_cast<int>((high - low) * mcus / state_.mcuCount))) return false;
-  }
-  return true;
+void JpegEncoder::forEachBlockOfRow(int row, Visit&& visit) {
+  for (int col = 0; col < state_.mcusAcross; ++col)
+    for (std::uint8_t id : state_.scanComponents) {
+      CImageJpegChannelDef& c = *state_.components[id];
+      const CodedPlane& plane = coded_[id - 1];
+      for (int v = 0; v < c.verticalFactor; ++v)
+        for (int h = 0; h < c.horizontalFactor; ++h) {
+          const std::size_t block =
+              static_cast<std::size_t>(row * c.verticalFactor + v) * c.blocksAcross + col * c.horizontalFactor + h;
+          visit(c, plane.zigzag.data() + block * 64, plane.nonZero[block]);
+        }
+    }
 }
 
 bool JpegEncoder::buildTables() {
-  std::array<SymbolCounts, 2> dc{}, ac{};
-  for (std::uint8_t id : state_.scanComponents) state_.components[id]->dcPredictor = 0;
-  const bool done = forEachBlock([&](CImageJpegChannelDef& c, const std::int16_t* block) {
-    codeBlock(block, c.dcPredictor, [&](bool isAc, int symbol, std::uint32_t, int) {
-      ++(isAc ? ac : dc)[c.dcTable][symbol];
-    });
-  }, kTransformedPercent, kCountedPercent);
-  if (!done) return false;
+  // The counting pass ran with the transform; its share of the progress is told here.
+  for (int row = 0; row < state_.mcusDown; ++row) {
+    const std::int64_t mcus = static_cast<std::int64_t>(row + 1) * state_.mcusAcross;
+    if (!proceed(kTransformedPercent + static_cast<int>((kCountedPercent - kTransformedPercent) * mcus / state_.mcuCount)))
+      return false;
+  }
   const int tables = state_.colour ? 2 : 1;
   for (int t = 0; t < tables; ++t) {
-    state_.dcSpec[t] = JpegHuffmanEncodeTable::optimal(dc[t]);
-    state_.acSpec[t] = JpegHuffmanEncodeTable::optimal(ac[t]);
+    state_.dcSpec[t] = JpegHuffmanEncodeTable::optimal(dcCounts_[t]);
+    state_.acSpec[t] = JpegHuffmanEncodeTable::optimal(acCounts_[t]);
   }
   return true;
 }
@@ -206,16 +219,20 @@ bool JpegEncoder::writeScan(std::vector<std::uint8_t>& out) {
   }
   JpegBitWriter bits(out);
   for (std::uint8_t id : state_.scanComponents) state_.components[id]->dcPredictor = 0;
-  const bool done = forEachBlock([&](CImageJpegChannelDef& c, const std::int16_t* block) {
-    const JpegHuffmanEncodeTable& dcTable = dc[c.dcTable];
-    const JpegHuffmanEncodeTable& acTable = ac[c.acTable];
-    codeBlock(block, c.dcPredictor, [&](bool isAc, int symbol, std::uint32_t extra, int extraCount) {
-      const JpegHuffmanEncodeTable& table = isAc ? acTable : dcTable;
-      bits.put(table.code(symbol), table.length(symbol));
-      bits.put(extra, extraCount);
+  for (int row = 0; row < state_.mcusDown; ++row) {
+    forEachBlockOfRow(row, [&](CImageJpegChannelDef& c, const std::int16_t* zigzag, std::uint64_t nonZero) {
+      const JpegHuffmanEncodeTable& dcTable = dc[c.dcTable];
+      const JpegHuffmanEncodeTable& acTable = ac[c.acTable];
+      codeBlock(zigzag, nonZero, c.dcPredictor, [&](bool isAc, int symbol, std::uint32_t extra, int extraCount) {
+        const JpegHuffmanEncodeTable& table = isAc ? acTable : dcTable;
+        // Code and extra bits in one put: at most 16 + 12 bits.
+        bits.put(static_cast<std::uint32_t>(table.code(symbol)) << extraCount | (extra & ((1u << extraCount) - 1)),
+                 table.length(symbol) + extraCount);
+      });
     });
-  }, kCountedPercent, 100);
-  if (!done) return false;
+    const std::int64_t mcus = static_cast<std::int64_t>(row + 1) * state_.mcusAcross;
+    if (!proceed(kCountedPercent + static_cast<int>((100 - kCountedPercent) * mcus / state_.mcuCount))) return false;
+  }
   bits.pad();
   return true;
 }

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "imaging/codecs/JpegCodecState.h"
+#include "imaging/codecs/JpegEncodeKernels.h"
+#include "imaging/codecs/JpegHuffmanEncodeTable.h"
+#include "imaging/core/FreshMemory.h"
 
 namespace jpeg {
 
 // Full-resolution 8-bit planes; cb and cr are ignored for a grey picture.
+// With rgb set, y, cb and cr hold red, green and blue, converted as
+// JpegColourRows does, a row at a time.
 struct EncoderInput {
   int width = 0;
   int height = 0;
@@ -21,6 +26,7 @@ struct EncoderInput {
   const std::uint8_t* cb = nullptr;
   const std::uint8_t* cr = nullptr;
   std::size_t stride = 0;
+  bool rgb = false;
 };
 
 // Told the percentage of the whole encode done; returns false to stop. The
@@ -33,7 +39,8 @@ constexpr int kPlanesPercent = 20, kTransformedPercent = 70, kCountedPercent = 8
 class JpegEncoder {
  public:
   // factor: the quantisation factor in 1/256 units (256 keeps the Annex K tables).
-  explicit JpegEncoder(int factor) : factor_(factor) {}
+  explicit JpegEncoder(int factor, const EncodeKernels& kernels = EncodeKernels::best())
+      : factor_(factor), kernels_(kernels) {}
 
   // The complete file; empty for a picture without pixels or too large, or
   // when progress asked to stop (then cancelled() is true).
@@ -44,17 +51,31 @@ class JpegEncoder {
  private:
   void scaleTables();
   void defineComponents(const EncoderInput& input);
+  // Samples, coefficients and symbol counts, an MCU row at a time.
   bool transform(const EncoderInput& input);
-  // Visits the blocks in MCU order, telling progress from low to high after
-  // each MCU row; false when stopped.
+  void fillStrip(const EncoderInput& input, int mcuRow);
+  // Visits the blocks of one MCU row in MCU order (DC differences depend on it).
   template <typename Visit>
-  bool forEachBlock(Visit&& visit, int low, int high);
+  void forEachBlockOfRow(int row, Visit&& visit);
   bool buildTables();
   void writeHeaders(std::vector<std::uint8_t>& out);
   bool writeScan(std::vector<std::uint8_t>& out);
   bool proceed(int percent);
 
+  // One component's coefficients, block rows first, 64 per block in
+  // zig-zag order, and the mask of each block's non-zero ones.
+  struct CodedPlane {
+    imaging::FreshVector<std::int16_t> zigzag;
+    imaging::FreshVector<std::uint64_t> nonZero;
+  };
+
   int factor_;
+  const EncodeKernels& kernels_;
+  std::array<CodedPlane, 3> coded_;
+  std::array<SymbolCounts, 2> dcCounts_{}, acCounts_{};  // per table
+  JpegColourRows colours_;
+  // Full-resolution Cb and Cr of two picture rows, padded to the MCUs' width.
+  imaging::FreshVector<std::uint8_t> chromaRows_;
   EncodeProgress progress_;
   bool cancelled_ = false;
   JpegCodecState state_;

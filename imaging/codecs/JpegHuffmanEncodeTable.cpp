@@ -28,16 +28,26 @@ HuffmanTableSpec JpegHuffmanEncodeTable::optimal(const SymbolCounts& counts) {
   others.fill(-1);
 
   // Figure K.1: merge the two least frequent trees (the larger symbol first
-  // among equal counts) until one is left.
+  // among equal counts) until one is left. Only the symbols with a count
+  // are searched, in rising order as the figure does.
+  std::array<int, 257> live;
+  int liveCount = 0;
+  for (int i = 0; i <= kReserved; ++i)
+    if (freq[i]) live[liveCount++] = i;
   for (;;) {
-    int v1 = -1, v2 = -1;
-    for (int i = 0; i <= kReserved; ++i)
-      if (freq[i] && (v1 < 0 || freq[i] <= freq[v1])) v1 = i;
-    for (int i = 0; i <= kReserved; ++i)
-      if (freq[i] && i != v1 && (v2 < 0 || freq[i] <= freq[v2])) v2 = i;
+    int v1 = -1, v2 = -1, v2At = -1;
+    for (int n = 0; n < liveCount; ++n)
+      if (const int i = live[n]; v1 < 0 || freq[i] <= freq[v1]) v1 = i;
+    for (int n = 0; n < liveCount; ++n)
+      if (const int i = live[n]; i != v1 && (v2 < 0 || freq[i] <= freq[v2])) {
+        v2 = i;
+        v2At = n;
+      }
     if (v2 < 0) break;
     freq[v1] += freq[v2];
     freq[v2] = 0;
+    std::copy(live.begin() + v2At + 1, live.begin() + liveCount, live.begin() + v2At);
+    --liveCount;
     for (++codeSize[v1]; others[v1] >= 0; ++codeSize[v1]) v1 = others[v1];
     others[v1] = v2;
     for (++codeSize[v2]; others[v2] >= 0; ++codeSize[v2]) v2 = others[v2];

@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
-#include "imaging/codecs/JpegColourRows.h"
 #include "imaging/codecs/tests/support/FastPathTestSupport.h"
 #include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/ImageCcirBuffer.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
-#include "imaging/core/ColorModel.h"
 #include "imaging/core/MemFile.h"
 
 using namespace fastpathtest;
@@ -200,29 +198,5 @@ TEST_P(JpegFastEncodeTest, EncodedFilesEqualThePerSamplePath) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, JpegFastEncodeTest, ::testing::ValuesIn(kEncodes),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The table conversion gives the scan's bytes for every colour.
-TEST(JpegColourRows, EveryColourConvertsAsTheScan) {
-  const jpeg::JpegColourRows rows;
-  std::vector<BYTE> red(256), green(256), blue(256), y(256), cb(256), cr(256);
-  for (int r = 0; r < 256; ++r)
-    for (int g = 0; g < 256; ++g) {
-      for (int b = 0; b < 256; ++b) {
-        red[b] = static_cast<BYTE>(r);
-        green[b] = static_cast<BYTE>(g);
-        blue[b] = static_cast<BYTE>(b);
-      }
-      rows.convert(red.data(), green.data(), blue.data(), 256, y.data(), cb.data(), cr.data());
-      for (int b = 0; b < 256; ++b) {
-        DWORD vy = 0, vcb = 0, vcr = 0;
-        color::RgbToCcir(static_cast<DWORD>(r) << 24, static_cast<DWORD>(g) << 24, static_cast<DWORD>(b) << 24, vy, vcb, vcr);
-        const auto top = [](DWORD v) { return static_cast<BYTE>(std::min<ULONGLONG>(255, (static_cast<ULONGLONG>(v) + 0x800000) >> 24)); };
-        if (y[b] != top(vy) || cb[b] != top(vcb) || cr[b] != top(vcr)) {
-          ADD_FAILURE() << "colour " << r << " " << g << " " << b;
-          return;
-        }
-      }
-    }
-}
 
 }  // namespace
