@@ -322,22 +322,26 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
   if (xres <= 0 || yres <= 0) xres = yres = kFallbackResolution;
   target->SetPhysicalSize(width * 1000.0 / xres, height * 1000.0 / yres);
 
-  auto scan = target->CreateScan();
-  if (!scan) return Refuse(statusUnsupported);
   header.bitCount_ = bits;
   header.compression_ = compression;
   dib::Planes planes;
+  // The whole-plane paths write every sample, so they take the planes
+  // unfilled; a scan would allocate them zero-filled first.
   if (DirectPlanes(*target, compression == CDibHeader::bitfields && header.masks_[3] != 0, planes)) {
     if (compression == CDibHeader::rgb || compression == CDibHeader::bitfields)
       DecodeRows(stream, header, planes);
     else
       DecodeRunLengthDirect(stream, header, planes);
-  } else if (compression == CDibHeader::rgb)
-    DecodePaletted(stream, header, *scan);
-  else if (compression == CDibHeader::bitfields)
-    DecodeBitfields(stream, header, *target, *scan);
-  else
-    DecodeRunLength(stream, header, *target, *scan);
+  } else {
+    auto scan = target->CreateScan();
+    if (!scan) return Refuse(statusUnsupported);
+    if (compression == CDibHeader::rgb)
+      DecodePaletted(stream, header, *scan);
+    else if (compression == CDibHeader::bitfields)
+      DecodeBitfields(stream, header, *target, *scan);
+    else
+      DecodeRunLength(stream, header, *target, *scan);
+  }
   palette_.clear();
   if (created) AddOutput(created.release(), true);
   return resultDone;
@@ -402,23 +406,40 @@ dib::PaletteBytes CImageDibCodecProcessor::PaletteTable(int planes) const {
 void CImageDibCodecProcessor::DecodeRows(CBitStream& stream, const CDibHeader& header, const dib::Planes& planes) {
   const LONG width = header.width_, height = header.height_;
   const int bits = header.bitCount_;
-  std::vector<BYTE> row(static_cast<std::size_t>(RowBytes(width, bits)));
+  const auto rowBytes = static_cast<std::size_t>(RowBytes(width, bits));
   const dib::PaletteBytes palette = bits <= 8 ? PaletteTable(planes.count) : dib::PaletteBytes{};
   std::array<dib::FieldLevels, 4> fields;
   if (bits > 8)
     for (std::size_t i = 0; i < 4; ++i) fields[i] = dib::FieldLevels(header.masks_[i]);
+  // A file in memory holding every row is read in place, and the stream
+  // then moved past the rows as reading them would have.
+  const ULONGLONG start = stream.GetPosition();
+  const BYTE* inPlace = nullptr;
+  if (const auto* memory = dynamic_cast<const CMemFile*>(stream.GetFile())) {
+    const std::vector<std::uint8_t>& bytes = memory->Data();
+    if (start <= bytes.size() && bytes.size() - start >= rowBytes * static_cast<std::size_t>(height))
+      inPlace = bytes.data() + start;
+  }
+  std::vector<BYTE> row(inPlace ? 0 : rowBytes);
   LONG r = 0;
   try {
     for (; r < height; ++r) {
       StatusForRow(r, height);
-      ReadRow(stream, row);
+      const BYTE* pixels = inPlace ? inPlace + static_cast<std::size_t>(r) * rowBytes : row.data();
+      if (!inPlace) ReadRow(stream, row);
       const auto y = static_cast<std::size_t>(header.topDown_ ? r : height - 1 - r);
       if (bits <= 8)
-        dib::StorePalettedRow(row.data(), bits, palette, planes, y);
+        dib::StorePalettedRow(pixels, bits, palette, planes, y);
       else
-        dib::StoreBitfieldRow(row.data(), (bits + 7) / 8, fields, planes, y);
+        dib::StoreBitfieldRow(pixels, (bits + 7) / 8, fields, planes, y);
     }
+    if (inPlace) stream.Seek(start + rowBytes * static_cast<ULONGLONG>(height));
   } catch (...) {
+    // The stream and file are left as reading the rows so far leaves them.
+    if (inPlace && r < height) {
+      row.resize(rowBytes);
+      for (LONG done = 0; done < r; ++done) ReadRow(stream, row);
+    }
     // The rows never read hold what a fresh buffer holds.
     for (; r < height; ++r) {
       const auto y = static_cast<std::size_t>(header.topDown_ ? r : height - 1 - r);
