@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "imaging/codecs/DibNearestColour.h"
 #include "imaging/codecs/DibRowKernels.h"
 
 namespace dib {
@@ -86,6 +87,21 @@ void FillRun(const PaletteBytes& palette, BYTE index, const Planes& planes, std:
 
 void LoadRgbRow24(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_t width, BYTE* row) {
   BestRowKernels().mergeBgr24(red, green, blue, width, row);
+}
+
+void LoadIndexRow(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_t width, int bits,
+                  NearestColour& nearest, BYTE* row) {
+  if (bits == 8) {
+    for (std::size_t x = 0; x < width; ++x) row[x] = static_cast<BYTE>(nearest.Index(red[x], green[x], blue[x]));
+    return;
+  }
+  const std::size_t perByte = static_cast<std::size_t>(8 / bits);
+  const auto mask = static_cast<UINT>((1 << bits) - 1);
+  std::fill_n(row, (width + perByte - 1) / perByte, BYTE{0});
+  for (std::size_t x = 0; x < width; ++x) {
+    const int shift = 8 - bits * (1 + static_cast<int>(x % perByte));
+    row[x / perByte] = static_cast<BYTE>(row[x / perByte] | (nearest.Index(red[x], green[x], blue[x]) & mask) << shift);
+  }
 }
 
 }  // namespace dib

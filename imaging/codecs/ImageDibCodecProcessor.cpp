@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <span>
 #include <utility>
 
+#include "imaging/codecs/DibNearestColour.h"
 #include "imaging/codecs/ImageDibCodecMode.h"
 #include "imaging/core/FastPaths.h"
 #include "imaging/core/FileException.h"
@@ -656,12 +658,18 @@ int CImageDibCodecProcessor::EncodeTo(CBitStream& stream, const CImageBuffer& bu
   stream.Write(head.data().data(), static_cast<UINT>(head.size()));
 
   std::vector<BYTE> row(static_cast<std::size_t>(rowBytes));
-  const std::array<const BYTE*, 3> planes = bits == 24 && !palette ? RgbPlanes(buffer) : std::array<const BYTE*, 3>{};
+  const std::array<const BYTE*, 3> planes = bits == 24 || palette ? RgbPlanes(buffer) : std::array<const BYTE*, 3>{};
   if (planes[0]) {
+    std::optional<dib::NearestColour> nearest;
+    if (palette) nearest.emplace(palette->Entries());
     for (LONG y = height - 1; y >= 0; --y) {
       StatusForRow(height - 1 - y, height);
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      dib::LoadRgbRow24(planes[0] + at, planes[1] + at, planes[2] + at, static_cast<std::size_t>(width), row.data());
+      if (nearest)
+        dib::LoadIndexRow(planes[0] + at, planes[1] + at, planes[2] + at, static_cast<std::size_t>(width), bits, *nearest,
+                          row.data());
+      else
+        dib::LoadRgbRow24(planes[0] + at, planes[1] + at, planes[2] + at, static_cast<std::size_t>(width), row.data());
       stream.Write(row.data(), static_cast<UINT>(row.size()));  // the padding after the pixels stays 0
     }
     return resultDone;
