@@ -5,6 +5,7 @@
 #include <bit>
 #include <optional>
 #include <span>
+#include <typeinfo>
 #include <utility>
 
 #include "imaging/codecs/DibNearestColour.h"
@@ -414,11 +415,12 @@ void CImageDibCodecProcessor::DecodeRows(CBitStream& stream, const CDibHeader& h
   if (bits > 8)
     for (std::size_t i = 0; i < 4; ++i) fields[i] = dib::FieldLevels(header.masks_[i]);
   // A file in memory holding every row is read in place, and the stream
-  // then moved past the rows as reading them would have.
+  // then moved past the rows as reading them would have. Only a plain memory
+  // file: a derived one may read differently.
   const ULONGLONG start = stream.GetPosition();
   const BYTE* inPlace = nullptr;
-  if (const auto* memory = dynamic_cast<const CMemFile*>(stream.GetFile())) {
-    const std::vector<std::uint8_t>& bytes = memory->Data();
+  if (CFile* file = stream.GetFile(); file && typeid(*file) == typeid(CMemFile)) {
+    const std::vector<std::uint8_t>& bytes = static_cast<const CMemFile*>(file)->Data();
     if (start <= bytes.size() && bytes.size() - start >= rowBytes * static_cast<std::size_t>(height))
       inPlace = bytes.data() + start;
   }
@@ -658,10 +660,12 @@ int CImageDibCodecProcessor::EncodeTo(CBitStream& stream, const CImageBuffer& bu
   stream.Write(head.data().data(), static_cast<UINT>(head.size()));
 
   std::vector<BYTE> row(static_cast<std::size_t>(rowBytes));
-  const std::array<const BYTE*, 3> planes = bits == 24 || palette ? RgbPlanes(buffer) : std::array<const BYTE*, 3>{};
+  const bool indexed = palette && bits <= 8;
+  const std::array<const BYTE*, 3> planes =
+      (bits == 24 && !palette) || indexed ? RgbPlanes(buffer) : std::array<const BYTE*, 3>{};
   if (planes[0]) {
     std::optional<dib::NearestColour> nearest;
-    if (palette) nearest.emplace(palette->Entries());
+    if (indexed) nearest.emplace(palette->Entries());
     for (LONG y = height - 1; y >= 0; --y) {
       StatusForRow(height - 1 - y, height);
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
