@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+
+#include "imaging/codecs/DibNearestColour.h"
+#include "imaging/codecs/DibRowKernels.h"
 
 namespace dib {
 
@@ -52,36 +54,9 @@ void StoreBitfieldRow(const BYTE* row, int bytesPerPixel, const std::array<Field
   BYTE* b = planes.colour[2] + y * width;
   BYTE* overlay = planes.overlay ? planes.overlay + y * width : nullptr;
   const bool standard = fields[0].IsByte(16) && fields[1].IsByte(8) && fields[2].IsByte(0);
-  if (standard && bytesPerPixel == 3) {
-    // Four pixels at a time: three 32-bit words in, one word to each plane
-    // (the shifts take the bytes in the order a little-endian load holds them).
-    std::size_t x = 0;
-    for (; std::endian::native == std::endian::little && x + 4 <= width; x += 4, row += 12) {
-      DWORD w[3];
-      std::memcpy(w, row, 12);
-      const DWORD blue = (w[0] & 0xFF) | (w[0] >> 16 & 0xFF00) | (w[1] & 0xFF0000) | (w[2] << 16 & 0xFF000000u);
-      const DWORD green = (w[0] >> 8 & 0xFF) | (w[1] << 8 & 0xFF00) | (w[1] >> 8 & 0xFF0000) | (w[2] << 8 & 0xFF000000u);
-      const DWORD red = (w[0] >> 16 & 0xFF) | (w[1] & 0xFF00) | (w[2] << 16 & 0xFF0000) | (w[2] & 0xFF000000u);
-      std::memcpy(b + x, &blue, 4);
-      std::memcpy(g + x, &green, 4);
-      std::memcpy(r + x, &red, 4);
-    }
-    for (; x < width; ++x, row += 3) {
-      b[x] = row[0];
-      g[x] = row[1];
-      r[x] = row[2];
-    }
-    return;
-  }
-  if (standard && bytesPerPixel == 4 && (!overlay || fields[3].IsByte(24))) {
-    for (std::size_t x = 0; x < width; ++x, row += 4) {
-      b[x] = row[0];
-      g[x] = row[1];
-      r[x] = row[2];
-      if (overlay) overlay[x] = static_cast<BYTE>(255 - row[3]);
-    }
-    return;
-  }
+  if (standard && bytesPerPixel == 3) return BestRowKernels().splitBgr24(row, width, r, g, b);
+  if (standard && bytesPerPixel == 4 && (!overlay || fields[3].IsByte(24)))
+    return BestRowKernels().splitBgra32(row, width, r, g, b, overlay);
   const BYTE *tr = fields[0].Table(), *tg = fields[1].Table(), *tb = fields[2].Table();
   if (bytesPerPixel == 2 && !overlay && tr && tg && tb) {
     // 16-bit pixels of three table fields: 5-5-5, 5-6-5 and the like.
@@ -111,10 +86,21 @@ void FillRun(const PaletteBytes& palette, BYTE index, const Planes& planes, std:
 }
 
 void LoadRgbRow24(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_t width, BYTE* row) {
-  for (std::size_t x = 0; x < width; ++x, row += 3) {
-    row[0] = blue[x];
-    row[1] = green[x];
-    row[2] = red[x];
+  BestRowKernels().mergeBgr24(red, green, blue, width, row);
+}
+
+void LoadIndexRow(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_t width, int bits,
+                  NearestColour& nearest, BYTE* row) {
+  if (bits == 8) {
+    for (std::size_t x = 0; x < width; ++x) row[x] = static_cast<BYTE>(nearest.Index(red[x], green[x], blue[x]));
+    return;
+  }
+  const std::size_t perByte = static_cast<std::size_t>(8 / bits);
+  const auto mask = static_cast<UINT>((1 << bits) - 1);
+  std::fill_n(row, (width + perByte - 1) / perByte, BYTE{0});
+  for (std::size_t x = 0; x < width; ++x) {
+    const int shift = 8 - bits * (1 + static_cast<int>(x % perByte));
+    row[x / perByte] = static_cast<BYTE>(row[x / perByte] | (nearest.Index(red[x], green[x], blue[x]) & mask) << shift);
   }
 }
 

@@ -12,6 +12,8 @@
 
 namespace dib {
 
+class NearestColour;
+
 // One-byte planes of a picture: red, green, blue (or luminance alone), and
 // optionally the overlay (transparency) plane, all `width` samples a row.
 struct Planes {
@@ -64,5 +66,11 @@ void FillRun(const PaletteBytes& palette, BYTE index, const Planes& planes, std:
 
 // Row y of red, green and blue planes as bitmap pixels: 24-bit B, G, R.
 void LoadRgbRow24(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_t width, BYTE* row);
+
+// Row y of red, green and blue planes as 1, 2, 4 or 8-bit indices of the
+// nearest palette entries, most significant bits first; the bytes after the
+// pixels are left as they are.
+void LoadIndexRow(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_t width, int bits,
+                  NearestColour& nearest, BYTE* row);
 
 }  // namespace dib

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <span>
+#include <typeinfo>
 #include <utility>
 
+#include "imaging/codecs/DibNearestColour.h"
 #include "imaging/codecs/ImageDibCodecMode.h"
 #include "imaging/core/FastPaths.h"
 #include "imaging/core/FileException.h"
@@ -322,22 +325,26 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
   if (xres <= 0 || yres <= 0) xres = yres = kFallbackResolution;
   target->SetPhysicalSize(width * 1000.0 / xres, height * 1000.0 / yres);
 
-  auto scan = target->CreateScan();
-  if (!scan) return Refuse(statusUnsupported);
   header.bitCount_ = bits;
   header.compression_ = compression;
   dib::Planes planes;
+  // The whole-plane paths write every sample, so they take the planes
+  // unfilled; a scan would allocate them zero-filled first.
   if (DirectPlanes(*target, compression == CDibHeader::bitfields && header.masks_[3] != 0, planes)) {
     if (compression == CDibHeader::rgb || compression == CDibHeader::bitfields)
       DecodeRows(stream, header, planes);
     else
       DecodeRunLengthDirect(stream, header, planes);
-  } else if (compression == CDibHeader::rgb)
-    DecodePaletted(stream, header, *scan);
-  else if (compression == CDibHeader::bitfields)
-    DecodeBitfields(stream, header, *target, *scan);
-  else
-    DecodeRunLength(stream, header, *target, *scan);
+  } else {
+    auto scan = target->CreateScan();
+    if (!scan) return Refuse(statusUnsupported);
+    if (compression == CDibHeader::rgb)
+      DecodePaletted(stream, header, *scan);
+    else if (compression == CDibHeader::bitfields)
+      DecodeBitfields(stream, header, *target, *scan);
+    else
+      DecodeRunLength(stream, header, *target, *scan);
+  }
   palette_.clear();
   if (created) AddOutput(created.release(), true);
   return resultDone;
@@ -402,23 +409,41 @@ dib::PaletteBytes CImageDibCodecProcessor::PaletteTable(int planes) const {
 void CImageDibCodecProcessor::DecodeRows(CBitStream& stream, const CDibHeader& header, const dib::Planes& planes) {
   const LONG width = header.width_, height = header.height_;
   const int bits = header.bitCount_;
-  std::vector<BYTE> row(static_cast<std::size_t>(RowBytes(width, bits)));
+  const auto rowBytes = static_cast<std::size_t>(RowBytes(width, bits));
   const dib::PaletteBytes palette = bits <= 8 ? PaletteTable(planes.count) : dib::PaletteBytes{};
   std::array<dib::FieldLevels, 4> fields;
   if (bits > 8)
     for (std::size_t i = 0; i < 4; ++i) fields[i] = dib::FieldLevels(header.masks_[i]);
+  // A file in memory holding every row is read in place, and the stream
+  // then moved past the rows as reading them would have. Only a plain memory
+  // file: a derived one may read differently.
+  const ULONGLONG start = stream.GetPosition();
+  const BYTE* inPlace = nullptr;
+  if (CFile* file = stream.GetFile(); file && typeid(*file) == typeid(CMemFile)) {
+    const std::vector<std::uint8_t>& bytes = static_cast<const CMemFile*>(file)->Data();
+    if (start <= bytes.size() && bytes.size() - start >= rowBytes * static_cast<std::size_t>(height))
+      inPlace = bytes.data() + start;
+  }
+  std::vector<BYTE> row(inPlace ? 0 : rowBytes);
   LONG r = 0;
   try {
     for (; r < height; ++r) {
       StatusForRow(r, height);
-      ReadRow(stream, row);
+      const BYTE* pixels = inPlace ? inPlace + static_cast<std::size_t>(r) * rowBytes : row.data();
+      if (!inPlace) ReadRow(stream, row);
       const auto y = static_cast<std::size_t>(header.topDown_ ? r : height - 1 - r);
       if (bits <= 8)
-        dib::StorePalettedRow(row.data(), bits, palette, planes, y);
+        dib::StorePalettedRow(pixels, bits, palette, planes, y);
       else
-        dib::StoreBitfieldRow(row.data(), (bits + 7) / 8, fields, planes, y);
+        dib::StoreBitfieldRow(pixels, (bits + 7) / 8, fields, planes, y);
     }
+    if (inPlace) stream.Seek(start + rowBytes * static_cast<ULONGLONG>(height));
   } catch (...) {
+    // The stream and file are left as reading the rows so far leaves them.
+    if (inPlace && r < height) {
+      row.resize(rowBytes);
+      for (LONG done = 0; done < r; ++done) ReadRow(stream, row);
+    }
     // The rows never read hold what a fresh buffer holds.
     for (; r < height; ++r) {
       const auto y = static_cast<std::size_t>(header.topDown_ ? r : height - 1 - r);
@@ -635,12 +660,20 @@ int CImageDibCodecProcessor::EncodeTo(CBitStream& stream, const CImageBuffer& bu
   stream.Write(head.data().data(), static_cast<UINT>(head.size()));
 
   std::vector<BYTE> row(static_cast<std::size_t>(rowBytes));
-  const std::array<const BYTE*, 3> planes = bits == 24 && !palette ? RgbPlanes(buffer) : std::array<const BYTE*, 3>{};
+  const bool indexed = palette && bits <= 8;
+  const std::array<const BYTE*, 3> planes =
+      (bits == 24 && !palette) || indexed ? RgbPlanes(buffer) : std::array<const BYTE*, 3>{};
   if (planes[0]) {
+    std::optional<dib::NearestColour> nearest;
+    if (indexed) nearest.emplace(palette->Entries());
     for (LONG y = height - 1; y >= 0; --y) {
       StatusForRow(height - 1 - y, height);
       const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      dib::LoadRgbRow24(planes[0] + at, planes[1] + at, planes[2] + at, static_cast<std::size_t>(width), row.data());
+      if (nearest)
+        dib::LoadIndexRow(planes[0] + at, planes[1] + at, planes[2] + at, static_cast<std::size_t>(width), bits, *nearest,
+                          row.data());
+      else
+        dib::LoadRgbRow24(planes[0] + at, planes[1] + at, planes[2] + at, static_cast<std::size_t>(width), row.data());
       stream.Write(row.data(), static_cast<UINT>(row.size()));  // the padding after the pixels stays 0
     }
     return resultDone;

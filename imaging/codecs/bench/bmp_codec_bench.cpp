@@ -2,7 +2,8 @@
 // decoding 24-bit, 32-bit bit-field, 16-bit 5-6-5, 8-bit palette and RLE8
 // files into a buffer ("Decode/<kind>/<size>"), and encoding a buffer in the
 // true-colour, 256-colour and 256-grey modes ("Encode/<mode>/<size>"), at
-// 1024 x 768 and 4096 x 3072; also an RLE file that ends at once.
+// 1024 x 768 and 4096 x 3072; also an RLE file that ends at once, and the
+// row kernels alone ("Rows/<kernel>/<kernels>", one 4096-pixel row in cache).
 // QRN_BENCH_BMP_DIR set: the files are also written there as
 // <kind>_<size>.bmp, for compare_bmp.sh to time other readers on them.
 //
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "imaging/codecs/DibRowKernels.h"
 #include "imaging/codecs/ImageDibCodecProcessor.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/MemFile.h"
@@ -132,6 +134,18 @@ void Encode(benchmark::State& state, const CImageBuffer& picture, DWORD mode) {
   }
 }
 
+void Rows(benchmark::State& state, const dib::RowKernels& kernels, int which) {
+  constexpr std::size_t kWidth = 4096;
+  Bytes row(kWidth * 4, 0x5A), red(kWidth), green(kWidth), blue(kWidth), overlay(kWidth);
+  for (auto _ : state) {
+    if (which == 0) kernels.splitBgr24(row.data(), kWidth, red.data(), green.data(), blue.data());
+    if (which == 1) kernels.splitBgra32(row.data(), kWidth, red.data(), green.data(), blue.data(), overlay.data());
+    if (which == 2) kernels.mergeBgr24(red.data(), green.data(), blue.data(), kWidth, row.data());
+    benchmark::DoNotOptimize(row.data());
+    benchmark::DoNotOptimize(red.data());
+  }
+}
+
 const bool kRegistered = [] {
   if (!std::getenv("QRN_BENCH_FRESH_PAGES")) {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -160,6 +174,12 @@ const bool kRegistered = [] {
   static const Bytes endingAtOnce = FileOf({1024, 768}, 8, 1, {10, 200, 30, 0, 255, 255, 255, 0}, {0, 1});
   benchmark::RegisterBenchmark("Decode/rle8-ending-at-once/1024x768", [](benchmark::State& s) { Decode(s, endingAtOnce); })
       ->Unit(benchmark::kMillisecond);
+  for (const auto& [label, kernels] : {std::pair{"plain", &dib::PlainRowKernels()},
+                                       std::pair{"ssse3", dib::Ssse3RowKernels()}, std::pair{"avx2", dib::Avx2RowKernels()}})
+    for (int which = 0; which < 3 && kernels; ++which)
+      benchmark::RegisterBenchmark(
+          ("Rows/" + std::string(which == 0 ? "split24" : which == 1 ? "split32" : "merge24") + "/" + label).c_str(),
+          [kernels, which](benchmark::State& s) { Rows(s, *kernels, which); });
   return true;
 }();
 

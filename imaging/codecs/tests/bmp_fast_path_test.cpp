@@ -12,6 +12,8 @@
 #include "imaging/codecs/tests/support/BmpTestSupport.h"
 #include "imaging/codecs/tests/support/FastPathTestSupport.h"
 #include "imaging/core/ImageBuffer.h"
+#include "imaging/core/ImageProcessorStatusWindow.h"
+#include "imaging/core/MemFile.h"
 
 using namespace bmptest;
 using namespace fastpathtest;
@@ -150,6 +152,66 @@ TEST_P(BmpFastEncodeTest, EncodedFilesEqualThePerSamplePath) {
     EXPECT_EQ(fast, perSample) << mode;
   }
 }
+
+// Rows read in place from a file in memory leave the file where reading
+// them through the stream leaves it: after a decode (with data after the
+// rows) and when a progress display stops the decode halfway.
+struct StopHalfway : CImageProcessorStatusWindow {
+  struct Stop {};
+  void Show(const std::u16string&, int percent) override {
+    if (percent >= 50) throw Stop{};
+  }
+};
+
+struct Ending {
+  ULONGLONG position = 0;
+  bool stopped = false;
+  std::vector<BYTE> samples;
+};
+
+Ending decodeEnding(const std::vector<BYTE>& bytes, bool stopHalfway) {
+  CMemFile file(bytes);
+  CImageDibCodecProcessor codec;
+  codec.SetFile(&file);
+  StopHalfway window;
+  if (stopHalfway) codec.AttachStatus(&window, nullptr, 0, 100);
+  Ending out;
+  try {
+    EXPECT_EQ(codec.Process(), 0);
+    if (auto* buffer = dynamic_cast<CImageBuffer*>(codec.GetOutput(0))) out.samples = samplesOf(*buffer);
+  } catch (const StopHalfway::Stop&) {
+    out.stopped = true;
+  }
+  out.position = file.GetPosition();
+  return out;
+}
+
+class BmpInPlaceRowsTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(BmpInPlaceRowsTest, LeaveTheFileWhereTheStreamLeavesIt) {
+  std::vector<BYTE> file = buildBmp(GetParam().spec);
+  file.insert(file.end(), 5000, 0x77);
+  for (bool stopHalfway : {false, true}) {
+    const Ending fast = decodeEnding(file, stopHalfway);
+    Ending perSample;
+    {
+      PerSamplePaths off;
+      perSample = decodeEnding(file, stopHalfway);
+    }
+    EXPECT_EQ(fast.stopped, stopHalfway);
+    EXPECT_EQ(fast.stopped, perSample.stopped);
+    EXPECT_EQ(fast.position, perSample.position) << "stopped " << stopHalfway;
+    EXPECT_EQ(fast.samples, perSample.samples);
+  }
+}
+
+// Rows shorter than the stream's buffer (read through it) and longer (read past it).
+INSTANTIATE_TEST_SUITE_P(Files, BmpInPlaceRowsTest,
+                         ::testing::Values(DecodeCase{"ShortRows24", packed(37, 9, 24)},
+                                           DecodeCase{"LongRows24", packed(1500, 6, 24)},
+                                           DecodeCase{"ShortRows8", packed(33, 7, 8, colourPalette(200))},
+                                           DecodeCase{"LongRows32", packed(1100, -6, 32)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 const DecodeCase kEncodes[] = {
     {"Rgb24", packed(37, 9, 24)},
