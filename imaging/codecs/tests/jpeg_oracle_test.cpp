@@ -78,8 +78,10 @@ TEST_P(JpegOracleTest, CustomScanScriptDecodesIdentically) {
   EXPECT_EQ(compare(decodeFile("scripted.jpg"), decodeFile("base.jpg")).maxDifference, 0);
 }
 
-TEST_P(JpegOracleTest, SequentialScanPerComponentDecodesIdentically) {
-  if (GetParam().grey) GTEST_SKIP() << "one component has one scan anyway";
+// A grey picture's one component has one scan anyway.
+class JpegColourOracleTest : public JpegOracleTest {};
+
+TEST_P(JpegColourOracleTest, SequentialScanPerComponentDecodesIdentically) {
   const std::string script = "2: 0 63 0 0;\n0: 0 63 0 0;\n1: 0 63 0 0;\n";
   ASSERT_TRUE(writeFile(folder_ / "seq.txt", {script.begin(), script.end()}));
   makeVariant("jpegtran -scans " + (folder_ / "seq.txt").string(), "sequential.jpg");
@@ -93,6 +95,7 @@ TEST_P(JpegOracleTest, RestartIntervalsDecodeIdentically) {
   }
 }
 
+constexpr int kGreyCases = 2;
 const OracleCase kCases[] = {
     {"grey50", true, "1x1", 50, false},       {"grey95opt", true, "1x1", 95, true},
     {"c444q75", false, "1x1", 75, false},     {"c422q50", false, "2x1", 50, false},
@@ -101,7 +104,9 @@ const OracleCase kCases[] = {
     {"c422q95opt", false, "2x1", 95, true},   {"c444q50opt", false, "1x1", 50, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Kinds, JpegOracleTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto caseName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegOracleTest, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegColourOracleTest,
+                         ::testing::ValuesIn(std::begin(kCases) + kGreyCases, std::end(kCases)), caseName);
 
 }  // namespace
