@@ -196,7 +196,7 @@ DecodeStatus JpegDecoder::finish() {
       CImageJpegChannelDef& c = *state_.components[id];
       for (int by = 0; by < c.blocksDown; ++by)
         for (int bx = 0; bx < c.blocksAcross; ++bx)
-          inverseDct(c.block(bx, by), c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
+          inverseDct_(c.block(bx, by), c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
     }
   }
   for (std::size_t i = 0; i < ids.size() && i < planes_.size(); ++i) {
@@ -273,7 +273,7 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& reader, CImageJpegChann
           break;
         }
       }
-      inverseDct(coef, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
+      inverseDct_(coef, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
       return Run::Done;
     }
   } else if constexpr (K == kDcRefine) {
