@@ -240,17 +240,26 @@ JpegDecoder::Run JpegDecoder::decodeMcus(JpegBitReader& reader) {
 }
 
 template <int K>
-JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& reader, CImageJpegChannelDef& c, int bx, int by) {
+JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChannelDef& c, int bx, int by) {
+  // The reader works on a copy over the block, which the compiler can keep
+  // in registers; the copy goes back on every return.
+  JpegBitReader reader = shared;
+  struct WriteBack {
+    JpegBitReader& to;
+    const JpegBitReader& from;
+    ~WriteBack() { to = from; }
+  } writeBack{shared, reader};
   JpegCodecState& s = state_;
   if constexpr (K == kSequential || K == kDcFirst) {
     std::int16_t local[64];
     std::int16_t* coef = local;
     if constexpr (K == kSequential) std::fill(local, local + 64, std::int16_t{0});
     else coef = c.block(bx, by);
-    const int size = reader.decode(s.dcTable[c.dcTable]);
+    int diff = 0;
+    const int size = reader.decodeValue(s.dcTable[c.dcTable], diff);
     if (size < 0) return Run::BadCode;
     if (size > 11) return Run::Corrupt;
-    c.dcPredictor = std::clamp(c.dcPredictor + reader.receiveExtend(size), -32768, 32767);
+    c.dcPredictor = std::clamp(c.dcPredictor + diff, -32768, 32767);
     if constexpr (K == kDcFirst) {
       coef[0] = clamp16(c.dcPredictor * (1 << s.al));
       return Run::Done;
@@ -258,13 +267,14 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& reader, CImageJpegChann
       coef[0] = static_cast<std::int16_t>(c.dcPredictor);
       const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
       for (int k = 1; k < 64;) {
-        const int rs = reader.decode(ac);
+        int value = 0;
+        const int rs = reader.decodeValue(ac, value);
         if (rs < 0) return Run::BadCode;
         const int run = rs >> 4, sz = rs & 15;
         if (sz) {
           k += run;
           if (k > 63) return Run::Corrupt;
-          coef[kZigzag[k]] = static_cast<std::int16_t>(reader.receiveExtend(sz));
+          coef[kZigzag[k]] = static_cast<std::int16_t>(value);
           ++k;
         } else if (run == 15) {
           k += 16;
@@ -288,13 +298,14 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& reader, CImageJpegChann
     std::int16_t* coef = c.block(bx, by);
     const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
     for (int k = s.ss; k <= s.se; ++k) {
-      const int rs = reader.decode(ac);
+      int value = 0;
+      const int rs = reader.decodeValue(ac, value);
       if (rs < 0) return Run::BadCode;
       const int run = rs >> 4, sz = rs & 15;
       if (sz) {
         k += run;
         if (k > s.se) return Run::Corrupt;
-        coef[kZigzag[k]] = clamp16(reader.receiveExtend(sz) * (1 << s.al));
+        coef[kZigzag[k]] = clamp16(value * (1 << s.al));
       } else if (run == 15) {
         k += 15;
         if (k > s.se) return Run::Corrupt;
