@@ -1,7 +1,9 @@
 #include "imaging/codecs/JpegDecoder.h"
 
 #include <algorithm>
+#include <bit>
 
+#include "imaging/codecs/JpegNonZeroMask.h"
 #include "imaging/codecs/JpegTables.h"
 
 namespace jpeg {
@@ -35,9 +37,20 @@ bool findMarker(std::span<const std::uint8_t> data, std::size_t& pos, std::uint8
 
 // Adds a correction bit to a coefficient that is already non-zero (G.1.2.3):
 // the bit extends its magnitude, so it is added with the coefficient's sign.
+// Without branches: the bits are as good as random.
 inline void refine(JpegBitReader& reader, std::int16_t& coefficient, int p1) {
-  if (reader.bit() && (coefficient & p1) == 0)
-    coefficient = static_cast<std::int16_t>(coefficient + (coefficient >= 0 ? p1 : -p1));
+  const int bit = reader.bit();
+  const int step = (coefficient & p1) == 0 ? (coefficient >= 0 ? p1 : -p1) : 0;
+  coefficient = static_cast<std::int16_t>(coefficient + (step & -bit));
+}
+
+// Bits k..63, and bits 0..k-1, of a word of coefficient flags (k 0 to 64).
+inline std::uint64_t bitsFrom(int k) { return k >= 64 ? 0 : ~std::uint64_t{0} << k; }
+inline std::uint64_t bitsBelow(int k) { return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1; }
+
+// Refines the coefficients of a block whose bits are set, lowest first.
+inline void refineBits(JpegBitReader& reader, std::int16_t* block, std::uint64_t which, int p1) {
+  for (; which; which &= which - 1) refine(reader, block[std::countr_zero(which)], p1);
 }
 
 }  // namespace
@@ -194,9 +207,13 @@ DecodeStatus JpegDecoder::finish() {
     prepareMultipliers();
     for (std::uint8_t id : ids) {
       CImageJpegChannelDef& c = *state_.components[id];
+      std::int16_t natural[64];
       for (int by = 0; by < c.blocksDown; ++by)
-        for (int bx = 0; bx < c.blocksAcross; ++bx)
-          inverseDct_(c.block(bx, by), c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
+        for (int bx = 0; bx < c.blocksAcross; ++bx) {
+          const std::int16_t* zigzag = c.block(bx, by);
+          for (int k = 0; k < 64; ++k) natural[kZigzag[k]] = zigzag[k];
+          inverseDct_(natural, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
+        }
     }
   }
   for (std::size_t i = 0; i < ids.size() && i < planes_.size(); ++i) {
@@ -287,6 +304,8 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
       return Run::Done;
     }
   } else if constexpr (K == kDcRefine) {
+    // A progressive frame's blocks hold their coefficients in zigzag order
+    // until the transform, so that a scan's band is contiguous.
     std::int16_t* coef = c.block(bx, by);
     if (reader.bit()) coef[0] = static_cast<std::int16_t>(coef[0] | (1 << s.al));
     return Run::Done;
@@ -305,7 +324,7 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
       if (sz) {
         k += run;
         if (k > s.se) return Run::Corrupt;
-        coef[kZigzag[k]] = clamp16(value * (1 << s.al));
+        coef[k] = clamp16(value * (1 << s.al));
       } else if (run == 15) {
         k += 15;
         if (k > s.se) return Run::Corrupt;
@@ -320,6 +339,9 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
     std::int16_t* coef = c.block(bx, by);
     const int p1 = 1 << s.al;
     int k = s.ss;
+    // The band's non-zero coefficients as bits: refinement never makes one
+    // zero, so the word stays true as new values go in.
+    std::uint64_t nonZero = nonZeroMask(coef) & bitsFrom(s.ss) & bitsBelow(s.se + 1);
     if (s.eobRun == 0) {
       const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
       for (; k <= s.se; ++k) {
@@ -338,26 +360,22 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
           break;
         }
         // Skip `run` coefficients that are still zero, refining the non-zero
-        // ones on the way; the new value goes to the zero after them.
-        for (; k <= s.se; ++k) {
-          std::int16_t& z = coef[kZigzag[k]];
-          if (z != 0) {
-            refine(reader, z, p1);
-          } else if (run-- == 0) {
-            break;
-          }
-        }
+        // ones on the way; the new value goes to the zero after them (past
+        // the band when there is none).
+        std::uint64_t zeros = ~nonZero & bitsFrom(k) & bitsBelow(s.se + 1);
+        for (; run > 0 && zeros; --run) zeros &= zeros - 1;
+        const int next = zeros ? std::countr_zero(zeros) : s.se + 1;
+        refineBits(reader, coef, nonZero & bitsFrom(k) & bitsBelow(next), p1);
+        k = next;
         if (value) {
           if (k > s.se) return Run::Corrupt;
-          coef[kZigzag[k]] = static_cast<std::int16_t>(value);
+          coef[k] = static_cast<std::int16_t>(value);
+          nonZero |= std::uint64_t{1} << k;
         }
       }
     }
     if (s.eobRun > 0) {
-      for (; k <= s.se; ++k) {
-        std::int16_t& z = coef[kZigzag[k]];
-        if (z != 0) refine(reader, z, p1);
-      }
+      if (k <= s.se) refineBits(reader, coef, nonZero & bitsFrom(k), p1);
       --s.eobRun;
     }
     return Run::Done;
