@@ -2,7 +2,8 @@
 // the one-lookup Huffman decode of a code with its extra bits against the
 // symbol then the bits, the bit reader (which refills eight bytes at once)
 // against a byte-by-byte unstuffing of the data, and the non-zero flags of
-// a block on SSE2 against the plain loop.
+// a block on SSE2 and the AVX2 widening of half-width chroma rows against
+// the plain loops.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "imaging/codecs/JpegBitReader.h"
 #include "imaging/codecs/JpegHuffmanDecodeTable.h"
 #include "imaging/codecs/JpegNonZeroMask.h"
+#include "imaging/codecs/JpegStripStore.h"
 #include "imaging/codecs/JpegTables.h"
 
 using namespace jpeg;
@@ -166,6 +168,26 @@ TEST(JpegNonZeroMask, SetsTheBitOfEveryNonZeroCoefficient) {
 #if defined(__SSE2__)
     ASSERT_EQ(nonZeroMaskSse2(block.data()), expected);
 #endif
+  }
+}
+
+TEST(JpegWidenRow, EveryFactorAndWidthRepeatsEachSample) {
+  std::vector<std::uint8_t> in(200);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  for (int factor : {1, 2, 4}) {
+    for (int width = 1; width <= 300; ++width) {
+      std::vector<BYTE> expected(width + 8, 0xEE), plain(width + 8, 0xEE), chosen(width + 8, 0xEE);
+      for (int x = 0; x < width; ++x) expected[x] = in[x / factor];
+      widenRowPlain(in.data(), plain.data(), width, factor);
+      widenRow(in.data(), chosen.data(), width, factor);
+      ASSERT_EQ(plain, expected) << "factor " << factor << " width " << width;
+      ASSERT_EQ(chosen, expected) << "factor " << factor << " width " << width;
+      // The AVX2 kernel only runs where the processor has it.
+      if (factor != 2 || !widenRowAvx2Available()) continue;
+      std::vector<BYTE> vector(width + 8, 0xEE);
+      widenRowTwiceAvx2(in.data(), vector.data(), width);
+      ASSERT_EQ(vector, expected) << "AVX2, width " << width;
+    }
   }
 }
 
