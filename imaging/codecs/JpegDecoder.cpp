@@ -345,16 +345,22 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
     if (s.eobRun == 0) {
       const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
       for (; k <= s.se; ++k) {
-        const int rs = reader.decode(ac);
-        if (rs < 0) return Run::BadCode;
+        // A new coefficient of magnitude one; a size other than 1 is corrupt
+        // data that is read as 1, as far as the sign bit goes. The one-lookup
+        // decode serves the sizes 0 and 1, whose extra bits are just that.
+        int rs = 0, value = 0;
+        const std::int32_t entry = ac.fast(reader.peek(JpegHuffmanDecodeTable::kFastBits));
+        if (entry && (entry & 0xE00) == 0) {
+          reader.skip(entry & 0xFF);
+          rs = (entry >> 8) & 0xFF;
+          value = (entry >> 16) * p1;
+        } else {
+          rs = reader.decode(ac);
+          if (rs < 0) return Run::BadCode;
+          if (rs & 15) value = reader.bit() ? p1 : -p1;
+        }
         int run = rs >> 4;
-        const int sz = rs & 15;
-        int value = 0;
-        if (sz) {
-          // A new coefficient of magnitude one; a size other than 1 is corrupt
-          // data that is read as 1, as far as the sign bit goes.
-          value = reader.bit() ? p1 : -p1;
-        } else if (run != 15) {
+        if ((rs & 15) == 0 && run != 15) {
           s.eobRun = 1 << run;
           if (run) s.eobRun += static_cast<int>(reader.bits(run));
           break;
