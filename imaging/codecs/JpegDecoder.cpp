@@ -359,7 +359,7 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
           if (rs < 0) return Run::BadCode;
           if (rs & 15) value = reader.bit() ? p1 : -p1;
         }
-        int run = rs >> 4;
+        const int run = rs >> 4;
         if ((rs & 15) == 0 && run != 15) {
           s.eobRun = 1 << run;
           if (run) s.eobRun += static_cast<int>(reader.bits(run));
@@ -368,9 +368,7 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
         // Skip `run` coefficients that are still zero, refining the non-zero
         // ones on the way; the new value goes to the zero after them (past
         // the band when there is none).
-        std::uint64_t zeros = ~nonZero & bitsFrom(k) & bitsBelow(s.se + 1);
-        for (; run > 0 && zeros; --run) zeros &= zeros - 1;
-        const int next = zeros ? std::countr_zero(zeros) : s.se + 1;
+        const int next = std::min(nthSetBit(~nonZero & bitsFrom(k) & bitsBelow(s.se + 1), run), s.se + 1);
         refineBits(reader, coef, nonZero & bitsFrom(k) & bitsBelow(next), p1);
         k = next;
         if (value) {

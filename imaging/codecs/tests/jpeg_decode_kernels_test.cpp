@@ -2,7 +2,7 @@
 // the one-lookup Huffman decode of a code with its extra bits against the
 // symbol then the bits, the bit reader (which refills eight bytes at once)
 // against a byte-by-byte unstuffing of the data, and the non-zero flags of
-// a block on SSE2 and the AVX2 widening of half-width chroma rows against
+// a block on SSE2, the loop-free search for the n-th flag, and the AVX2 widening of half-width chroma rows against
 // the plain loops.
 
 #include <gtest/gtest.h>
@@ -169,6 +169,23 @@ TEST(JpegNonZeroMask, SetsTheBitOfEveryNonZeroCoefficient) {
     ASSERT_EQ(nonZeroMaskSse2(block.data()), expected);
 #endif
   }
+}
+
+TEST(JpegNthSetBit, FindsTheBitWithNSetBitsBelowIt) {
+  std::mt19937_64 random(9);
+  std::vector<std::uint64_t> words = {0, 1, ~std::uint64_t{0}, std::uint64_t{1} << 63, 0x8000000000000001ull,
+                                      0x00FF00FF00FF00FFull};
+  for (int n = 0; n < 300; ++n) words.push_back(random() & random());
+  for (std::uint64_t w : words)
+    for (int n = 0; n < 64; ++n) {
+      int expected = 64;
+      for (int bit = 0, seen = 0; bit < 64; ++bit)
+        if (w >> bit & 1 && seen++ == n) {
+          expected = bit;
+          break;
+        }
+      ASSERT_EQ(nthSetBit(w, n), expected) << std::hex << w << " n " << std::dec << n;
+    }
 }
 
 TEST(JpegWidenRow, EveryFactorAndWidthRepeatsEachSample) {
