@@ -19,7 +19,8 @@ bool inverseDctAvx2Available();
 void inverseDctAvx2(const std::int16_t* coefficients, const DctMultipliers& multipliers, std::uint8_t* out,
                     std::ptrdiff_t stride);
 
-// The fastest kernel this processor runs.
+// The fastest kernel this processor runs; the plain one while the fast
+// paths are off (imaging/core/FastPaths.h), so that tests compare the two.
 InverseDctKernel selectedInverseDct();
 
 }  // namespace jpeg

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "imaging/core/FastPaths.h"
 #include "imaging/core/ImageCcirBuffer.h"
 #include "imaging/core/ImageChannel.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
@@ -14,7 +15,7 @@ constexpr int kSlots[3] = {3, 4, 5};  // Y, Cb, Cr
 
 void widenRow(const std::uint8_t* in, BYTE* out, int width, int factor) {
   static const bool avx2 = widenRowAvx2Available();
-  if (factor == 2 && avx2)
+  if (factor == 2 && avx2 && imaging::FastPathsEnabled())
     widenRowTwiceAvx2(in, out, width);
   else
     widenRowPlain(in, out, width, factor);

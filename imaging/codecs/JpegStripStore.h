@@ -16,7 +16,8 @@ namespace jpeg {
 
 // One row of a plane widened to `width` pixels, each sample repeated over
 // the `factor` pixels it covers: on AVX2 for a factor of 2 where the
-// processor has it, else the plain loop of widenRowPlain; the same bytes.
+// processor has it and the fast paths are on, else the plain loop of
+// widenRowPlain; the same bytes.
 void widenRow(const std::uint8_t* in, BYTE* out, int width, int factor);
 void widenRowPlain(const std::uint8_t* in, BYTE* out, int width, int factor);
 // True when this processor runs widenRowTwiceAvx2 (a factor of 2).
