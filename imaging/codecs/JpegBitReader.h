@@ -89,7 +89,7 @@ class JpegBitReader {
  private:
   void fill() {
     // Whole bytes up to 57-64 held bits; eight bytes without 0xFF go in one step.
-    if (!ended_ && size_ - pos_ >= 8) {
+    if (!ended_ && pos_ + 8 <= size_) {
       std::uint64_t word = 0;
       for (int i = 0; i < 8; ++i) word = word << 8 | data_[pos_ + i];
       constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
