@@ -189,7 +189,7 @@ TEST(JpegNthSetBit, FindsTheBitWithNSetBitsBelowIt) {
 }
 
 TEST(JpegWidenRow, EveryFactorAndWidthRepeatsEachSample) {
-  std::vector<std::uint8_t> in(200);
+  std::vector<std::uint8_t> in(300);
   for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i * 7 + 3);
   for (int factor : {1, 2, 4}) {
     for (int width = 1; width <= 300; ++width) {
