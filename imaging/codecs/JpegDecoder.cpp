@@ -258,6 +258,21 @@ JpegDecoder::Run JpegDecoder::decodeMcus(JpegBitReader& reader) {
 
 template <int K>
 JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChannelDef& c, int bx, int by) {
+  JpegCodecState& s = state_;
+  // A block that reads one bit or none is done before the reader is copied.
+  if constexpr (K == kDcRefine) {
+    // A progressive frame's blocks hold their coefficients in zigzag order
+    // until the transform, so that a scan's band is contiguous.
+    std::int16_t* coef = c.block(bx, by);
+    if (shared.bit()) coef[0] = static_cast<std::int16_t>(coef[0] | (1 << s.al));
+    return Run::Done;
+  }
+  if constexpr (K == kAcFirst) {
+    if (s.eobRun > 0) {
+      --s.eobRun;
+      return Run::Done;
+    }
+  }
   // The reader works on a copy over the block, which the compiler can keep
   // in registers; the copy goes back on every return.
   JpegBitReader reader = shared;
@@ -266,7 +281,6 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
     const JpegBitReader& from;
     ~WriteBack() { to = from; }
   } writeBack{shared, reader};
-  JpegCodecState& s = state_;
   if constexpr (K == kSequential || K == kDcFirst) {
     std::int16_t local[64];
     std::int16_t* coef = local;
@@ -303,17 +317,7 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
       inverseDct_(coef, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
       return Run::Done;
     }
-  } else if constexpr (K == kDcRefine) {
-    // A progressive frame's blocks hold their coefficients in zigzag order
-    // until the transform, so that a scan's band is contiguous.
-    std::int16_t* coef = c.block(bx, by);
-    if (reader.bit()) coef[0] = static_cast<std::int16_t>(coef[0] | (1 << s.al));
-    return Run::Done;
   } else if constexpr (K == kAcFirst) {
-    if (s.eobRun > 0) {
-      --s.eobRun;
-      return Run::Done;
-    }
     std::int16_t* coef = c.block(bx, by);
     const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
     for (int k = s.ss; k <= s.se; ++k) {
