@@ -32,7 +32,7 @@ class CImageJpegChannelDef {
 
   int blocksAcross = 0;  // of the padded plane
   int blocksDown = 0;
-  imaging::FreshVector<std::int16_t> coefficients;  // 64 per block, natural order, block rows first
+  imaging::FreshVector<std::int16_t> coefficients;  // 64 per block (natural order; zigzag while decoding), block rows first
   imaging::FreshVector<std::uint8_t> samples;
   // Rows of blocks that `samples` holds when it is one MCU row of a strip
   // decode (0: the whole plane).

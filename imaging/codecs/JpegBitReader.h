@@ -56,6 +56,22 @@ class JpegBitReader {
     return v < (1 << (n - 1)) ? v - (1 << n) + 1 : v;
   }
 
+  // Decodes one symbol and the extra bits its low four bits count, setting
+  // `value` to them sign-extended; -1 (value untouched) for a bit sequence
+  // that is no code of the table. Short codes with their extra bits take one
+  // lookup.
+  int decodeValue(const JpegHuffmanDecodeTable& table, int& value) {
+    const std::int32_t entry = table.fast(peek(JpegHuffmanDecodeTable::kFastBits));
+    if (entry) {
+      skip(entry & 0xFF);
+      value = entry >> 16;
+      return (entry >> 8) & 0xFF;
+    }
+    const int symbol = decode(table);
+    if (symbol >= 0) value = receiveExtend(symbol & 15);
+    return symbol;
+  }
+
   // Decodes one symbol; -1 for a bit sequence that is no code of the table.
   int decode(const JpegHuffmanDecodeTable& table) {
     const std::uint32_t look = peek(JpegHuffmanDecodeTable::kLookBits);
@@ -72,6 +88,20 @@ class JpegBitReader {
 
  private:
   void fill() {
+    // Whole bytes up to 57-64 held bits; eight bytes without 0xFF go in one step.
+    if (!ended_ && pos_ + 8 <= size_) {
+      std::uint64_t word = 0;
+      for (int i = 0; i < 8; ++i) word = word << 8 | data_[pos_ + i];
+      constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+      if ((((~word) - kOnes) & word & kHigh) == 0) {
+        const int bytes = (64 - count_) >> 3;
+        const std::uint64_t keep = bytes == 8 ? ~std::uint64_t{0} : ~(~std::uint64_t{0} >> (8 * bytes));
+        bits_ |= (word & keep) >> count_;
+        count_ += 8 * bytes;
+        pos_ += static_cast<std::size_t>(bytes);
+        return;
+      }
+    }
     while (count_ <= 56) {
       std::uint8_t byte = 0;
       if (ended_ || !nextDataByte(byte)) {

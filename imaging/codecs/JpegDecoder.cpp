@@ -1,7 +1,9 @@
 #include "imaging/codecs/JpegDecoder.h"
 
 #include <algorithm>
+#include <bit>
 
+#include "imaging/codecs/JpegNonZeroMask.h"
 #include "imaging/codecs/JpegTables.h"
 
 namespace jpeg {
@@ -35,9 +37,20 @@ bool findMarker(std::span<const std::uint8_t> data, std::size_t& pos, std::uint8
 
 // Adds a correction bit to a coefficient that is already non-zero (G.1.2.3):
 // the bit extends its magnitude, so it is added with the coefficient's sign.
+// Without branches: the bits are as good as random.
 inline void refine(JpegBitReader& reader, std::int16_t& coefficient, int p1) {
-  if (reader.bit() && (coefficient & p1) == 0)
-    coefficient = static_cast<std::int16_t>(coefficient + (coefficient >= 0 ? p1 : -p1));
+  const int bit = reader.bit();
+  const int step = (coefficient & p1) == 0 ? (coefficient >= 0 ? p1 : -p1) : 0;
+  coefficient = static_cast<std::int16_t>(coefficient + (step & -bit));
+}
+
+// Bits k..63, and bits 0..k-1, of a word of coefficient flags (k 0 to 64).
+inline std::uint64_t bitsFrom(int k) { return k >= 64 ? 0 : ~std::uint64_t{0} << k; }
+inline std::uint64_t bitsBelow(int k) { return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1; }
+
+// Refines the coefficients of a block whose bits are set, lowest first.
+inline void refineBits(JpegBitReader& reader, std::int16_t* block, std::uint64_t which, int p1) {
+  for (; which; which &= which - 1) refine(reader, block[std::countr_zero(which)], p1);
 }
 
 }  // namespace
@@ -194,9 +207,13 @@ DecodeStatus JpegDecoder::finish() {
     prepareMultipliers();
     for (std::uint8_t id : ids) {
       CImageJpegChannelDef& c = *state_.components[id];
+      std::int16_t natural[64];
       for (int by = 0; by < c.blocksDown; ++by)
-        for (int bx = 0; bx < c.blocksAcross; ++bx)
-          inverseDct(c.block(bx, by), c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
+        for (int bx = 0; bx < c.blocksAcross; ++bx) {
+          const std::int16_t* zigzag = c.block(bx, by);
+          for (int k = 0; k < 64; ++k) natural[kZigzag[k]] = zigzag[k];
+          inverseDct_(natural, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
+        }
     }
   }
   for (std::size_t i = 0; i < ids.size() && i < planes_.size(); ++i) {
@@ -240,17 +257,40 @@ JpegDecoder::Run JpegDecoder::decodeMcus(JpegBitReader& reader) {
 }
 
 template <int K>
-JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& reader, CImageJpegChannelDef& c, int bx, int by) {
+JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChannelDef& c, int bx, int by) {
   JpegCodecState& s = state_;
+  // A block that reads one bit or none is done before the reader is copied.
+  if constexpr (K == kDcRefine) {
+    // A progressive frame's blocks hold their coefficients in zigzag order
+    // until the transform, so that a scan's band is contiguous.
+    std::int16_t* coef = c.block(bx, by);
+    if (shared.bit()) coef[0] = static_cast<std::int16_t>(coef[0] | (1 << s.al));
+    return Run::Done;
+  }
+  if constexpr (K == kAcFirst) {
+    if (s.eobRun > 0) {
+      --s.eobRun;
+      return Run::Done;
+    }
+  }
+  // The reader works on a copy over the block, which the compiler can keep
+  // in registers; the copy goes back on every return.
+  JpegBitReader reader = shared;
+  struct WriteBack {
+    JpegBitReader& to;
+    const JpegBitReader& from;
+    ~WriteBack() { to = from; }
+  } writeBack{shared, reader};
   if constexpr (K == kSequential || K == kDcFirst) {
     std::int16_t local[64];
     std::int16_t* coef = local;
     if constexpr (K == kSequential) std::fill(local, local + 64, std::int16_t{0});
     else coef = c.block(bx, by);
-    const int size = reader.decode(s.dcTable[c.dcTable]);
+    int diff = 0;
+    const int size = reader.decodeValue(s.dcTable[c.dcTable], diff);
     if (size < 0) return Run::BadCode;
     if (size > 11) return Run::Corrupt;
-    c.dcPredictor = std::clamp(c.dcPredictor + reader.receiveExtend(size), -32768, 32767);
+    c.dcPredictor = std::clamp(c.dcPredictor + diff, -32768, 32767);
     if constexpr (K == kDcFirst) {
       coef[0] = clamp16(c.dcPredictor * (1 << s.al));
       return Run::Done;
@@ -258,13 +298,14 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& reader, CImageJpegChann
       coef[0] = static_cast<std::int16_t>(c.dcPredictor);
       const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
       for (int k = 1; k < 64;) {
-        const int rs = reader.decode(ac);
+        int value = 0;
+        const int rs = reader.decodeValue(ac, value);
         if (rs < 0) return Run::BadCode;
         const int run = rs >> 4, sz = rs & 15;
         if (sz) {
           k += run;
           if (k > 63) return Run::Corrupt;
-          coef[kZigzag[k]] = static_cast<std::int16_t>(reader.receiveExtend(sz));
+          coef[kZigzag[k]] = static_cast<std::int16_t>(value);
           ++k;
         } else if (run == 15) {
           k += 16;
@@ -273,28 +314,21 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& reader, CImageJpegChann
           break;
         }
       }
-      inverseDct(coef, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
+      inverseDct_(coef, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
       return Run::Done;
     }
-  } else if constexpr (K == kDcRefine) {
-    std::int16_t* coef = c.block(bx, by);
-    if (reader.bit()) coef[0] = static_cast<std::int16_t>(coef[0] | (1 << s.al));
-    return Run::Done;
   } else if constexpr (K == kAcFirst) {
-    if (s.eobRun > 0) {
-      --s.eobRun;
-      return Run::Done;
-    }
     std::int16_t* coef = c.block(bx, by);
     const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
     for (int k = s.ss; k <= s.se; ++k) {
-      const int rs = reader.decode(ac);
+      int value = 0;
+      const int rs = reader.decodeValue(ac, value);
       if (rs < 0) return Run::BadCode;
       const int run = rs >> 4, sz = rs & 15;
       if (sz) {
         k += run;
         if (k > s.se) return Run::Corrupt;
-        coef[kZigzag[k]] = clamp16(reader.receiveExtend(sz) * (1 << s.al));
+        coef[k] = clamp16(value * (1 << s.al));
       } else if (run == 15) {
         k += 15;
         if (k > s.se) return Run::Corrupt;
@@ -309,44 +343,47 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& reader, CImageJpegChann
     std::int16_t* coef = c.block(bx, by);
     const int p1 = 1 << s.al;
     int k = s.ss;
+    // The band's non-zero coefficients as bits: refinement never makes one
+    // zero, so the word stays true as new values go in.
+    std::uint64_t nonZero = nonZeroMask(coef) & bitsFrom(s.ss) & bitsBelow(s.se + 1);
     if (s.eobRun == 0) {
       const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
       for (; k <= s.se; ++k) {
-        const int rs = reader.decode(ac);
-        if (rs < 0) return Run::BadCode;
-        int run = rs >> 4;
-        const int sz = rs & 15;
-        int value = 0;
-        if (sz) {
-          // A new coefficient of magnitude one; a size other than 1 is corrupt
-          // data that is read as 1, as far as the sign bit goes.
-          value = reader.bit() ? p1 : -p1;
-        } else if (run != 15) {
+        // A new coefficient of magnitude one; a size other than 1 is corrupt
+        // data that is read as 1, as far as the sign bit goes. The one-lookup
+        // decode serves the sizes 0 and 1, whose extra bits are just that.
+        int rs = 0, value = 0;
+        const std::int32_t entry = ac.fast(reader.peek(JpegHuffmanDecodeTable::kFastBits));
+        if (entry && (entry & 0xE00) == 0) {
+          reader.skip(entry & 0xFF);
+          rs = (entry >> 8) & 0xFF;
+          value = (entry >> 16) * p1;
+        } else {
+          rs = reader.decode(ac);
+          if (rs < 0) return Run::BadCode;
+          if (rs & 15) value = reader.bit() ? p1 : -p1;
+        }
+        const int run = rs >> 4;
+        if ((rs & 15) == 0 && run != 15) {
           s.eobRun = 1 << run;
           if (run) s.eobRun += static_cast<int>(reader.bits(run));
           break;
         }
         // Skip `run` coefficients that are still zero, refining the non-zero
-        // ones on the way; the new value goes to the zero after them.
-        for (; k <= s.se; ++k) {
-          std::int16_t& z = coef[kZigzag[k]];
-          if (z != 0) {
-            refine(reader, z, p1);
-          } else if (run-- == 0) {
-            break;
-          }
-        }
+        // ones on the way; the new value goes to the zero after them (past
+        // the band when there is none).
+        const int next = std::min(nthSetBit(~nonZero & bitsFrom(k) & bitsBelow(s.se + 1), run), s.se + 1);
+        refineBits(reader, coef, nonZero & bitsFrom(k) & bitsBelow(next), p1);
+        k = next;
         if (value) {
           if (k > s.se) return Run::Corrupt;
-          coef[kZigzag[k]] = static_cast<std::int16_t>(value);
+          coef[k] = static_cast<std::int16_t>(value);
+          nonZero |= std::uint64_t{1} << k;
         }
       }
     }
     if (s.eobRun > 0) {
-      for (; k <= s.se; ++k) {
-        std::int16_t& z = coef[kZigzag[k]];
-        if (z != 0) refine(reader, z, p1);
-      }
+      if (k <= s.se) refineBits(reader, coef, nonZero & bitsFrom(k), p1);
       --s.eobRun;
     }
     return Run::Done;

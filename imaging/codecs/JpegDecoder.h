@@ -11,6 +11,7 @@
 
 #include "imaging/codecs/JpegBitReader.h"
 #include "imaging/codecs/JpegCodecState.h"
+#include "imaging/codecs/JpegInverseDctKernel.h"
 #include "imaging/codecs/JpegSegmentList.h"
 
 namespace jpeg {
@@ -88,6 +89,7 @@ class JpegDecoder {
   DecodeProgress progress_;
   StripSink sink_;
   std::size_t dataSize_ = 0;
+  InverseDctKernel inverseDct_ = selectedInverseDct();
 };
 
 }  // namespace jpeg

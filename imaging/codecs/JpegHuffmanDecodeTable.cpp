@@ -2,6 +2,28 @@
 
 namespace jpeg {
 
+namespace {
+
+// Fills the entries of `fast` whose bits begin with `code` (of `length` bits)
+// followed by every combination of the symbol's extra bits, where they fit.
+void fillFast(std::array<std::int32_t, 1 << JpegHuffmanDecodeTable::kFastBits>& fast, std::int32_t code, int length,
+              std::uint8_t symbol) {
+  constexpr int kBits = JpegHuffmanDecodeTable::kFastBits;
+  const int size = symbol & 15, used = length + size;
+  if (used > kBits) return;
+  const int shift = kBits - used;
+  for (int extra = 0; extra < (1 << size); ++extra) {
+    const int value = size == 0 ? 0 : extra < (1 << (size - 1)) ? extra - (1 << size) + 1 : extra;
+    const std::int32_t entry =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 16 | static_cast<std::uint32_t>(symbol) << 8 |
+                                  static_cast<std::uint32_t>(used));
+    const int first = ((code << size) | extra) << shift;
+    for (int fill = 0; fill < (1 << shift); ++fill) fast[first | fill] = entry;
+  }
+}
+
+}  // namespace
+
 bool JpegHuffmanDecodeTable::build(const std::array<std::uint8_t, 16>& counts,
                                    std::span<const std::uint8_t> symbols) {
   defined_ = false;
@@ -10,6 +32,7 @@ bool JpegHuffmanDecodeTable::build(const std::array<std::uint8_t, 16>& counts,
   if (total > 256 || static_cast<std::size_t>(total) > symbols.size()) return false;
 
   lookup_.fill(0);
+  fast_.fill(0);
   std::int32_t code = 0;
   int index = 0;
   for (int length = 1; length <= 16; ++length) {
@@ -23,6 +46,7 @@ bool JpegHuffmanDecodeTable::build(const std::array<std::uint8_t, 16>& counts,
         const std::uint16_t entry = static_cast<std::uint16_t>(length << 8 | symbols[index]);
         for (int fill = 0; fill < (1 << shift); ++fill) lookup_[(code << shift) | fill] = entry;
       }
+      if (length <= kFastBits) fillFast(fast_, code, length, symbols[index]);
     }
     maxCode_[length] = n ? code - 1 : -1;
     code <<= 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "imaging/core/FastPaths.h"
 #include "imaging/core/ImageCcirBuffer.h"
 #include "imaging/core/ImageChannel.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
@@ -13,6 +14,14 @@ constexpr int kSlots[3] = {3, 4, 5};  // Y, Cb, Cr
 }  // namespace
 
 void widenRow(const std::uint8_t* in, BYTE* out, int width, int factor) {
+  static const bool avx2 = widenRowAvx2Available();
+  if (factor == 2 && avx2 && imaging::FastPathsEnabled())
+    widenRowTwiceAvx2(in, out, width);
+  else
+    widenRowPlain(in, out, width, factor);
+}
+
+void widenRowPlain(const std::uint8_t* in, BYTE* out, int width, int factor) {
   if (factor == 1) {
     std::copy(in, in + width, out);
   } else if (factor == 2) {

@@ -1,5 +1,5 @@
 // The inverse transform's shortcuts for blocks and rows that hold only their
-// first value give the reference transform's bytes, over blocks of every
+// first value, and its AVX2 kernel, give the reference transform's bytes, over blocks of every
 // shape: DC only, one coefficient anywhere, sparse rows and columns, dense
 // and hostile values, under fine and coarse quantisation.
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/codecs/JpegDct.h"
+#include "imaging/codecs/JpegInverseDctKernel.h"
 #include "imaging/codecs/JpegTables.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::vector<Block> blocksOfEveryShape() {
   return blocks;
 }
 
-TEST(JpegDctShortcuts, EveryBlockGivesTheReferenceBytes) {
+TEST(JpegInverseDctKernels, EveryBlockGivesTheReferenceBytes) {
   std::array<std::uint16_t, 64> fine{}, coarse{};
   fine.fill(1);
   for (int k = 0; k < 64; ++k) coarse[k] = static_cast<std::uint16_t>(std::min(255, jpeg::kLuminanceQuant[k] * 3));
@@ -56,12 +57,18 @@ TEST(JpegDctShortcuts, EveryBlockGivesTheReferenceBytes) {
     const jpeg::DctMultipliers multipliers = jpeg::inverseMultipliers(quant);
     for (const Block& block : blocksOfEveryShape()) {
       // Written into a wider plane, so that a write past the block's columns shows.
-      std::array<std::uint8_t, 8 * 12> fast{}, reference{};
+      std::array<std::uint8_t, 8 * 12> fast{}, vector{}, reference{};
       fast.fill(0xA5);
+      vector.fill(0xA5);
       reference.fill(0xA5);
       jpeg::inverseDct(block.data(), multipliers, fast.data() + 2, 12);
       jpeg::inverseDctReference(block.data(), multipliers, reference.data() + 2, 12);
       ASSERT_EQ(fast, reference) << "block starting " << block[0] << " " << block[1] << " " << block[8];
+      // The AVX2 kernel only runs where the processor has it; the plain
+      // kernels are compared above on every machine.
+      if (!jpeg::inverseDctAvx2Available()) continue;
+      jpeg::inverseDctAvx2(block.data(), multipliers, vector.data() + 2, 12);
+      ASSERT_EQ(vector, reference) << "AVX2, block starting " << block[0] << " " << block[1] << " " << block[8];
     }
   }
 }

@@ -1,7 +1,8 @@
 // The JPEG codec's bulk paths (strip decode into its own buffer, planes
-// stored and read by rows) give the same bytes as the per-sample path through
-// the buffer's scan, over pictures of odd sizes in every sampling the codec
-// reads and every kind of file.
+// stored and read by rows, the decoder's AVX2 kernels where the processor
+// has them) give the same bytes as the per-sample path through the buffer's
+// scan with the plain kernels, over pictures of odd sizes in every sampling
+// the codec reads and every kind of file.
 
 #include <gtest/gtest.h>
 
