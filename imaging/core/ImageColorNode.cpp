@@ -15,14 +15,10 @@ int CImageColorNode::AddColor(BYTE r, BYTE g, BYTE b) {
   return created + child->AddColor(r, g, b);
 }
 
-CImageColorNode* CImageColorNode::ChildFor(BYTE r, BYTE g, BYTE b, int& created) {
-  const int shift = 7 - depth_;
-  const int index = ((r >> shift) & 1) * 4 + ((g >> shift) & 1) * 2 + ((b >> shift) & 1);
+CImageColorNode* CImageColorNode::CreateChild(int index, int& created) {
   auto& child = children_[static_cast<std::size_t>(index)];
-  if (!child) {
-    child = std::make_unique<CImageColorNode>(depth_ + 1, levels_);
-    if (child->leaf_) ++created;
-  }
+  child = std::make_unique<CImageColorNode>(depth_ + 1, levels_);
+  if (child->leaf_) ++created;
   return child.get();
 }
 

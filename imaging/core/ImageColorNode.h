@@ -21,7 +21,12 @@ class CImageColorNode : public CObject {
   int AddColor(BYTE r, BYTE g, BYTE b);
   // One step of AddColor on an inner node: the child the colour goes to,
   // created when missing (created grows by 1 when it is made a leaf).
-  CImageColorNode* ChildFor(BYTE r, BYTE g, BYTE b, int& created);
+  CImageColorNode* ChildFor(BYTE r, BYTE g, BYTE b, int& created) {
+    const int shift = 7 - depth_;
+    const int index = ((r >> shift) & 1) * 4 + ((g >> shift) & 1) * 2 + ((b >> shift) & 1);
+    CImageColorNode* child = children_[static_cast<std::size_t>(index)].get();
+    return child ? child : CreateChild(index, created);
+  }
   // Counts a colour `times` times in a leaf, as that many AddColor calls would.
   void AddToLeaf(BYTE r, BYTE g, BYTE b, ULONGLONG times) {
     red_ += r * times;
@@ -43,6 +48,8 @@ class CImageColorNode : public CObject {
   void GetMean(BYTE& r, BYTE& g, BYTE& b) const;
 
  private:
+  CImageColorNode* CreateChild(int index, int& created);
+
   ULONGLONG red_ = 0, green_ = 0, blue_ = 0, count_ = 0;
   bool leaf_;
   int depth_;
