@@ -7,21 +7,19 @@ CImageColorNode::CImageColorNode(int depth, LevelLists* levels)
 
 int CImageColorNode::AddColor(BYTE r, BYTE g, BYTE b) {
   if (leaf_) {
-    red_ += r;
-    green_ += g;
-    blue_ += b;
-    ++count_;
+    AddToLeaf(r, g, b, 1);
     return 0;
   }
-  const int shift = 7 - depth_;
-  const int index = ((r >> shift) & 1) * 4 + ((g >> shift) & 1) * 2 + ((b >> shift) & 1);
-  auto& child = children_[static_cast<std::size_t>(index)];
   int created = 0;
-  if (!child) {
-    child = std::make_unique<CImageColorNode>(depth_ + 1, levels_);
-    created = child->leaf_ ? 1 : 0;
-  }
+  CImageColorNode* child = ChildFor(r, g, b, created);
   return created + child->AddColor(r, g, b);
+}
+
+CImageColorNode* CImageColorNode::CreateChild(int index, int& created) {
+  auto& child = children_[static_cast<std::size_t>(index)];
+  child = std::make_unique<CImageColorNode>(depth_ + 1, levels_);
+  if (child->leaf_) ++created;
+  return child.get();
 }
 
 void CImageColorNode::GetMean(BYTE& r, BYTE& g, BYTE& b) const {
@@ -40,7 +38,8 @@ ULONGLONG CImageColorNode::MergeCost() const {
     n += child->count_;
   }
   if (n == 0) return 0;
-  const auto mr = static_cast<LONGLONG>(sr / n), mg = static_cast<LONGLONG>(sg / n), mb = static_cast<LONGLONG>(sb / n);
+  const auto mr = static_cast<LONGLONG>(sr / n), mg = static_cast<LONGLONG>(sg / n),
+             mb = static_cast<LONGLONG>(sb / n);
   ULONGLONG cost = 0;
   for (const auto& child : children_) {
     if (!child || child->count_ == 0) continue;

@@ -1,14 +1,14 @@
 #include "imaging/core/ImageGetOctreePaletteProcessor.h"
 
+#include "imaging/core/BufferBytePlanes.h"
 #include "imaging/core/ImageBuffer.h"
+#include "imaging/core/OctreeColourWalk.h"
 
 QRN_IMPLEMENT_DYNCREATE(CImageGetOctreePaletteProcessor, CImageProcessor)
 
 CImageGetOctreePaletteProcessor::CImageGetOctreePaletteProcessor() = default;
 
-CImageGetOctreePaletteProcessor::~CImageGetOctreePaletteProcessor() {
-  root_.reset();
-}
+CImageGetOctreePaletteProcessor::~CImageGetOctreePaletteProcessor() { root_.reset(); }
 
 void CImageGetOctreePaletteProcessor::AddPixel(BYTE r, BYTE g, BYTE b) {
   if (!root_) root_ = std::make_unique<CImageColorNode>(0, &levels_);
@@ -35,12 +35,42 @@ void CImageGetOctreePaletteProcessor::MergeCheapest() {
   }
 }
 
+void CImageGetOctreePaletteProcessor::AddPlanes(const std::array<const BYTE*, 3>& planes,
+                                                std::size_t pixels) {
+  const BYTE *red = planes[0], *green = planes[1], *blue = planes[2];
+  imaging::OctreeColourWalk walk;
+  walk.Reset(root_.get());
+  for (std::size_t i = 0; i < pixels;) {
+    const BYTE r = red[i], g = green[i], b = blue[i];
+    std::size_t run = 1;
+    while (i + run < pixels && red[i + run] == r && green[i + run] == g && blue[i + run] == b) ++run;
+    i += run;
+    int created = 0;
+    CImageColorNode* leaf = walk.LeafFor(r, g, b, created);
+    leaves_ += created;
+    if (leaves_ <= maxColors_) {
+      leaf->AddToLeaf(r, g, b, run);
+      continue;
+    }
+    // The first pixel's new leaves start merges, which delete nodes; the
+    // rest of the run then lands in a leaf that exists.
+    leaf->AddToLeaf(r, g, b, 1);
+    while (leaves_ > maxColors_) MergeCheapest();
+    walk.Reset(root_.get());
+    if (run > 1) walk.LeafFor(r, g, b, created)->AddToLeaf(r, g, b, run - 1);
+  }
+}
+
 int CImageGetOctreePaletteProcessor::Process() {
   for (auto& level : levels_) level.clear();
   root_ = std::make_unique<CImageColorNode>(0, &levels_);
   leaves_ = 0;
   const auto* buffer = GetInputAs<CImageBuffer>(0);
-  if (auto scan = buffer ? buffer->CreateScan() : nullptr) {
+  const auto planes = buffer ? imaging::RgbBytePlanes(*buffer) : std::array<const BYTE*, 3>{};
+  if (planes[0]) {
+    AddPlanes(planes,
+              static_cast<std::size_t>(buffer->GetWidth()) * static_cast<std::size_t>(buffer->GetHeight()));
+  } else if (auto scan = buffer ? buffer->CreateScan() : nullptr) {
     for (LONG y = 0; y < buffer->GetHeight(); ++y) {
       scan->MoveTo(0, y);
       for (LONG x = 0; x < buffer->GetWidth(); ++x) {

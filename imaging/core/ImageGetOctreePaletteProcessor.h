@@ -3,6 +3,8 @@
 // octree quantisation, merging nodes while pixels are added so the tree never
 // holds many more leaves than the palette may have. Input 0: the buffer.
 
+#include <array>
+#include <cstddef>
 #include <memory>
 
 #include "imaging/core/ColorPalette.h"
@@ -28,6 +30,9 @@ class CImageGetOctreePaletteProcessor : public CImageProcessor {
 
  private:
   void MergeCheapest();
+  // Counts the pixels of whole byte planes in order (the row path), runs of
+  // one colour at once; the same tree as AddPixel for each pixel.
+  void AddPlanes(const std::array<const BYTE*, 3>& planes, std::size_t pixels);
 
   std::unique_ptr<CColorPalette> palette_;
   int maxColors_ = 256;

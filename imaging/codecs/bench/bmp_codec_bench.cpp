@@ -3,7 +3,9 @@
 // files into a buffer ("Decode/<kind>/<size>"), and encoding a buffer in the
 // true-colour, 256-colour and 256-grey modes ("Encode/<mode>/<size>"), at
 // 1024 x 768 and 4096 x 3072; also an RLE file that ends at once, and the
-// row kernels alone ("Rows/<kernel>/<kernels>", one 4096-pixel row in cache).
+// row kernels alone ("Rows/<kernel>/<kernels>", one 4096-pixel row in cache)
+// and the 256-colour palette chooser alone ("Palette/<picture>/<size>/<path>":
+// the gradient picture and noise, whole rows or the per-pixel scan).
 // QRN_BENCH_BMP_DIR set: the files are also written there as
 // <kind>_<size>.bmp, for compare_bmp.sh to time other readers on them.
 //
@@ -20,7 +22,9 @@
 
 #include "imaging/codecs/DibRowKernels.h"
 #include "imaging/codecs/ImageDibCodecProcessor.h"
+#include "imaging/core/FastPaths.h"
 #include "imaging/core/ImageBuffer.h"
+#include "imaging/core/ImageGetOctreePaletteProcessor.h"
 #include "imaging/core/MemFile.h"
 #include "platform/ByteCursor.h"
 
@@ -134,6 +138,26 @@ void Encode(benchmark::State& state, const CImageBuffer& picture, DWORD mode) {
   }
 }
 
+void ChoosePalette(benchmark::State& state, const CImageBuffer& picture, bool rows) {
+  imaging::SetFastPathsEnabled(rows);
+  for (auto _ : state) {
+    CImageGetOctreePaletteProcessor octree;
+    octree.AddInput(const_cast<CImageBuffer*>(&picture));
+    octree.Process();
+    benchmark::DoNotOptimize(octree.TakePalette());
+  }
+  imaging::SetFastPathsEnabled(true);
+}
+
+Bytes NoiseFile(const Size& size) {
+  return FileOf(size, 24, 0, {}, Rows(size, 3, [](int x, int y, BYTE* p) {
+                  DWORD v = static_cast<DWORD>(x) * 2654435761u ^ static_cast<DWORD>(y) * 40503u;
+                  v ^= v >> 13;
+                  v *= 0x5bd1e995u;
+                  for (int c = 0; c < 3; ++c) p[c] = static_cast<BYTE>(v >> (8 * c));
+                }));
+}
+
 void Rows(benchmark::State& state, const dib::RowKernels& kernels, int which) {
   constexpr std::size_t kWidth = 4096;
   Bytes row(kWidth * 4, 0x5A), red(kWidth), green(kWidth), blue(kWidth), overlay(kWidth);
@@ -170,6 +194,13 @@ const bool kRegistered = [] {
       benchmark::RegisterBenchmark(("Encode/" + std::string(label) + "/" + size.name()).c_str(),
                                    [colour, mode](benchmark::State& s) { Encode(s, *colour, mode); })
           ->Unit(benchmark::kMillisecond);
+    std::shared_ptr<CImageBuffer> noise = DecodeFile(NoiseFile(size));
+    for (const auto& [picture, label] : {std::pair{colour, "gradient"}, std::pair{noise, "noise"}})
+      for (bool rows : {true, false})
+        benchmark::RegisterBenchmark(
+            ("Palette/" + std::string(label) + "/" + size.name() + (rows ? "/rows" : "/pixels")).c_str(),
+            [picture, rows](benchmark::State& s) { ChoosePalette(s, *picture, rows); })
+            ->Unit(benchmark::kMillisecond);
   }
   static const Bytes endingAtOnce = FileOf({1024, 768}, 8, 1, {10, 200, 30, 0, 255, 255, 255, 0}, {0, 1});
   benchmark::RegisterBenchmark("Decode/rle8-ending-at-once/1024x768", [](benchmark::State& s) { Decode(s, endingAtOnce); })
