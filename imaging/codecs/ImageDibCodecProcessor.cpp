@@ -10,6 +10,7 @@
 
 #include "imaging/codecs/DibNearestColour.h"
 #include "imaging/codecs/ImageDibCodecMode.h"
+#include "imaging/core/BufferBytePlanes.h"
 #include "imaging/core/FastPaths.h"
 #include "imaging/core/FileException.h"
 #include "imaging/core/ImageGetOctreePaletteProcessor.h"
@@ -374,28 +375,6 @@ bool CImageDibCodecProcessor::DirectPlanes(CImageBuffer& buffer, bool withOverla
   return true;
 }
 
-std::array<const BYTE*, 3> CImageDibCodecProcessor::RgbPlanes(const CImageBuffer& buffer) {
-  if (!imaging::FastPathsEnabled()) return {};
-  const CRuntimeClass* kind = buffer.GetRuntimeClass();
-  std::array<int, 3> slots{};
-  if (kind == RUNTIME_CLASS(CImageRgbBuffer))
-    slots = {6, 7, 8};
-  else if (kind == RUNTIME_CLASS(CImageLuminanceBuffer))
-    slots = {3, 3, 3};  // grey: red, green and blue alike
-  else
-    return {};
-  std::array<const BYTE*, 3> planes{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    CImageChannel* channel = buffer.GetChannel(slots[i]);
-    if (!IsWholePlane(channel)) return {};
-    BYTE* block = nullptr;
-    ULONGLONG offset = 0;
-    channel->GetTile(0, block, offset, -1);
-    planes[i] = block + offset;
-  }
-  return planes;
-}
-
 dib::PaletteBytes CImageDibCodecProcessor::PaletteTable(int planes) const {
   dib::PaletteBytes table{};
   for (DWORD i = 0; i < table.size(); ++i) {
@@ -662,7 +641,7 @@ int CImageDibCodecProcessor::EncodeTo(CBitStream& stream, const CImageBuffer& bu
   std::vector<BYTE> row(static_cast<std::size_t>(rowBytes));
   const bool indexed = palette && bits <= 8;
   const std::array<const BYTE*, 3> planes =
-      (bits == 24 && !palette) || indexed ? RgbPlanes(buffer) : std::array<const BYTE*, 3>{};
+      (bits == 24 && !palette) || indexed ? imaging::RgbBytePlanes(buffer) : std::array<const BYTE*, 3>{};
   if (planes[0]) {
     std::optional<dib::NearestColour> nearest;
     if (indexed) nearest.emplace(palette->Entries());

@@ -56,9 +56,6 @@ class CImageDibCodecProcessor : public CImageCodecProcessor {
   // (grey or colour), to be written whole; false for any other buffer.
   bool DirectPlanes(CImageBuffer& buffer, bool withOverlay, dib::Planes& planes) const;
   dib::PaletteBytes PaletteTable(int planes) const;
-  // Red, green and blue 1-byte planes of an RGB or grey buffer of the codec's
-  // kinds, for whole-row encoding; none for any other buffer.
-  static std::array<const BYTE*, 3> RgbPlanes(const CImageBuffer& buffer);
   void DecodeRows(CBitStream& stream, const CDibHeader& header, const dib::Planes& planes);
   void DecodeRunLengthDirect(CBitStream& stream, const CDibHeader& header, const dib::Planes& planes);
   int EncodeTo(CBitStream& stream, const CImageBuffer& buffer);
