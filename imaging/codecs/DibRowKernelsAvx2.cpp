@@ -6,12 +6,12 @@
 #include <immintrin.h>
 
 #include "imaging/codecs/DibShuffleMasks.h"
+#include "imaging/codecs/VectorTarget.h"
 
 namespace dib {
 
 namespace {
 
-#define QRN_AVX2 __attribute__((target("avx2")))
 
 QRN_AVX2 inline __m128i Load16(const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 QRN_AVX2 inline __m256i Load(const BYTE* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }

@@ -6,12 +6,12 @@
 #include <immintrin.h>
 
 #include "imaging/codecs/DibShuffleMasks.h"
+#include "imaging/codecs/VectorTarget.h"
 
 namespace dib {
 
 namespace {
 
-#define QRN_SSSE3 __attribute__((target("ssse3")))
 
 QRN_SSSE3 inline __m128i Load(const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 QRN_SSSE3 inline void Store(BYTE* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }

@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include "imaging/codecs/JpegEncodeKernels.h"
+#include "imaging/codecs/VectorTarget.h"
 
 namespace jpeg {
 
@@ -16,7 +17,7 @@ namespace {
 using C = JpegColourRows;
 
 template <DWORD coefficient>
-__attribute__((target("avx2"))) inline __m256i product(__m256i v) {
+QRN_AVX2 inline __m256i product(__m256i v) {
   if constexpr (coefficient == 0x80000000u) {
     return _mm256_slli_epi32(v, 23);
   } else {
@@ -27,7 +28,7 @@ __attribute__((target("avx2"))) inline __m256i product(__m256i v) {
 }
 
 // The top byte of v rounded, (v + 2^23) >> 24 without leaving 32 bits: 256 for the largest values.
-__attribute__((target("avx2"))) inline __m256i topByte(__m256i v) {
+QRN_AVX2 inline __m256i topByte(__m256i v) {
   return _mm256_add_epi32(_mm256_srli_epi32(v, 24), _mm256_and_si256(_mm256_srli_epi32(v, 23), _mm256_set1_epi32(1)));
 }
 
@@ -35,7 +36,7 @@ struct Pixels8 {
   __m256i y, cb, cr;
 };
 
-__attribute__((target("avx2"))) inline Pixels8 convert8(const BYTE* red, const BYTE* green, const BYTE* blue) {
+QRN_AVX2 inline Pixels8 convert8(const BYTE* red, const BYTE* green, const BYTE* blue) {
   const __m256i r = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(red)));
   const __m256i g = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(green)));
   const __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(blue)));
@@ -52,7 +53,7 @@ __attribute__((target("avx2"))) inline Pixels8 convert8(const BYTE* red, const B
 }
 
 // Sixteen values of at most 256 in two vectors to bytes in order, 256 saturating to 255.
-__attribute__((target("avx2"))) inline void store16(__m256i low, __m256i high, BYTE* out) {
+QRN_AVX2 inline void store16(__m256i low, __m256i high, BYTE* out) {
   const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                    _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
@@ -60,7 +61,7 @@ __attribute__((target("avx2"))) inline void store16(__m256i low, __m256i high, B
 
 }  // namespace
 
-__attribute__((target("avx2"))) void convertRgbRowsAvx2(const JpegColourRows& tables, const BYTE* red,
+QRN_AVX2 void convertRgbRowsAvx2(const JpegColourRows& tables, const BYTE* red,
                                                         const BYTE* green, const BYTE* blue, std::size_t count,
                                                         BYTE* y, BYTE* cb, BYTE* cr) {
   std::size_t i = 0;

@@ -3,13 +3,14 @@
 #include <immintrin.h>
 
 #include "imaging/codecs/JpegEncodeKernels.h"
+#include "imaging/codecs/VectorTarget.h"
 
 namespace jpeg {
 
 namespace {
 
 // Sixteen rounded means of the 2 x 2 squares at top[at..] and bottom[at..], in 16 bits.
-__attribute__((target("avx2"))) inline __m256i means16(const std::uint8_t* top, const std::uint8_t* bottom) {
+QRN_AVX2 inline __m256i means16(const std::uint8_t* top, const std::uint8_t* bottom) {
   const __m256i ones = _mm256_set1_epi8(1);
   const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top));
   const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom));
@@ -19,7 +20,7 @@ __attribute__((target("avx2"))) inline __m256i means16(const std::uint8_t* top, 
 
 }  // namespace
 
-__attribute__((target("avx2"))) void downsample2x2Avx2(const std::uint8_t* top, const std::uint8_t* bottom,
+QRN_AVX2 void downsample2x2Avx2(const std::uint8_t* top, const std::uint8_t* bottom,
                                                        std::size_t count, std::uint8_t* out) {
   std::size_t x = 0;
   for (; x + 32 <= count; x += 32) {

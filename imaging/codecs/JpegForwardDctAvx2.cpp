@@ -5,12 +5,12 @@
 #include <immintrin.h>
 
 #include "imaging/codecs/JpegEncodeKernels.h"
+#include "imaging/codecs/JpegTransposeAvx2.h"
+#include "imaging/codecs/VectorTarget.h"
 
 namespace jpeg {
 
 namespace {
-
-#define QRN_AVX2 __attribute__((target("avx2")))
 
 QRN_AVX2 inline __m256 add(__m256 a, __m256 b) { return _mm256_add_ps(a, b); }
 QRN_AVX2 inline __m256 sub(__m256 a, __m256 b) { return _mm256_sub_ps(a, b); }
@@ -40,25 +40,6 @@ QRN_AVX2 inline void forwardPass(__m256* d) {
   d[3] = sub(z13, z2);
   d[1] = add(z11, z4);
   d[7] = sub(z11, z4);
-}
-
-QRN_AVX2 inline void transpose(__m256* r) {
-  const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
-  const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
-  const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
-  const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
-  const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-  const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-  const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
-  const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
-  r[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
-  r[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
-  r[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
-  r[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
-  r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
-  r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
-  r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
-  r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
 }
 
 // Two rows of eight 32-bit values to sixteen 16-bit ones in order.
@@ -119,9 +100,9 @@ QRN_AVX2 std::uint64_t forwardDctZigzagAvx2(const std::uint8_t* samples, std::pt
   }
   // The row passes run down the columns of the transposed block; the column
   // passes across the rows of the block turned back.
-  transpose(r);
+  transpose8x8(r);
   forwardPass(r);
-  transpose(r);
+  transpose8x8(r);
   forwardPass(r);
 
   const __m256 half = _mm256_set1_ps(0.5f), minusHalf = _mm256_set1_ps(-0.5f);
@@ -152,6 +133,5 @@ QRN_AVX2 std::uint64_t forwardDctZigzagAvx2(const std::uint8_t* samples, std::pt
   return mask;
 }
 
-#undef QRN_AVX2
 
 }  // namespace jpeg

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "imaging/codecs/JpegInverseDctKernel.h"
+#include "imaging/codecs/JpegTransposeAvx2.h"
+#include "imaging/codecs/VectorTarget.h"
 
 namespace jpeg {
 
 namespace {
-
-#define QRN_AVX2 __attribute__((target("avx2")))
 
 // One 8-point pass over eight lines at once: v[i] holds the i-th value of
 // every line.
@@ -44,25 +44,6 @@ QRN_AVX2 inline void inversePass8(__m256* v) {
   v[5] = _mm256_sub_ps(e2, o5);
   v[3] = _mm256_add_ps(e3, o4);
   v[4] = _mm256_sub_ps(e3, o4);
-}
-
-QRN_AVX2 inline void transpose8(__m256* v) {
-  const __m256 a0 = _mm256_unpacklo_ps(v[0], v[1]), a1 = _mm256_unpackhi_ps(v[0], v[1]);
-  const __m256 a2 = _mm256_unpacklo_ps(v[2], v[3]), a3 = _mm256_unpackhi_ps(v[2], v[3]);
-  const __m256 a4 = _mm256_unpacklo_ps(v[4], v[5]), a5 = _mm256_unpackhi_ps(v[4], v[5]);
-  const __m256 a6 = _mm256_unpacklo_ps(v[6], v[7]), a7 = _mm256_unpackhi_ps(v[6], v[7]);
-  const __m256 b0 = _mm256_shuffle_ps(a0, a2, 0x44), b1 = _mm256_shuffle_ps(a0, a2, 0xEE);
-  const __m256 b2 = _mm256_shuffle_ps(a1, a3, 0x44), b3 = _mm256_shuffle_ps(a1, a3, 0xEE);
-  const __m256 b4 = _mm256_shuffle_ps(a4, a6, 0x44), b5 = _mm256_shuffle_ps(a4, a6, 0xEE);
-  const __m256 b6 = _mm256_shuffle_ps(a5, a7, 0x44), b7 = _mm256_shuffle_ps(a5, a7, 0xEE);
-  v[0] = _mm256_permute2f128_ps(b0, b4, 0x20);
-  v[1] = _mm256_permute2f128_ps(b1, b5, 0x20);
-  v[2] = _mm256_permute2f128_ps(b2, b6, 0x20);
-  v[3] = _mm256_permute2f128_ps(b3, b7, 0x20);
-  v[4] = _mm256_permute2f128_ps(b0, b4, 0x31);
-  v[5] = _mm256_permute2f128_ps(b1, b5, 0x31);
-  v[6] = _mm256_permute2f128_ps(b2, b6, 0x31);
-  v[7] = _mm256_permute2f128_ps(b3, b7, 0x31);
 }
 
 // Eight times a sample to the sample: scaled, level-shifted, clamped to
@@ -100,9 +81,9 @@ QRN_AVX2 void inverseDctAvx2(const std::int16_t* coefficients, const DctMultipli
                                  _mm256_loadu_ps(multipliers.data() + 16 * i + 8));
   }
   inversePass8(v);  // columns: register i is row i of every column
-  transpose8(v);
+  transpose8x8(v);
   inversePass8(v);  // rows: register i is column i of every row
-  transpose8(v);
+  transpose8x8(v);
   for (int row = 0; row < 8; row += 4) {
     const __m256i a = _mm256_packs_epi32(toSamples(v[row]), toSamples(v[row + 1]));
     const __m256i b = _mm256_packs_epi32(toSamples(v[row + 2]), toSamples(v[row + 3]));

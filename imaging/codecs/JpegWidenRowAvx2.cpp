@@ -4,10 +4,11 @@
 #include <immintrin.h>
 
 #include "imaging/codecs/JpegStripStore.h"
+#include "imaging/codecs/VectorTarget.h"
 
 namespace jpeg {
 
-__attribute__((target("avx2"))) void widenRowTwiceAvx2(const std::uint8_t* in, BYTE* out, int width) {
+QRN_AVX2 void widenRowTwiceAvx2(const std::uint8_t* in, BYTE* out, int width) {
   int x = 0;
   for (; x + 64 <= width; x += 64) {
     // Quarters 0 2 1 3, so that the in-lane unpacks give samples 0-15 and 16-31 in order.
