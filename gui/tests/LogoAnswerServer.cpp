@@ -29,17 +29,13 @@ class SingleObjectFactory : public RefCounted<IClassFactory> {
 }  // namespace
 
 LogoAnswerServer::LogoAnswerServer(CComPtr<IServer> real, HRESULT answeredFlags, QString logoName)
-    : real_(std::move(real)), answeredFlags_(answeredFlags), logoName_(std::move(logoName)) {}
-
-HRESULT LogoAnswerServer::QueryInterface(REFIID riid, void** ppv) {
-  return answer<IDispatch, IServer>(riid, ppv);
-}
+    : Forwarding(std::move(real)), answeredFlags_(answeredFlags), logoName_(std::move(logoName)) {}
 
 HRESULT LogoAnswerServer::UpdateFlexWorkspace(IWorkspace* pWorkspace, BSTR bstrFileName,
                                               HRESULT* phUpdateArgs, BSTR* pbstrSplashFile) {
   if (phUpdateArgs) updateFlexCalls_.push_back(*phUpdateArgs);
   const bool query = phUpdateArgs && *phUpdateArgs == QRN_UPDATE_QUERY;
-  const HRESULT hr = real_->UpdateFlexWorkspace(pWorkspace, bstrFileName, phUpdateArgs, pbstrSplashFile);
+  const HRESULT hr = inner_->UpdateFlexWorkspace(pWorkspace, bstrFileName, phUpdateArgs, pbstrSplashFile);
   if (FAILED(hr) || !query) return hr;
   *phUpdateArgs = answeredFlags_;
   if (pbstrSplashFile) {
@@ -48,65 +44,6 @@ HRESULT LogoAnswerServer::UpdateFlexWorkspace(IWorkspace* pWorkspace, BSTR bstrF
   }
   return hr;
 }
-
-HRESULT LogoAnswerServer::GetTypeInfoCount(UINT* pctinfo) { return real_->GetTypeInfoCount(pctinfo); }
-HRESULT LogoAnswerServer::GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) {
-  return real_->GetTypeInfo(iTInfo, lcid, ppTInfo);
-}
-HRESULT LogoAnswerServer::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                                        DISPID* rgDispId) {
-  return real_->GetIDsOfNames(riid, rgszNames, cNames, lcid, rgDispId);
-}
-HRESULT LogoAnswerServer::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
-                                 DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                                 UINT* puArgErr) {
-  return real_->Invoke(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
-}
-
-HRESULT LogoAnswerServer::ReadBiosID(BSTR bstrBiosFile, BSTR* bstrBiosID) {
-  return real_->ReadBiosID(bstrBiosFile, bstrBiosID);
-}
-HRESULT LogoAnswerServer::get_Version(BSTR* pVal) { return real_->get_Version(pVal); }
-HRESULT LogoAnswerServer::OpenWorkspace(BSTR bstrFileName, IWorkspace** ppWorkspace) {
-  return real_->OpenWorkspace(bstrFileName, ppWorkspace);
-}
-HRESULT LogoAnswerServer::NewWorkspace(LONG lSubSystemMask, BSTR bstrMapFile, IWorkspace** ppWorkspace) {
-  return real_->NewWorkspace(lSubSystemMask, bstrMapFile, ppWorkspace);
-}
-HRESULT LogoAnswerServer::SaveWorkspace(IWorkspace* pWorkspace, BSTR bstrFileName) {
-  return real_->SaveWorkspace(pWorkspace, bstrFileName);
-}
-HRESULT LogoAnswerServer::get_AvailableSubSystems(LONG* pVal) { return real_->get_AvailableSubSystems(pVal); }
-HRESULT LogoAnswerServer::CloseWorkspace(IWorkspace* pWorkspace) { return real_->CloseWorkspace(pWorkspace); }
-HRESULT LogoAnswerServer::get_Valid(VARIANT_BOOL* pVal) { return real_->get_Valid(pVal); }
-HRESULT LogoAnswerServer::get_SUB_SYS_MASK_CMOS(LONG* pVal) { return real_->get_SUB_SYS_MASK_CMOS(pVal); }
-HRESULT LogoAnswerServer::get_SUB_SYS_MASK_SMBIOS(LONG* pVal) { return real_->get_SUB_SYS_MASK_SMBIOS(pVal); }
-HRESULT LogoAnswerServer::get_SUB_SYS_MASK_ENVCTL(LONG* pVal) { return real_->get_SUB_SYS_MASK_ENVCTL(pVal); }
-HRESULT LogoAnswerServer::get_SUB_SYS_MASK_SPLASH(LONG* pVal) { return real_->get_SUB_SYS_MASK_SPLASH(pVal); }
-HRESULT LogoAnswerServer::get_SUB_SYS_MASK_BOM(LONG* pVal) { return real_->get_SUB_SYS_MASK_BOM(pVal); }
-HRESULT LogoAnswerServer::ChangeWorkspace(IWorkspace* pWorkspace, LONG lSubSystemMask) {
-  return real_->ChangeWorkspace(pWorkspace, lSubSystemMask);
-}
-HRESULT LogoAnswerServer::UpdateWorkspace(IWorkspace* pWorkspace, BSTR bstrFileName) {
-  return real_->UpdateWorkspace(pWorkspace, bstrFileName);
-}
-HRESULT LogoAnswerServer::get_SUB_SYS_MASK_FLEX(LONG* pVal) { return real_->get_SUB_SYS_MASK_FLEX(pVal); }
-HRESULT LogoAnswerServer::IsFlexBios(BSTR bstrMapFile, VARIANT_BOOL* bFlexBios) {
-  return real_->IsFlexBios(bstrMapFile, bFlexBios);
-}
-HRESULT LogoAnswerServer::IsZephraneBIOS(BSTR bstrMapFile, VARIANT_BOOL* bZephraneBIOS) {
-  return real_->IsZephraneBIOS(bstrMapFile, bZephraneBIOS);
-}
-HRESULT LogoAnswerServer::get_EfiFlexEngineVersion(BSTR* pVal) {
-  return real_->get_EfiFlexEngineVersion(pVal);
-}
-HRESULT LogoAnswerServer::UpdateNonFlexWorkspace(IWorkspace* pWorkspace, BSTR bstrFileName) {
-  return real_->UpdateNonFlexWorkspace(pWorkspace, bstrFileName);
-}
-HRESULT LogoAnswerServer::UpdateThermalSettings(VARIANT_BOOL* vbLostSettings) {
-  return real_->UpdateThermalSettings(vbLostSettings);
-}
-HRESULT LogoAnswerServer::ResetThermalSettings() { return real_->ResetThermalSettings(); }
 
 ServerClassOverride::ServerClassOverride(IServer* server) {
   auto* factory = new SingleObjectFactory(server);

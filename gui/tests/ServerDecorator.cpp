@@ -3,13 +3,10 @@
 #include <utility>
 
 #include "gui/common/ComHelpers.h"
-#include "platform/RefCounted.h"
+#include "server/typelib/QrnSEServerForwarding.h"
 
 namespace gui_test {
 namespace {
-
-#define QRN_FORWARD(method, params, args) \
-  HRESULT method params override { return inner_->method args; }
 
 // Shared by every object the decorated server hands out, which may outlive it.
 using Faults = std::shared_ptr<const ServerFaults>;
@@ -20,31 +17,6 @@ CComPtr<T> adopt(T* object) {
   held.Attach(object);
   return held;
 }
-
-// The decorated interface answers for itself and IDispatch; everything not
-// overridden goes to the object it wraps.
-template <class Interface>
-class Forwarding : public RefCounted<Interface> {
- public:
-  explicit Forwarding(CComPtr<Interface> inner) : inner_(std::move(inner)) {}
-
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    return this->template answer<IDispatch, Interface>(riid, ppv);
-  }
-  QRN_FORWARD(GetTypeInfoCount, (UINT * count), (count))
-  QRN_FORWARD(GetTypeInfo, (UINT index, LCID lcid, ITypeInfo** info), (index, lcid, info))
-  QRN_FORWARD(GetIDsOfNames, (REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids),
-              (riid, names, count, lcid, ids))
-  QRN_FORWARD(Invoke,
-              (DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-               EXCEPINFO* exception, UINT* argError),
-              (id, riid, lcid, flags, params, result, exception, argError))
-
-  Interface* inner() const { return inner_.p; }
-
- protected:
-  CComPtr<Interface> inner_;
-};
 
 class DecoratedGroupList;
 
@@ -58,11 +30,6 @@ class DecoratedGroup : public Forwarding<IGroupNode> {
     return hr;
   }
 
-  QRN_FORWARD(get_Name, (BSTR * pVal), (pVal))
-  QRN_FORWARD(put_Name, (BSTR newVal), (newVal))
-  QRN_FORWARD(get_HasSettings, (VARIANT_BOOL * pVal), (pVal))
-  QRN_FORWARD(get_SettingList, (ISettingList * *pVal), (pVal))
-  QRN_FORWARD(get_Valid, (VARIANT_BOOL * pVal), (pVal))
   HRESULT get_HasChildren(VARIANT_BOOL* pVal) override {
     if (!cut()) return inner_->get_HasChildren(pVal);
     *pVal = VARIANT_TRUE;
@@ -138,11 +105,6 @@ class DecoratedCmos : public Forwarding<ICmos> {
   HRESULT get_DataTree(IGroupNode** pVal) override {
     return DecoratedGroup::wrap(inner_->get_DataTree(pVal), pVal, faults_);
   }
-  QRN_FORWARD(RestoreTavixDefaults, (), ())
-  QRN_FORWARD(get_Valid, (VARIANT_BOOL * pVal), (pVal))
-  QRN_FORWARD(ClearAllReviewFlags, (), ())
-  QRN_FORWARD(get_NeedsReview, (VARIANT_BOOL * pVal), (pVal))
-  QRN_FORWARD(ClearLockHideSettings, (), ())
 
  private:
   Faults faults_;
@@ -164,29 +126,6 @@ class DecoratedWorkspace : public Forwarding<IWorkspace> {
     if (SUCCEEDED(hr) && *pVal) *pVal = new DecoratedCmos(adopt(*pVal), faults_);
     return hr;
   }
-  QRN_FORWARD(DumpIni, (BSTR file, LONG mask, LONG encryptMask), (file, mask, encryptMask))
-  QRN_FORWARD(get_SmbiosList, (ISmbiosList * *pVal), (pVal))
-  QRN_FORWARD(get_Valid, (VARIANT_BOOL * pVal), (pVal))
-  QRN_FORWARD(get_SubsystemMask, (LONG * pVal), (pVal))
-  QRN_FORWARD(InitSubsystems, (LONG mask, BSTR mapFile), (mask, mapFile))
-  QRN_FORWARD(get_MapFileInUse, (VARIANT_BOOL * pVal), (pVal))
-  QRN_FORWARD(get_Therm, (ITherm * *pVal), (pVal))
-  QRN_FORWARD(get_Report, (IReport * *pVal), (pVal))
-  QRN_FORWARD(get_BIOSBuildDate, (BSTR * pVal), (pVal))
-  QRN_FORWARD(get_BIOSVersion, (BSTR * pVal), (pVal))
-  QRN_FORWARD(get_BIOSID, (BSTR * pVal), (pVal))
-  QRN_FORWARD(get_IniFilePath, (BSTR * pVal), (pVal))
-  QRN_FORWARD(get_MapFilePath, (BSTR * pVal), (pVal))
-  QRN_FORWARD(get_RequiresSave, (VARIANT_BOOL * pVal), (pVal))
-  QRN_FORWARD(DumpBatchToFloppy, (BSTR dir, BSTR base, BSTR bios, LONG mask, LONG commands),
-              (dir, base, bios, mask, commands))
-  QRN_FORWARD(DumpIniToFloppy, (BSTR dir, BSTR base, LONG mask), (dir, base, mask))
-  QRN_FORWARD(ModifyAutoexecBatFile, (BSTR dir), (dir))
-  QRN_FORWARD(get_Flex, (IFlex * *pVal), (pVal))
-  QRN_FORWARD(IsFlexAvailable, (VARIANT_BOOL * available), (available))
-  QRN_FORWARD(MarkThermalReviewed, (), ())
-  QRN_FORWARD(get_ThermalNeedsReview, (VARIANT_BOOL * pVal), (pVal))
-  QRN_FORWARD(DumpBio, (BSTR file, LONG mask), (file, mask))
 
  private:
   Faults faults_;
@@ -210,31 +149,22 @@ class DecoratedServer : public Forwarding<IServer> {
     const HRESULT hr = inner_->CloseWorkspace(DecoratedWorkspace::realOf(workspace));
     return FAILED(hr) ? hr : faults_->closeWorkspace;
   }
-  QRN_FORWARD(SaveWorkspace, (IWorkspace * workspace, BSTR file),
-              (DecoratedWorkspace::realOf(workspace), file))
-  QRN_FORWARD(ChangeWorkspace, (IWorkspace * workspace, LONG mask),
-              (DecoratedWorkspace::realOf(workspace), mask))
-  QRN_FORWARD(UpdateWorkspace, (IWorkspace * workspace, BSTR file),
-              (DecoratedWorkspace::realOf(workspace), file))
-  QRN_FORWARD(UpdateNonFlexWorkspace, (IWorkspace * workspace, BSTR file),
-              (DecoratedWorkspace::realOf(workspace), file))
-  QRN_FORWARD(UpdateFlexWorkspace, (IWorkspace * workspace, BSTR file, HRESULT* args, BSTR* splash),
-              (DecoratedWorkspace::realOf(workspace), file, args, splash))
-  QRN_FORWARD(ReadBiosID, (BSTR file, BSTR* id), (file, id))
-  QRN_FORWARD(get_Version, (BSTR * pVal), (pVal))
-  QRN_FORWARD(get_AvailableSubSystems, (LONG * pVal), (pVal))
-  QRN_FORWARD(get_Valid, (VARIANT_BOOL * pVal), (pVal))
-  QRN_FORWARD(get_SUB_SYS_MASK_CMOS, (LONG * pVal), (pVal))
-  QRN_FORWARD(get_SUB_SYS_MASK_SMBIOS, (LONG * pVal), (pVal))
-  QRN_FORWARD(get_SUB_SYS_MASK_ENVCTL, (LONG * pVal), (pVal))
-  QRN_FORWARD(get_SUB_SYS_MASK_SPLASH, (LONG * pVal), (pVal))
-  QRN_FORWARD(get_SUB_SYS_MASK_BOM, (LONG * pVal), (pVal))
-  QRN_FORWARD(get_SUB_SYS_MASK_FLEX, (LONG * pVal), (pVal))
-  QRN_FORWARD(IsFlexBios, (BSTR mapFile, VARIANT_BOOL* answer), (mapFile, answer))
-  QRN_FORWARD(IsZephraneBIOS, (BSTR mapFile, VARIANT_BOOL* answer), (mapFile, answer))
-  QRN_FORWARD(get_EfiFlexEngineVersion, (BSTR * pVal), (pVal))
-  QRN_FORWARD(UpdateThermalSettings, (VARIANT_BOOL * lost), (lost))
-  QRN_FORWARD(ResetThermalSettings, (), ())
+  // The real server only knows its own workspaces.
+  HRESULT SaveWorkspace(IWorkspace* workspace, BSTR file) override {
+    return inner_->SaveWorkspace(DecoratedWorkspace::realOf(workspace), file);
+  }
+  HRESULT ChangeWorkspace(IWorkspace* workspace, LONG mask) override {
+    return inner_->ChangeWorkspace(DecoratedWorkspace::realOf(workspace), mask);
+  }
+  HRESULT UpdateWorkspace(IWorkspace* workspace, BSTR file) override {
+    return inner_->UpdateWorkspace(DecoratedWorkspace::realOf(workspace), file);
+  }
+  HRESULT UpdateNonFlexWorkspace(IWorkspace* workspace, BSTR file) override {
+    return inner_->UpdateNonFlexWorkspace(DecoratedWorkspace::realOf(workspace), file);
+  }
+  HRESULT UpdateFlexWorkspace(IWorkspace* workspace, BSTR file, HRESULT* args, BSTR* splash) override {
+    return inner_->UpdateFlexWorkspace(DecoratedWorkspace::realOf(workspace), file, args, splash);
+  }
 
  private:
   // Workspaces are decorated only when the tree has something to see.
@@ -247,8 +177,6 @@ class DecoratedServer : public Forwarding<IServer> {
   Faults faults_;
   std::shared_ptr<ServerCalls> calls_;
 };
-
-#undef QRN_FORWARD
 
 }  // namespace
 

@@ -20,7 +20,7 @@
 #include "imaging/codecs/ImageCodecManager.h"
 #include "imaging/codecs/ImageDibCodecProcessor.h"
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
-#include "platform/RefCounted.h"
+#include "server/typelib/QrnSEServerForwarding.h"
 #include "server/typelib/ServerErrors.h"
 #include "testing/builders/LogoPictures.h"
 
@@ -242,44 +242,14 @@ INSTANTIATE_TEST_SUITE_P(Failures, LogoUpdateFailureTest,
                          ::testing::Values(UpdateFailure::PictureRemoved, UpdateFailure::BeyondUserData));
 
 // The real logo module, except that SetImage gives the answer the test chose.
-class RefusingLogoModule : public RefCounted<IFlexLogoModule> {
+class RefusingLogoModule : public Forwarding<IFlexLogoModule> {
  public:
   RefusingLogoModule(CComPtr<IFlexLogoModule> real, HRESULT answer)
-      : real_(std::move(real)), answer_(answer) {}
-
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    return answer<IDispatch, IFlexLogoModule>(riid, ppv);
-  }
-  HRESULT GetTypeInfoCount(UINT* count) override { return real_->GetTypeInfoCount(count); }
-  HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override {
-    return real_->GetTypeInfo(index, lcid, info);
-  }
-  HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
-    return real_->GetIDsOfNames(riid, names, count, lcid, ids);
-  }
-  HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO* exception, UINT* argument) override {
-    return real_->Invoke(id, riid, lcid, flags, params, result, exception, argument);
-  }
+      : Forwarding(std::move(real)), answer_(answer) {}
 
   HRESULT SetImage(BSTR, LONG, LONG) override { return answer_; }
 
-  HRESULT get_BadgeLocX(LONG* value) override { return real_->get_BadgeLocX(value); }
-  HRESULT put_BadgeLocX(LONG value) override { return real_->put_BadgeLocX(value); }
-  HRESULT get_BadgeLocY(LONG* value) override { return real_->get_BadgeLocY(value); }
-  HRESULT put_BadgeLocY(LONG value) override { return real_->put_BadgeLocY(value); }
-  HRESULT get_DisplayBadge(VARIANT_BOOL* value) override { return real_->get_DisplayBadge(value); }
-  HRESULT put_DisplayBadge(VARIANT_BOOL value) override { return real_->put_DisplayBadge(value); }
-  HRESULT get_ImageName(BSTR* value) override { return real_->get_ImageName(value); }
-  HRESULT get_BadgeLocYMax(LONG* value) override { return real_->get_BadgeLocYMax(value); }
-  HRESULT put_BadgeLocYMax(LONG value) override { return real_->put_BadgeLocYMax(value); }
-  HRESULT get_BadgeLocXMax(LONG* value) override { return real_->get_BadgeLocXMax(value); }
-  HRESULT put_BadgeLocXMax(LONG value) override { return real_->put_BadgeLocXMax(value); }
-  HRESULT GetImage(IStream** stream) override { return real_->GetImage(stream); }
-  HRESULT SetImageStream(IStream* stream) override { return real_->SetImageStream(stream); }
-
  private:
-  CComPtr<IFlexLogoModule> real_;
   HRESULT answer_;
 };
 

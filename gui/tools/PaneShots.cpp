@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     }
     shot(session);
     session.finish();
+    if (session.failures() != 0) ++failed;
   }
   CoUninitialize();
   return failed == 0 ? 0 : 1;

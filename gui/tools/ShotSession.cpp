@@ -1,9 +1,11 @@
 #include "ShotSession.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QScreen>
@@ -14,16 +16,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 
 #include "gui/common/ComHelpers.h"
+#include "gui/common/DialogRunner.h"
+#include "gui/common/HelpLauncher.h"
+#include "gui/common/ProductKey.h"
 #include "gui/common/MessageBoxTypes.h"
+#include "gui/common/Prompter.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/ChildFrame.h"
 #include "gui/frame/MainWindow.h"
 #include "gui/panes/QrnRightView.h"
 #include "gui/tree/WorkspaceTreeView.h"
 #include "platform/ComPtr.h"
+#include "platform/Registry.h"
 #include "server/typelib/QrnSEServer.h"
 #include "testing/builders/SampleRelease.h"
 
@@ -42,46 +48,53 @@ bool registerLibrary(const char* path) {
   return function && function() == S_OK;  // kept loaded: its objects live until the end
 }
 
-bool makeWorkspace(const QString& map, const QString& file) {
-  CComPtr<IServer> server;
-  if (FAILED(server.CoCreateInstance(CLSID_Server))) return false;
-  LONG cmos = 0, smbios = 0, envctl = 0, flex = 0;
-  server->get_SUB_SYS_MASK_CMOS(&cmos);
-  server->get_SUB_SYS_MASK_SMBIOS(&smbios);
-  server->get_SUB_SYS_MASK_ENVCTL(&envctl);
-  server->get_SUB_SYS_MASK_FLEX(&flex);
-  CComPtr<IWorkspace> workspace;
-  HRESULT hr = server->NewWorkspace(cmos | smbios | envctl | flex, qrn::gui::toBstr(map), &workspace);
-  if (SUCCEEDED(hr) && workspace) hr = server->SaveWorkspace(workspace, qrn::gui::toBstr(file));
-  if (workspace) server->CloseWorkspace(workspace);
-  return SUCCEEDED(hr);
-}
-
 }  // namespace
 
 class ShotSession::Prompter : public qrn::gui::Prompter {
  public:
+  explicit Prompter(ShotSession& session) : session_(session) {}
   int messageBox(QWidget*, const QString& text, unsigned style, const QString&) override {
     std::fprintf(stderr, "shots: box \"%s\"\n", qPrintable(text));
     const unsigned buttons = style & qrn::gui::MB_TYPEMASK;
-    return buttons == qrn::gui::MB_YESNO || buttons == qrn::gui::MB_YESNOCANCEL ? qrn::gui::IDYES
-                                                                                : qrn::gui::IDOK;
+    const bool yesNo = buttons == qrn::gui::MB_YESNO || buttons == qrn::gui::MB_YESNOCANCEL;
+    switch (session_.options_.boxes) {
+      case BoxAnswer::Accept:
+        return yesNo ? qrn::gui::IDYES : qrn::gui::IDOK;
+      case BoxAnswer::Decline:
+        return yesNo ? qrn::gui::IDNO : qrn::gui::IDCANCEL;
+      case BoxAnswer::Fail:
+        break;
+    }
+    session_.fail(QStringLiteral("unexpected box: ") + text);
+    return qrn::gui::IDCANCEL;
   }
-  QString openFile(const qrn::gui::FileDialogRequest&) override { return {}; }
+  QString openFile(const qrn::gui::FileDialogRequest&) override {
+    if (files_.isEmpty()) return {};
+    return files_.takeFirst();
+  }
   QString saveFile(const qrn::gui::FileDialogRequest&) override { return {}; }
   QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+
+  QStringList files_;
+
+ private:
+  ShotSession& session_;
 };
 
 class ShotSession::Dialogs : public qrn::gui::DialogRunner {
  public:
   explicit Dialogs(ShotSession& session) : session_(session) {}
   int run(QDialog& dialog) override {
-    if (expected_.empty()) return QDialog::Rejected;
+    if (expected_.empty()) {
+      session_.fail(QStringLiteral("unexpected dialog ") + QString::fromLatin1(dialog.metaObject()->className()));
+      return QDialog::Rejected;
+    }
+    // Taken before the script runs: a dialog it opens takes the next entry.
     auto [name, script] = std::move(expected_.front());
     expected_.pop_front();
     dialog.show();
     ShotSession::settle(200);
-    session_.saveWidget(dialog, name);
+    if (!name.isEmpty()) session_.saveWidget(dialog, name);
     if (script)
       script(dialog);
     else
@@ -100,44 +113,28 @@ class ShotSession::Help : public qrn::gui::HelpLauncher {
   void showTopic(int) override {}
 };
 
-ShotSession::ShotSession() = default;
+ShotSession::ShotSession(SessionOptions options)
+    : options_(options),
+      prompter_(std::make_unique<Prompter>(*this)),
+      dialogs_(std::make_unique<Dialogs>(*this)),
+      help_(std::make_unique<Help>()) {}
+
 ShotSession::~ShotSession() { finish(); }
 
 bool ShotSession::start(const QString& outputFolder) {
   output_ = outputFolder;
   QDir().mkpath(output_);
-  static QTemporaryDir temporary;
-  if (!temporary.isValid()) return false;
-  folder_ = temporary.path();
-  const std::string registry = (std::filesystem::path(folder_.toStdString()) / "registry.qreg").string();
-  setenv("QRN_REGISTRY_FILE", registry.c_str(), 1);
-  setenv("QRN_NO_SPLASH", "1", 1);
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_ + QStringLiteral("/settings"));
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_ + QStringLiteral("/settings"));
+  if (!prepareFolder()) return false;
   if (!registerLibrary(QRN_ENGINE_LIBRARY) || !registerLibrary(QRN_SERVER_LIBRARY)) {
     std::fprintf(stderr, "shots: cannot register the server and engine\n");
     return false;
   }
-  try {
-    fixture::writeSampleRelease(folder_.toStdString());
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "shots: %s\n", error.what());
-    return false;
-  }
-  const QString map = folder_ + QStringLiteral("/") + QString::fromLatin1(fixture::kSampleReleaseName) +
-                      QStringLiteral(".qrn");
-  const QString workspace = folder_ + QStringLiteral("/sample.qrw");
-  if (!makeWorkspace(map, workspace)) {
-    std::fprintf(stderr, "shots: the server did not make the sample workspace\n");
-    return false;
-  }
-  prompter_ = std::make_unique<Prompter>();
-  dialogs_ = std::make_unique<Dialogs>(*this);
-  help_ = std::make_unique<Help>();
+  if (!makeSampleWorkspace()) return false;
   app_ = std::make_unique<qrn::gui::QrnApp>(qrn::gui::AppServices{*prompter_, *dialogs_, *help_},
                                             QCoreApplication::applicationDirPath());
-  if (!app_->initInstance(workspace) || !app_->document()) {
-    std::fprintf(stderr, "shots: the application did not open the sample workspace\n");
+  if (!app_->initInstance(options_.openWorkspace ? sampleWorkspace() : QString()) ||
+      (options_.openWorkspace && !app_->document())) {
+    std::fprintf(stderr, "shots: the application did not start on the sample workspace\n");
     return false;
   }
   app_->settings().warnAdvancedCmos = 0;
@@ -146,6 +143,70 @@ bool ShotSession::start(const QString& outputFolder) {
   app_->mainWindow()->activateWindow();
   settle(300);
   return true;
+}
+
+// One temporary folder for the program's life, its registry, profile, runtime and home
+// folders inside: the libraries stay registered in it from one session to the next.
+bool ShotSession::prepareFolder() {
+  static QTemporaryDir temporary;
+  if (!temporary.isValid()) return false;
+  folder_ = temporary.path();
+  const QDir scratch(folder_);
+  for (const char* sub : {"settings", "runtime", "home"}) scratch.mkpath(QString::fromLatin1(sub));
+  ::chmod(QFile::encodeName(scratch.filePath(QStringLiteral("runtime"))).constData(), 0700);
+  const auto exportPath = [&](const char* variable, const char* name) {
+    setenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(name))).constData(), 1);
+  };
+  exportPath("QRN_REGISTRY_FILE", "registry.qreg");
+  exportPath("QRN_SYSTEM_REGISTRY_FILE", "system-registry.qreg");
+  exportPath("XDG_RUNTIME_DIR", "runtime");
+  exportPath("HOME", "home");
+  setenv("QRN_NO_SPLASH", "1", 1);
+  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, scratch.filePath(QStringLiteral("settings")));
+  return true;
+}
+
+bool ShotSession::makeSampleWorkspace() {
+  try {
+    fixture::writeSampleRelease(folder_.toStdString());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "shots: %s\n", error.what());
+    return false;
+  }
+  CComPtr<IServer> server;
+  HRESULT hr = server.CoCreateInstance(CLSID_Server);
+  CComPtr<IWorkspace> workspace;
+  if (SUCCEEDED(hr)) hr = server->NewWorkspace(options_.subsystems, qrn::gui::toBstr(sampleRelease()), &workspace);
+  if (SUCCEEDED(hr) && workspace) hr = server->SaveWorkspace(workspace, qrn::gui::toBstr(sampleWorkspace()));
+  if (workspace) server->CloseWorkspace(workspace);
+  if (FAILED(hr)) std::fprintf(stderr, "shots: the server did not make the sample workspace\n");
+  return SUCCEEDED(hr);
+}
+
+QString ShotSession::sampleRelease() const {
+  return folder_ + QStringLiteral("/") + QString::fromLatin1(fixture::kSampleReleaseName) + QStringLiteral(".qrn");
+}
+
+QString ShotSession::sampleWorkspace() const { return folder_ + QStringLiteral("/sample.qrw"); }
+
+bool ShotSession::setProductValue(const char16_t* name, const QString& value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, qrn::gui::kProductKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return false;
+  const std::u16string text = value.toStdU16String();
+  const LONG status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                     static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS;
+}
+
+void ShotSession::answerFileDialogs(const QStringList& files) { prompter_->files_ = files; }
+
+void ShotSession::fail(const QString& what) {
+  std::fprintf(stderr, "shots: %s\n", qPrintable(what));
+  ++failures_;
 }
 
 void ShotSession::finish() {
@@ -196,11 +257,7 @@ void ShotSession::saveWindow(const QString& name) { saveWidget(*app_->mainWindow
 
 void ShotSession::saveWidget(QWidget& widget, const QString& name) {
   settle();
-  const QString path = output_ + QStringLiteral("/") + name + QStringLiteral(".png");
-  if (widget.grab().save(path))
-    std::printf("wrote %s\n", qPrintable(path));
-  else
-    std::fprintf(stderr, "shots: cannot write %s\n", qPrintable(path));
+  savePixmap(widget.grab(), name);
 }
 
 void ShotSession::saveScreen(const QString& name) {
@@ -210,12 +267,15 @@ void ShotSession::saveScreen(const QString& name) {
     if (widget->isVisible() && (widget->windowFlags() & (Qt::Popup | Qt::ToolTip)))
       area = area.united(widget->frameGeometry());
   QScreen* screen = QGuiApplication::primaryScreen();
-  const QPixmap picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  savePixmap(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()), name);
+}
+
+void ShotSession::savePixmap(const QPixmap& picture, const QString& name) {
   const QString path = output_ + QStringLiteral("/") + name + QStringLiteral(".png");
   if (picture.save(path))
     std::printf("wrote %s\n", qPrintable(path));
   else
-    std::fprintf(stderr, "shots: cannot write %s\n", qPrintable(path));
+    fail(QStringLiteral("cannot write ") + path);
 }
 
 void ShotSession::onNextDialog(const QString& name, std::function<void(QDialog&)> script) {

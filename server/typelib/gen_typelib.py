@@ -5,8 +5,9 @@ class tables that late-bound calls and registration read.
     gen_typelib.py <library.idl> <output folder> <base name>
 
 writes <base>.h (interfaces, identifiers, enumerations), <base>Dispatch.h
-(the per-interface dispatch table accessors) and <base>Tables.cpp (dispatch
-tables, one thunk per member, interface and class tables).
+(the per-interface dispatch table accessors), <base>Tables.cpp (dispatch
+tables, one thunk per member, interface and class tables) and <base>Forwarding.h
+(a forwarding base per interface, for decorators).
 
 Only the IDL subset the server uses is understood; anything else stops the
 build with a message naming the line, so the definition cannot drift silently.
@@ -554,6 +555,64 @@ def write_tables(lib, types, base):
     emit("")
     return "\n".join(out)
 
+DISPATCH_FORWARDS = [
+    ("GetTypeInfoCount", [("UINT*", "pctinfo")]),
+    ("GetTypeInfo", [("UINT", "iTInfo"), ("LCID", "lcid"), ("ITypeInfo**", "ppTInfo")]),
+    ("GetIDsOfNames", [("REFIID", "riid"), ("LPOLESTR*", "rgszNames"), ("UINT", "cNames"), ("LCID", "lcid"),
+                       ("DISPID*", "rgDispId")]),
+    ("Invoke", [("DISPID", "dispIdMember"), ("REFIID", "riid"), ("LCID", "lcid"), ("WORD", "wFlags"),
+                ("DISPPARAMS*", "pDispParams"), ("VARIANT*", "pVarResult"), ("EXCEPINFO*", "pExcepInfo"),
+                ("UINT*", "puArgErr")]),
+]
+
+
+def write_forwarding_header(lib, types, base):
+    out = []
+    emit = out.append
+
+    def forward(name, params):
+        declared = ", ".join(f"{cpp_type} {param}" for cpp_type, param in params)
+        passed = ", ".join(param for _, param in params)
+        emit(f"  HRESULT {name}({declared}) override {{ return inner_->{name}({passed}); }}")
+
+    emit("#pragma once")
+    emit(f"// Generated from {base}.idl by gen_typelib.py; do not edit.")
+    emit("// Forwarding<I>: an object of interface I that hands every call to the object it")
+    emit("// wraps. A decorator derives from it and overrides only the calls it changes.")
+    emit("")
+    emit("#include <utility>")
+    emit("")
+    emit('#include "platform/ComPtr.h"')
+    emit('#include "platform/RefCounted.h"')
+    emit(f'#include "server/typelib/{base}.h"')
+    emit("")
+    emit("template <class Interface>")
+    emit("class Forwarding;")
+    for itf in lib.interfaces:
+        emit("")
+        emit("template <>")
+        emit(f"class Forwarding<{itf.name}> : public RefCounted<{itf.name}> {{")
+        emit(" public:")
+        emit(f"  explicit Forwarding(CComPtr<{itf.name}> inner) : inner_(std::move(inner)) {{}}")
+        emit("")
+        emit("  HRESULT QueryInterface(REFIID riid, void** ppv) override {")
+        answered = f"IDispatch, {itf.name}" if itf.base == "IDispatch" else itf.name
+        emit(f"    return this->template answer<{answered}>(riid, ppv);")
+        emit("  }")
+        if itf.base == "IDispatch":
+            for name, params in DISPATCH_FORWARDS:
+                forward(name, params)
+        for member in itf.members:
+            forward(member.cpp_name, [(types.cpp(p.type), p.name) for p in member.params])
+        emit("")
+        emit(f"  {itf.name}* inner() const {{ return inner_.p; }}")
+        emit("")
+        emit(" protected:")
+        emit(f"  CComPtr<{itf.name}> inner_;")
+        emit("};")
+    emit("")
+    return "\n".join(out)
+
 
 def write_if_changed(path, text):
     # Unchanged outputs keep their time stamps, so dependents are not rebuilt.
@@ -583,6 +642,7 @@ def main(argv):
     write_if_changed(f"{folder}/{base}.h", write_header(lib, types, base))
     write_if_changed(f"{folder}/{base}Dispatch.h", write_dispatch_header(lib, base))
     write_if_changed(f"{folder}/{base}Tables.cpp", write_tables(lib, types, base))
+    write_if_changed(f"{folder}/{base}Forwarding.h", write_forwarding_header(lib, types, base))
     return 0
 
 

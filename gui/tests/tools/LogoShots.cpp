@@ -13,90 +13,22 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <deque>
 
-#include "gui/app/QrnApp.h"
-#include "gui/common/DialogRunner.h"
-#include "gui/common/HelpLauncher.h"
-#include "gui/common/Prompter.h"
 #include "gui/logo/LogoEditor.h"
-#include "gui/logo/SplashCustomDlg.h"
 #include "gui/logo/SplashDlg.h"
+#include "platform/ComRuntime.h"
+#include "gui/tools/ShotSession.h"
 
 namespace {
 
 using namespace qrn::gui;
 
-// Answers the file dialogs with the pictures in turn; boxes with OK.
-class ShotPrompter : public Prompter {
- public:
-  std::deque<QString> files;
-  int messageBox(QWidget*, const QString& text, unsigned, const QString&) override {
-    std::fprintf(stderr, "logo-shots: %s\n", qPrintable(text));
-    return 1;
-  }
-  QString openFile(const FileDialogRequest&) override {
-    if (files.empty()) return {};
-    QString next = files.front();
-    files.pop_front();
-    return next;
-  }
-  QString saveFile(const FileDialogRequest&) override { return {}; }
-  QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-};
-
-class NoHelp : public HelpLauncher {
- public:
-  void showTopic(int) override {}
-};
-
-// Shows each dialog, lets it be driven, saves it and closes it.
-class ShotRunner : public DialogRunner {
- public:
-  QString folder;
-  bool ok = true;
-
-  int run(QDialog& dialog) override {
-    dialog.show();
-    QApplication::processEvents();
-    if (auto* editor = qobject_cast<SplashDlg*>(&dialog)) {
-      drive(*editor);
-    } else {
-      save(dialog, QStringLiteral("logo-custom.png"));
-      dialog.reject();
-    }
-    return dialog.result();
-  }
-
- private:
-  void save(QWidget& widget, const QString& name) {
-    QApplication::processEvents();
-    if (!widget.grab().save(QDir(folder).filePath(name))) ok = false;
-  }
-
-  // As the user runs it: the menu opens first, so the states are current.
-  static void command(SplashDlg& editor, int id) {
-    for (QMenu* menu : editor.menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
-    editor.action(id)->trigger();
-  }
-
-  void drive(SplashDlg& editor) {
-    command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
-    command(editor, SplashDlg::ID_BADGE_DISPLAY);
-    command(editor, SplashDlg::ID_BADGE_LOWER_RIGHT);
-    save(editor, QStringLiteral("logo-640x480.png"));
-    command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
-    command(editor, SplashDlg::ID_BADGE_UPPER_RIGHT);
-    save(editor, QStringLiteral("logo-800x600.png"));
-    command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
-    command(editor, SplashDlg::ID_BADGE_LOWER_LEFT);
-    save(editor, QStringLiteral("logo-1024x768.png"));
-    command(editor, SplashDlg::ID_BADGE_CUSTOM);
-    editor.reject();
-  }
-};
+// As the user runs it: the menu opens first, so the states are current.
+void command(SplashDlg& editor, int id) {
+  for (QMenu* menu : editor.menuBar()->findChildren<QMenu*>()) emit menu->aboutToShow();
+  editor.action(id)->trigger();
+}
 
 QString writePicture(const QString& folder, int width, int height, const char* format) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -117,24 +49,51 @@ QString writePicture(const QString& folder, int width, int height, const char* f
   return path;
 }
 
+void shoot(shots::ShotSession& session) {
+  session.answerFileDialogs({writePicture(session.folder(), 640, 480, "BMP"),
+                             writePicture(session.folder(), 800, 600, "JPEG"),
+                             writePicture(session.folder(), 1024, 768, "BMP")});
+  session.onNextDialog({}, [&](QDialog& dialog) {
+    auto* editor = qobject_cast<SplashDlg*>(&dialog);
+    if (!editor) {
+      session.fail(QStringLiteral("the logo editor did not open"));
+      dialog.reject();
+      return;
+    }
+    command(*editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
+    command(*editor, SplashDlg::ID_BADGE_DISPLAY);
+    command(*editor, SplashDlg::ID_BADGE_LOWER_RIGHT);
+    session.saveWidget(*editor, QStringLiteral("logo-640x480"));
+    command(*editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
+    command(*editor, SplashDlg::ID_BADGE_UPPER_RIGHT);
+    session.saveWidget(*editor, QStringLiteral("logo-800x600"));
+    command(*editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
+    command(*editor, SplashDlg::ID_BADGE_LOWER_LEFT);
+    session.saveWidget(*editor, QStringLiteral("logo-1024x768"));
+    command(*editor, SplashDlg::ID_BADGE_CUSTOM);
+    editor->reject();
+  });
+  session.onNextDialog(QStringLiteral("logo-custom"), [](QDialog& dialog) { dialog.reject(); });
+  runLogoEditor(session.app(), nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: logo-shots <folder>\n");
     return 2;
   }
-  QTemporaryDir pictures;
-  ShotPrompter prompter;
-  prompter.files = {writePicture(pictures.path(), 640, 480, "BMP"),
-                    writePicture(pictures.path(), 800, 600, "JPEG"),
-                    writePicture(pictures.path(), 1024, 768, "BMP")};
-  ShotRunner runner;
-  runner.folder = QString::fromLocal8Bit(argv[1]);
-  QDir().mkpath(runner.folder);
-  NoHelp help;
-  QrnApp app(AppServices{prompter, runner, help}, QCoreApplication::applicationDirPath());
-  runLogoEditor(app, nullptr);
-  return runner.ok ? 0 : 1;
+  QApplication application(argc, argv);
+  if (FAILED(CoInitialize(nullptr))) return 1;
+  bool ok = false;
+  {
+    shots::ShotSession session({.openWorkspace = false});
+    if (session.start(QString::fromLocal8Bit(argv[1]))) {
+      shoot(session);
+      ok = session.failures() == 0;
+    }
+  }
+  CoUninitialize();
+  return ok ? 0 : 1;
 }
