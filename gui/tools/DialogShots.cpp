@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: qrn-dialog-shots <output folder>\n");
     return 2;
   }
+  if (!shots::ShotSession::prepareProcess()) return 3;
   QApplication application(argc, argv);
   QApplication::setOrganizationName(loadString(IDS_REGISTRY_KEY));
   QApplication::setApplicationName(loadString(IDS_APP_NAME));

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: gui-pane-shots <output folder>\n");
     return 2;
   }
+  if (!shots::ShotSession::prepareProcess()) return 3;
   QApplication application(argc, argv);
   if (FAILED(CoInitialize(nullptr))) return 3;
   shots::ShotList list;

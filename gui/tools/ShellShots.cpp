@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: shell-shots <folder>\n");
     return 2;
   }
+  if (!shots::ShotSession::prepareProcess()) return 3;
   QApplication application(argc, argv);
   QApplication::setOrganizationName(loadString(IDS_REGISTRY_KEY));
   QApplication::setApplicationName(loadString(IDS_APP_NAME));

@@ -48,6 +48,13 @@ bool registerLibrary(const char* path) {
   return function && function() == S_OK;  // kept loaded: its objects live until the end
 }
 
+// One temporary folder for the program's life, its registry, profile, runtime and home
+// folders inside: the libraries stay registered in it from one session to the next.
+QString scratchFolder() {
+  static QTemporaryDir temporary;
+  return temporary.isValid() ? temporary.path() : QString();
+}
+
 }  // namespace
 
 class ShotSession::Prompter : public qrn::gui::Prompter {
@@ -124,7 +131,8 @@ ShotSession::~ShotSession() { finish(); }
 bool ShotSession::start(const QString& outputFolder) {
   output_ = outputFolder;
   QDir().mkpath(output_);
-  if (!prepareFolder()) return false;
+  if (!prepareProcess()) return false;
+  folder_ = scratchFolder();
   if (!registerLibrary(QRN_ENGINE_LIBRARY) || !registerLibrary(QRN_SERVER_LIBRARY)) {
     std::fprintf(stderr, "shots: cannot register the server and engine\n");
     return false;
@@ -145,13 +153,10 @@ bool ShotSession::start(const QString& outputFolder) {
   return true;
 }
 
-// One temporary folder for the program's life, its registry, profile, runtime and home
-// folders inside: the libraries stay registered in it from one session to the next.
-bool ShotSession::prepareFolder() {
-  static QTemporaryDir temporary;
-  if (!temporary.isValid()) return false;
-  folder_ = temporary.path();
-  const QDir scratch(folder_);
+bool ShotSession::prepareProcess() {
+  const QString folder = scratchFolder();
+  if (folder.isEmpty()) return false;
+  const QDir scratch(folder);
   for (const char* sub : {"settings", "runtime", "home"}) scratch.mkpath(QString::fromLatin1(sub));
   ::chmod(QFile::encodeName(scratch.filePath(QStringLiteral("runtime"))).constData(), 0700);
   const auto exportPath = [&](const char* variable, const char* name) {

@@ -55,6 +55,10 @@ class ShotSession {
   explicit ShotSession(SessionOptions options = {});
   ~ShotSession();
 
+  // Points the registry, profile, runtime and home folders at the program's temporary
+  // folder; called before the QApplication is made, and again by start.
+  static bool prepareProcess();
+
   // Registers server and engine, writes the sample release and its workspace into a
   // temporary folder and starts the application; false with a message on stderr.
   bool start(const QString& outputFolder);
@@ -99,7 +103,6 @@ class ShotSession {
   class Dialogs;
   class Help;
 
-  bool prepareFolder();
   bool makeSampleWorkspace();
   void savePixmap(const QPixmap& picture, const QString& name);
 

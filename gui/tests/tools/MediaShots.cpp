@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: media-shots <output folder>\n");
     return 2;
   }
+  if (!shots::ShotSession::prepareProcess()) return 3;
   QApplication application(argc, argv);
   if (FAILED(CoInitialize(nullptr))) return 1;
   bool ok = false;

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: output-dialog-shots <folder>\n");
     return 2;
   }
+  if (!shots::ShotSession::prepareProcess()) return 3;
   QApplication application(argc, argv);
   if (FAILED(CoInitialize(nullptr))) return 2;
   int failed = 0;
