@@ -11,7 +11,8 @@
 namespace qrn::gui {
 namespace {
 
-// Runs `work` on the open workspace; a raised failure shows 192.
+// Runs `work` on the open workspace; a raised failure shows 192. Whatever the
+// command changed, also before a failure, makes the document modified.
 template <typename Work>
 void onWorkspace(QrnApp& app, Work work) {
   QrnDoc* document = app.document();
@@ -23,6 +24,7 @@ void onWorkspace(QrnApp& app, Work work) {
   } catch (const ComError&) {
     app.services().prompter.messageBox(app.mainWindow(), loadString(IDS_OPERATION_FAILED), MB_ICONERROR);
   }
+  app.updateModifiedFromWorkspace();
 }
 
 // The component's object, called directly: none when the workspace refuses it or

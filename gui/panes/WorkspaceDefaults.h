@@ -5,7 +5,8 @@
 // nothing without one; a failure shows "Unable to complete operation
 // successfully." (192). A workspace without the component has nothing to
 // restore or mark: the workspace refusing the component's object
-// (E_ACCESSDENIED) is no failure.
+// (E_ACCESSDENIED) is no failure. After each, the document counts as modified
+// when the workspace has changes to save.
 
 namespace qrn::gui {
 

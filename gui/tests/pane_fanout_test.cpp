@@ -1,3 +1,4 @@
+#include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/frame/CommandIds.h"
@@ -97,6 +98,47 @@ TEST_F(FanOutTest, RestoreWithTheSetupPaneShownRestoresOnlySetup) {
   EXPECT_TRUE(settingIsDefault());
   EXPECT_NE(fanValue(), fanDefault);
 }
+
+class RestoreModifiesTest : public FanOutTest {};
+
+TEST_P(RestoreModifiesTest, TheRestoreCommandOfEveryPaneLeavesTheDocumentModifiedAndExitAsks) {
+  open(Release::ModulesWithLogo, SUB_SYS_MASK_OFFERED);
+  changeEveryComponent();
+  if (HasFatalFailure()) return;
+  // Saved with its changes: nothing is left to save until the restore.
+  const QString path = qstr(folder() / "changed.qrw");
+  ASSERT_TRUE(app->document()->onSaveDocument(path));
+  app->document()->setPathName(path, false);
+  if (GetParam() == WRAPPER_CMOS_MENU_ITEM)
+    selectSetupGroup();
+  else
+    select(GetParam());
+  ASSERT_FALSE(app->document()->isModified());
+  ASSERT_TRUE(enabled(ID_EDIT_RESTORE_DEFAULTS));
+  QTest::keyClick(&window(), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_TRUE(app->document()->isModified());
+  prompter.expectBox(QStringLiteral("Save changes to changed.qrw?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION,
+                     IDCANCEL);
+  window().close();
+  prompter.verifyAllAsked();
+  EXPECT_TRUE(window().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, RestoreModifiesTest,
+                         ::testing::Values(WRAPPER_CMOS_MENU_ITEM, WRAPPER_SMBIOS_MENU_ITEM,
+                                           WRAPPER_THERM_MENU_ITEM, WRAPPER_FLEX_MENU_ITEM),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case WRAPPER_CMOS_MENU_ITEM:
+                               return std::string("Setup");
+                             case WRAPPER_SMBIOS_MENU_ITEM:
+                               return std::string("Smbios");
+                             case WRAPPER_THERM_MENU_ITEM:
+                               return std::string("FanControl");
+                             default:
+                               return std::string("Modules");
+                           }
+                         });
 
 class MarkAllTest : public PaneFixture, public ::testing::WithParamInterface<int> {};
 

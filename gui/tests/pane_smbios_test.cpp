@@ -282,6 +282,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, SmbiosCutTest,
                                            CutCase{"QuestionOver70", 1, true, 71, 69}),
                          [](const auto& info) { return info.param.name; });
 
+TEST_F(SmbiosPaneTest, ALineBreakOrNulShows192AndTheCellKeepsTheStoredValue) {
+  setString(0, false, QStringLiteral("Acme"));
+  for (const QString& typed : {QStringLiteral("V1\r\n[Injected]\r\nK=1"), QStringLiteral("A\nB"),
+                               QString(QChar(u'A')) + QChar(u'\0') + QChar(u'B')}) {
+    SCOPED_TRACE(typed.toStdString());
+    prompter.expectBox(loadString(IDS_OPERATION_FAILED), MB_ICONERROR);
+    typeIntoValue(*pane, 0, typed);
+    prompter.verifyAllAsked();
+    EXPECT_EQ(value(0), QStringLiteral("Acme"));
+    EXPECT_EQ(cell(0), QStringLiteral("Acme"));
+  }
+}
+
 TEST_F(SmbiosPaneTest, AValueAtItsMaximumIsStoredWithoutABox) {
   const QString typed(31, u'x');
   typeIntoValue(*pane, 0, typed);

@@ -132,8 +132,12 @@ HRESULT CCoThermSetting::HasChoices(VARIANT_BOOL* pbHasChoices) {
 }
 
 HRESULT CCoThermSetting::RestoreTavixDefault() {
+  const bool changes = !therm_variant::equal(m_value, m_default);
   const HRESULT hr = m_value.Copy(&m_default);
-  return FAILED(hr) ? Error(kNoText, GUID_NULL, hr) : S_OK;
+  if (FAILED(hr)) return Error(kNoText, GUID_NULL, hr);
+  // A value put back is a change to save, though no edit of the user's.
+  if (changes) m_bRequiresSave = TRUE;
+  return S_OK;
 }
 
 HRESULT CCoThermSetting::get_Bolded(VARIANT_BOOL* pVal) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/NativePath.h"
+#include "platform/PosixFile.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -32,7 +33,10 @@ ReportWriter::~ReportWriter() {
 HRESULT ReportWriter::open(LPCOLESTR path) {
   if (!path || !*path) return E_FAIL;
   try {
-    file_ = std::fopen(nativePath(std::u16string_view(path)).c_str(), "wb");
+    const std::string native = nativePath(std::u16string_view(path));
+    // Root could open a read-only file or folder; the owner's write bit decides.
+    if (fileWriteRefusal(native) != 0) return E_FAIL;
+    file_ = std::fopen(native.c_str(), "wb");
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

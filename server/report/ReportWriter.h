@@ -17,7 +17,8 @@ class ReportWriter {
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
 
-  // Creates or empties the file; E_FAIL when it cannot be opened.
+  // Creates or empties the file; E_FAIL when it cannot be opened or is
+  // refused as read-only (file or folder), with nothing written.
   HRESULT open(LPCOLESTR path);
   HRESULT write(std::u16string_view text);
   // A piece formatted into the fixed 300-character buffer: a longer one fails.

@@ -1,5 +1,6 @@
 #include "server/smbios/SmbiosNode.h"
 
+#include <string_view>
 
 #include "server/setup/NodeText.h"
 #include "server/setup/OutValue.h"
@@ -30,6 +31,10 @@ HRESULT CSmbiosNode::get_Value(BSTR* pVal) { return node_text::copyOut(m_bstrVal
 HRESULT CSmbiosNode::put_Value(BSTR newVal) {
   if (!newVal) return E_POINTER;
   const unsigned length = SysStringLen(newVal);
+  // A line break or NUL would end the INI line or the firmware string early.
+  if (std::u16string_view(newVal, length).find_first_of(std::u16string_view(u"\r\n\0", 3)) !=
+      std::u16string_view::npos)
+    return E_INVALIDARG;
   unsigned kept = length;
   HRESULT answer = S_OK;
   if (m_bPrompt) {

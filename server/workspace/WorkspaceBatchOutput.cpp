@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxFloppyBaseName = 8;
 // Far more than a floppy holds; a larger "autoexec.bat" is no DOS start-up file.
 constexpr std::uint64_t kMaxAutoexecBytes = 16u << 20;
 
@@ -27,7 +26,7 @@ HRESULT CWorkspace::DumpBatchToFloppy(BSTR bstrDir, BSTR bstrBaseFileName, BSTR 
   if (lSubsysMask & ~m_lSubsystemMask) return E_ACCESSDENIED;
   const std::u16string_view folder = viewOf(bstrDir), baseName = viewOf(bstrBaseFileName),
                             biosName = viewOf(bstrBiosName);
-  if (folder.empty() || baseName.empty() || baseName.size() > kMaxFloppyBaseName) return E_FAIL;
+  if (folder.empty() || !isFloppyBaseName(baseName)) return E_FAIL;
   if (isRefusedBatchName(baseName) || isRefusedBatchName(biosName)) return E_FAIL;
   try {
     const std::string text = batchFileText({baseName, biosName, lSubsysMask, lCommandMask});

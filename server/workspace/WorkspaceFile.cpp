@@ -4,6 +4,7 @@
 
 #include "platform/CompoundFile.h"
 #include "platform/ComPtr.h"
+#include "platform/Global.h"
 #include "platform/Persist.h"
 #include "platform/Storage.h"
 
@@ -13,6 +14,13 @@ constexpr DWORD kCreateMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRIT
 constexpr DWORD kStreamMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 constexpr DWORD kReadMode = STGM_SHARE_EXCLUSIVE | STGM_READ;
 
+// Clears the dirty flags of the workspace and of every component below it the
+// way a save does, into a scratch stream that is then dropped.
+void clearDirtyFlags(IPersistStreamInit* workspace) {
+  CComPtr<IStream> scratch;
+  if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &scratch))) workspace->Save(scratch, TRUE);
+}
+
 HRESULT writeCompoundFile(IPersistStreamInit* workspace, LPCOLESTR path) {
   CComPtr<IStorage> root;
   HRESULT hr = StgCreateDocfile(path, kCreateMode, 0, &root);
@@ -20,11 +28,17 @@ HRESULT writeCompoundFile(IPersistStreamInit* workspace, LPCOLESTR path) {
   CComPtr<IStream> stream;
   hr = root->CreateStream(kWorkspaceStreamName, kStreamMode, 0, 0, &stream);
   if (FAILED(hr)) return hr;
-  hr = workspace->Save(stream, TRUE);
+  // The flags stay until the file is in place: after a failed save there is
+  // still everything to save.
+  hr = workspace->Save(stream, FALSE);
   stream.Release();
   if (FAILED(hr)) return hr;
   // Only the commit writes the file; its answer is the save's.
-  return root->Commit(STGC_DEFAULT);
+  hr = root->Commit(STGC_DEFAULT);
+  if (FAILED(hr)) return hr;
+  // A clearing that fails part-way only leaves flags set: the file is saved.
+  clearDirtyFlags(workspace);
+  return S_OK;
 }
 
 }  // namespace

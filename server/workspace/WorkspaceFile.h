@@ -11,7 +11,8 @@ struct IPersistStreamInit;
 inline constexpr char16_t kWorkspaceStreamName[] = u"qRNData";
 
 // Writes the workspace beside `path` and renames it over `path` only when the
-// whole write succeeded; clears the workspace's dirty flags. A file whose
+// whole write succeeded; only then clears the dirty flags of the workspace and
+// its components (a failed save leaves them all as they were). A file whose
 // owner may not write it is read-only, also to root: STG_E_ACCESSDENIED.
 HRESULT SaveWorkspaceFile(IPersistStreamInit* workspace, LPCOLESTR path);
 // The file's open workspace stream, with the storage it lives in. A file that

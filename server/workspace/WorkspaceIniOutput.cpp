@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxFloppyBaseName = 8;
-
 // The path as the INI writer takes it; false when the 8-bit code page cannot
 // carry it (a "?" in its place would name another file).
 bool ansiPathOf(std::u16string_view path, std::string& ansi) {
@@ -75,11 +73,11 @@ HRESULT CWorkspace::DumpIni(BSTR bstrFileName, LONG plSubsysMask, LONG /*plSubsy
 
 HRESULT CWorkspace::DumpIniToFloppy(BSTR bstrDir, BSTR bstrBaseFileName, LONG lSubsysMask) {
   if (lSubsysMask & ~m_lSubsystemMask) return E_ACCESSDENIED;
-  const UINT baseLength = SysStringLen(bstrBaseFileName);
-  if (SysStringLen(bstrDir) == 0 || baseLength == 0 || baseLength > kMaxFloppyBaseName) return E_FAIL;
+  const std::u16string_view baseName(bstrBaseFileName ? bstrBaseFileName : u"",
+                                     SysStringLen(bstrBaseFileName));
+  if (SysStringLen(bstrDir) == 0 || !isFloppyBaseName(baseName)) return E_FAIL;
   try {
-    std::u16string path = outputPathIn(std::u16string_view(bstrDir, SysStringLen(bstrDir)),
-                                       std::u16string_view(bstrBaseFileName, baseLength));
+    std::u16string path = outputPathIn(std::u16string_view(bstrDir, SysStringLen(bstrDir)), baseName);
     path += u".ini";
     CComBSTR pathText(path);
     return DumpIni(pathText, lSubsysMask, 0);

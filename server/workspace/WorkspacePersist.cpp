@@ -77,7 +77,7 @@ HRESULT CWorkspace::Save(IStream* pStm, BOOL fClearDirty) {
     if (FAILED(hr)) return hr;
     if (flag) {
       if (!m_pFlex) return E_FAIL;
-      hr = m_pFlex->SaveForWorkspace(pStm);
+      hr = m_pFlex->Save(pStm, fClearDirty);
       if (FAILED(hr)) return hr;
     }
     return S_OK;

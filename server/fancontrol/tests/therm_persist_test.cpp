@@ -139,6 +139,25 @@ TEST(ThermRecord, AComponentRecordWithoutATreeKeepsTheBuiltOne) {
   EXPECT_EQ(dirtyOf(therm.p), S_OK) << "the built tree has never been saved";
 }
 
+TEST(ThermRecord, RestoringDefaultsIsAChangeToSaveOnlyWhereAValueGoesBack) {
+  CComPtr<ITherm> therm = newTherm();
+  CComPtr<IThermSetting> low = settingByTag(rootOf(therm), 2100);
+  ASSERT_EQ(low->put_Value(CComVariant(LONG{40})), S_OK);
+  ASSERT_EQ(low->put_Bolded(VARIANT_TRUE), S_OK);
+  savedBytes(therm.p, TRUE);
+  ASSERT_EQ(dirtyOf(therm.p), S_FALSE);
+  ASSERT_EQ(therm->RestoreTavixDefaults(), S_OK);
+  EXPECT_EQ(dirtyOf(therm.p), S_OK);
+  VARIANT_BOOL modified = VARIANT_FALSE, bolded = VARIANT_FALSE;
+  low->get_Modified(&modified);
+  low->get_Bolded(&bolded);
+  EXPECT_EQ(modified, VARIANT_TRUE);
+  EXPECT_EQ(bolded, VARIANT_TRUE);
+  savedBytes(therm.p, TRUE);
+  ASSERT_EQ(therm->RestoreTavixDefaults(), S_OK);
+  EXPECT_EQ(dirtyOf(therm.p), S_FALSE) << "nothing was left to put back";
+}
+
 TEST(ThermRecord, AnEmptyGroupNameIsWrittenAsTwoBytesAndReadBackEmpty) {
   CComPtr<IThermGroup> group;
   CCoThermGroup::CreateInstance(&group.p);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -91,6 +92,26 @@ TEST(Report, UnopenableFileFailsAndNullSettersAreRefused) {
   EXPECT_EQ(r.report->GenerateReport(CComBSTR(u"/nonexistent-folder/x/report.txt"), 0), E_FAIL);
   EXPECT_EQ(r.impl->SetCmos(nullptr), E_POINTER);
   EXPECT_EQ(r.impl->SetFlex(nullptr), E_POINTER);
+}
+
+TEST(Report, AReadOnlyFileOrFolderIsRefusedWithNothingWritten) {
+  const std::string old = "the report that was here\r\n";
+  for (const bool lockFolder : {false, true}) {
+    SCOPED_TRACE(lockFolder ? "read-only folder" : "read-only file");
+    ReportUnderTest r;
+    std::ofstream(r.file.path(), std::ios::binary) << old;
+    // Root passes every access check; the owner's write bit still decides.
+    const std::filesystem::path locked = lockFolder ? r.file.path().parent_path() : r.file.path();
+    const auto mode = std::filesystem::status(locked).permissions();
+    std::filesystem::permissions(locked,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    r.impl->m_clock = [] { return at(9, 7); };
+    const std::string text = r.generate(0, E_FAIL);
+    std::filesystem::permissions(locked, mode);
+    EXPECT_EQ(text, old);
+  }
 }
 
 }  // namespace

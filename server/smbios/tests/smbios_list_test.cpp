@@ -115,6 +115,24 @@ TEST(SmbiosNode, ANullValueIsRefusedAndChangesNothing) {
   EXPECT_EQ(valueOf(node), u"Maker");
 }
 
+TEST(SmbiosNode, ALineBreakOrNulIsRefusedAndKeepsTheOldValue) {
+  const std::u16string refused[] = {u"V1\r\n[Injected]\r\nK=1", u"A\rB", u"A\nB", std::u16string(u"A\0B", 3),
+                                    u"\n"};
+  for (const bool prompt : {false, true}) {
+    for (const std::u16string& text : refused) {
+      SCOPED_TRACE(std::string(prompt ? "question " : "value ") + std::to_string(text.size()));
+      CComPtr<ISmbiosList> list = newList();
+      CSmbiosNode* node = static_cast<CSmbiosNode*>(nodeAt(list, 0).p);
+      node->put_Prompt(prompt ? VARIANT_TRUE : VARIANT_FALSE);
+      node->put_Value(CComBSTR(u"Maker"));
+      node->m_bRequiresSave = VARIANT_FALSE;
+      EXPECT_EQ(node->put_Value(CComBSTR(text)), E_INVALIDARG);
+      EXPECT_EQ(valueOf(node), u"Maker");
+      EXPECT_EQ(node->m_bRequiresSave, VARIANT_FALSE);
+    }
+  }
+}
+
 TEST(SmbiosNode, AnyNonZeroPromptIsStoredAsTrue) {
   CComPtr<ISmbiosList> list = newList();
   CComPtr<ISmbiosNode> node = nodeAt(list, 0);

@@ -137,6 +137,18 @@ INSTANTIATE_TEST_SUITE_P(
                    fixture::RecordBuilder().version(1.0f).propertyBlockHead(0x801).u16(0).u16(0).bytes()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SmbiosRecord, ValuesThatPutValueRefusesStillLoadAndKeepTheNodesBehind) {
+  const std::u16string held[] = {u"V1\r\n[Injected]\r\nK=1", std::u16string(u"A\0B", 3)};
+  fixture::RecordBuilder record = listHead(3);
+  for (const std::u16string& value : held) record.record(nodeRecord(value, false, 31));
+  record.record(nodeRecord(u"Behind", false, 31));
+  CComPtr<ISmbiosList> list = newList();
+  ASSERT_EQ(loadFrom(list.p, record.bytes()), S_OK);
+  EXPECT_EQ(valueOf(nodeAt(list, 0)), held[0]);
+  EXPECT_EQ(valueOf(nodeAt(list, 1)), held[1]);
+  EXPECT_EQ(valueOf(nodeAt(list, 2)), u"Behind");
+}
+
 TEST(SmbiosRecord, ARecordCutAtAnyByteFailsAndKeepsTheNodesNotReached) {
   const fixture::RecordBuilder whole = listRecord(8);
   for (std::size_t length = 0; length < whole.bytes().size(); ++length) {

@@ -87,6 +87,8 @@ TEST_F(WorkspaceBatchOutput, RefusedArgumentsWriteNoFile) {
       {"base name with &", u".", u"A&B", u"BIOS.BIO", 0, E_FAIL},
       {"base name with %", u".", u"%PATH%", u"BIOS.BIO", 0, E_FAIL},
       {"base name with NUL", u".", std::u16string(u"A\0B", 3), u"BIOS.BIO", 0, E_FAIL},
+      {"base name up a folder", u".", u"../ESC", u"BIOS.BIO", 0, E_FAIL},
+      {"base name up a folder with a backslash", u".", u"..\\ESC", u"BIOS.BIO", 0, E_FAIL},
       {"image name with |", u".", u"SETUP", u"BIOS.BIO|DEL *.*", 0, E_FAIL},
       {"image name with >", u".", u"SETUP", u"BIOS>NUL", 0, E_FAIL},
       {"image name with <", u".", u"SETUP", u"BIOS<IN", 0, E_FAIL},
@@ -105,6 +107,11 @@ TEST_F(WorkspaceBatchOutput, RefusedArgumentsWriteNoFile) {
         c.expected);
     EXPECT_FALSE(std::filesystem::exists(release.folder() / "qrn.bat"));
   }
+  // Dots without a separator name files in the floppy's own folder.
+  EXPECT_EQ(workspace->DumpBatchToFloppy(wide(release.folder()), CComBSTR(u".."), CComBSTR(u"BIOS.BIO"),
+                                         SUB_SYS_MASK_CMOS, 3),
+            S_OK);
+  EXPECT_NE(ini_test::fileText(release.folder() / "qrn.bat").find(" -ini=...ini "), std::string::npos);
 }
 
 // The three writes that make autoexec.bat call the batch file.

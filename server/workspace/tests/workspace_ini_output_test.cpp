@@ -136,6 +136,33 @@ TEST_F(WorkspaceIniOutput, FloppyFileIsTheBaseNameInTheFolder) {
   }
 }
 
+TEST_F(WorkspaceIniOutput, FloppyBaseNamesThatCouldLeaveTheFolderAreRefused) {
+  ReleaseFolder release;
+  CComPtr<IWorkspace> workspace = builtWorkspace(release);
+  const std::filesystem::path out = release.folder() / "out";
+  std::filesystem::create_directories(out / "sub");
+  const FloppyCase cases[] = {
+      {"up a folder", {}, u"../ESC", E_FAIL},
+      {"up a folder with a backslash", {}, u"..\\ESC", E_FAIL},
+      {"into a folder below", {}, u"sub/ESC", E_FAIL},
+      {"a NUL", {}, std::u16string(u"ESC\0X", 5), E_FAIL},
+      {"two dots alone", {}, u"..", S_OK},
+  };
+  for (const FloppyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FolderFiles above = filesIn(release.folder()), below = filesIn(out / "sub");
+    FolderFiles inOut = filesIn(out);
+    EXPECT_EQ(workspace->DumpIniToFloppy(wide(out), CComBSTR(c.baseName), SUB_SYS_MASK_CMOS), c.expected);
+    if (c.expected == S_OK) {
+      EXPECT_TRUE(std::filesystem::exists(out / (c.baseName + u".ini")));
+      inOut = filesIn(out);
+    }
+    EXPECT_EQ(filesIn(out), inOut);
+    EXPECT_EQ(filesIn(release.folder()), above);
+    EXPECT_EQ(filesIn(out / "sub"), below);
+  }
+}
+
 struct ChecksumCase {
   std::string text;
   std::uint16_t checksum;
