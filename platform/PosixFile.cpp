@@ -153,6 +153,29 @@ int fileWriteRefusal(const std::string& path) {
   return 0;
 }
 
+bool isModeUnsupportedError(int error) {
+  switch (error) {
+    case ENOSYS:
+    case EPERM:
+    case ENOTSUP:
+      return true;
+    default:
+      return error == EOPNOTSUPP;  // the same value as ENOTSUP on Linux, not everywhere
+  }
+}
+
+bool settleWrittenFile(int fd, mode_t mode, int& error) {
+  if (::fchmod(fd, mode) != 0 && !isModeUnsupportedError(errno)) {
+    error = errno;
+    return false;
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    error = errno;
+    return false;
+  }
+  return true;
+}
+
 namespace {
 void syncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -174,11 +197,7 @@ bool finishReplacement(int fd, const std::string& temporary, const std::string& 
                        mode_t newFileMode, int& error) {
   struct stat old {};
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode;
-  bool ok = write(fd, error);
-  if (ok && !(::fchmod(fd, mode) == 0 && ::fsync(fd) == 0)) {
-    error = errno;
-    ok = false;
-  }
+  bool ok = write(fd, error) && settleWrittenFile(fd, mode, error);
   if (::close(fd) != 0 && ok) {
     error = errno;
     ok = false;
