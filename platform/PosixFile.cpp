@@ -5,13 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/LastError.h"
 #include "platform/TextCodec.h"
 
 namespace {
 // Win32 error numbers the storage and stream codes are built from.
 constexpr DWORD kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4, kAccessDenied = 5,
-                kNotEnoughMemory = 8, kWriteFault = 29, kFileExists = 80, kDiskFull = 112,
-                kInvalidName = 123, kGenFailure = 31, kFileTooLarge = 223;
+                kNotEnoughMemory = 8, kFileExists = 80, kInvalidName = 123, kGenFailure = 31,
+                kFileTooLarge = 223;
 
 bool writeFully(int fd, const BYTE* data, std::size_t size) {
   while (size > 0) {
@@ -41,9 +42,9 @@ DWORD win32ErrorFromErrno(int error) {
     case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return kAccessDenied;
     case ENOMEM: return kNotEnoughMemory;
     case EEXIST: return kFileExists;
-    case ENOSPC: case EFBIG: case EDQUOT: return kDiskFull;
+    case ENOSPC: case EFBIG: case EDQUOT: return ERROR_DISK_FULL;
     case ENAMETOOLONG: return kInvalidName;
-    case EIO: return kWriteFault;
+    case EIO: return ERROR_WRITE_FAULT;
     case kNotARegularFile: return kAccessDenied;  // a device, FIFO or socket is no file to read
     case kFileOverLimit: return kFileTooLarge;
     default: return kGenFailure;
