@@ -5,13 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/LastError.h"
 #include "platform/TextCodec.h"
 
 namespace {
 // Win32 error numbers the storage and stream codes are built from.
 constexpr DWORD kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4, kAccessDenied = 5,
-                kNotEnoughMemory = 8, kWriteFault = 29, kFileExists = 80, kDiskFull = 112,
-                kInvalidName = 123, kGenFailure = 31, kFileTooLarge = 223;
+                kNotEnoughMemory = 8, kFileExists = 80, kInvalidName = 123, kGenFailure = 31,
+                kFileTooLarge = 223;
 
 bool writeFully(int fd, const BYTE* data, std::size_t size) {
   while (size > 0) {
@@ -41,9 +42,9 @@ DWORD win32ErrorFromErrno(int error) {
     case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return kAccessDenied;
     case ENOMEM: return kNotEnoughMemory;
     case EEXIST: return kFileExists;
-    case ENOSPC: case EFBIG: case EDQUOT: return kDiskFull;
+    case ENOSPC: case EFBIG: case EDQUOT: return ERROR_DISK_FULL;
     case ENAMETOOLONG: return kInvalidName;
-    case EIO: return kWriteFault;
+    case EIO: return ERROR_WRITE_FAULT;
     case kNotARegularFile: return kAccessDenied;  // a device, FIFO or socket is no file to read
     case kFileOverLimit: return kFileTooLarge;
     default: return kGenFailure;
@@ -153,6 +154,29 @@ int fileWriteRefusal(const std::string& path) {
   return 0;
 }
 
+bool isModeUnsupportedError(int error) {
+  switch (error) {
+    case ENOSYS:
+    case EPERM:
+    case ENOTSUP:
+      return true;
+    default:
+      return error == EOPNOTSUPP;  // the same value as ENOTSUP on Linux, not everywhere
+  }
+}
+
+bool settleWrittenFile(int fd, mode_t mode, int& error) {
+  if (::fchmod(fd, mode) != 0 && !isModeUnsupportedError(errno)) {
+    error = errno;
+    return false;
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    error = errno;
+    return false;
+  }
+  return true;
+}
+
 namespace {
 void syncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -174,11 +198,7 @@ bool finishReplacement(int fd, const std::string& temporary, const std::string& 
                        mode_t newFileMode, int& error) {
   struct stat old {};
   const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode;
-  bool ok = write(fd, error);
-  if (ok && !(::fchmod(fd, mode) == 0 && ::fsync(fd) == 0)) {
-    error = errno;
-    ok = false;
-  }
+  bool ok = write(fd, error) && settleWrittenFile(fd, mode, error);
   if (::close(fd) != 0 && ok) {
     error = errno;
     ok = false;

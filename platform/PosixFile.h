@@ -52,6 +52,16 @@ bool resolveLinks(const std::string& path, std::string& file, int& error);
 // who would otherwise replace it silently.
 int fileWriteRefusal(const std::string& path);
 
+// True for the errno values with which a file system that keeps no Unix
+// permission bits (FAT, many FUSE mounts) refuses to set them.
+bool isModeUnsupportedError(int error);
+
+// Gives the open, written file `fd` its permission bits and flushes it to the
+// disk; false with `error` (an errno value) when that fails. Modes are best
+// effort: a file system without them refuses fchmod (isModeUnsupportedError)
+// or the flush of such a file (EINVAL), and the content is no worse for it.
+bool settleWrittenFile(int fd, mode_t mode, int& error);
+
 // Writes `bytes` to a temporary file in the folder of the file `path` names
 // (a symbolic link stays and its target is replaced), flushes it, renames it
 // over that file and flushes the folder; on any failure the temporary file is

@@ -5,16 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/LastError.h"
 #include "platform/NativePath.h"
 #include "platform/PeResourceUpdater.h"
 #include "platform/PosixFile.h"
 
 namespace {
 
-thread_local DWORD lastError = 0;
-
 BOOL failWith(DWORD error) {
-  lastError = error;
+  SetLastError(error);
   return FALSE;
 }
 
@@ -133,5 +132,3 @@ BOOL EndUpdateResourceW(HANDLE hUpdate, BOOL fDiscard) {
     return failWith(win32ErrorFromErrno(ENOMEM));
   }
 }
-
-DWORD ResourceUpdateLastError() { return lastError; }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/LastError.h"
 #include "platform/Types.h"
 
 using HANDLE = void*;
@@ -16,7 +17,9 @@ inline LPCWSTR MAKEINTRESOURCEW(WORD id) {
 }
 inline bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0; }
 
-// The platform's error numbers these calls answer through ResourceUpdateLastError.
+// The platform's error numbers these calls leave for GetLastError when the
+// executable is refused; a file that cannot be read or written leaves the
+// error of that (ERROR_DISK_FULL, ERROR_WRITE_FAULT, ...).
 inline constexpr DWORD kResourceErrorBadExeFormat = 193;     // ERROR_BAD_EXE_FORMAT
 inline constexpr DWORD kResourceErrorInvalidData = 13;       // ERROR_INVALID_DATA
 inline constexpr DWORD kResourceErrorNotSupported = 50;      // ERROR_NOT_SUPPORTED
@@ -33,6 +36,3 @@ BOOL UpdateResourceW(HANDLE hUpdate, LPCWSTR lpType, LPCWSTR lpName, WORD wLangu
 // Writes the file (unless fDiscard) and frees the handle either way. The file
 // is replaced whole once the new bytes are safely written.
 BOOL EndUpdateResourceW(HANDLE hUpdate, BOOL fDiscard);
-
-// The error of the calling thread's last failed call above.
-DWORD ResourceUpdateLastError();

@@ -385,8 +385,14 @@ void GenerateInstallFilesDlg::writePackage(IWorkspace* workspace, LONG mask) {
   if (!package.open()) throw ComError(E_OUTOFMEMORY);
   package.close();
   if (!writeTemplateToFile(package.fileName())) throw ComError(E_OUTOFMEMORY);
-  if (!addImageToPackage(image, package.fileName()))
-    throw std::runtime_error("the package refused its image");
+  switch (addImageToPackage(image, package.fileName())) {
+    case ResourceAdded::Yes:
+      break;
+    case ResourceAdded::WriteFailed:
+      throw ComError(E_OUTOFMEMORY);  // a full or failing disk, as for the template's own write
+    case ResourceAdded::Refused:
+      throw std::runtime_error("the package refused its image");
+  }
   QFile::setPermissions(package.fileName(),
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
   std::error_code renamed;

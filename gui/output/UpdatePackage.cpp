@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PellarTemplateData.h"
+#include "platform/LastError.h"
 #include "platform/PosixFile.h"
 #include "platform/ResourceUpdate.h"
 
@@ -34,19 +35,22 @@ bool writeResourceToFile(const QString& type, int name, const QString& path) {
   return file.flush() && written;
 }
 
-bool addFileAsResource(const QString& source, const QString& executable, int name) {
+ResourceAdded addFileAsResource(const QString& source, const QString& executable, int name) {
   std::vector<BYTE> bytes;
   int error = 0;
-  if (!readWholeFile(source.toStdString(), bytes, error)) return false;
+  if (!readWholeFile(source.toStdString(), bytes, error)) return ResourceAdded::Refused;
   const std::u16string target = executable.toStdU16String();
   HANDLE update = BeginUpdateResourceW(target.c_str(), FALSE);
-  if (!update) return false;
+  if (!update) return ResourceAdded::Refused;
   if (!UpdateResourceW(update, kRawFile, MAKEINTRESOURCEW(static_cast<WORD>(name)), 0, bytes.data(),
                        static_cast<DWORD>(bytes.size()))) {
     EndUpdateResourceW(update, TRUE);
-    return false;
+    return ResourceAdded::Refused;
   }
-  return EndUpdateResourceW(update, FALSE) != FALSE;
+  if (EndUpdateResourceW(update, FALSE)) return ResourceAdded::Yes;
+  const DWORD written = GetLastError();
+  return written == ERROR_DISK_FULL || written == ERROR_WRITE_FAULT ? ResourceAdded::WriteFailed
+                                                                    : ResourceAdded::Refused;
 }
 
 bool packageTemplateAvailable() {
@@ -57,7 +61,7 @@ bool writeTemplateToFile(const QString& path) {
   return writeResourceToFile(QString::fromUtf16(kRawFile), kTemplateResource, path);
 }
 
-bool addImageToPackage(const QString& image, const QString& package) {
+ResourceAdded addImageToPackage(const QString& image, const QString& package) {
   return addFileAsResource(image, package, kImageResource);
 }
 

@@ -12,16 +12,22 @@ namespace qrn::gui {
 // be written.
 bool writeResourceToFile(const QString& type, int name, const QString& path);
 
+enum class ResourceAdded {
+  Yes,
+  WriteFailed,  // the updated executable could not be written (disk full, I/O error)
+  Refused,      // the file could not be read, or the executable's resources not updated
+};
+
 // Adds the whole contents of `source` to the executable as resource type
-// "RAW_FILE", integer `name`, language 0; false when the file cannot be read
-// or the executable refuses the update.
-bool addFileAsResource(const QString& source, const QString& executable, int name);
+// "RAW_FILE", integer `name`, language 0. The executable stays as it was
+// unless the answer is Yes.
+ResourceAdded addFileAsResource(const QString& source, const QString& executable, int name);
 
 // True when the program carries the template ("RAW_FILE" 255).
 bool packageTemplateAvailable();
 
 // The two thin forms of the package.
 bool writeTemplateToFile(const QString& path);
-bool addImageToPackage(const QString& image, const QString& package);
+ResourceAdded addImageToPackage(const QString& image, const QString& package);
 
 }  // namespace qrn::gui

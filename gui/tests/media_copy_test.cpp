@@ -9,6 +9,7 @@
 #include "gui/common/StringTable.h"
 #include "gui/output/media/GenerateFloppyFilesPage.h"
 #include "gui/output/media/MediaFileCopy.h"
+#include "testing/faults/SyscallFaults.h"
 
 namespace gui_test {
 namespace {
@@ -84,6 +85,33 @@ TEST_F(MediaCopyTest, AFolderIsNoSource) {
   EXPECT_EQ(result.error, EISDIR);
   EXPECT_FALSE(std::filesystem::exists(folder() / "copy.bin"));
 }
+
+// A floppy or another destination without Unix modes refuses to set them (or
+// to flush such a file); the copy is still whole. A failing disk still fails it.
+class MediaCopyRefusalTest : public MediaCopyTest, public ::testing::WithParamInterface<fixture::CallRefusal> {};
+
+TEST_P(MediaCopyRefusalTest, RefusedModesAreNoFailureButAFailingDiskIs) {
+  const auto from = source();
+  const auto to = folder() / "out" / "copy.bin";
+  std::filesystem::create_directories(to.parent_path());
+  writeFile(to, fillBytes(10, 1));
+  CopyResult result;
+  {
+    const fixture::ScopedCallFailure refused(GetParam().call, GetParam().error);
+    result = copyMediaFile(path(from), path(to));
+    ASSERT_GT(refused.refusals(), 0);
+  }
+  EXPECT_EQ(result.ok(), GetParam().succeeds) << result.error;
+  EXPECT_EQ(bytesOf(to), GetParam().succeeds ? bytesOf(from) : fillBytes(10, 1));
+  if (!GetParam().succeeds) {
+    EXPECT_EQ(result.error, GetParam().error);
+    EXPECT_EQ(result.side, Side::Target);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(to.parent_path()), {}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, MediaCopyRefusalTest, ::testing::ValuesIn(fixture::destinationRefusals()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SpaceCase {
   const char* name;

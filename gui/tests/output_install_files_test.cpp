@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "gui/output/UpdatePackage.h"
 #include "server/typelib/SubsystemMask.h"
 #include "testing/builders/PeOracle.h"
+#include "testing/builders/ScopedFileSizeLimit.h"
 
 namespace gui_test {
 namespace {
@@ -457,6 +459,57 @@ TEST_F(PackageTest, AFailedPackageLeavesAnEarlierFileAsItWas) {
     click(d, 2);
   });
   EXPECT_EQ(bytesOf(package), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+}
+
+// A disk that fills while the image goes into the package is the package's
+// write failure, as for its template; the earlier package stays.
+TEST_F(PackageTest, AFullDiskWhileAddingTheImageGives4And216AndKeepsTheEarlierFile) {
+  open(Release::ModulesWithLogo, SUB_SYS_MASK_FLEX);
+  const fs::path packages = folder() / "packages";
+  fs::create_directories(packages);
+  const fs::path package = packages / "out.exe";
+  std::ofstream(package, std::ios::binary) << "earlier";
+  ASSERT_TRUE(writeTemplateToFile(qstr(folder() / "template.exe")));
+  const std::uintmax_t templateSize = fs::file_size(folder() / "template.exe");
+  const std::uintmax_t imageSize = directImage(SUB_SYS_MASK_FLEX).size();
+  ASSERT_GT(std::min(templateSize, imageSize), 4096u);
+  // Room for the image and for the template alone, not for the template holding the image.
+  const fixture::ScopedFileSizeLimit limit(std::max(templateSize, imageSize) + 4096);
+  expectOnGenerate(loadString(IDS_ERROR_GENERATING_BIO) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
+                   MB_ICONERROR);
+  run([&](QDialog& d) {
+    setOutput(d, Dlg::kIniId, false);
+    setOutput(d, Dlg::kBioId, false);
+    browse(d, Dlg::kPackageBrowseId, package);
+    generate(d);
+    EXPECT_TRUE(d.isVisible());
+    click(d, 2);
+  });
+  settle();
+  EXPECT_TRUE(app->mainWindow()->isVisible()) << "the program goes on";
+  EXPECT_EQ(bytesOf(package), Bytes({'e', 'a', 'r', 'l', 'i', 'e', 'r'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(packages), {}), 1) << "no temporary file is left";
+}
+
+// What the package's update answers: a write that fails, or an executable
+// or image the updater cannot take.
+TEST_F(InstallFilesTest, AddingAFileAsResourceTellsAFailedWriteFromARefusal) {
+  const fs::path image = folder() / "image.bio";
+  std::ofstream(image, std::ios::binary) << std::string(10000, 'i');
+  const fs::path package = folder() / "package.exe";
+  ASSERT_TRUE(writeTemplateToFile(qstr(package)));
+  const Bytes before = bytesOf(package);
+  {
+    const fixture::ScopedFileSizeLimit limit(before.size() + 1000);
+    EXPECT_EQ(addFileAsResource(qstr(image), qstr(package), 125), ResourceAdded::WriteFailed);
+  }
+  EXPECT_EQ(bytesOf(package), before);
+  EXPECT_EQ(addFileAsResource(qstr(folder() / "absent.bio"), qstr(package), 125), ResourceAdded::Refused);
+  const fs::path notAProgram = folder() / "not-a-program.exe";
+  std::ofstream(notAProgram, std::ios::binary) << std::string(before.size(), 'x');
+  EXPECT_EQ(addFileAsResource(qstr(image), qstr(notAProgram), 125), ResourceAdded::Refused);
+  EXPECT_EQ(addFileAsResource(qstr(image), qstr(package), 125), ResourceAdded::Yes);
+  EXPECT_EQ(fixture::wrestoolExtract(package, "RAW_FILE", "125", 0), bytesOf(image));
 }
 
 }  // namespace

@@ -51,6 +51,15 @@ start=$(awk '/^__QRNSE_ARCHIVE_FOLLOWS__$/ { print NR + 1; exit }' "$0")
 tail -n "+$start" "$0" | tar -xzf - -C "$staging/tree" --no-same-owner || fail "the archive in $0 is damaged"
 [ -f "$staging/tree/share/qrnse/installed-tree" ] || fail "the archive in $0 is not a Tavix(R) Quarnel tree"
 mkdir -p "$staging/tree/dos"
+# What the builder put in dos/ ("DOS Location": the DOS tool) stays through
+# the reinstall. It is copied, so the earlier installation that a failure
+# brings back still holds it.
+if [ -L "$prefix/dos" ]; then
+  rm -rf "$staging/tree/dos" && cp -PR "$prefix/dos" "$staging/tree/dos" ||
+    fail "the link $prefix/dos could not be kept"
+elif [ -d "$prefix/dos" ]; then
+  cp -PpR "$prefix/dos/." "$staging/tree/dos" || fail "the files in $prefix/dos could not be kept"
+fi
 
 if [ -e "$prefix" ] || [ -L "$prefix" ]; then
   mv "$prefix" "$staging/old"

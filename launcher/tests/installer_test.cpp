@@ -130,6 +130,24 @@ class InstallerTest : public ::testing::Test {
     });
   }
 
+  // What a builder puts in the DOS tool's folder: the tool, a hidden file and
+  // a folder of its own, one file executable.
+  void putBuildersDosFiles() const {
+    const fs::path dos = prefix_ / "dos";
+    std::ofstream(dos / "quarnex.exe", std::ios::binary) << std::string(300000, 'q');
+    fs::permissions(dos / "quarnex.exe", fs::perms::owner_exec, fs::perm_options::add);
+    std::ofstream(dos / ".settings") << "hidden";
+    fs::create_directories(dos / "tools");
+    std::ofstream(dos / "tools" / "ombrel.exe") << "flash utility";
+  }
+  void expectBuildersDosFiles() const {
+    const fs::path dos = prefix_ / "dos";
+    EXPECT_EQ(readText(dos / "quarnex.exe"), std::string(300000, 'q'));
+    EXPECT_NE(fs::status(dos / "quarnex.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_EQ(readText(dos / ".settings"), "hidden");
+    EXPECT_EQ(readText(dos / "tools" / "ombrel.exe"), "flash utility");
+  }
+
   fs::path root_, prefix_, systemRegistry_, applications_, mime_;
 };
 
@@ -166,21 +184,37 @@ TEST_F(InstallerTest, TheMimePackageIsAcceptedAndGlobsWorkspaceFiles) {
       << "the installer refreshed its MIME folder";
 }
 
-TEST_F(InstallerTest, InstallingAgainReplacesTheInstallation) {
+TEST_F(InstallerTest, InstallingAgainReplacesTheInstallationButKeepsTheBuildersDosFiles) {
   ASSERT_EQ(install().exitCode, 0);
   std::ofstream(prefix_ / "bin" / "left-over") << "from before";
+  putBuildersDosFiles();
   const LaunchOutcome again = install();
   ASSERT_EQ(again.exitCode, 0) << again.errorText;
   EXPECT_FALSE(fs::exists(prefix_ / "bin" / "left-over"));
+  expectBuildersDosFiles();
   EXPECT_TRUE(fs::is_regular_file(prefix_ / "lib" / "libQrnSEServer.so"));
   for (const auto& entry : fs::directory_iterator(prefix_.parent_path()))
     EXPECT_EQ(entry.path().filename(), "qrnse") << "no staging folder is left beside the prefix";
   EXPECT_EQ(checkThroughTheSystemFile(), 0);
 }
 
+TEST_F(InstallerTest, InstallingAgainKeepsADosFolderTheBuilderLinkedElsewhere) {
+  ASSERT_EQ(install().exitCode, 0);
+  const fs::path own = root_ / "builders-dos";
+  fs::create_directories(own);
+  std::ofstream(own / "quarnex.exe") << "tool";
+  fs::remove_all(prefix_ / "dos");
+  fs::create_directory_symlink(own, prefix_ / "dos");
+  ASSERT_EQ(install().exitCode, 0);
+  ASSERT_TRUE(fs::is_symlink(prefix_ / "dos"));
+  EXPECT_EQ(fs::read_symlink(prefix_ / "dos"), own);
+  EXPECT_EQ(readText(prefix_ / "dos" / "quarnex.exe"), "tool");
+}
+
 TEST_F(InstallerTest, AFailedInstallationOverAnEarlierOneKeepsTheEarlierOne) {
   ASSERT_EQ(install().exitCode, 0);
   std::ofstream(prefix_ / "bin" / "left-over") << "from before";
+  putBuildersDosFiles();
   // A damaged system registry file is refused, so the registration fails.
   std::ofstream(systemRegistry_, std::ios::trunc) << "damaged";
   const LaunchOutcome again = install();
@@ -188,6 +222,7 @@ TEST_F(InstallerTest, AFailedInstallationOverAnEarlierOneKeepsTheEarlierOne) {
   EXPECT_NE(again.errorText.find("did not register"), std::string::npos) << again.errorText;
   EXPECT_EQ(readText(prefix_ / "bin" / "left-over"), "from before");
   EXPECT_TRUE(fs::is_regular_file(prefix_ / "lib" / "libQrnSEServer.so"));
+  expectBuildersDosFiles();
   for (const auto& entry : fs::directory_iterator(prefix_.parent_path()))
     EXPECT_EQ(entry.path().filename(), "qrnse") << "no staging folder is left beside the prefix";
 }

@@ -17,7 +17,9 @@
 #include "platform/PeResourceUpdater.h"
 #include "platform/ResourceUpdate.h"
 #include "testing/builders/PeOracle.h"
+#include "testing/builders/ScopedFileSizeLimit.h"
 #include "testing/builders/TempFile.h"
+#include "testing/faults/SyscallFaults.h"
 
 namespace {
 
@@ -201,7 +203,7 @@ TEST_F(PeResourceTest, Win32CallsUpdateTheFileAndDiscardLeavesIt) {
 
 TEST_F(PeResourceTest, Win32CallsRefuseMissingFilesAndBadArguments) {
   EXPECT_EQ(BeginUpdateResourceW(u"/nonexistent/folder/x.exe", FALSE), nullptr);
-  EXPECT_EQ(ResourceUpdateLastError(), 2u);  // ERROR_FILE_NOT_FOUND
+  EXPECT_EQ(GetLastError(), 2u);  // ERROR_FILE_NOT_FOUND
   EXPECT_EQ(BeginUpdateResourceW(nullptr, FALSE), nullptr);
   EXPECT_FALSE(UpdateResourceW(nullptr, u"A", u"B", 0, nullptr, 0));
   EXPECT_FALSE(EndUpdateResourceW(nullptr, FALSE));
@@ -212,6 +214,32 @@ TEST_F(PeResourceTest, Win32CallsRefuseMissingFilesAndBadArguments) {
   EXPECT_FALSE(UpdateResourceW(h, u"A", u"#70000", 0, "x", 1));
   EXPECT_FALSE(UpdateResourceW(h, u"A", u"B", 0, nullptr, 5));
   EXPECT_TRUE(EndUpdateResourceW(h, TRUE));
+}
+
+// Ends an update of a copy of the template while a `Fault` made of `faultArgs`
+// holds: it fails with `error`, and the file stays as it was.
+template <typename Fault, typename... Args>
+void expectWriteFailsWith(DWORD error, Args... faultArgs) {
+  const fixture::TempFile file(templateBytes(), "package.exe");
+  const Bytes image = payload(5000, 3);
+  HANDLE h = BeginUpdateResourceW(file.wide().c_str(), FALSE);
+  ASSERT_NE(h, nullptr);
+  ASSERT_TRUE(UpdateResourceW(h, u"RAW_FILE", MAKEINTRESOURCEW(125), 0, image.data(),
+                              static_cast<DWORD>(image.size())));
+  {
+    const Fault fault(faultArgs...);
+    EXPECT_FALSE(EndUpdateResourceW(h, FALSE));
+    EXPECT_EQ(GetLastError(), error);
+  }
+  EXPECT_EQ(readFile(file.path()), templateBytes());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.path().parent_path()), {}), 1);
+}
+
+// A write that fails leaves the platform's code of the write, which a caller
+// tells from the codes of a refused executable.
+TEST_F(PeResourceTest, AFailedWriteLeavesTheFileAndTheWritesError) {
+  expectWriteFailsWith<fixture::ScopedFileSizeLimit>(ERROR_DISK_FULL, templateBytes().size() + 1000);
+  expectWriteFailsWith<fixture::ScopedCallFailure>(ERROR_WRITE_FAULT, fixture::FaultyCall::Fsync, EIO);
 }
 
 // Broken executables made from the template: each fails cleanly and the file stays as it was.
@@ -289,7 +317,7 @@ TEST_P(PeResourceHostileTest, FailsCleanlyAndLeavesTheFile) {
 
   const fixture::TempFile file(broken, "broken.exe");
   EXPECT_EQ(BeginUpdateResourceW(file.wide().c_str(), FALSE), nullptr);
-  EXPECT_NE(ResourceUpdateLastError(), 0u);
+  EXPECT_NE(GetLastError(), 0u);
   EXPECT_EQ(readFile(file.path()), broken);
 }
 

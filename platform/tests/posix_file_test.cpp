@@ -17,6 +17,7 @@
 #include "platform/PosixFile.h"
 #include "testing/builders/ScopedFileSizeLimit.h"
 #include "testing/builders/UnreadableFiles.h"
+#include "testing/faults/SyscallFaults.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -132,6 +133,31 @@ TEST_F(PosixFileTest, ReplacementKeepsTheModeAndANewFileFollowsTheUmask) {
   EXPECT_EQ(fs::status(file("new")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+
+// A destination without Unix modes (FAT, FUSE mounts) refuses to set them, or
+// to flush a file it keeps no modes of; the content still arrives. A failing
+// disk still fails the replacement.
+class ReplaceOnAnyFileSystem : public PosixFileTest, public ::testing::WithParamInterface<fixture::CallRefusal> {};
+
+TEST_P(ReplaceOnAnyFileSystem, IgnoresRefusedModesButNotFailingDisks) {
+  write(file("settings.ini"), "old");
+  int error = 0;
+  bool replaced = false;
+  {
+    const fixture::ScopedCallFailure refused(GetParam().call, GetParam().error);
+    replaced = replaceFile(file("settings.ini").string(), bytesOf("new"), error);
+    ASSERT_GT(refused.refusals(), 0);
+  }
+  EXPECT_EQ(replaced, GetParam().succeeds) << error;
+  EXPECT_EQ(contents(file("settings.ini")), GetParam().succeeds ? "new" : "old");
+  if (!GetParam().succeeds) {
+    EXPECT_EQ(error, GetParam().error);
+  }
+  EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ReplaceOnAnyFileSystem, ::testing::ValuesIn(fixture::destinationRefusals()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct LinkCase {
   const char* name;

@@ -11,6 +11,7 @@
 
 #include "gui/common/StringIds.h"
 #include "platform/NativePath.h"
+#include "platform/PosixFile.h"
 
 namespace qrn::gui {
 namespace {
@@ -75,8 +76,9 @@ CopyResult copyMediaFile(const QString& source, const QString& target) {
   Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.get() < 0) return failure(errno, CopyResult::Side::Target);
   CopyResult result = pump(in.get(), out.get());
-  if (result.ok() && ::fchmod(out.get(), info.st_mode & 0777) != 0) result = failure(errno, CopyResult::Side::Target);
-  if (result.ok() && ::fsync(out.get()) != 0 && errno != EINVAL) result = failure(errno, CopyResult::Side::Target);
+  int error = 0;
+  if (result.ok() && !settleWrittenFile(out.get(), info.st_mode & 0777, error))
+    result = failure(error, CopyResult::Side::Target);
   if (out.close() != 0 && result.ok()) result = failure(errno, CopyResult::Side::Target);
   if (result.ok() && ::rename(temporary.c_str(), to.c_str()) != 0) result = failure(errno, CopyResult::Side::Target);
   if (!result.ok()) ::unlink(temporary.c_str());

@@ -15,7 +15,8 @@ struct CopyResult {
 
 // Copies `source` to `target` through a temporary file in the target's folder,
 // renamed over the target once complete, so a failed copy leaves the target as
-// it was. The source must be a regular file.
+// it was. The source must be a regular file. The copy gets the source's
+// permission bits where the destination keeps them (FAT does not).
 CopyResult copyMediaFile(const QString& source, const QString& target);
 
 // The string id of the message for a failed copy ("%s" source, "%s" target):
