@@ -1,5 +1,6 @@
 #include "platform/CompoundFormat.h"
 
+#include <gsf/gsf-infile-impl.h>
 #include <gsf/gsf.h>
 
 #include <unistd.h>
@@ -25,20 +26,37 @@ struct Unref {
 template <class T>
 using GsfRef = std::unique_ptr<T, Unref>;
 
-HRESULT readStorage(GsfInfile* source, CompoundElement& target) {
-  const int count = gsf_infile_num_children(source);
+// The child at `index`, asked of the storage's class: gsf_infile_child_by_index
+// would print the reason for a failure on standard error, in the default
+// log domain, which is not ours to silence.
+GsfRef<GsfInput> childAt(GsfInfile* storage, int index) {
+  GError* error = nullptr;
+  GsfInfileClass* kind = GSF_INFILE_CLASS(G_OBJECT_GET_CLASS(storage));
+  GsfRef<GsfInput> child(kind->child_by_index(storage, index, &error));
+  if (!error) return child;
+  g_error_free(error);
+  return nullptr;
+}
+
+// The `count` children of `source` into `target`, which lies `depth` storages
+// below the root. libgsf finds a child by index walking its list from the
+// start, so each child is asked for once and tells its own name and kind.
+HRESULT readStorage(GsfInfile* source, int count, CompoundElement& target, std::size_t depth) {
+  if (depth > kMaxCompoundStorageDepth) return STG_E_DOCFILECORRUPT;
   for (int i = 0; i < count; ++i) {
-    GsfRef<GsfInput> child(gsf_infile_child_by_index(source, i));
-    const char* name = gsf_infile_name_by_index(source, i);
-    if (!child || !name) return STG_E_DOCFILECORRUPT;
-    const bool isStorage = GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0;
+    const GsfRef<GsfInput> child = childAt(source, i);
+    const char* name = child ? gsf_input_name(child.get()) : nullptr;
+    if (!name) return STG_E_DOCFILECORRUPT;
+    const int grandchildren =
+        GSF_IS_INFILE(child.get()) ? gsf_infile_num_children(GSF_INFILE(child.get())) : -1;
+    const bool isStorage = grandchildren >= 0;
     auto element = isStorage ? CompoundElement::makeStorage(utf8ToUtf16(name))
                              : CompoundElement::makeStream(utf8ToUtf16(name));
     if (isStorage) {
       BYTE clsid[16]{};
       if (GSF_IS_INFILE_MSOLE(child.get()) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), clsid))
         element->clsid = guidFromBytes(clsid);
-      const HRESULT hr = readStorage(GSF_INFILE(child.get()), *element);
+      const HRESULT hr = readStorage(GSF_INFILE(child.get()), grandchildren, *element, depth + 1);
       if (FAILED(hr)) return hr;
     } else {
       const gsf_off_t size = gsf_input_size(child.get());
@@ -52,11 +70,16 @@ HRESULT readStorage(GsfInfile* source, CompoundElement& target) {
   return S_OK;
 }
 
-// libgsf reports damaged files on the log as well; the caller gets an error code instead.
+// libgsf reports damaged files on the log as well, in the domains of its
+// compound file reader and of the input and package code under it; the
+// caller gets an error code instead.
 void quietLibraryLog() {
   static const bool installed = [] {
-    g_log_set_handler("libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
-                      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    const auto everything =
+        static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+    const auto ignore = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
+    for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:open_pkg"})
+      g_log_set_handler(domain, everything, ignore, nullptr);
     return true;
   }();
   (void)installed;
@@ -151,10 +174,11 @@ HRESULT parseCompoundFile(const std::vector<BYTE>& bytes, CompoundElement& root)
   if (!file) return STG_E_DOCFILECORRUPT;
   BYTE clsid[16]{};
   if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(file.get()), clsid)) root.clsid = guidFromBytes(clsid);
-  return readStorage(file.get(), root);
+  return readStorage(file.get(), gsf_infile_num_children(file.get()), root, 0);
 }
 
 HRESULT writeCompoundFile(const CompoundElement& root, int fd) {
+  quietLibraryLog();
   FileSink sink{fd};
   std::FILE* file = fopencookie(&sink, "w", cookie_io_functions_t{nullptr, writeToSink, seekSink, nullptr});
   if (!file) return E_OUTOFMEMORY;

@@ -146,24 +146,33 @@ class Layout {
   }
 
   // Every entry reachable from the root through its sibling and child links
-  // lies in the directory, is a storage or stream, and is reached once.
+  // lies in the directory, is a storage or stream, and is reached once. The
+  // root has no siblings (libgsf would leak them), and the tree keeps to its
+  // bounds of depth and size, as libgsf recurses along every link.
   bool treeIsSound() const {
     DirectoryEntry root;
     if (!entry(0, root) || root.type != kRoot || !startFits(root)) return false;
+    if (root.left != kNoEntry || root.right != kNoEntry) return false;
     std::vector<bool> visited(entryCount_);
     visited[0] = true;
-    std::vector<DWORD> pending{root.child};
+    std::size_t reached = 1;
+    struct Pending {
+      DWORD id;
+      std::size_t depth;  // of the storage the entry lies in; the root's is 0
+    };
+    std::vector<Pending> pending{{root.child, 0}};
     while (!pending.empty()) {
-      const DWORD id = pending.back();
+      const auto [id, depth] = pending.back();
       pending.pop_back();
       if (id == kNoEntry) continue;
-      if (id >= entryCount_ || visited[id]) return false;
+      if (id >= entryCount_ || visited[id] || ++reached > kMaxCompoundTreeEntries) return false;
       visited[id] = true;
       DirectoryEntry e;
       if (!entry(id, e) || (e.type != kStorage && e.type != kStream) || !startFits(e)) return false;
-      pending.push_back(e.left);
-      pending.push_back(e.right);
-      pending.push_back(e.child);
+      if (e.type == kStorage && depth + 1 > kMaxCompoundStorageDepth) return false;
+      pending.push_back({e.left, depth});
+      pending.push_back({e.right, depth});
+      pending.push_back({e.child, depth + 1});
     }
     return true;
   }

@@ -19,6 +19,7 @@
 #include "platform/StreamIo.h"
 #include "platform/TaskMem.h"
 #include "platform/TextCodec.h"
+#include "testing/builders/CompoundFileBuilder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -186,37 +187,15 @@ TEST_F(CompoundFileTest, AnOutsideReaderSeesOurStreamsAndClass) {
 // A compound file laid out by hand: a 5000-byte stream in the big sectors, and
 // a storage holding a 100-byte stream in the mini stream.
 std::vector<BYTE> handMadeCompoundFile() {
-  constexpr DWORD kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD, kNone = 0xFFFFFFFF;
-  ByteWriter file;
-  const BYTE signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  file.bytes(signature).zeros(16).u16le(0x3E).u16le(3).u16le(0xFFFE).u16le(9).u16le(6).zeros(6);
-  file.u32le(0).u32le(1).u32le(1).u32le(0).u32le(4096).u32le(2).u32le(1).u32le(kEnd).u32le(0);
-  file.u32le(0);  // the one FAT sector is sector 0
-  for (int i = 1; i < 109; ++i) file.u32le(kFree);
-  // Sector 0, the FAT: itself, directory, mini FAT, mini stream, then the big stream in sectors 4..13.
-  file.u32le(kFatSector).u32le(kEnd).u32le(kEnd).u32le(kEnd);
-  for (DWORD s = 4; s < 13; ++s) file.u32le(s + 1);
-  file.u32le(kEnd);
-  for (int i = 14; i < 128; ++i) file.u32le(kFree);
-  // Sector 1, the directory.
-  auto entry = [&](std::u16string_view name, BYTE type, DWORD left, DWORD right, DWORD child, const CLSID& clsid,
-                   DWORD start, DWORD size) {
-    const std::size_t at = file.size();
-    for (char16_t c : name) file.u16le(c);
-    file.zeros(64 - (file.size() - at));
-    file.u16le(static_cast<WORD>((name.size() + 1) * 2)).u8(type).u8(1);
-    file.u32le(left).u32le(right).u32le(child).guid(clsid).u32le(0).zeros(16).u32le(start).u32le(size).u32le(0);
-  };
-  entry(u"Root Entry", 5, kNone, kNone, 1, kRootClass, 3, 128);
-  entry(u"Big", 2, kNone, 2, kNone, CLSID_NULL, 4, 5000);
-  entry(u"Sub", 1, kNone, kNone, 3, kSubClass, 0, 0);
-  entry(u"Small", 2, kNone, kNone, kNone, CLSID_NULL, 0, 100);
-  // Sector 2, the mini FAT; sector 3, the mini stream.
-  file.u32le(1).u32le(kEnd);
-  for (int i = 2; i < 128; ++i) file.u32le(kFree);
-  file.bytes(pattern(100, 50)).zeros(412);
-  file.bytes(pattern(5000, 60)).zeros(10 * 512 - 5000);
-  return file.data();
+  using Link = fixture::CompoundFileBuilder::Link;
+  fixture::CompoundFileBuilder file;
+  file.setClass(fixture::CompoundFileBuilder::kRoot, kRootClass);
+  const DWORD big = file.stream(u"Big", pattern(5000, 60));
+  const DWORD sub = file.storage(u"Sub", kSubClass);
+  const DWORD small = file.stream(u"Small", pattern(100, 50));
+  file.link(fixture::CompoundFileBuilder::kRoot, Link::Child, big).link(big, Link::Right, sub);
+  file.link(sub, Link::Child, small);
+  return file.bytes();
 }
 
 TEST_F(CompoundFileTest, AFileWrittenByAnotherWriterReads) {
@@ -278,11 +257,15 @@ struct BadFileCase {
 
 class CompoundFileBadInput : public CompoundFileTest, public testing::WithParamInterface<BadFileCase> {};
 
+// The open is refused with `open`, and nothing reaches standard error.
 TEST_P(CompoundFileBadInput, GivesAnErrorCode) {
   const BadFileCase& c = GetParam();
   writeFile("bad.qrw", c.bytes);
   CComPtr<IStorage> root;
-  EXPECT_EQ(StgOpenStorage(path("bad.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), c.open);
+  testing::internal::CaptureStderr();
+  const HRESULT opened = StgOpenStorage(path("bad.qrw").c_str(), nullptr, kRead, nullptr, 0, &root);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(opened, c.open);
   EXPECT_EQ(root, nullptr);
   EXPECT_EQ(StgIsStorageFile(path("bad.qrw").c_str()), c.isStorage);
 }
@@ -301,7 +284,7 @@ std::vector<BYTE> withValue(std::size_t at, DWORD value) {
   return bytes;
 }
 constexpr std::size_t fatEntry(std::size_t index) { return 512 + 4 * index; }
-enum class Field { Left = 68, Right = 72, Child = 76, Start = 116 };
+enum class Field { Left = 68, Right = 72, Child = 76, Start = 116, Size = 120 };
 constexpr std::size_t field(std::size_t entry, Field f) { return 1024 + entry * 128 + static_cast<std::size_t>(f); }
 std::vector<BYTE> withLink(std::size_t entry, Field link, DWORD target) { return withValue(field(entry, link), target); }
 
@@ -312,6 +295,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFileCase{"child past the directory", withLink(2, Field::Child, 4), STG_E_DOCFILECORRUPT, S_OK},
                     BadFileCase{"shared subtree", withLink(1, Field::Left, 3), STG_E_DOCFILECORRUPT, S_OK},
                     BadFileCase{"root points back at itself", withLink(3, Field::Right, 0), STG_E_DOCFILECORRUPT,
+                                S_OK},
+                    // The root has no siblings; libgsf would read them as roots of their own and leak them.
+                    BadFileCase{"root with a left sibling", withLink(0, Field::Left, 1), STG_E_DOCFILECORRUPT, S_OK},
+                    BadFileCase{"root with a right sibling", withLink(0, Field::Right, 3), STG_E_DOCFILECORRUPT,
                                 S_OK}),
     CaseNameFromWhat());
 
@@ -328,7 +315,59 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFileCase{"bad chain", withValue(fatEntry(5), 0x77), STG_E_DOCFILECORRUPT, S_OK},
                     BadFileCase{"link past the end", withValue(fatEntry(100), 5), STG_E_DOCFILECORRUPT, S_OK},
                     BadFileCase{"stream starts past the end", withValue(field(1, Field::Start), 40),
+                                STG_E_DOCFILECORRUPT, S_OK},
+                    // libgsf finds the mini stream chain short and logs it.
+                    BadFileCase{"small stream longer than its chain", withValue(field(3, Field::Size), 200),
                                 STG_E_DOCFILECORRUPT, S_OK}),
+    CaseNameFromWhat());
+
+// Directory trees at and beyond their bounds: storages nested `depth` deep,
+// the innermost holding `streams` streams chained through left links.
+struct TreeCase {
+  const char* what;
+  std::size_t depth;
+  std::size_t streams;
+  HRESULT open;
+};
+
+class CompoundFileTreeBounds : public CompoundFileTest, public testing::WithParamInterface<TreeCase> {};
+
+TEST_P(CompoundFileTreeBounds, AreCheckedBeforeTheTreeIsRead) {
+  const TreeCase& c = GetParam();
+  writeFile("tree.qrw", fixture::nestedStoragesFile(c.depth, c.streams));
+  CComPtr<IStorage> storage;
+  testing::internal::CaptureStderr();
+  const HRESULT opened = StgOpenStorage(path("tree.qrw").c_str(), nullptr, kRead, nullptr, 0, &storage);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(opened, c.open);
+  if (FAILED(c.open)) {
+    EXPECT_EQ(storage, nullptr);
+    return;
+  }
+  // Every storage on the way stays open: releasing the root reverts the rest.
+  std::vector<CComPtr<IStorage>> path{storage};
+  for (std::size_t level = 1; level <= c.depth; ++level) {
+    const std::vector<std::u16string> names = elementNames(path.back());
+    ASSERT_EQ(names.size(), 1u) << "level " << level;
+    CComPtr<IStorage> inner;
+    ASSERT_EQ(path.back()->OpenStorage(names[0].c_str(), nullptr, kRead, nullptr, 0, &inner), S_OK);
+    path.push_back(inner);
+  }
+  EXPECT_EQ(elementNames(path.back()).size(), c.streams);
+}
+
+// The counts of entries include the root.
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompoundFileTreeBounds,
+    testing::Values(TreeCase{"storages nested 33000 deep", 33000, 0, STG_E_DOCFILECORRUPT},
+                    TreeCase{"33000 siblings in a storage at depth 1", 1, 33000, STG_E_DOCFILECORRUPT},
+                    TreeCase{"30000 siblings in the root", 0, 30000, STG_E_DOCFILECORRUPT},
+                    TreeCase{"storages nested 64 deep", 64, 1, S_OK},
+                    TreeCase{"storages nested 65 deep", 65, 0, STG_E_DOCFILECORRUPT},
+                    TreeCase{"4096 entries in the root", 0, 4095, S_OK},
+                    TreeCase{"4097 entries in the root", 0, 4096, STG_E_DOCFILECORRUPT},
+                    TreeCase{"4096 entries 64 storages deep", 64, 4031, S_OK},
+                    TreeCase{"4097 entries 64 storages deep", 64, 4032, STG_E_DOCFILECORRUPT}),
     CaseNameFromWhat());
 
 TEST_F(CompoundFileTest, MissingFilesAndFoldersAreTold) {
@@ -716,14 +755,16 @@ TEST_F(CompoundFileTest, CopyToAndMoveElementTo) {
 }  // namespace
 
 namespace {
-TEST_F(CompoundFileTest, DamagedBytesAnywhereNeverCrash) {
+TEST_F(CompoundFileTest, DamagedBytesAnywhereNeverCrashNorPrint) {
   const std::vector<BYTE> good = handMadeCompoundFile();
   for (std::size_t at = 0; at < good.size(); at += 5) {
     std::vector<BYTE> bytes = good;
     bytes[at] ^= 0xFF;
     writeFile("damaged.qrw", bytes);
     CComPtr<IStorage> root;
+    testing::internal::CaptureStderr();
     const HRESULT hr = StgOpenStorage(path("damaged.qrw").c_str(), nullptr, kRead, nullptr, 0, &root);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "byte " << at;
     EXPECT_EQ(SUCCEEDED(hr), root != nullptr) << "byte " << at;
     if (root) elementNames(root);
   }

@@ -14,6 +14,7 @@
 #include "platform/Storage.h"
 #include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
+#include "testing/builders/CompoundFileBuilder.h"
 #include "testing/builders/MapFileBuilder.h"
 #include "testing/builders/RealisticRelease.h"
 
@@ -244,6 +245,7 @@ TEST_F(ServerTest, SavedWorkspaceOpensEqualAndBecomesTheHeldOne) {
 
 TEST_F(ServerTest, OpenFailuresAnswerTheStorageErrorAndHoldNoWorkspace) {
   writeFile(releases.folder() / "text.qrw", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'i', 'l', 'e'});
+  writeFile(releases.folder() / "deep.qrw", fixture::nestedStoragesFile(33000));
   {
     CComPtr<IStorage> storage;
     ASSERT_EQ(StgCreateDocfile(releases.path("nostream.qrw"),
@@ -263,6 +265,7 @@ TEST_F(ServerTest, OpenFailuresAnswerTheStorageErrorAndHoldNoWorkspace) {
       {"no compound file", releases.path("text.qrw"), STG_E_FILEALREADYEXISTS},
       {"no workspace stream", releases.path("nostream.qrw"), STG_E_FILENOTFOUND},
       {"missing file", releases.path("missing.qrw"), STG_E_FILENOTFOUND},
+      {"storages nested 33000 deep", releases.path("deep.qrw"), STG_E_DOCFILECORRUPT},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
