@@ -70,6 +70,24 @@ void compoundSeeds(fixture::FuzzSeeds& seeds) {
                 addStream(root, name.c_str(), static_cast<std::size_t>(i * 13));
               }
             }));
+  // Megabytes in the shapes that stress a reader: storages nested 60 deep,
+  // 3,000 streams beside one another, and a 4 MiB stream, so that mutations
+  // start from large directories and chains instead of having to grow them.
+  seeds.add(target, "large.qrw", compoundFile([](IStorage* root) {
+              CComPtr<IStorage> storage = root;
+              for (int depth = 0; depth < 60; ++depth) {
+                CComPtr<IStorage> child;
+                check(storage->CreateStorage(u"Level", kCreate & ~STGM_CREATE, 0, 0, &child),
+                      "creating a storage");
+                addStream(child, u"Data", 8);
+                storage = child;
+              }
+              for (int i = 0; i < 3000; ++i) {
+                const std::string digits = std::to_string(i);
+                addStream(root, (u"S" + std::u16string(digits.begin(), digits.end())).c_str(), 1);
+              }
+              addStream(root, u"Image", 4u << 20);
+            }));
 }
 
 void registrySeeds(fixture::FuzzSeeds& seeds) {
