@@ -23,16 +23,8 @@ namespace {
 
 // One floppy folder per fuzzing process, so parallel runs do not share it.
 const std::filesystem::path& floppy() {
-  static const std::filesystem::path folder = [] {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("autoexec_bat_fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(floppy(), ignored);
-    });
-    return path;
-  }();
+  static const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("autoexec_bat_fuzz-" + std::to_string(::getpid()));
   return folder;
 }
 
@@ -43,6 +35,16 @@ std::string contentsOf(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Registered once the path exists, so that the removal runs before the path goes.
+  std::filesystem::create_directories(floppy());
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(floppy(), ignored);
+  });
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::filesystem::path file = floppy() / "autoexec.bat";

@@ -26,15 +26,8 @@ constexpr char kFirstPart[] = "rel.bio";
 
 // One folder per fuzzing process, so parallel runs do not share it.
 const std::filesystem::path& scratch() {
-  static const std::filesystem::path folder = [] {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("bios_file_util_fuzz-" + std::to_string(::getpid()));
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch(), ignored);
-    });
-    return path;
-  }();
+  static const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bios_file_util_fuzz-" + std::to_string(::getpid()));
   return folder;
 }
 
@@ -66,6 +59,16 @@ bool writeFolder(const std::vector<std::vector<std::uint8_t>>& parts, const std:
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Registered once the path exists, so that the removal runs before the path goes.
+  scratch();
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch(), ignored);
+  });
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto parts = media_fuzz::splitParts({data, size});
