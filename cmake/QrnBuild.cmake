@@ -57,14 +57,17 @@ if(QRN_BUILD_FUZZERS)
 endif()
 
 # The target "fuzzers" builds every fuzz target and seed program and nothing else;
-# <build>/fuzz-programs.txt lists them as "target <name> <file>" and "seeds <name> <file>"
-# lines for scripts/fuzz. Written once every folder has added its targets.
+# <build>/fuzz-programs.txt lists them as "target <name> <file> <seed folder> <max_len>"
+# (max_len 0: libFuzzer's own choice) and "seeds <name> <file>" lines for scripts/fuzz.
+# Written once every folder has added its targets.
 function(_qrn_write_fuzz_manifest)
   get_property(targets GLOBAL PROPERTY QRN_FUZZ_TARGETS)
   get_property(seeds GLOBAL PROPERTY QRN_FUZZ_SEED_PROGRAMS)
   set(lines "")
   foreach(name IN LISTS targets)
-    string(APPEND lines "target ${name} $<TARGET_FILE:${name}>\n")
+    get_property(seed_folder GLOBAL PROPERTY QRN_FUZZ_SEEDS_OF_${name})
+    get_property(max_len GLOBAL PROPERTY QRN_FUZZ_MAX_LEN_OF_${name})
+    string(APPEND lines "target ${name} $<TARGET_FILE:${name}> ${seed_folder} ${max_len}\n")
   endforeach()
   foreach(name IN LISTS seeds)
     string(APPEND lines "seeds ${name} $<TARGET_FILE:${name}>\n")
@@ -79,18 +82,57 @@ if(QRN_BUILD_FUZZERS)
   cmake_language(DEFER CALL _qrn_write_fuzz_manifest)
 endif()
 
-# qrn_add_fuzzer(<reader>_fuzz SOURCES ... [DEPS ...]): one libFuzzer target, only when
-# fuzzing is on. Sources live in <folder>/fuzz/<reader>_fuzz.cpp; target names are
-# unique across the tree because scripts/fuzz finds the targets by their "_fuzz" ending.
+# qrn_add_fuzzer(<reader>_fuzz SOURCES ... [DEPS ...] [FIXED_CHECKSUMS] [MAX_LEN <bytes>]):
+# one libFuzzer target, only when fuzzing is on. Sources live in
+# <folder>/fuzz/<reader>_fuzz.cpp; target names are unique across the tree because
+# scripts/fuzz finds the targets by their "_fuzz" ending.
+# FIXED_CHECKSUMS: for a reader that checks a checksum before it parses, a second
+# target <reader>_fixed_crc_fuzz from the same sources and seeds, built with
+# QRN_FUZZ_FIX_CHECKSUMS=1 (0 in the first) so that it fixes up the input's
+# checksums and stored sizes before handing it on.
+# MAX_LEN: the largest input libFuzzer makes, for shapes far larger than the seeds.
 function(qrn_add_fuzzer name)
   if(NOT QRN_BUILD_FUZZERS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE qrn_options ${ARG_DEPS})
-  set_property(GLOBAL APPEND PROPERTY QRN_FUZZ_TARGETS ${name})
+  cmake_parse_arguments(ARG "FIXED_CHECKSUMS" "MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  set(variants ${name})
+  if(ARG_FIXED_CHECKSUMS)
+    string(REGEX REPLACE "_fuzz$" "_fixed_crc_fuzz" twin ${name})
+    list(APPEND variants ${twin})
+  endif()
+  foreach(target IN LISTS variants)
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${target} PRIVATE qrn_options ${ARG_DEPS})
+    if(ARG_FIXED_CHECKSUMS)
+      if(target STREQUAL name)
+        target_compile_definitions(${target} PRIVATE QRN_FUZZ_FIX_CHECKSUMS=0)
+      else()
+        target_compile_definitions(${target} PRIVATE QRN_FUZZ_FIX_CHECKSUMS=1)
+      endif()
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QRN_FUZZ_TARGETS ${target})
+    set_property(GLOBAL PROPERTY QRN_FUZZ_SEEDS_OF_${target} ${name})
+    if(ARG_MAX_LEN)
+      set_property(GLOBAL PROPERTY QRN_FUZZ_MAX_LEN_OF_${target} ${ARG_MAX_LEN})
+    else()
+      set_property(GLOBAL PROPERTY QRN_FUZZ_MAX_LEN_OF_${target} 0)
+    endif()
+  endforeach()
+endfunction()
+
+# qrn_fuzz_targets(<var> <name>): the targets qrn_add_fuzzer made of <name> (the
+# name, and its fixed-checksum twin when there is one), for settings on both.
+function(qrn_fuzz_targets var name)
+  string(REGEX REPLACE "_fuzz$" "_fixed_crc_fuzz" twin ${name})
+  set(found "")
+  foreach(target IN ITEMS ${name} ${twin})
+    if(TARGET ${target})
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
 endfunction()
 
 # qrn_add_fuzz_seeds(<folder>_fuzz_seeds SOURCES ... [DEPS ...]): a program that writes the

@@ -1,5 +1,7 @@
 // libFuzzer target: the engine's image test, load and restore state on the
-// same bytes, then every change and a written image on what loaded.
+// same bytes, then every change and a written image on what loaded. Built
+// twice: as the bytes come, and with the image's or state record's sizes and
+// CRCs fixed up first, so that mutations reach the tables behind the checks.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "engine/FlexEngineModule.h"
 #include "platform/ComPtr.h"
 #include "platform/Global.h"
+#include "testing/builders/ChecksumFixup.h"
 
 namespace {
 
@@ -63,7 +66,10 @@ void exercise(IFlexEngine* engine) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
+  std::vector<std::uint8_t> bytes(input, input + size);
+  if (QRN_FUZZ_FIX_CHECKSUMS) fixture::fixUpEngineInput(bytes);
+  const std::uint8_t* const data = bytes.data();
   CComPtr<IFlexEngine> engine;
   if (FAILED(CFlexEngine::CreateInstance(&engine.p))) return 0;
   VARIANT_BOOL isImage = VARIANT_FALSE;

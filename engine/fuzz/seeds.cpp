@@ -1,6 +1,7 @@
-// Seeds of the engine's fuzz target, from the flash image generator: the
-// fixture releases, broken images, and saved states of changed engines.
-//   engine_fuzz_seeds <dir>   writes <dir>/engine_image_fuzz/*
+// Seeds of the engine's fuzz targets, from the flash image generator: the
+// fixture releases, broken images, and saved states of changed engines; and
+// from the picture builders, logo pictures of each kind the engine takes.
+//   engine_fuzz_seeds <dir>   writes <dir>/engine_image_fuzz/* and <dir>/logo_picture_fuzz/*
 
 #include <cstdio>
 #include <filesystem>
@@ -76,5 +77,14 @@ int main(int argc, char** argv) {
   write(folder, "novars.bio", buildFlashImage(spec));
   spec.breaks.badCrc = true;
   write(folder, "badcrc.bio", buildFlashImage(spec));
+
+  const std::filesystem::path pictures = std::filesystem::path(argv[1]) / "logo_picture_fuzz";
+  std::filesystem::create_directories(pictures);
+  write(pictures, "info.bmp", logoBmp(8, 8));
+  write(pictures, "core.bmp", logoBmp(5, 3, 12));
+  write(pictures, "wide.bmp", logoBmp(160, 60));
+  write(pictures, "baseline.jpg", logoJpegHeaders(16, 16));
+  write(pictures, "progressive.jpg", logoJpegHeaders(1024, 768, 0xC2));
+  write(pictures, "lossless.jpg", logoJpegHeaders(3, 2, 0xC3));
   return 0;
 }

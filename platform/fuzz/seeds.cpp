@@ -70,6 +70,26 @@ void compoundSeeds(fixture::FuzzSeeds& seeds) {
                 addStream(root, name.c_str(), static_cast<std::size_t>(i * 13));
               }
             }));
+  // The shapes that stress a reader, near the directory's limits: storages
+  // nested 60 deep and 3,000 streams beside one another (half a megabyte of
+  // entries), so that mutations start from large directories and chains
+  // instead of having to grow them; the target's maximum length lets them
+  // grow to several megabytes.
+  seeds.add(target, "large.qrw", compoundFile([](IStorage* root) {
+              CComPtr<IStorage> storage = root;
+              for (int depth = 0; depth < 60; ++depth) {
+                CComPtr<IStorage> child;
+                check(storage->CreateStorage(u"Level", kCreate & ~STGM_CREATE, 0, 0, &child),
+                      "creating a storage");
+                addStream(child, u"Data", 8);
+                storage = child;
+              }
+              for (int i = 0; i < 3000; ++i) {
+                const std::string digits = std::to_string(i);
+                addStream(root, (u"S" + std::u16string(digits.begin(), digits.end())).c_str(), 1);
+              }
+              addStream(root, u"Image", 64u << 10);
+            }));
 }
 
 void registrySeeds(fixture::FuzzSeeds& seeds) {

@@ -1,18 +1,30 @@
-// libFuzzer target: the codec manager trying every registered codec on arbitrary bytes.
+// libFuzzer target: the codec manager trying every codec (CodecClasses.h) on
+// arbitrary bytes. Start-up fails when a codec is not registered by name, so
+// a codec the linker dropped cannot go unnoticed.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
+#include "CodecClasses.h"
 #include "imaging/codecs/ImageCodecManager.h"
-#include "imaging/codecs/ImageDibCodecProcessor.h"
 #include "imaging/core/MemFile.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  for (const CRuntimeClass* codec : CodecClasses()) {
+    if (CRuntimeClass::FromName(codec->m_lpszClassName) != codec) {
+      std::fprintf(stderr, "codec_manager_fuzz: the codec %s is not registered\n", codec->m_lpszClassName);
+      std::exit(1);
+    }
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   CMemFile file(std::span<const std::uint8_t>(data, size));
   CImageCodecManager manager;
-  manager.RegisterCodec(RUNTIME_CLASS(CImageDibCodecProcessor));
-  // Further codecs register themselves by name when they are linked in.
-  if (const CRuntimeClass* jpeg = CRuntimeClass::FromName("CImageJpegCodecProcessor")) manager.RegisterCodec(jpeg);
+  for (const CRuntimeClass* codec : CodecClasses()) manager.RegisterCodec(codec);
   manager.SetFile(&file);
   const int result = manager.Process();
   if (result != 0 && result != 2) __builtin_trap();

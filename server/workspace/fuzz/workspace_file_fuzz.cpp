@@ -1,51 +1,52 @@
 // libFuzzer target: arbitrary bytes as a .qrw file, opened as the server
-// opens one (compound file, stream "qRNData", workspace record) and, when it
-// opened, saved again as a file.
+// opens one (compound file, stream "qRNData", workspace record, the modules
+// record through the registered engine) and, when it opened, saved again as a
+// file. Built twice: as the bytes come, and with every engine state record
+// in the file (its sizes and CRCs) fixed up first.
 
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "EngineRegistry.h"
 #include "platform/ComPtr.h"
 #include "server/workspace/Workspace.h"
 #include "server/workspace/WorkspaceFile.h"
+#include "testing/builders/ChecksumFixup.h"
 
 namespace {
 
 // One file per fuzzing process, so parallel runs do not share it.
 const std::filesystem::path& inputPath() {
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("workspace_file_fuzz-" + std::to_string(::getpid()) + ".qrw");
+  static const std::filesystem::path path = workspace_fuzz::registryFolder() / "input.qrw";
   return path;
 }
 
 const std::filesystem::path& savedPath() {
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("workspace_file_fuzz-" + std::to_string(::getpid()) + "-saved.qrw");
+  static const std::filesystem::path path = workspace_fuzz::registryFolder() / "saved.qrw";
   return path;
 }
 
 }  // namespace
 
-// A module record looks for the engine in the registry: an empty one of this
-// run's own, never the user's.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::filesystem::path registry =
-      std::filesystem::temp_directory_path() / ("workspace_file_fuzz-" + std::to_string(::getpid()) + ".registry");
-  setenv("QRN_REGISTRY_FILE", registry.c_str(), 1);
+  workspace_fuzz::registerEngine();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   {
+    std::vector<std::uint8_t> bytes(data, data + size);
+    // In a file the record lies in sectors with more after it: each record keeps its stored length.
+    if (QRN_FUZZ_FIX_CHECKSUMS) fixture::fixUpEngineStatesWithin(bytes, false);
     std::ofstream out(inputPath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) __builtin_trap();
   }
   CComPtr<IWorkspace> workspace;
@@ -56,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A failed open keeps nothing of the file.
     if (impl->m_spCmos || impl->m_spFlex || impl->m_bValid) __builtin_trap();
   } else {
-    // What opened and saves again (a module record needs the engine, which
-    // this run lacks) opens again.
+    // What opened and saves again opens again.
     const std::u16string saved = savedPath().u16string();
     if (SUCCEEDED(SaveWorkspaceFile(impl, saved.c_str()))) {
       CComPtr<IWorkspace> again;

@@ -1,6 +1,6 @@
 // Writes the seeds of the part-chain fuzz target from the part-file builders:
-// a single image, a chain of three, a loop, a foreign name and a name with a
-// folder, as "<dir>/bios_file_util_fuzz/<name>".
+// a single image, a chain of three, a loop, a foreign name, a name with a
+// folder and names with a Latin-1 letter, as "<dir>/bios_file_util_fuzz/<name>".
 
 #include <algorithm>
 #include <string>
@@ -35,5 +35,7 @@ int main(int argc, char** argv) {
     add("foreign", {head(fixture::firstPartOfPlainRelease("other.bio")), later("")});
     add("folder", {head(fixture::firstPartOfPlainRelease("sub/rel_2.bio")), later("")});
     add("short", {head(fixture::firstPartOfPlainRelease("rel_2.bio")), Bytes(40, 0)});
+    // A Latin-1 letter, whose file the folder lookup finds in the other case.
+    add("latin", {head(fixture::firstPartOfPlainRelease("rel_\xe9.bio")), later("rel_\xc9x.bio"), later("")});
   });
 }
