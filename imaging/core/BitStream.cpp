@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <typeinfo>
+
+#include "imaging/core/MemFile.h"
 
 CBitStream::CBitStream(CFile* file, UINT bufferSize) {
   if (file) Attach(file, bufferSize);
@@ -106,6 +109,32 @@ UINT CBitStream::Read(void* buffer, UINT count) {
     done += more;
   }
   return done;
+}
+
+std::span<const BYTE> CBitStream::ReadInPlace(UINT count, imaging::FreshVector<BYTE>& copy) {
+  if (!file_ || typeid(*file_) != typeid(CMemFile)) {
+    copy.resize(count);
+    return {copy.data(), Read(copy.data(), count)};
+  }
+  if (count == 0) return {};
+  if (Buffered()) EnterReadMode();
+  const std::vector<std::uint8_t>& bytes = static_cast<const CMemFile*>(file_)->Data();
+  const ULONGLONG at = GetPosition();
+  const auto got = static_cast<UINT>(at < bytes.size() ? std::min<ULONGLONG>(count, bytes.size() - at) : 0);
+  // The same steps as Read, without copying what it would hand out.
+  if (!Buffered()) {
+    if (got > 0) FileSeek(got, CFile::current);
+  } else if (const UINT available = fill_ - position_; count >= available + GetBufferSize()) {
+    fill_ = position_ = 0;
+    if (got > available) FileSeek(got - available, CFile::current);
+  } else if (count <= available) {
+    position_ += count;
+  } else {
+    FillBuffer();
+    position_ = std::min(count - available, fill_);
+  }
+  if (got == 0) return {};
+  return {bytes.data() + at, got};
 }
 
 void CBitStream::Write(const void* buffer, UINT count) {
