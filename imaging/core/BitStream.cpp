@@ -38,7 +38,7 @@ CFile* CBitStream::Detach() {
 void CBitStream::SetBufferSize(UINT size) {
   if (file_) Flush();
   std::vector<BYTE>().swap(buffer_);
-  fill_ = position_ = 0;
+  DropBuffer();
   if (size == 0) return;
   try {
     buffer_.assign(size, 0);
@@ -67,7 +67,7 @@ bool CBitStream::ReadByte(BYTE& byte) { return Read(&byte, 1) == 1; }
 void CBitStream::WriteByte(const BYTE& byte) { Write(&byte, 1); }
 
 UINT CBitStream::FillBuffer() {
-  fill_ = position_ = 0;
+  DropBuffer();
   const UINT size = GetBufferSize();
   while (fill_ < size) {
     const UINT got = FileRead(buffer_.data() + fill_, size - fill_);
@@ -81,6 +81,7 @@ UINT CBitStream::Read(void* buffer, UINT count) {
   if (count == 0) return 0;
   if (!Buffered()) return FileRead(buffer, count);
   EnterReadMode();
+  if (unloaded_) LoadBuffer();
   auto* out = static_cast<BYTE*>(buffer);
   if (count == 1 && position_ < fill_) {
     *out = buffer_[position_++];
@@ -89,7 +90,7 @@ UINT CBitStream::Read(void* buffer, UINT count) {
   const UINT available = fill_ - position_;
   if (count >= available + GetBufferSize()) {
     std::memcpy(out, buffer_.data() + position_, available);
-    fill_ = position_ = 0;
+    DropBuffer();
     UINT done = available;
     while (done < count) {
       const UINT got = FileRead(out + done, count - done);
@@ -125,16 +126,31 @@ std::span<const BYTE> CBitStream::ReadInPlace(UINT count, imaging::FreshVector<B
   if (!Buffered()) {
     if (got > 0) FileSeek(got, CFile::current);
   } else if (const UINT available = fill_ - position_; count >= available + GetBufferSize()) {
-    fill_ = position_ = 0;
+    DropBuffer();
     if (got > available) FileSeek(got - available, CFile::current);
   } else if (count <= available) {
     position_ += count;
   } else {
-    FillBuffer();
+    // As FillBuffer, the bytes copied in only when a Read wants them.
+    DropBuffer();
+    const ULONGLONG from = at + available;
+    fill_ = static_cast<UINT>(from < bytes.size() ? std::min<ULONGLONG>(GetBufferSize(), bytes.size() - from) : 0);
+    if (fill_ > 0) FileSeek(fill_, CFile::current);
+    unloaded_ = fill_ > 0;
+    unloadedFrom_ = from;
     position_ = std::min(count - available, fill_);
   }
   if (got == 0) return {};
   return {bytes.data() + at, got};
+}
+
+void CBitStream::LoadBuffer() {
+  unloaded_ = false;
+  const std::vector<std::uint8_t>& bytes = static_cast<const CMemFile*>(file_)->Data();
+  const std::size_t have = unloadedFrom_ < bytes.size() ? bytes.size() - unloadedFrom_ : 0;
+  const std::size_t n = std::min<std::size_t>(fill_, have);
+  std::memcpy(buffer_.data(), bytes.data() + unloadedFrom_, n);
+  std::fill(buffer_.begin() + n, buffer_.begin() + fill_, BYTE{0});
 }
 
 void CBitStream::Write(const void* buffer, UINT count) {
@@ -185,11 +201,11 @@ void CBitStream::FlushBuffer() {
   } else if (position_ < fill_) {
     FileSeek(-static_cast<LONGLONG>(fill_ - position_), CFile::current);
   }
-  fill_ = position_ = 0;
+  DropBuffer();
 }
 
 void CBitStream::ResetState() {
-  fill_ = position_ = 0;
+  DropBuffer();
   readBits_ = writeByte_ = 0;
   readCount_ = writeCount_ = 0;
 }

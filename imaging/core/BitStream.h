@@ -70,6 +70,12 @@ class CBitStream : public CObject {
   // Writes buffered bytes, or gives unread ones back to the file.
   void FlushBuffer();
   UINT FillBuffer();
+  void DropBuffer() {
+    fill_ = position_ = 0;
+    unloaded_ = false;
+  }
+  // Copies in the buffered bytes ReadInPlace moved past without copying.
+  void LoadBuffer();
 
   CFile* file_ = nullptr;
   BYTE readBits_ = 0;   // right-aligned bits not yet consumed
@@ -80,4 +86,8 @@ class CBitStream : public CObject {
   UINT fill_ = 0;
   UINT position_ = 0;
   bool writeMode_ = false;
+  // Set while buffer_[0, fill_) stands for the memory file's bytes from
+  // unloadedFrom_ on, not yet copied in.
+  bool unloaded_ = false;
+  ULONGLONG unloadedFrom_ = 0;
 };

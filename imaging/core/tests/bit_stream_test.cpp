@@ -162,17 +162,26 @@ TEST(BitStream, SeekBackWhileWritingKeepsEarlierBytes) {
 
 namespace {
 
-// ReadInPlace step by step beside Read on a second file of the same kind:
-// the same bytes, the stream and the file (its read-ahead included) left at
-// the same positions after every step and after Detach, short at the end. A
-// plain memory file hands out its own memory; a derived one and a file on
-// disk go through their Read into the copy.
+// ReadInPlace step by step beside Read on a second file of the same kind,
+// with reads and seeks between: the same bytes, the stream and the file
+// (its read-ahead included) left at the same positions after every step and
+// after Detach, short at the end. A plain memory file hands out its own
+// memory; a derived one and a file on disk go through their Read into the
+// copy.
 enum class FileKind { Plain, Derived, Disk };
+
+struct Step {
+  enum How { InPlace, Read, Seek } how;
+  UINT n;  // a count, or where to seek
+};
+constexpr Step P(UINT count) { return {Step::InPlace, count}; }
+constexpr Step R(UINT count) { return {Step::Read, count}; }
+constexpr Step S(UINT position) { return {Step::Seek, position}; }
 
 struct InPlaceCase {
   const char* name;
   UINT buffer;
-  std::vector<UINT> counts;  // over a file of 100 bytes
+  std::vector<Step> steps;  // over a file of 100 bytes
 };
 
 class BitStreamInPlace : public ::testing::TestWithParam<std::tuple<FileKind, InPlaceCase>> {
@@ -203,18 +212,28 @@ TEST_P(BitStreamInPlace, HandsOutWhatReadReadsAndMovesAsFar) {
   const std::unique_ptr<CFile> file = Open(kind), reference = Open(kind);
   CBitStream stream(file.get(), c.buffer), reading(reference.get(), c.buffer);
   imaging::FreshVector<BYTE> copy;
-  for (std::size_t step = 0; step < c.counts.size(); ++step) {
-    const UINT count = c.counts[step];
+  for (std::size_t step = 0; step < c.steps.size(); ++step) {
+    const auto [how, n] = c.steps[step];
+    if (how == Step::Seek) {
+      EXPECT_EQ(stream.Seek(n), reading.Seek(n)) << "step " << step;
+      continue;
+    }
     const ULONGLONG from = stream.GetPosition();
-    const std::span<const BYTE> got = stream.ReadInPlace(count, copy);
-    std::vector<BYTE> expected(count);
-    expected.resize(reading.Read(expected.data(), count));
-    EXPECT_EQ(std::vector<BYTE>(got.begin(), got.end()), expected) << "step " << step;
+    std::vector<BYTE> expected(n), got(n);
+    expected.resize(reading.Read(expected.data(), n));
+    if (how == Step::Read) {
+      got.resize(stream.Read(got.data(), n));
+    } else {
+      const std::span<const BYTE> bytes = stream.ReadInPlace(n, copy);
+      got.assign(bytes.begin(), bytes.end());
+      const BYTE* where = kind == FileKind::Plain ? static_cast<CMemFile&>(*file).Data().data() + from : copy.data();
+      if (!bytes.empty()) {
+        EXPECT_EQ(bytes.data(), where) << "step " << step;
+      }
+    }
+    EXPECT_EQ(got, expected) << "step " << step;
     EXPECT_EQ(stream.GetPosition(), reading.GetPosition()) << "step " << step;
     EXPECT_EQ(file->GetPosition(), reference->GetPosition()) << "step " << step;
-    if (got.empty()) continue;
-    const BYTE* where = kind == FileKind::Plain ? static_cast<CMemFile&>(*file).Data().data() + from : copy.data();
-    EXPECT_EQ(got.data(), where) << "step " << step;
   }
   if (kind == FileKind::Derived) {
     EXPECT_EQ(static_cast<CountingFile&>(*file).reads, static_cast<CountingFile&>(*reference).reads);
@@ -225,11 +244,11 @@ TEST_P(BitStreamInPlace, HandsOutWhatReadReadsAndMovesAsFar) {
 }
 
 const InPlaceCase kInPlaceCases[] = {
-    {"Unbuffered", 0, {0, 7, 50, 60, 5}},
-    // Through the buffer, one byte from it, past it, short at the end.
-    {"SmallBuffer", 16, {1, 5, 10, 3, 16, 40, 2, 30, 9, 4}},
-    {"ExactlyToTheEnd", 16, {16, 16, 68, 1}},
-    {"BufferPastTheEnd", 4096, {10, 1, 80, 20, 4}},
+    {"Unbuffered", 0, {P(0), P(7), R(3), P(50), S(20), P(60), P(5)}},
+    // Through the buffer and past it, then reads of the bytes it moved past.
+    {"SmallBuffer", 16, {P(1), R(1), P(5), P(10), R(2), P(3), P(16), P(40), S(60), P(2), S(58), R(4), P(30), P(9), P(4)}},
+    {"ExactlyToTheEnd", 16, {P(16), P(16), P(68), P(1), R(1)}},
+    {"BufferPastTheEnd", 4096, {P(10), P(1), R(20), P(80), P(20), S(5), R(10), P(4)}},
 };
 
 std::string InPlaceName(const ::testing::TestParamInfo<BitStreamInPlace::ParamType>& info) {
