@@ -122,7 +122,7 @@ bool CImageJpegCodecProcessor::StorePicture(const jpeg::JpegDecoder& decoder, CI
         const jpeg::DecodedPlane& p = planes[i];
         BYTE* out = direct[i] + static_cast<std::size_t>(y) * width;
         const std::uint8_t* in = p.samples + static_cast<std::size_t>(y / p.verticalSubsampling) * p.stride;
-        jpeg::widenRow(in, out, width, p.horizontalSubsampling);
+        decoder.kernels().widenRow(in, out, width, p.horizontalSubsampling);
       }
     }
     return Proceed(100);

@@ -149,7 +149,7 @@ void CBitStream::LoadBuffer() {
   const std::vector<std::uint8_t>& bytes = static_cast<const CMemFile*>(file_)->Data();
   const std::size_t have = unloadedFrom_ < bytes.size() ? bytes.size() - unloadedFrom_ : 0;
   const std::size_t n = std::min<std::size_t>(fill_, have);
-  std::memcpy(buffer_.data(), bytes.data() + unloadedFrom_, n);
+  if (n > 0) std::memcpy(buffer_.data(), bytes.data() + unloadedFrom_, n);
   std::fill(buffer_.begin() + n, buffer_.begin() + fill_, BYTE{0});
 }
 
