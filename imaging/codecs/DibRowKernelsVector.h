@@ -1,10 +1,10 @@
 // The vector row shuffles of DibRowKernels.h, written once over the vector
 // width. A width's file defines QRN_ROW_TARGET (its target attribute, from
 // VectorTarget.h) and a lanes type L, then includes this. L gives the
-// vector type Vec (one pixel a byte of it a step), Load, Store, Mask (a
-// 16-byte shuffle mask in every 16-byte lane), Shuffle, Or, Xor, Ones and
-// the 32 and 64-bit unpacks, which all work within 16-byte lanes, and the
-// fix-ups where the lanes break the order of the row:
+// vector type Vec (a step takes as many pixels as it has bytes), Load,
+// Store, Mask (a 16-byte shuffle mask in every 16-byte lane), Shuffle, Or,
+// Xor, Ones and the 32 and 64-bit unpacks, which all work within 16-byte
+// lanes, and the fix-ups where the lanes break the order of the row:
 //   Pieces24(row, p)    piece p (0-2) of each lane's 16 B, G, R pixels;
 //   InOrder(v)          a split 32-bit plane's groups of four back in order;
 //   StorePieces24(row, c0, c1, c2)  each lane's three merged pieces in order.
