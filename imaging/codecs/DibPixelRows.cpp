@@ -54,9 +54,9 @@ void StoreBitfieldRow(const BYTE* row, int bytesPerPixel, const std::array<Field
   BYTE* b = planes.colour[2] + y * width;
   BYTE* overlay = planes.overlay ? planes.overlay + y * width : nullptr;
   const bool standard = fields[0].IsByte(16) && fields[1].IsByte(8) && fields[2].IsByte(0);
-  if (standard && bytesPerPixel == 3) return BestRowKernels().splitBgr24(row, width, r, g, b);
+  if (standard && bytesPerPixel == 3) return RowKernels::Sets().Selected().splitBgr24(row, width, r, g, b);
   if (standard && bytesPerPixel == 4 && (!overlay || fields[3].IsByte(24)))
-    return BestRowKernels().splitBgra32(row, width, r, g, b, overlay);
+    return RowKernels::Sets().Selected().splitBgra32(row, width, r, g, b, overlay);
   const BYTE *tr = fields[0].Table(), *tg = fields[1].Table(), *tb = fields[2].Table();
   if (bytesPerPixel == 2 && !overlay && tr && tg && tb) {
     // 16-bit pixels of three table fields: 5-5-5, 5-6-5 and the like.
@@ -86,7 +86,7 @@ void FillRun(const PaletteBytes& palette, BYTE index, const Planes& planes, std:
 }
 
 void LoadRgbRow24(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_t width, BYTE* row) {
-  BestRowKernels().mergeBgr24(red, green, blue, width, row);
+  RowKernels::Sets().Selected().mergeBgr24(red, green, blue, width, row);
 }
 
 void LoadIndexRow(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_t width, int bits,

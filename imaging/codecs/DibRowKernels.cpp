@@ -1,4 +1,4 @@
-// Plain row shuffles between bitmap pixels and planes, and the choice of kernels.
+// Plain row shuffles between bitmap pixels and planes, and the sets of row kernels.
 #include "imaging/codecs/DibRowKernels.h"
 
 #include <bit>
@@ -46,22 +46,16 @@ void MergeBgr24(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_
   }
 }
 
-const RowKernels* Choose() {
-  if (const RowKernels* k = Avx2RowKernels()) return k;
-  if (const RowKernels* k = Ssse3RowKernels()) return k;
-  return &PlainRowKernels();
-}
-
 }  // namespace
 
-const RowKernels& PlainRowKernels() {
+const imaging::KernelSets<RowKernels>& RowKernels::Sets() {
   static constexpr RowKernels kPlain{SplitBgr24, SplitBgra32, MergeBgr24};
-  return kPlain;
-}
-
-const RowKernels& BestRowKernels() {
-  static const RowKernels* const best = Choose();
-  return *best;
+#if defined(__x86_64__) || defined(__i386__)
+  static constexpr imaging::KernelSets<RowKernels> kSets{kPlain, &kSsse3RowKernels, &kAvx2RowKernels};
+#else
+  static constexpr imaging::KernelSets<RowKernels> kSets{kPlain, nullptr, nullptr};
+#endif
+  return kSets;
 }
 
 }  // namespace dib

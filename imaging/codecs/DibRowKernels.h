@@ -1,11 +1,12 @@
 #pragma once
 // The byte shuffles of whole 24 and 32-bit bitmap rows: pixels split into
 // red, green and blue planes, and planes merged back into pixels. A plain
-// version and, where the processor has the instructions, vector versions
-// that give the same bytes; one is chosen once for the codec.
+// set and, where the processor has the instructions, vector sets that give
+// the same bytes (the kernel sets of VectorKernels.h).
 
 #include <cstddef>
 
+#include "imaging/codecs/VectorKernels.h"
 #include "platform/Types.h"
 
 namespace dib {
@@ -18,13 +19,15 @@ struct RowKernels {
   void (*splitBgra32)(const BYTE* row, std::size_t width, BYTE* red, BYTE* green, BYTE* blue, BYTE* overlay);
   // width pixels of the three planes as B, G, R.
   void (*mergeBgr24)(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_t width, BYTE* row);
+
+  static const imaging::KernelSets<RowKernels>& Sets();
 };
 
-const RowKernels& PlainRowKernels();
-// Null where the processor (or the build's target) lacks the instructions.
-const RowKernels* Ssse3RowKernels();
-const RowKernels* Avx2RowKernels();
-// The fastest of those the processor runs.
-const RowKernels& BestRowKernels();
+#if defined(__x86_64__) || defined(__i386__)
+// The vector sets as written, whether or not the processor runs them;
+// callers take them through RowKernels::Sets().
+extern const RowKernels kSsse3RowKernels;
+extern const RowKernels kAvx2RowKernels;
+#endif
 
 }  // namespace dib

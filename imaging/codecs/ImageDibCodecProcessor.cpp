@@ -5,7 +5,6 @@
 #include <bit>
 #include <optional>
 #include <span>
-#include <typeinfo>
 #include <utility>
 
 #include "imaging/codecs/DibNearestColour.h"
@@ -393,36 +392,22 @@ void CImageDibCodecProcessor::DecodeRows(CBitStream& stream, const CDibHeader& h
   std::array<dib::FieldLevels, 4> fields;
   if (bits > 8)
     for (std::size_t i = 0; i < 4; ++i) fields[i] = dib::FieldLevels(header.masks_[i]);
-  // A file in memory holding every row is read in place, and the stream
-  // then moved past the rows as reading them would have. Only a plain memory
-  // file: a derived one may read differently.
-  const ULONGLONG start = stream.GetPosition();
-  const BYTE* inPlace = nullptr;
-  if (CFile* file = stream.GetFile(); file && typeid(*file) == typeid(CMemFile)) {
-    const std::vector<std::uint8_t>& bytes = static_cast<const CMemFile*>(file)->Data();
-    if (start <= bytes.size() && bytes.size() - start >= rowBytes * static_cast<std::size_t>(height))
-      inPlace = bytes.data() + start;
-  }
-  std::vector<BYTE> row(inPlace ? 0 : rowBytes);
+  // The stream hands out each row where it lies when it can, and moves on
+  // past it as reading it would.
+  imaging::FreshVector<BYTE> copy;
   LONG r = 0;
   try {
     for (; r < height; ++r) {
       StatusForRow(r, height);
-      const BYTE* pixels = inPlace ? inPlace + static_cast<std::size_t>(r) * rowBytes : row.data();
-      if (!inPlace) ReadRow(stream, row);
+      const std::span<const BYTE> pixels = stream.ReadInPlace(static_cast<UINT>(rowBytes), copy);
+      if (pixels.size() != rowBytes) ThrowEndOfFile();
       const auto y = static_cast<std::size_t>(header.topDown_ ? r : height - 1 - r);
       if (bits <= 8)
-        dib::StorePalettedRow(pixels, bits, palette, planes, y);
+        dib::StorePalettedRow(pixels.data(), bits, palette, planes, y);
       else
-        dib::StoreBitfieldRow(pixels, (bits + 7) / 8, fields, planes, y);
+        dib::StoreBitfieldRow(pixels.data(), (bits + 7) / 8, fields, planes, y);
     }
-    if (inPlace) stream.Seek(start + rowBytes * static_cast<ULONGLONG>(height));
   } catch (...) {
-    // The stream and file are left as reading the rows so far leaves them.
-    if (inPlace && r < height) {
-      row.resize(rowBytes);
-      for (LONG done = 0; done < r; ++done) ReadRow(stream, row);
-    }
     // The rows never read hold what a fresh buffer holds.
     for (; r < height; ++r) {
       const auto y = static_cast<std::size_t>(header.topDown_ ? r : height - 1 - r);

@@ -9,6 +9,7 @@
 #include "imaging/codecs/JpegDecoder.h"
 #include "imaging/codecs/JpegEncoder.h"
 #include "imaging/codecs/JpegStripStore.h"
+#include "imaging/core/BitStream.h"
 #include "imaging/core/FastPaths.h"
 #include "imaging/core/FileException.h"
 #include "imaging/core/ImageCcirBuffer.h"
@@ -16,7 +17,6 @@
 #include "imaging/core/ImageLuminanceBuffer.h"
 #include "imaging/core/ImageRgbBuffer.h"
 #include "imaging/core/ImageScan.h"
-#include "imaging/core/MemFile.h"
 
 QRN_IMPLEMENT_DYNCREATE(CImageJpegCodecProcessor, CImageCodecProcessor)
 
@@ -25,18 +25,16 @@ namespace {
 constexpr double kDefaultDensity = 2.83464566929133;  // 72 dots per inch, in pixels per millimetre
 constexpr int kSlotY = 3, kSlotCb = 4, kSlotCr = 5;
 
-// The rest of the file, after which the file stands at its end. A file in
-// memory is read in place; any other is copied into `copy`.
+// The rest of the file, after which the file stands at its end: in place
+// where the stream can hand it out so, else copied into `copy`.
 std::span<const std::uint8_t> ReadRest(CFile& file, imaging::FreshVector<std::uint8_t>& copy) {
   const ULONGLONG length = file.GetLength(), position = file.GetPosition();
-  const auto count = static_cast<std::size_t>(length > position ? std::min<ULONGLONG>(length - position, 0x7FFFFFFF) : 0);
-  if (const auto* memory = dynamic_cast<const CMemFile*>(&file); memory && count > 0) {
-    file.Seek(static_cast<LONGLONG>(position + count), CFile::begin);
-    return std::span<const std::uint8_t>(memory->Data()).subspan(static_cast<std::size_t>(position), count);
-  }
-  copy.resize(count);
-  const UINT got = count == 0 ? 0 : file.Read(copy.data(), static_cast<UINT>(count));
-  return std::span<const std::uint8_t>(copy).first(got);
+  const auto count = static_cast<UINT>(length > position ? std::min<ULONGLONG>(length - position, 0x7FFFFFFF) : 0);
+  // Unbuffered: every byte goes straight to the decoder, none is read ahead.
+  CBitStream stream(&file, 0);
+  const std::span<const std::uint8_t> rest = stream.ReadInPlace(count, copy);
+  stream.Detach();
+  return rest;
 }
 
 // The byte plane of a channel that is one unsubsampled tile of 1-byte
@@ -124,7 +122,7 @@ bool CImageJpegCodecProcessor::StorePicture(const jpeg::JpegDecoder& decoder, CI
         const jpeg::DecodedPlane& p = planes[i];
         BYTE* out = direct[i] + static_cast<std::size_t>(y) * width;
         const std::uint8_t* in = p.samples + static_cast<std::size_t>(y / p.verticalSubsampling) * p.stride;
-        jpeg::widenRow(in, out, width, p.horizontalSubsampling);
+        decoder.kernels().widenRow(in, out, width, p.horizontalSubsampling);
       }
     }
     return Proceed(100);

@@ -212,7 +212,7 @@ DecodeStatus JpegDecoder::finish() {
         for (int bx = 0; bx < c.blocksAcross; ++bx) {
           const std::int16_t* zigzag = c.block(bx, by);
           for (int k = 0; k < 64; ++k) natural[kZigzag[k]] = zigzag[k];
-          inverseDct_(natural, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
+          kernels_->inverseDct(natural, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
         }
     }
   }
@@ -314,7 +314,7 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
           break;
         }
       }
-      inverseDct_(coef, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
+      kernels_->inverseDct(coef, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
       return Run::Done;
     }
   } else if constexpr (K == kAcFirst) {

@@ -11,7 +11,7 @@
 
 #include "imaging/codecs/JpegBitReader.h"
 #include "imaging/codecs/JpegCodecState.h"
-#include "imaging/codecs/JpegInverseDctKernel.h"
+#include "imaging/codecs/JpegDecodeKernels.h"
 #include "imaging/codecs/JpegSegmentList.h"
 
 namespace jpeg {
@@ -65,6 +65,8 @@ class JpegDecoder {
   bool colour() const { return state_.colour; }
   // Y (and Cb, Cr for a colour frame) after a successful decode.
   const std::array<DecodedPlane, 3>& planes() const { return planes_; }
+  // The kernels it decodes with, for whoever stores its planes.
+  const DecodeKernels& kernels() const { return *kernels_; }
 
  private:
   enum class Run { Done, Overrun, BadCode, Corrupt, Cancelled };
@@ -89,7 +91,7 @@ class JpegDecoder {
   DecodeProgress progress_;
   StripSink sink_;
   std::size_t dataSize_ = 0;
-  InverseDctKernel inverseDct_ = selectedInverseDct();
+  const DecodeKernels* kernels_ = &DecodeKernels::Sets().Selected();
 };
 
 }  // namespace jpeg

@@ -21,20 +21,11 @@ void convertRgbRows(const JpegColourRows& tables, const BYTE* red, const BYTE* g
   tables.convert(red, green, blue, count, y, cb, cr);
 }
 
-const EncodeKernels& EncodeKernels::plain() {
-  static const EncodeKernels kernels{jpeg::forwardDctZigzag, convertRgbRows, jpeg::downsample2x2};
-  return kernels;
-}
-
-const EncodeKernels* EncodeKernels::avx2() {
-  static const EncodeKernels kernels{forwardDctZigzagAvx2, convertRgbRowsAvx2, downsample2x2Avx2};
-  static const bool supported = __builtin_cpu_supports("avx2");
-  return supported ? &kernels : nullptr;
-}
-
-const EncodeKernels& EncodeKernels::best() {
-  static const EncodeKernels& chosen = avx2() ? *avx2() : plain();
-  return chosen;
+const imaging::KernelSets<EncodeKernels>& EncodeKernels::Sets() {
+  static constexpr EncodeKernels kPlain{jpeg::forwardDctZigzag, convertRgbRows, jpeg::downsample2x2},
+      kAvx2{forwardDctZigzagAvx2, convertRgbRowsAvx2, downsample2x2Avx2};
+  static constexpr imaging::KernelSets<EncodeKernels> kSets{kPlain, nullptr, &kAvx2};
+  return kSets;
 }
 
 }  // namespace jpeg

@@ -1,13 +1,15 @@
 #pragma once
-// The encoder's per-row and per-block kernels, chosen once: the plain ones,
-// or AVX2 versions that give the same bytes where the processor has AVX2.
-// The encoder takes the set to use, so tests run both.
+// The encoder's per-row and per-block kernels: the plain ones, and AVX2
+// versions that give the same bytes where the processor has AVX2 (the
+// kernel sets of VectorKernels.h). The encoder takes the set to use, so
+// tests run each.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "imaging/codecs/JpegColourRows.h"
 #include "imaging/codecs/JpegDct.h"
+#include "imaging/codecs/VectorKernels.h"
 
 namespace jpeg {
 
@@ -23,11 +25,7 @@ struct EncodeKernels {
   // out[x] = the rounded mean of top[2x], top[2x + 1], bottom[2x], bottom[2x + 1].
   void (*downsample2x2)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t count, std::uint8_t* out);
 
-  static const EncodeKernels& plain();
-  // The AVX2 set; null where the processor lacks AVX2.
-  static const EncodeKernels* avx2();
-  // The fastest set this processor runs.
-  static const EncodeKernels& best();
+  static const imaging::KernelSets<EncodeKernels>& Sets();
 };
 
 std::uint64_t forwardDctZigzag(const std::uint8_t* samples, std::ptrdiff_t stride, const DctMultipliers& multipliers,

@@ -39,7 +39,7 @@ constexpr int kPlanesPercent = 20, kTransformedPercent = 70, kCountedPercent = 8
 class JpegEncoder {
  public:
   // factor: the quantisation factor in 1/256 units (256 keeps the Annex K tables).
-  explicit JpegEncoder(int factor, const EncodeKernels& kernels = EncodeKernels::best())
+  explicit JpegEncoder(int factor, const EncodeKernels& kernels = EncodeKernels::Sets().Selected())
       : factor_(factor), kernels_(kernels) {}
 
   // The complete file; empty for a picture without pixels or too large, or

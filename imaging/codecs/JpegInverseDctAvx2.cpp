@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "imaging/codecs/JpegInverseDctKernel.h"
+#include "imaging/codecs/JpegDecodeKernels.h"
 #include "imaging/codecs/JpegTransposeAvx2.h"
 #include "imaging/codecs/VectorTarget.h"
 
@@ -96,7 +96,5 @@ QRN_AVX2 void inverseDctAvx2(const std::int16_t* coefficients, const DctMultipli
     store8(out + (row + 3) * stride, _mm_unpackhi_epi64(hi, hi));
   }
 }
-
-bool inverseDctAvx2Available() { return __builtin_cpu_supports("avx2"); }
 
 }  // namespace jpeg

@@ -1,8 +1,7 @@
 #include "imaging/codecs/JpegStripStore.h"
 
-#include <algorithm>
+#include <utility>
 
-#include "imaging/core/FastPaths.h"
 #include "imaging/core/ImageCcirBuffer.h"
 #include "imaging/core/ImageChannel.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
@@ -12,26 +11,6 @@ namespace jpeg {
 namespace {
 constexpr int kSlots[3] = {3, 4, 5};  // Y, Cb, Cr
 }  // namespace
-
-void widenRow(const std::uint8_t* in, BYTE* out, int width, int factor) {
-  static const bool avx2 = widenRowAvx2Available();
-  if (factor == 2 && avx2 && imaging::FastPathsEnabled())
-    widenRowTwiceAvx2(in, out, width);
-  else
-    widenRowPlain(in, out, width, factor);
-}
-
-void widenRowPlain(const std::uint8_t* in, BYTE* out, int width, int factor) {
-  if (factor == 1) {
-    std::copy(in, in + width, out);
-  } else if (factor == 2) {
-    int x = 0;
-    for (; x + 1 < width; x += 2) out[x] = out[x + 1] = in[x / 2];
-    if (x < width) out[x] = in[x / 2];
-  } else {
-    for (int x = 0; x < width; ++x) out[x] = in[x / factor];
-  }
-}
 
 JpegStripStore::JpegStripStore(const JpegDecoder& decoder) : decoder_(decoder) {}
 
@@ -61,7 +40,7 @@ bool JpegStripStore::store(const std::array<DecodedPlane, 3>& strip, int top, in
     for (int i = 0; i < count_; ++i) {
       const DecodedPlane& p = strip[i];
       const std::uint8_t* in = p.samples + static_cast<std::size_t>((y - top) / p.verticalSubsampling) * p.stride;
-      widenRow(in, planes_[i] + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width,
+      decoder_.kernels().widenRow(in, planes_[i] + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width,
                p.horizontalSubsampling);
     }
   return true;

@@ -14,16 +14,6 @@ class CImageBuffer;
 
 namespace jpeg {
 
-// One row of a plane widened to `width` pixels, each sample repeated over
-// the `factor` pixels it covers: on AVX2 for a factor of 2 where the
-// processor has it and the fast paths are on, else the plain loop of
-// widenRowPlain; the same bytes.
-void widenRow(const std::uint8_t* in, BYTE* out, int width, int factor);
-void widenRowPlain(const std::uint8_t* in, BYTE* out, int width, int factor);
-// True when this processor runs widenRowTwiceAvx2 (a factor of 2).
-bool widenRowAvx2Available();
-void widenRowTwiceAvx2(const std::uint8_t* in, BYTE* out, int width);
-
 class JpegStripStore {
  public:
   explicit JpegStripStore(const JpegDecoder& decoder);

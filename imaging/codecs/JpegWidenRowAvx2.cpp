@@ -1,12 +1,14 @@
 // A row of half-width chroma widened to full width on AVX2: every sample
-// written twice, 32 samples (64 pixels) a step; the same bytes as widenRow.
+// written twice, 32 samples (64 pixels) a step; the same bytes as widenRowPlain.
 
 #include <immintrin.h>
 
-#include "imaging/codecs/JpegStripStore.h"
+#include "imaging/codecs/JpegDecodeKernels.h"
 #include "imaging/codecs/VectorTarget.h"
 
 namespace jpeg {
+
+namespace {
 
 QRN_AVX2 void widenRowTwiceAvx2(const std::uint8_t* in, BYTE* out, int width) {
   int x = 0;
@@ -19,6 +21,13 @@ QRN_AVX2 void widenRowTwiceAvx2(const std::uint8_t* in, BYTE* out, int width) {
   widenRowPlain(in + x / 2, out + x, width - x, 2);
 }
 
-bool widenRowAvx2Available() { return __builtin_cpu_supports("avx2"); }
+}  // namespace
+
+void widenRowAvx2(const std::uint8_t* in, BYTE* out, int width, int factor) {
+  if (factor == 2)
+    widenRowTwiceAvx2(in, out, width);
+  else
+    widenRowPlain(in, out, width, factor);
+}
 
 }  // namespace jpeg

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <typeinfo>
+
+#include "imaging/core/MemFile.h"
 
 CBitStream::CBitStream(CFile* file, UINT bufferSize) {
   if (file) Attach(file, bufferSize);
@@ -35,7 +38,7 @@ CFile* CBitStream::Detach() {
 void CBitStream::SetBufferSize(UINT size) {
   if (file_) Flush();
   std::vector<BYTE>().swap(buffer_);
-  fill_ = position_ = 0;
+  DropBuffer();
   if (size == 0) return;
   try {
     buffer_.assign(size, 0);
@@ -64,7 +67,7 @@ bool CBitStream::ReadByte(BYTE& byte) { return Read(&byte, 1) == 1; }
 void CBitStream::WriteByte(const BYTE& byte) { Write(&byte, 1); }
 
 UINT CBitStream::FillBuffer() {
-  fill_ = position_ = 0;
+  DropBuffer();
   const UINT size = GetBufferSize();
   while (fill_ < size) {
     const UINT got = FileRead(buffer_.data() + fill_, size - fill_);
@@ -78,6 +81,7 @@ UINT CBitStream::Read(void* buffer, UINT count) {
   if (count == 0) return 0;
   if (!Buffered()) return FileRead(buffer, count);
   EnterReadMode();
+  if (unloaded_) LoadBuffer();
   auto* out = static_cast<BYTE*>(buffer);
   if (count == 1 && position_ < fill_) {
     *out = buffer_[position_++];
@@ -86,7 +90,7 @@ UINT CBitStream::Read(void* buffer, UINT count) {
   const UINT available = fill_ - position_;
   if (count >= available + GetBufferSize()) {
     std::memcpy(out, buffer_.data() + position_, available);
-    fill_ = position_ = 0;
+    DropBuffer();
     UINT done = available;
     while (done < count) {
       const UINT got = FileRead(out + done, count - done);
@@ -106,6 +110,47 @@ UINT CBitStream::Read(void* buffer, UINT count) {
     done += more;
   }
   return done;
+}
+
+std::span<const BYTE> CBitStream::ReadInPlace(UINT count, imaging::FreshVector<BYTE>& copy) {
+  if (!file_ || typeid(*file_) != typeid(CMemFile)) {
+    copy.resize(count);
+    return {copy.data(), Read(copy.data(), count)};
+  }
+  if (count == 0) return {};
+  if (Buffered()) EnterReadMode();
+  const std::vector<std::uint8_t>& bytes = static_cast<const CMemFile*>(file_)->Data();
+  const ULONGLONG at = GetPosition();
+  const auto got = static_cast<UINT>(at < bytes.size() ? std::min<ULONGLONG>(count, bytes.size() - at) : 0);
+  // The same steps as Read, without copying what it would hand out.
+  if (!Buffered()) {
+    if (got > 0) FileSeek(got, CFile::current);
+  } else if (const UINT available = fill_ - position_; count >= available + GetBufferSize()) {
+    DropBuffer();
+    if (got > available) FileSeek(got - available, CFile::current);
+  } else if (count <= available) {
+    position_ += count;
+  } else {
+    // As FillBuffer, the bytes copied in only when a Read wants them.
+    DropBuffer();
+    const ULONGLONG from = at + available;
+    fill_ = static_cast<UINT>(from < bytes.size() ? std::min<ULONGLONG>(GetBufferSize(), bytes.size() - from) : 0);
+    if (fill_ > 0) FileSeek(fill_, CFile::current);
+    unloaded_ = fill_ > 0;
+    unloadedFrom_ = from;
+    position_ = std::min(count - available, fill_);
+  }
+  if (got == 0) return {};
+  return {bytes.data() + at, got};
+}
+
+void CBitStream::LoadBuffer() {
+  unloaded_ = false;
+  const std::vector<std::uint8_t>& bytes = static_cast<const CMemFile*>(file_)->Data();
+  const std::size_t have = unloadedFrom_ < bytes.size() ? bytes.size() - unloadedFrom_ : 0;
+  const std::size_t n = std::min<std::size_t>(fill_, have);
+  if (n > 0) std::memcpy(buffer_.data(), bytes.data() + unloadedFrom_, n);
+  std::fill(buffer_.begin() + n, buffer_.begin() + fill_, BYTE{0});
 }
 
 void CBitStream::Write(const void* buffer, UINT count) {
@@ -156,11 +201,11 @@ void CBitStream::FlushBuffer() {
   } else if (position_ < fill_) {
     FileSeek(-static_cast<LONGLONG>(fill_ - position_), CFile::current);
   }
-  fill_ = position_ = 0;
+  DropBuffer();
 }
 
 void CBitStream::ResetState() {
-  fill_ = position_ = 0;
+  DropBuffer();
   readBits_ = writeByte_ = 0;
   readCount_ = writeCount_ = 0;
 }

@@ -4,9 +4,11 @@
 // as the buffer bypass it. File exceptions pass through to the caller; the end
 // of the file shows as a short Read or a false ReadByte / ReadBits.
 
+#include <span>
 #include <vector>
 
 #include "imaging/core/File.h"
+#include "imaging/core/FreshMemory.h"
 #include "imaging/core/Object.h"
 
 class CBitStream : public CObject {
@@ -26,6 +28,12 @@ class CBitStream : public CObject {
   virtual void WriteByte(const BYTE& byte);
 
   UINT Read(void* buffer, UINT count);
+  // The next count bytes (fewer at the end of the file), the stream and the
+  // file left as Read leaves them. A plain CMemFile hands them out where they
+  // lie in its memory; a derived one may read differently, so it and every
+  // other file read them into `copy`. The bytes stay valid until the file
+  // or `copy` changes.
+  std::span<const BYTE> ReadInPlace(UINT count, imaging::FreshVector<BYTE>& copy);
   void Write(const void* buffer, UINT count);
   ULONGLONG Seek(ULONGLONG position);
   ULONGLONG GetPosition() const;
@@ -62,6 +70,12 @@ class CBitStream : public CObject {
   // Writes buffered bytes, or gives unread ones back to the file.
   void FlushBuffer();
   UINT FillBuffer();
+  void DropBuffer() {
+    fill_ = position_ = 0;
+    unloaded_ = false;
+  }
+  // Copies in the buffered bytes ReadInPlace moved past without copying.
+  void LoadBuffer();
 
   CFile* file_ = nullptr;
   BYTE readBits_ = 0;   // right-aligned bits not yet consumed
@@ -72,4 +86,8 @@ class CBitStream : public CObject {
   UINT fill_ = 0;
   UINT position_ = 0;
   bool writeMode_ = false;
+  // Set while buffer_[0, fill_) stands for the memory file's bytes from
+  // unloadedFrom_ on, not yet copied in.
+  bool unloaded_ = false;
+  ULONGLONG unloadedFrom_ = 0;
 };

@@ -205,12 +205,14 @@ const bool kRegistered = [] {
   static const Bytes endingAtOnce = FileOf({1024, 768}, 8, 1, {10, 200, 30, 0, 255, 255, 255, 0}, {0, 1});
   benchmark::RegisterBenchmark("Decode/rle8-ending-at-once/1024x768", [](benchmark::State& s) { Decode(s, endingAtOnce); })
       ->Unit(benchmark::kMillisecond);
-  for (const auto& [label, kernels] : {std::pair{"plain", &dib::PlainRowKernels()},
-                                       std::pair{"ssse3", dib::Ssse3RowKernels()}, std::pair{"avx2", dib::Avx2RowKernels()}})
+  for (imaging::VectorLevel level : imaging::kVectorLevels) {
+    const dib::RowKernels* kernels = dib::RowKernels::Sets().At(level);
+    const std::string label = imaging::VectorLevelName(level);
     for (int which = 0; which < 3 && kernels; ++which)
       benchmark::RegisterBenchmark(
           ("Rows/" + std::string(which == 0 ? "split24" : which == 1 ? "split32" : "merge24") + "/" + label).c_str(),
           [kernels, which](benchmark::State& s) { Rows(s, *kernels, which); });
+  }
   return true;
 }();
 

@@ -12,6 +12,9 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
+using imaging::VectorLevel;
+
+const dib::RowKernels& Plain() { return dib::RowKernels::Sets().Plain(); }
 
 struct Kernels {
   const char* name;
@@ -50,7 +53,7 @@ TEST_P(DibRowKernelsTest, SplittingBgr24RowsGivesThePlainBytes) {
       const Bytes row = Pattern(offset + 3 * width + 8, static_cast<unsigned>(width));
       Planes fast(width, offset), plain(width, offset);
       GetParam().kernels->splitBgr24(row.data() + offset, width, fast.at(0), fast.at(1), fast.at(2));
-      dib::PlainRowKernels().splitBgr24(row.data() + offset, width, plain.at(0), plain.at(1), plain.at(2));
+      Plain().splitBgr24(row.data() + offset, width, plain.at(0), plain.at(1), plain.at(2));
       EXPECT_EQ(fast.bytes, plain.bytes) << "width " << width << " offset " << offset;
       if (width > 0) {
         EXPECT_EQ(plain.at(0)[width - 1], row[offset + 3 * width - 1]);  // red is the third byte
@@ -66,7 +69,7 @@ TEST_P(DibRowKernelsTest, SplittingBgra32RowsGivesThePlainBytes) {
         Planes fast(width, offset), plain(width, offset);
         GetParam().kernels->splitBgra32(row.data() + offset, width, fast.at(0), fast.at(1), fast.at(2),
                                         overlay ? fast.at(3) : nullptr);
-        dib::PlainRowKernels().splitBgra32(row.data() + offset, width, plain.at(0), plain.at(1), plain.at(2),
+        Plain().splitBgra32(row.data() + offset, width, plain.at(0), plain.at(1), plain.at(2),
                                            overlay ? plain.at(3) : nullptr);
         EXPECT_EQ(fast.bytes, plain.bytes) << "width " << width << " offset " << offset << " overlay " << overlay;
         if (overlay && width > 0) {
@@ -82,7 +85,7 @@ TEST_P(DibRowKernelsTest, MergingPlanesIntoBgr24RowsGivesThePlainBytes) {
       Bytes fast(offset + 3 * width + 40, 0x5A), plain = fast;
       GetParam().kernels->mergeBgr24(red.data() + offset, green.data() + offset, blue.data() + offset, width,
                                      fast.data() + offset);
-      dib::PlainRowKernels().mergeBgr24(red.data() + offset, green.data() + offset, blue.data() + offset, width,
+      Plain().mergeBgr24(red.data() + offset, green.data() + offset, blue.data() + offset, width,
                                         plain.data() + offset);
       EXPECT_EQ(fast, plain) << "width " << width << " offset " << offset;
       if (width > 0) {
@@ -92,8 +95,9 @@ TEST_P(DibRowKernelsTest, MergingPlanesIntoBgr24RowsGivesThePlainBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, DibRowKernelsTest,
-                         ::testing::Values(Kernels{"Ssse3", dib::Ssse3RowKernels()}, Kernels{"Avx2", dib::Avx2RowKernels()},
-                                           Kernels{"Best", &dib::BestRowKernels()}),
+                         ::testing::Values(Kernels{"Ssse3", dib::RowKernels::Sets().At(VectorLevel::Ssse3)},
+                                           Kernels{"Avx2", dib::RowKernels::Sets().At(VectorLevel::Avx2)},
+                                           Kernels{"Best", &dib::RowKernels::Sets().Best()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "imaging/codecs/JpegDct.h"
-#include "imaging/codecs/JpegInverseDctKernel.h"
+#include "imaging/codecs/JpegDecodeKernels.h"
 #include "imaging/codecs/JpegTables.h"
 
 namespace {
@@ -57,18 +57,20 @@ TEST(JpegInverseDctKernels, EveryBlockGivesTheReferenceBytes) {
     const jpeg::DctMultipliers multipliers = jpeg::inverseMultipliers(quant);
     for (const Block& block : blocksOfEveryShape()) {
       // Written into a wider plane, so that a write past the block's columns shows.
-      std::array<std::uint8_t, 8 * 12> fast{}, vector{}, reference{};
-      fast.fill(0xA5);
-      vector.fill(0xA5);
+      std::array<std::uint8_t, 8 * 12> reference{};
       reference.fill(0xA5);
-      jpeg::inverseDct(block.data(), multipliers, fast.data() + 2, 12);
       jpeg::inverseDctReference(block.data(), multipliers, reference.data() + 2, 12);
-      ASSERT_EQ(fast, reference) << "block starting " << block[0] << " " << block[1] << " " << block[8];
-      // The AVX2 kernel only runs where the processor has it; the plain
-      // kernels are compared above on every machine.
-      if (!jpeg::inverseDctAvx2Available()) continue;
-      jpeg::inverseDctAvx2(block.data(), multipliers, vector.data() + 2, 12);
-      ASSERT_EQ(vector, reference) << "AVX2, block starting " << block[0] << " " << block[1] << " " << block[8];
+      // The vector kernels only run where the processor has them; the plain
+      // one is compared on every machine.
+      for (imaging::VectorLevel level : imaging::kVectorLevels) {
+        const jpeg::DecodeKernels* kernels = jpeg::DecodeKernels::Sets().At(level);
+        if (!kernels) continue;
+        std::array<std::uint8_t, 8 * 12> out{};
+        out.fill(0xA5);
+        kernels->inverseDct(block.data(), multipliers, out.data() + 2, 12);
+        ASSERT_EQ(out, reference) << imaging::VectorLevelName(level) << ", block starting " << block[0] << " "
+                                  << block[1] << " " << block[8];
+      }
     }
   }
 }

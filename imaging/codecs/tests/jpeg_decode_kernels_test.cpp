@@ -17,7 +17,7 @@
 #include "imaging/codecs/JpegBitReader.h"
 #include "imaging/codecs/JpegHuffmanDecodeTable.h"
 #include "imaging/codecs/JpegNonZeroMask.h"
-#include "imaging/codecs/JpegStripStore.h"
+#include "imaging/codecs/JpegDecodeKernels.h"
 #include "imaging/codecs/JpegTables.h"
 
 using namespace jpeg;
@@ -193,17 +193,18 @@ TEST(JpegWidenRow, EveryFactorAndWidthRepeatsEachSample) {
   for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i * 7 + 3);
   for (int factor : {1, 2, 4}) {
     for (int width = 1; width <= 300; ++width) {
-      std::vector<BYTE> expected(width + 8, 0xEE), plain(width + 8, 0xEE), chosen(width + 8, 0xEE);
+      std::vector<BYTE> expected(width + 8, 0xEE), selected(width + 8, 0xEE);
       for (int x = 0; x < width; ++x) expected[x] = in[x / factor];
-      widenRowPlain(in.data(), plain.data(), width, factor);
-      widenRow(in.data(), chosen.data(), width, factor);
-      ASSERT_EQ(plain, expected) << "factor " << factor << " width " << width;
-      ASSERT_EQ(chosen, expected) << "factor " << factor << " width " << width;
-      // The AVX2 kernel only runs where the processor has it.
-      if (factor != 2 || !widenRowAvx2Available()) continue;
-      std::vector<BYTE> vector(width + 8, 0xEE);
-      widenRowTwiceAvx2(in.data(), vector.data(), width);
-      ASSERT_EQ(vector, expected) << "AVX2, width " << width;
+      DecodeKernels::Sets().Selected().widenRow(in.data(), selected.data(), width, factor);
+      ASSERT_EQ(selected, expected) << "selected, factor " << factor << " width " << width;
+      // The vector kernels only run where the processor has them.
+      for (imaging::VectorLevel level : imaging::kVectorLevels) {
+        const DecodeKernels* kernels = DecodeKernels::Sets().At(level);
+        if (!kernels) continue;
+        std::vector<BYTE> out(width + 8, 0xEE);
+        kernels->widenRow(in.data(), out.data(), width, factor);
+        ASSERT_EQ(out, expected) << imaging::VectorLevelName(level) << ", factor " << factor << " width " << width;
+      }
     }
   }
 }

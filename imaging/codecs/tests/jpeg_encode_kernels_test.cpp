@@ -25,10 +25,12 @@ struct KernelSet {
   const EncodeKernels* kernels;
 };
 
-// The plain set always; the AVX2 set where this processor runs it.
+// Every set this processor runs: the plain one always, the AVX2 one where it has AVX2.
 std::vector<KernelSet> kernelSets() {
-  std::vector<KernelSet> sets{{"plain", &EncodeKernels::plain()}};
-  if (EncodeKernels::avx2()) sets.push_back({"avx2", EncodeKernels::avx2()});
+  std::vector<KernelSet> sets;
+  for (imaging::VectorLevel level : imaging::kVectorLevels)
+    if (const EncodeKernels* kernels = EncodeKernels::Sets().At(level))
+      sets.push_back({imaging::VectorLevelName(level), kernels});
   return sets;
 }
 
@@ -158,7 +160,7 @@ TEST_P(JpegEncodeKernelFileTest, EveryKernelSetAndSourceGivesTheSameFile) {
   const Planes planes = planesOf(picture);
   const auto stride = static_cast<std::size_t>(c.width);
   for (int factor : {16, 256, 4096}) {
-    const std::vector<std::uint8_t> expected = JpegEncoder(factor, EncodeKernels::plain()).encode(
+    const std::vector<std::uint8_t> expected = JpegEncoder(factor, EncodeKernels::Sets().Plain()).encode(
         {c.width, c.height, c.grey, planes.y.data(), planes.cb.data(), planes.cr.data(), stride});
     ASSERT_FALSE(expected.empty());
     for (const KernelSet& set : kernelSets()) {

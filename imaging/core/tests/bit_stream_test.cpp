@@ -1,8 +1,17 @@
 // The buffered bit stream and the JPEG entropy-data stream.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "imaging/core/BitStream.h"
+#include "imaging/core/DiskFile.h"
 #include "imaging/core/ImageJpegBitStream.h"
 #include "imaging/core/MemFile.h"
 
@@ -150,6 +159,109 @@ TEST(BitStream, SeekBackWhileWritingKeepsEarlierBytes) {
   }
   EXPECT_EQ(file.Data(), (std::vector<BYTE>{1, 9, 3, 4}));
 }
+
+namespace {
+
+// ReadInPlace step by step beside Read on a second file of the same kind,
+// with reads and seeks between: the same bytes, the stream and the file
+// (its read-ahead included) left at the same positions after every step and
+// after Detach, short at the end. A plain memory file hands out its own
+// memory; a derived one and a file on disk go through their Read into the
+// copy.
+enum class FileKind { Plain, Derived, Disk };
+
+struct Step {
+  enum How { InPlace, Read, Seek } how;
+  UINT n;  // a count, or where to seek
+};
+constexpr Step P(UINT count) { return {Step::InPlace, count}; }
+constexpr Step R(UINT count) { return {Step::Read, count}; }
+constexpr Step S(UINT position) { return {Step::Seek, position}; }
+
+struct InPlaceCase {
+  const char* name;
+  UINT buffer;
+  std::vector<Step> steps;  // over a file of 100 bytes
+};
+
+class BitStreamInPlace : public ::testing::TestWithParam<std::tuple<FileKind, InPlaceCase>> {
+ protected:
+  void SetUp() override {
+    for (std::size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = static_cast<BYTE>(i * 7 + 3);
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    disk_ = std::filesystem::temp_directory_path() / ("qrn-bit-stream-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(disk_, std::ios::binary).write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+  }
+  void TearDown() override { std::filesystem::remove(disk_); }
+
+  std::unique_ptr<CFile> Open(FileKind kind) {
+    if (kind == FileKind::Plain) return std::make_unique<CMemFile>(bytes_);
+    if (kind == FileKind::Derived) return std::make_unique<CountingFile>(bytes_);
+    auto file = std::make_unique<CDiskFile>();
+    EXPECT_TRUE(file->Open(disk_.string(), CFile::modeRead | CFile::typeBinary));
+    return file;
+  }
+
+  std::vector<BYTE> bytes_ = std::vector<BYTE>(100);
+  std::filesystem::path disk_;
+};
+
+TEST_P(BitStreamInPlace, HandsOutWhatReadReadsAndMovesAsFar) {
+  const auto& [kind, c] = GetParam();
+  const std::unique_ptr<CFile> file = Open(kind), reference = Open(kind);
+  CBitStream stream(file.get(), c.buffer), reading(reference.get(), c.buffer);
+  imaging::FreshVector<BYTE> copy;
+  for (std::size_t step = 0; step < c.steps.size(); ++step) {
+    const auto [how, n] = c.steps[step];
+    if (how == Step::Seek) {
+      EXPECT_EQ(stream.Seek(n), reading.Seek(n)) << "step " << step;
+      continue;
+    }
+    const ULONGLONG from = stream.GetPosition();
+    std::vector<BYTE> expected(n), got(n);
+    expected.resize(reading.Read(expected.data(), n));
+    if (how == Step::Read) {
+      got.resize(stream.Read(got.data(), n));
+    } else {
+      const std::span<const BYTE> bytes = stream.ReadInPlace(n, copy);
+      got.assign(bytes.begin(), bytes.end());
+      const BYTE* where = kind == FileKind::Plain ? static_cast<CMemFile&>(*file).Data().data() + from : copy.data();
+      if (!bytes.empty()) {
+        EXPECT_EQ(bytes.data(), where) << "step " << step;
+      }
+    }
+    EXPECT_EQ(got, expected) << "step " << step;
+    EXPECT_EQ(stream.GetPosition(), reading.GetPosition()) << "step " << step;
+    EXPECT_EQ(file->GetPosition(), reference->GetPosition()) << "step " << step;
+  }
+  if (kind == FileKind::Derived) {
+    EXPECT_EQ(static_cast<CountingFile&>(*file).reads, static_cast<CountingFile&>(*reference).reads);
+  }
+  stream.Detach();
+  reading.Detach();
+  EXPECT_EQ(file->GetPosition(), reference->GetPosition());
+}
+
+const InPlaceCase kInPlaceCases[] = {
+    {"Unbuffered", 0, {P(0), P(7), R(3), P(50), S(20), P(60), P(5)}},
+    // Through the buffer and past it, then reads of the bytes it moved past.
+    {"SmallBuffer", 16, {P(1), R(1), P(5), P(10), R(2), P(3), P(16), P(40), S(60), P(2), S(58), R(4), P(30), P(9), P(4)}},
+    {"ExactlyToTheEnd", 16, {P(16), P(16), P(68), P(1), R(1)}},
+    {"BufferPastTheEnd", 4096, {P(10), P(1), R(20), P(80), P(20), S(5), R(10), P(4)}},
+};
+
+std::string InPlaceName(const ::testing::TestParamInfo<BitStreamInPlace::ParamType>& info) {
+  static const char* const kKinds[] = {"PlainMemFile", "DerivedMemFile", "DiskFile"};
+  return std::string(kKinds[static_cast<int>(std::get<0>(info.param))]) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, BitStreamInPlace,
+                         ::testing::Combine(::testing::Values(FileKind::Plain, FileKind::Derived, FileKind::Disk),
+                                            ::testing::ValuesIn(kInPlaceCases)),
+                         InPlaceName);
+
+}  // namespace
 
 TEST(ImageJpegBitStream, UnstuffsDataAndStopsAtMarkers) {
   const std::vector<BYTE> bytes{0x12, 0xFF, 0x00, 0xFF, 0xFF, 0xD9};
