@@ -131,7 +131,7 @@ int shoot(const QDir& out, const QString& scratch) {
 
   ShotPrompter prompter;
   ShotDialogs dialogs(out);
-  QtHelpLauncher help(QApplication::applicationDirPath());
+  QtHelpLauncher help(QApplication::applicationDirPath(), prompter);
   QrnApp app(AppServices{prompter, dialogs, help}, QApplication::applicationDirPath());
   if (!app.initInstance({})) {
     fail(QStringLiteral("the application did not start"));

@@ -40,7 +40,11 @@ HTREEITEM CTreeListModel::Insert(const TreeInsertItem& insert) {
   ++itemCount_;
   const bool hadChildren = parent->children != 0;
   parent->children = 1;
-  SyncRows();
+  // Filling a list appends row after row: that needs no walk of the whole tree.
+  if (!IsLastInDisplayOrder(item))
+    SyncRows();
+  else if (ShouldHaveRow(item))
+    AppendRow(item);
   if (!hadChildren && parent != root_.get()) ItemChanged(parent);
   return item;
 }
@@ -88,6 +92,7 @@ void CTreeListModel::RemoveAll() {
   emit itemDeleting(root_.get(), 0);
   beginResetModel();
   rows_.clear();
+  rowOfItem_.clear();
   live_.clear();
   while (root_->HasChildItems()) root_->TakeChild(root_->Children().front().get());
   root_->children = 0;
@@ -130,6 +135,7 @@ void CTreeListModel::SortChildren(CTreeItem* item, bool recurse, bool ascending,
     std::vector<CTreeItem*> itemsBefore;
     for (const QModelIndex& i : before) itemsBefore.push_back(ItemAtRow(i.row()));
     rows_ = wanted;
+    RenumberRows(0);
     QModelIndexList after;
     for (size_t i = 0; i < itemsBefore.size(); ++i) {
       const int row = RowOf(itemsBefore[i]);
@@ -169,9 +175,8 @@ CTreeItem* CTreeListModel::ItemAtRow(int row) const {
 }
 
 int CTreeListModel::RowOf(const CTreeItem* item) const {
-  if (!item) return -1;
-  auto found = std::find(rows_.begin(), rows_.end(), item);
-  return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
+  const auto found = rowOfItem_.find(item);
+  return found == rowOfItem_.end() ? -1 : found->second;
 }
 
 void CTreeListModel::ItemChanged(const CTreeItem* item) {
@@ -188,6 +193,12 @@ bool CTreeListModel::ShouldHaveRow(const CTreeItem* item) const {
   if (item->hidden) return false;
   for (const CTreeItem* p = item->Parent(); p; p = p->Parent())
     if (!p->IsExpanded()) return false;
+  return true;
+}
+
+bool CTreeListModel::IsLastInDisplayOrder(const CTreeItem* item) const {
+  for (const CTreeItem* p = item; p != root_.get(); p = p->Parent())
+    if (p->Parent()->Children().back().get() != p) return false;
   return true;
 }
 
@@ -218,14 +229,29 @@ void CTreeListModel::SyncRows() {
   const size_t removed = oldSize - prefix - suffix, added = newSize - prefix - suffix;
   if (removed > 0) {
     beginRemoveRows(QModelIndex(), static_cast<int>(prefix), static_cast<int>(prefix + removed - 1));
+    for (size_t row = prefix; row < prefix + removed; ++row) rowOfItem_.erase(rows_[row]);
     rows_.erase(rows_.begin() + prefix, rows_.begin() + prefix + removed);
+    RenumberRows(prefix);
     endRemoveRows();
   }
   if (added > 0) {
     beginInsertRows(QModelIndex(), static_cast<int>(prefix), static_cast<int>(prefix + added - 1));
     rows_.insert(rows_.begin() + prefix, wanted.begin() + prefix, wanted.begin() + prefix + added);
+    RenumberRows(prefix);
     endInsertRows();
   }
+}
+
+void CTreeListModel::AppendRow(CTreeItem* item) {
+  const int row = RowCountOfList();
+  beginInsertRows(QModelIndex(), row, row);
+  rows_.push_back(item);
+  rowOfItem_[item] = row;
+  endInsertRows();
+}
+
+void CTreeListModel::RenumberRows(size_t first) {
+  for (size_t row = first; row < rows_.size(); ++row) rowOfItem_[rows_[row]] = static_cast<int>(row);
 }
 
 int CTreeListModel::InsertColumn(int index, const TreeListColumn& column) {

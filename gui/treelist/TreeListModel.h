@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -74,9 +75,15 @@ class CTreeListModel : public QAbstractItemModel {
 
  private:
   bool ShouldHaveRow(const CTreeItem* item) const;
+  // No item follows it in display order: its row, if any, is the last one.
+  bool IsLastInDisplayOrder(const CTreeItem* item) const;
   std::vector<CTreeItem*> WantedRows() const;
   // Brings the rows in line with the tree, announcing the changed block.
   void SyncRows();
+  // Adds the row of an item that comes after every row.
+  void AppendRow(CTreeItem* item);
+  // Numbers the rows from `first` on again in the row index.
+  void RenumberRows(size_t first);
   void Forget(CTreeItem* item);
   void DropRowsOf(CTreeItem* item);  // removes the rows of the item's subtree
   int SubtreeSize(CTreeItem* item) const;
@@ -84,6 +91,8 @@ class CTreeListModel : public QAbstractItemModel {
   std::unique_ptr<CTreeItem> root_;
   std::unordered_set<const CTreeItem*> live_;
   std::vector<CTreeItem*> rows_;
+  // The row of every item that has one: rows are looked up per item far more often than they change.
+  std::unordered_map<const CTreeItem*, int> rowOfItem_;
   std::vector<TreeListColumn> columns_;
   int itemCount_ = 0;
   std::function<QString(HTREEITEM)> textCallback_;

@@ -389,10 +389,11 @@ void CTreeListView::SelectRange(CTreeItem* from, CTreeItem* to) {
   const int a = from == model_->Root() ? -1 : fromRow;
   const int b = to == model_->Root() ? -1 : toRow;
   if ((from != model_->Root() && a < 0) || (to != model_->Root() && b < 0)) return;
-  const int low = std::min(a, b), high = std::max(a, b);
+  const int low = std::max(0, std::min(a, b));
+  const int high = std::min(std::max(a, b), model_->RowCountOfList() - 1);
+  // One range: the selection model answers per range, so a range per row makes every later look slow.
   QItemSelection selection;
-  for (int r = std::max(0, low); r <= high && r < model_->RowCountOfList(); ++r)
-    selection.select(RowIndex(r), RowIndex(r));
+  if (low <= high) selection.select(RowIndex(low), RowIndex(high));
   selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -469,6 +470,7 @@ bool CTreeListView::OpenCellEditor(const TreeCellEdit& edit) {
   openEdit_ = edit;
   openEdit_.column = *column;
   committedText_.reset();
+  committedChoice_ = -1;
   openingEditor_ = true;
   const bool opened = QTreeView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
   openingEditor_ = false;
@@ -491,7 +493,10 @@ bool CTreeListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
   return false;
 }
 
-void CTreeListView::commitData(QWidget* editor) { committedText_ = CTreeListDelegate::EditorText(editor); }
+void CTreeListView::commitData(QWidget* editor) {
+  committedText_ = CTreeListDelegate::EditorText(editor);
+  committedChoice_ = CTreeListDelegate::EditorChoice(editor);
+}
 
 void CTreeListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
   // An edit never moves on to another cell by itself.
@@ -501,8 +506,10 @@ void CTreeListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditH
   if (editor != activeEditor_) return;
   TreeCellEdit ended = openEdit_;
   ended.text = committedText_;
+  ended.choice = committedText_ ? committedChoice_ : -1;
   activeEditor_ = nullptr;
   committedText_.reset();
+  committedChoice_ = -1;
   setFocus();
   QMetaObject::invokeMethod(
       this,

@@ -169,6 +169,7 @@ class CTreeListView : public QTreeView {
   QPointer<QWidget> activeEditor_;
   TreeCellEdit openEdit_;
   std::optional<QString> committedText_;
+  int committedChoice_ = -1;
   bool openingEditor_ = false;
 
   QString typed_;
