@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -104,33 +105,7 @@ void drain() {
 // The application on a workspace of the large release, its one setup group shown.
 class Session {
  public:
-  Session() {
-    application();
-    if (!folder_.isValid()) return fail("no temporary folder");
-    const std::string base = folder_.path().toStdString();
-    setenv("QRN_REGISTRY_FILE", (base + "/registry.qreg").c_str(), 1);
-    setenv("QRN_SYSTEM_REGISTRY_FILE", (base + "/system.qreg").c_str(), 1);
-    setenv("QRN_NO_SPLASH", "1", 1);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path());
-    if (FAILED(CoInitialize(nullptr))) return fail("CoInitialize failed");
-    if (!registered(QRN_ENGINE_LIBRARY) || !registered(QRN_SERVER_LIBRARY))
-      return fail("the server and engine cannot be registered");
-    fixture::writeReleasePair(base, "large", fixture::OneGroupRelease{kQuestions}.map(),
-                              fixture::flashPlainImage());
-    const QString workspaceFile = folder_.path() + QStringLiteral("/large.qrw");
-    if (!savedWorkspace(folder_.path() + QStringLiteral("/large.qrn"), workspaceFile))
-      return fail("the server did not make the workspace");
-    app_ = std::make_unique<QrnApp>(AppServices{prompter_, dialogs_, help_}, QString());
-    if (!app_->initInstance(workspaceFile) || !app_->document()) return fail("the workspace did not open");
-    app_->settings().warnAdvancedCmos = 0;
-    window().resize(1024, 768);
-    window().show();
-    if (!selectTheGroup() || pane().RowCount() != kQuestions) return fail("the setup group is not shown");
-    if (!makeEverySettingLockableAndHideable()) return fail("the settings cannot be made lockable");
-    drain();
-    ready_ = true;
-  }
+  Session() { ready_ = start(); }
 
   ~Session() {
     if (!app_) return;
@@ -172,7 +147,38 @@ class Session {
   }
 
  private:
-  void fail(const char* what) { error_ = what; }
+  bool start() {
+    application();
+    if (!folder_.isValid()) return failed("no temporary folder");
+    const std::string base = folder_.path().toStdString();
+    setenv("QRN_REGISTRY_FILE", (base + "/registry.qreg").c_str(), 1);
+    setenv("QRN_SYSTEM_REGISTRY_FILE", (base + "/system.qreg").c_str(), 1);
+    setenv("QRN_NO_SPLASH", "1", 1);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path());
+    if (FAILED(CoInitialize(nullptr))) return failed("CoInitialize failed");
+    if (!registered(QRN_ENGINE_LIBRARY) || !registered(QRN_SERVER_LIBRARY))
+      return failed("the server and engine cannot be registered");
+    fixture::writeReleasePair(base, "large", fixture::OneGroupRelease{kQuestions}.map(),
+                              fixture::flashPlainImage());
+    const QString workspaceFile = folder_.path() + QStringLiteral("/large.qrw");
+    if (!savedWorkspace(folder_.path() + QStringLiteral("/large.qrn"), workspaceFile))
+      return failed("the server did not make the workspace");
+    app_ = std::make_unique<QrnApp>(AppServices{prompter_, dialogs_, help_}, QString());
+    if (!app_->initInstance(workspaceFile) || !app_->document()) return failed("the workspace did not open");
+    app_->settings().warnAdvancedCmos = 0;
+    window().resize(1024, 768);
+    window().show();
+    if (!selectTheGroup() || pane().RowCount() != kQuestions) return failed("the setup group is not shown");
+    if (!makeEverySettingLockableAndHideable()) return failed("the settings cannot be made lockable");
+    drain();
+    return true;
+  }
+
+  bool failed(const char* what) {
+    error_ = what;
+    return false;
+  }
 
   static bool savedWorkspace(const QString& map, const QString& file) {
     CComPtr<IServer> server;

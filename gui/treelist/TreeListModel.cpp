@@ -92,9 +92,8 @@ void CTreeListModel::RemoveAll() {
   emit itemDeleting(root_.get(), 0);
   beginResetModel();
   rows_.clear();
-  rowOfItem_.clear();
   live_.clear();
-  while (root_->HasChildItems()) root_->TakeChild(root_->Children().front().get());
+  root_->DeleteChildren();
   root_->children = 0;
   itemCount_ = 0;
   endResetModel();
@@ -174,10 +173,7 @@ CTreeItem* CTreeListModel::ItemAtRow(int row) const {
   return rows_[row];
 }
 
-int CTreeListModel::RowOf(const CTreeItem* item) const {
-  const auto found = rowOfItem_.find(item);
-  return found == rowOfItem_.end() ? -1 : found->second;
-}
+int CTreeListModel::RowOf(const CTreeItem* item) const { return item ? item->row : -1; }
 
 void CTreeListModel::ItemChanged(const CTreeItem* item) {
   const int row = RowOf(item);
@@ -229,7 +225,7 @@ void CTreeListModel::SyncRows() {
   const size_t removed = oldSize - prefix - suffix, added = newSize - prefix - suffix;
   if (removed > 0) {
     beginRemoveRows(QModelIndex(), static_cast<int>(prefix), static_cast<int>(prefix + removed - 1));
-    for (size_t row = prefix; row < prefix + removed; ++row) rowOfItem_.erase(rows_[row]);
+    for (size_t row = prefix; row < prefix + removed; ++row) rows_[row]->row = -1;
     rows_.erase(rows_.begin() + prefix, rows_.begin() + prefix + removed);
     RenumberRows(prefix);
     endRemoveRows();
@@ -246,12 +242,12 @@ void CTreeListModel::AppendRow(CTreeItem* item) {
   const int row = RowCountOfList();
   beginInsertRows(QModelIndex(), row, row);
   rows_.push_back(item);
-  rowOfItem_[item] = row;
+  item->row = row;
   endInsertRows();
 }
 
 void CTreeListModel::RenumberRows(size_t first) {
-  for (size_t row = first; row < rows_.size(); ++row) rowOfItem_[rows_[row]] = static_cast<int>(row);
+  for (size_t row = first; row < rows_.size(); ++row) rows_[row]->row = static_cast<int>(row);
 }
 
 int CTreeListModel::InsertColumn(int index, const TreeListColumn& column) {

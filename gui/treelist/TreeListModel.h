@@ -6,7 +6,6 @@
 #include <QAbstractItemModel>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -47,7 +46,7 @@ class CTreeListModel : public QAbstractItemModel {
   // Rows.
   int RowCountOfList() const { return static_cast<int>(rows_.size()); }
   CTreeItem* ItemAtRow(int row) const;
-  int RowOf(const CTreeItem* item) const;  // -1 without a row
+  int RowOf(const CTreeItem* item) const;  // a live item or the root; -1 without a row
   bool HasRow(const CTreeItem* item) const { return RowOf(item) >= 0; }
   // Announces a change of one item: only its row is drawn again.
   void ItemChanged(const CTreeItem* item);
@@ -82,7 +81,7 @@ class CTreeListModel : public QAbstractItemModel {
   void SyncRows();
   // Adds the row of an item that comes after every row.
   void AppendRow(CTreeItem* item);
-  // Numbers the rows from `first` on again in the row index.
+  // Numbers the rows from `first` on again: rows are looked up per item far more often than they change.
   void RenumberRows(size_t first);
   void Forget(CTreeItem* item);
   void DropRowsOf(CTreeItem* item);  // removes the rows of the item's subtree
@@ -91,8 +90,6 @@ class CTreeListModel : public QAbstractItemModel {
   std::unique_ptr<CTreeItem> root_;
   std::unordered_set<const CTreeItem*> live_;
   std::vector<CTreeItem*> rows_;
-  // The row of every item that has one: rows are looked up per item far more often than they change.
-  std::unordered_map<const CTreeItem*, int> rowOfItem_;
   std::vector<TreeListColumn> columns_;
   int itemCount_ = 0;
   std::function<QString(HTREEITEM)> textCallback_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -282,6 +283,21 @@ bool CTreeListView::IsRowSelected(int row) const {
   return row >= 0 && selectionModel()->isRowSelected(row, QModelIndex());
 }
 
+int CTreeListView::NextSelectedRow(int row) const {
+  // Within a range the next row is the answer; only a gap needs the ranges.
+  if (IsRowSelected(row + 1)) return row + 1;
+  for (;;) {
+    int next = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+      const int candidate = std::max(range.top(), row + 1);
+      if (candidate <= range.bottom() && (next < 0 || candidate < next)) next = candidate;
+    }
+    // A range of some columns only does not make its rows selected.
+    if (next < 0 || IsRowSelected(next)) return next;
+    row = next;
+  }
+}
+
 void CTreeListView::SetRowSelected(int row, bool selected) {
   if (row < 0 || row >= model_->RowCountOfList()) return;
   if (!HasExtendedStyle(TVOXS_MULTISEL) && selected) {
@@ -335,11 +351,7 @@ void CTreeListView::SelectByClick(Qt::KeyboardModifiers modifiers, QPoint point)
               (flags & TVHT_TORIGHT) == 0;
     }
   }
-  const int firstRow = [&] {
-    for (int r = 0; r < model_->RowCountOfList(); ++r)
-      if (IsRowSelected(r)) return r;
-    return -1;
-  }();
+  const int firstRow = NextSelectedRow(-1);
   CTreeItem* firstSelected = model_->ItemAtRow(firstRow);
 
   if (modifiers & Qt::ControlModifier) {
