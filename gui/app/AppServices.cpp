@@ -5,6 +5,6 @@
 namespace qrn::gui {
 
 QtAppServices::QtAppServices(const QString& programFolder)
-    : prompter_(std::make_unique<QtPrompter>()), help_(programFolder) {}
+    : prompter_(std::make_unique<QtPrompter>()), help_(programFolder, *prompter_) {}
 
 }  // namespace qrn::gui

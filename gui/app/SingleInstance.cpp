@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocalSocket>
+#include <QMetaObject>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -56,17 +57,20 @@ bool SingleInstance::send(const QString& channelPath, const QString& command, in
   QLocalSocket socket;
   socket.connectToServer(channelPath);
   if (!socket.waitForConnected(timeoutMs)) return false;
-  const QByteArray bytes = command.toUtf8();
-  char size[4];
-  qToLittleEndian(static_cast<quint32>(bytes.size()), size);
-  socket.write(size, sizeof size);
-  socket.write(bytes);
+  socket.write(messageOf(command));
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
   while (socket.bytesAvailable() < 2) {
     if (!socket.waitForReadyRead(timeoutMs)) return false;
   }
   char answer[2];
   return socket.read(answer, sizeof answer) == 2 && qFromLittleEndian<quint16>(answer) == kAcknowledged;
+}
+
+QByteArray SingleInstance::messageOf(const QString& command) {
+  const QByteArray bytes = command.toUtf8();
+  char size[4];
+  qToLittleEndian(static_cast<quint32>(bytes.size()), size);
+  return QByteArray(size, sizeof size) + bytes;
 }
 
 QString SingleInstance::openCommand(const QString& path) { return kOpenPrefix + path + kOpenSuffix; }
@@ -107,8 +111,15 @@ void SingleInstance::serve(QLocalSocket* socket) {
   qToLittleEndian<quint16>(kAcknowledged, answer);
   socket->write(answer, sizeof answer);
   socket->flush();
-  if (QApplication::activeModalWidget()) return;  // the framework runs no command under a modal dialog
-  if (const std::optional<QString> path = pathOfOpenCommand(command)) emit openRequested(*path);
+  // The open runs after this read handler has returned: a box it shows runs an event loop, in
+  // which the client's disconnect may delete the socket this handler is reading from.
+  QMetaObject::invokeMethod(
+      this,
+      [this, command] {
+        if (QApplication::activeModalWidget()) return;  // the framework runs no command under a modal dialog
+        if (const std::optional<QString> path = pathOfOpenCommand(command)) emit openRequested(*path);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace qrn::gui

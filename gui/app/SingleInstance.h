@@ -8,8 +8,9 @@
 // many UTF-8 bytes of a command such as [open("/w/a.qrw")]. A command of 520
 // characters or more is dropped unanswered; a shorter one is acknowledged
 // (the 16-bit value 0x8000) and, unless a modal dialog is up, its file goes
-// out through openRequested.
+// out through openRequested once control is back in the event loop.
 
+#include <QByteArray>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -43,6 +44,8 @@ class SingleInstance : public QObject {
   QString channelPath() const;
   // Sends one command to the running copy; true when it acknowledged it.
   static bool send(const QString& channelPath, const QString& command, int timeoutMs = 5000);
+  // A command as the channel carries it: its byte count, then its UTF-8 bytes.
+  static QByteArray messageOf(const QString& command);
 
   static QString openCommand(const QString& path);
   // The path of an [open("...")] command; nothing for any other text.

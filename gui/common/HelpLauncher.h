@@ -2,9 +2,12 @@
 // Help requests go through one launcher: the GUI asks for a topic context
 // (1 general, 2 setup settings, 3 SMBIOS, 5 modules, 6 feedback).
 
+#include <QObject>
 #include <QString>
 
 namespace qrn::gui {
+
+class Prompter;
 
 class HelpLauncher {
  public:
@@ -13,10 +16,13 @@ class HelpLauncher {
 };
 
 // Our HTML pages, one per topic context, in share/qrnse/help/ beside the
-// parent of the program's folder (<prefix>/bin/QRNSEGUI, <prefix>/share/...).
+// parent of the program's folder (<prefix>/bin/QRNSEGUI, <prefix>/share/...),
+// shown by xdg-open without waiting for it. When it cannot be started or ends
+// in failure (no viewer for HTML pages), a box names the page.
 class QtHelpLauncher : public HelpLauncher {
  public:
-  explicit QtHelpLauncher(const QString& programFolder);
+  QtHelpLauncher(const QString& programFolder, Prompter& prompter);
+  ~QtHelpLauncher() override;
   void showTopic(int context) override;
 
   static QString helpFolderOf(const QString& programFolder);
@@ -24,7 +30,11 @@ class QtHelpLauncher : public HelpLauncher {
   QString pageOf(int context) const;
 
  private:
+  void reportNotShown(const QString& page);
+
   QString helpFolder_;
+  Prompter& prompter_;
+  QObject viewers_;  // the xdg-open processes still running
 };
 
 }  // namespace qrn::gui

@@ -190,19 +190,17 @@ void CMOSListView::OnEndCellEdit(const TreeCellEdit& edit) {
 void CMOSListView::ApplyChoiceEdit(const TreeCellEdit& edit) {
   CComPtr<ISettingNode> setting = SettingOf(edit.item);
   if (!setting) return ListPane::OnEndCellEdit(edit);
-  QString wanted = *edit.text;
-  if (!wanted.isEmpty() && wanted.indexOf(QLatin1Char('*')) == wanted.size() - 1) wanted.chop(1);
   bool taken = false;
   try {
     CComPtr<IChoiceList> choices;
     check(setting->get_ChoiceList(&choices));
-    if (choices) {
+    if (choices && edit.choice >= 0) {
+      // The list's entries are the choices in list order, so the picked place names the choice; a name
+      // may itself hold a star, so the text alone cannot. The entry must still show that choice.
       CComPtr<IChoiceNode> match;
+      int place = 0;
       forEachInList<IChoiceNode>(*choices, [&](IChoiceNode* choice) {
-        if (match) return;
-        CComBSTR name;
-        check(choice->get_Name(&name));
-        if (toQString(name).compare(wanted, Qt::CaseInsensitive) == 0) match = choice;
+        if (place++ == edit.choice && choiceText(*choice) == *edit.text) match = choice;
       });
       if (match) {
         check(setting->put_CurrentChoice(match));

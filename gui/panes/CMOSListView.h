@@ -63,7 +63,7 @@ class CMOSListView : public ListPane {
   void DeleteRows();
   // Shows the row's cells from its setting.
   void ShowRow(HTREEITEM item, ISettingNode& setting);
-  // The end of a value edit: the typed choice becomes current when one matches.
+  // The end of a value edit: the choice at the picked place becomes current while the entry still shows it.
   void ApplyChoiceEdit(const TreeCellEdit& edit);
   void AskAboutAdvanced(ISettingNode& setting, bool canEdit);
 

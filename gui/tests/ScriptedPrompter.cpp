@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
 #include <stdexcept>
 
 #include "gui/common/MessageBoxTypes.h"
@@ -26,6 +28,9 @@ const char* kindName(ScriptedPrompter::Kind kind) {
 
 void ScriptedPrompter::expectBox(const QString& text, unsigned style, int answer, const QString& caption) {
   expected_.push_back({Kind::MessageBox, text, style, caption, answer, {}});
+}
+void ScriptedPrompter::expectBoxAnsweredLater(const QString& text, unsigned style, int answer, int waitMs) {
+  expected_.push_back({Kind::MessageBox, text, style, {}, answer, {}, false, waitMs});
 }
 void ScriptedPrompter::expectBoxRaising(const QString& text, unsigned style) {
   expected_.push_back({Kind::MessageBox, text, style, {}, 0, {}, true});
@@ -67,15 +72,21 @@ const ScriptedPrompter::Expected* ScriptedPrompter::next(Kind kind, const QStrin
 int ScriptedPrompter::messageBox(QWidget*, const QString& text, unsigned style, const QString& caption) {
   const QString shownCaption = caption.isEmpty() ? qrn::gui::loadString(qrn::gui::IDS_APP_NAME) : caption;
   asked_.push_back({Kind::MessageBox, text, style, shownCaption, {}});
-  const Expected* expected = next(Kind::MessageBox, text);
-  if (!expected) return qrn::gui::IDCANCEL;
-  EXPECT_EQ(text.toStdString(), expected->text.toStdString());
-  EXPECT_EQ(style, expected->style) << text.toStdString();
-  if (!expected->caption.isEmpty()) {
-    EXPECT_EQ(shownCaption.toStdString(), expected->caption.toStdString());
+  const Expected* next = this->next(Kind::MessageBox, text);
+  if (!next) return qrn::gui::IDCANCEL;
+  const Expected expected = *next;  // a box asked while this one waits takes the next entry
+  EXPECT_EQ(text.toStdString(), expected.text.toStdString());
+  EXPECT_EQ(style, expected.style) << text.toStdString();
+  if (!expected.caption.isEmpty()) {
+    EXPECT_EQ(shownCaption.toStdString(), expected.caption.toStdString());
   }
-  if (expected->raises) throw std::runtime_error("scripted failure of a message box");
-  return expected->answer;
+  if (expected.raises) throw std::runtime_error("scripted failure of a message box");
+  if (expected.waitMs > 0) {
+    QEventLoop box;
+    QTimer::singleShot(expected.waitMs, &box, &QEventLoop::quit);
+    box.exec();
+  }
+  return expected.answer;
 }
 
 QString ScriptedPrompter::openFile(const qrn::gui::FileDialogRequest& request) {

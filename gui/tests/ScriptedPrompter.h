@@ -25,6 +25,8 @@ class ScriptedPrompter : public qrn::gui::Prompter {
 
   // The next box must show exactly this text with this style; it answers `answer`.
   void expectBox(const QString& text, unsigned style, int answer = 1, const QString& caption = {});
+  // The same, answered only after `waitMs` during which the event loop runs, as under a user's box.
+  void expectBoxAnsweredLater(const QString& text, unsigned style, int answer, int waitMs);
   // The next box must show this text with this style; asking it throws, as a
   // failing call inside the GUI's error handling would.
   void expectBoxRaising(const QString& text, unsigned style);
@@ -53,6 +55,7 @@ class ScriptedPrompter : public qrn::gui::Prompter {
     int answer = 0;
     QString path;
     bool raises = false;
+    int waitMs = 0;
   };
   const Expected* next(Kind kind, const QString& what);
 

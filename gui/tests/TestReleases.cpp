@@ -10,6 +10,7 @@
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/MapFileBuilder.h"
 #include "testing/builders/ModulePaneReleases.h"
+#include "testing/builders/OneGroupRelease.h"
 #include "testing/builders/PartFiles.h"
 #include "testing/builders/RealisticRelease.h"
 
@@ -70,6 +71,8 @@ std::vector<std::uint8_t> mapOf(Release release) {
     case Release::UnloadableForms:
       return mapWithoutFeatures(
           2, true, fixture::FormsExportBuilder(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD")).bytes());
+    case Release::StarredChoices:
+      return fixture::OneGroupRelease{2, {u"Fast*Boot", u"Slow*", u"Normal"}, 0}.map();
   }
   return {};
 }
@@ -122,6 +125,8 @@ const char* releaseName(Release release) {
       return "modules with a foreign part";
     case Release::ModulesWithoutVariables:
       return "modules without variables";
+    case Release::StarredChoices:
+      return "starred choices";
   }
   return "?";
 }

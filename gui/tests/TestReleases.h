@@ -26,6 +26,8 @@ enum class Release {
   ModulesMissingPart,  // the modules release's <name>.bio names <name>_2.bio, which is not there
   ModulesForeignPart,  // the modules release's <name>.bio names other_2.bio (which is there)
   ModulesWithoutVariables,  // fan control and a module image without a variable store
+  // One setup group of two questions offering "Fast*Boot" (the default), "Slow*" and "Normal".
+  StarredChoices,
 };
 
 const char* releaseName(Release release);

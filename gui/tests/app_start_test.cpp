@@ -1,8 +1,10 @@
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -105,6 +107,37 @@ TEST_F(StartTest, ASecondCopysFileOpensInTheRunningCopy) {
   EXPECT_EQ(handedOver.get(), SingleInstance::Start::HandedOver);
   ASSERT_NE(app->document(), nullptr);
   EXPECT_EQ(app->document()->pathName(), path);
+}
+
+TEST_F(StartTest, AFileHandedOverWhileTheSaveQuestionWaitsOpensOnceItIsAnswered) {
+  const QString current = savedWorkspace("current");
+  const QString other = savedWorkspace("other");
+  SingleInstance guard;
+  ASSERT_EQ(guard.start({}), SingleInstance::Start::First);
+  ASSERT_TRUE(start(current));
+  app->listenTo(guard);
+  app->document()->setModified(true);
+  // The user answers after the client has had its answer and gone.
+  prompter.expectBoxAnsweredLater(QStringLiteral("Save changes to current.qrw?"),
+                                  MB_YESNOCANCEL | MB_ICONEXCLAMATION, IDNO, 500);
+  // A client that connects and waits before it sends, as a file manager's launch may.
+  auto client = std::async(std::launch::async, [channel = guard.channelPath(), other] {
+    QLocalSocket socket;
+    socket.connectToServer(channel);
+    if (!socket.waitForConnected(5000)) return false;
+    QThread::msleep(500);
+    socket.write(SingleInstance::messageOf(SingleInstance::openCommand(other)));
+    if (!socket.waitForBytesWritten(5000)) return false;
+    while (socket.bytesAvailable() < 2)
+      if (!socket.waitForReadyRead(5000)) return false;
+    return true;
+  });
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return app->document() && app->document()->pathName() == other; }, 10000));
+  EXPECT_TRUE(client.get());
+  settle();
+  ASSERT_NE(app->document(), nullptr);
+  EXPECT_EQ(app->document()->pathName(), other);
 }
 
 TEST_F(StartTest, ADroppedFileOpens) {

@@ -3,13 +3,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 #include "GuiFixture.h"
 #include "gui/common/HelpLauncher.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/QtPrompter.h"
+#include "gui/frame/CommandIds.h"
 
 namespace gui_test {
 namespace {
@@ -19,14 +22,72 @@ using namespace qrn::gui;
 using SeamsTest = GuiFixture;
 
 TEST_F(SeamsTest, HelpPagesLieInShareBesideTheProgramsParentFolder) {
-  const QtHelpLauncher installed(QStringLiteral("/opt/qrnse/bin"));
+  const QtHelpLauncher installed(QStringLiteral("/opt/qrnse/bin"), prompter);
   EXPECT_EQ(installed.pageOf(2), QStringLiteral("/opt/qrnse/share/qrnse/help/context-2.html"));
   // The build tree mirrors the installed layout: every topic context has its page.
-  const QtHelpLauncher built(QStringLiteral(QRN_PROGRAM_FOLDER));
+  const QtHelpLauncher built(QStringLiteral(QRN_PROGRAM_FOLDER), prompter);
   for (int context : {1, 2, 3, 5, 6})
     EXPECT_TRUE(std::filesystem::exists(built.pageOf(context).toStdString()))
         << built.pageOf(context).toStdString();
 }
+
+// xdg-open as found on PATH: missing, failing, or showing the page (writing its argument to a file).
+struct ViewerCase {
+  const char* name;
+  const char* script;  // nullptr: no xdg-open on PATH
+  bool shown;
+};
+
+class HelpViewerTest : public GuiFixture, public ::testing::WithParamInterface<ViewerCase> {
+ protected:
+  void SetUp() override {
+    GuiFixture::SetUp();
+    savedPath_ = qgetenv("PATH");
+    const std::filesystem::path bin = folder() / "bin";
+    std::filesystem::create_directories(bin);
+    if (const char* script = GetParam().script) {
+      std::ofstream(bin / "xdg-open") << "#!/bin/sh\n" << script << "\n";
+      std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    }
+    qputenv("PATH", bin.string().c_str());
+  }
+  void TearDown() override {
+    qputenv("PATH", savedPath_);
+    GuiFixture::TearDown();
+  }
+
+ private:
+  QByteArray savedPath_;
+};
+
+TEST_P(HelpViewerTest, APageThatCannotBeShownIsNamedInABox) {
+  const std::filesystem::path argumentFile = folder() / "shown.txt";
+  qputenv("QRN_TEST_SHOWN", argumentFile.string().c_str());
+  QtHelpLauncher launcher(QStringLiteral("/opt/qrnse/bin"), prompter);
+  const QString page = QStringLiteral("/opt/qrnse/share/qrnse/help/context-2.html");
+  if (!GetParam().shown)
+    prompter.expectBox(
+        QStringLiteral("Unable to show the help page\n%1\n\nOpen it in a web browser.").arg(page),
+        MB_ICONERROR);
+  launcher.showTopic(HELP_CONTEXT_SETUP);
+  if (GetParam().shown) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(argumentFile); }, 5000));
+    QTest::qWait(300);  // the viewer's end, which must not be reported
+    std::ifstream shown(argumentFile);
+    std::string argument;
+    std::getline(shown, argument);
+    EXPECT_EQ(argument, page.toStdString());
+  } else {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.asked().empty(); }, 5000));
+  }
+  qunsetenv("QRN_TEST_SHOWN");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewers, HelpViewerTest,
+    ::testing::Values(ViewerCase{"Missing", nullptr, false}, ViewerCase{"ExitsWith3", "exit 3", false},
+                      ViewerCase{"ShowsThePage", "echo \"$1\" > \"$QRN_TEST_SHOWN\"", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Answers the real box from a timer: checks what it shows, then presses `press`.
 struct BoxAnswer {

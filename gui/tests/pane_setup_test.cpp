@@ -192,6 +192,44 @@ TEST_F(SetupPaneTest, AnEditTheModelDoesNotTakeShowsWhatTheModelHolds) {
   EXPECT_TRUE(prompter.boxTexts().empty());
 }
 
+// Choices whose names hold a star: the list shows "Fast*Boot*" (the default), "Slow*" and "Normal".
+struct StarredPick {
+  int entry;
+  const char* model;  // the current choice's name afterwards
+  const char* cell;
+};
+
+class StarredChoiceTest : public SetupPaneTest, public ::testing::WithParamInterface<StarredPick> {};
+
+TEST_P(StarredChoiceTest, ThePickedEntrysChoiceBecomesCurrent) {
+  open(Release::StarredChoices, SUB_SYS_MASK_CMOS);
+  selectSetupGroup(2);
+  // Start from a choice other than the picked one, so that taking it shows.
+  const int start = GetParam().entry == 2 ? 1 : 2;
+  ASSERT_TRUE(SUCCEEDED(settingAt(0)->put_CurrentChoice(choicesOf(*settingAt(0))[start])));
+  refresh();
+  QComboBox* combo = openChoiceList(0);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->itemText(0), QStringLiteral("Fast*Boot*"));
+  EXPECT_EQ(combo->itemText(1), QStringLiteral("Slow*"));
+  combo->setCurrentIndex(GetParam().entry);
+  QTest::keyClick(combo, Qt::Key_Return);
+  settleEdits();
+  EXPECT_EQ(currentChoiceName(*settingAt(0)), QString::fromLatin1(GetParam().model));
+  EXPECT_EQ(cell(0, CMOSListView::kValueColumn), QString::fromLatin1(GetParam().cell));
+  EXPECT_TRUE(app->document()->isModified());
+  // The list showed what the model holds: a refill shows the same.
+  refresh();
+  EXPECT_EQ(cell(0, CMOSListView::kValueColumn), QString::fromLatin1(GetParam().cell));
+}
+
+INSTANTIATE_TEST_SUITE_P(Picks, StarredChoiceTest,
+                         ::testing::Values(StarredPick{0, "Fast*Boot", "Fast*Boot*"},
+                                           StarredPick{1, "Slow*", "Slow*"},
+                                           StarredPick{2, "Normal", "Normal"}),
+                         [](const auto& info) { return "Entry" + std::to_string(info.param.entry); });
+
 TEST_F(SetupPaneTest, TheAdvancedWarningComesOnEveryEditUntilItsBoxIsTicked) {
   openSetup();
   const int row = rowWithChoices();

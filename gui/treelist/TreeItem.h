@@ -31,6 +31,8 @@ class CTreeItem {
   // position means last. Answers the child.
   CTreeItem* InsertChild(std::unique_ptr<CTreeItem> child, HTREEITEM insertAfter);
   std::unique_ptr<CTreeItem> TakeChild(CTreeItem* child);
+  // Deletes every child with its subtree at once.
+  void DeleteChildren() { children_.clear(); }
   void SortChildren(bool recurse, bool ascending, const TreeCompareFunc& compare, ItemParam data);
 
   // Depth-first walk of the subtree below this item (this item excluded).
@@ -46,6 +48,8 @@ class CTreeItem {
   ItemParam param = 0;
   bool hidden = false;
   bool disabled = false;
+  // Kept by the model: the item's row, -1 while it has none.
+  int row = -1;
 
   bool IsExpanded() const { return (state & TVIS_EXPANDED) != 0; }
   void SetExpanded(bool expanded);

@@ -407,13 +407,9 @@ HTREEITEM CTreeListCtrl::GetRelatedItem(HTREEITEM handle, UINT relation) const {
       return view_->IsRowSelected(focused) ? model_->ItemAtRow(focused) : nullptr;
     }
     case TVGN_FIRSTSELECTED:
-      for (int r = 0; r < rows; ++r)
-        if (view_->IsRowSelected(r)) return model_->ItemAtRow(r);
-      return nullptr;
+      return model_->ItemAtRow(view_->NextSelectedRow(-1));
     case TVGN_NEXTSELECTED:
-      for (int r = row + 1; r < rows; ++r)
-        if (view_->IsRowSelected(r)) return model_->ItemAtRow(r);
-      return nullptr;
+      return model_->ItemAtRow(view_->NextSelectedRow(row));
     default:
       return nullptr;
   }

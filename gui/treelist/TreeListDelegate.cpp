@@ -167,6 +167,11 @@ QString CTreeListDelegate::EditorText(QWidget* editor) {
   return QString();
 }
 
+int CTreeListDelegate::EditorChoice(QWidget* editor) {
+  const auto* combo = qobject_cast<QComboBox*>(editor);
+  return combo ? combo->currentIndex() : -1;
+}
+
 void CTreeListDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem&,
                                              const QModelIndex& index) const {
   const CTreeItem* item = view_->ListModel()->ItemAtRow(index.row());

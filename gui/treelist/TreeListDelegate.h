@@ -33,6 +33,8 @@ class CTreeListDelegate : public QStyledItemDelegate {
 
   // The text an editor shows now, the form an edit commits.
   static QString EditorText(QWidget* editor);
+  // The entry a choice list shows now; -1 for another editor or none.
+  static int EditorChoice(QWidget* editor);
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -40,7 +40,11 @@ HTREEITEM CTreeListModel::Insert(const TreeInsertItem& insert) {
   ++itemCount_;
   const bool hadChildren = parent->children != 0;
   parent->children = 1;
-  SyncRows();
+  // Filling a list appends row after row: that needs no walk of the whole tree.
+  if (!IsLastInDisplayOrder(item))
+    SyncRows();
+  else if (ShouldHaveRow(item))
+    AppendRow(item);
   if (!hadChildren && parent != root_.get()) ItemChanged(parent);
   return item;
 }
@@ -89,7 +93,7 @@ void CTreeListModel::RemoveAll() {
   beginResetModel();
   rows_.clear();
   live_.clear();
-  while (root_->HasChildItems()) root_->TakeChild(root_->Children().front().get());
+  root_->DeleteChildren();
   root_->children = 0;
   itemCount_ = 0;
   endResetModel();
@@ -130,6 +134,7 @@ void CTreeListModel::SortChildren(CTreeItem* item, bool recurse, bool ascending,
     std::vector<CTreeItem*> itemsBefore;
     for (const QModelIndex& i : before) itemsBefore.push_back(ItemAtRow(i.row()));
     rows_ = wanted;
+    RenumberRows(0);
     QModelIndexList after;
     for (size_t i = 0; i < itemsBefore.size(); ++i) {
       const int row = RowOf(itemsBefore[i]);
@@ -168,11 +173,7 @@ CTreeItem* CTreeListModel::ItemAtRow(int row) const {
   return rows_[row];
 }
 
-int CTreeListModel::RowOf(const CTreeItem* item) const {
-  if (!item) return -1;
-  auto found = std::find(rows_.begin(), rows_.end(), item);
-  return found == rows_.end() ? -1 : static_cast<int>(found - rows_.begin());
-}
+int CTreeListModel::RowOf(const CTreeItem* item) const { return item ? item->row : -1; }
 
 void CTreeListModel::ItemChanged(const CTreeItem* item) {
   const int row = RowOf(item);
@@ -188,6 +189,12 @@ bool CTreeListModel::ShouldHaveRow(const CTreeItem* item) const {
   if (item->hidden) return false;
   for (const CTreeItem* p = item->Parent(); p; p = p->Parent())
     if (!p->IsExpanded()) return false;
+  return true;
+}
+
+bool CTreeListModel::IsLastInDisplayOrder(const CTreeItem* item) const {
+  for (const CTreeItem* p = item; p != root_.get(); p = p->Parent())
+    if (p->Parent()->Children().back().get() != p) return false;
   return true;
 }
 
@@ -218,14 +225,29 @@ void CTreeListModel::SyncRows() {
   const size_t removed = oldSize - prefix - suffix, added = newSize - prefix - suffix;
   if (removed > 0) {
     beginRemoveRows(QModelIndex(), static_cast<int>(prefix), static_cast<int>(prefix + removed - 1));
+    for (size_t row = prefix; row < prefix + removed; ++row) rows_[row]->row = -1;
     rows_.erase(rows_.begin() + prefix, rows_.begin() + prefix + removed);
+    RenumberRows(prefix);
     endRemoveRows();
   }
   if (added > 0) {
     beginInsertRows(QModelIndex(), static_cast<int>(prefix), static_cast<int>(prefix + added - 1));
     rows_.insert(rows_.begin() + prefix, wanted.begin() + prefix, wanted.begin() + prefix + added);
+    RenumberRows(prefix);
     endInsertRows();
   }
+}
+
+void CTreeListModel::AppendRow(CTreeItem* item) {
+  const int row = RowCountOfList();
+  beginInsertRows(QModelIndex(), row, row);
+  rows_.push_back(item);
+  item->row = row;
+  endInsertRows();
+}
+
+void CTreeListModel::RenumberRows(size_t first) {
+  for (size_t row = first; row < rows_.size(); ++row) rows_[row]->row = static_cast<int>(row);
 }
 
 int CTreeListModel::InsertColumn(int index, const TreeListColumn& column) {

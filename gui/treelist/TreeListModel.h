@@ -46,7 +46,7 @@ class CTreeListModel : public QAbstractItemModel {
   // Rows.
   int RowCountOfList() const { return static_cast<int>(rows_.size()); }
   CTreeItem* ItemAtRow(int row) const;
-  int RowOf(const CTreeItem* item) const;  // -1 without a row
+  int RowOf(const CTreeItem* item) const;  // a live item or the root; -1 without a row
   bool HasRow(const CTreeItem* item) const { return RowOf(item) >= 0; }
   // Announces a change of one item: only its row is drawn again.
   void ItemChanged(const CTreeItem* item);
@@ -74,9 +74,15 @@ class CTreeListModel : public QAbstractItemModel {
 
  private:
   bool ShouldHaveRow(const CTreeItem* item) const;
+  // No item follows it in display order: its row, if any, is the last one.
+  bool IsLastInDisplayOrder(const CTreeItem* item) const;
   std::vector<CTreeItem*> WantedRows() const;
   // Brings the rows in line with the tree, announcing the changed block.
   void SyncRows();
+  // Adds the row of an item that comes after every row.
+  void AppendRow(CTreeItem* item);
+  // Numbers the rows from `first` on again: rows are looked up per item far more often than they change.
+  void RenumberRows(size_t first);
   void Forget(CTreeItem* item);
   void DropRowsOf(CTreeItem* item);  // removes the rows of the item's subtree
   int SubtreeSize(CTreeItem* item) const;

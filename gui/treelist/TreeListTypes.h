@@ -160,12 +160,15 @@ struct TreeHitTestInfo {
 };
 
 // A begin- or end-edit notification. The text is empty (nullopt) when an edit
-// ended cancelled; row and column name the cell.
+// ended cancelled; row and column name the cell. A choice list's edit also
+// names the place of the picked entry among the cell's choice strings (-1 for
+// another editor, or none picked), since two entries may show the same text.
 struct TreeCellEdit {
   HTREEITEM item = nullptr;
   int row = -1;
   int column = -1;
   std::optional<QString> text;
+  int choice = -1;
 };
 
 // What an item tip shows for a cell.

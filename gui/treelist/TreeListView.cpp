@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -282,6 +283,21 @@ bool CTreeListView::IsRowSelected(int row) const {
   return row >= 0 && selectionModel()->isRowSelected(row, QModelIndex());
 }
 
+int CTreeListView::NextSelectedRow(int row) const {
+  // Within a range the next row is the answer; only a gap needs the ranges.
+  if (IsRowSelected(row + 1)) return row + 1;
+  for (;;) {
+    int next = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+      const int candidate = std::max(range.top(), row + 1);
+      if (candidate <= range.bottom() && (next < 0 || candidate < next)) next = candidate;
+    }
+    // A range of some columns only does not make its rows selected.
+    if (next < 0 || IsRowSelected(next)) return next;
+    row = next;
+  }
+}
+
 void CTreeListView::SetRowSelected(int row, bool selected) {
   if (row < 0 || row >= model_->RowCountOfList()) return;
   if (!HasExtendedStyle(TVOXS_MULTISEL) && selected) {
@@ -335,11 +351,7 @@ void CTreeListView::SelectByClick(Qt::KeyboardModifiers modifiers, QPoint point)
               (flags & TVHT_TORIGHT) == 0;
     }
   }
-  const int firstRow = [&] {
-    for (int r = 0; r < model_->RowCountOfList(); ++r)
-      if (IsRowSelected(r)) return r;
-    return -1;
-  }();
+  const int firstRow = NextSelectedRow(-1);
   CTreeItem* firstSelected = model_->ItemAtRow(firstRow);
 
   if (modifiers & Qt::ControlModifier) {
@@ -389,10 +401,11 @@ void CTreeListView::SelectRange(CTreeItem* from, CTreeItem* to) {
   const int a = from == model_->Root() ? -1 : fromRow;
   const int b = to == model_->Root() ? -1 : toRow;
   if ((from != model_->Root() && a < 0) || (to != model_->Root() && b < 0)) return;
-  const int low = std::min(a, b), high = std::max(a, b);
+  const int low = std::max(0, std::min(a, b));
+  const int high = std::min(std::max(a, b), model_->RowCountOfList() - 1);
+  // One range: the selection model answers per range, so a range per row makes every later look slow.
   QItemSelection selection;
-  for (int r = std::max(0, low); r <= high && r < model_->RowCountOfList(); ++r)
-    selection.select(RowIndex(r), RowIndex(r));
+  if (low <= high) selection.select(RowIndex(low), RowIndex(high));
   selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -469,6 +482,7 @@ bool CTreeListView::OpenCellEditor(const TreeCellEdit& edit) {
   openEdit_ = edit;
   openEdit_.column = *column;
   committedText_.reset();
+  committedChoice_ = -1;
   openingEditor_ = true;
   const bool opened = QTreeView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
   openingEditor_ = false;
@@ -491,7 +505,10 @@ bool CTreeListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
   return false;
 }
 
-void CTreeListView::commitData(QWidget* editor) { committedText_ = CTreeListDelegate::EditorText(editor); }
+void CTreeListView::commitData(QWidget* editor) {
+  committedText_ = CTreeListDelegate::EditorText(editor);
+  committedChoice_ = CTreeListDelegate::EditorChoice(editor);
+}
 
 void CTreeListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
   // An edit never moves on to another cell by itself.
@@ -501,8 +518,10 @@ void CTreeListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditH
   if (editor != activeEditor_) return;
   TreeCellEdit ended = openEdit_;
   ended.text = committedText_;
+  ended.choice = committedText_ ? committedChoice_ : -1;
   activeEditor_ = nullptr;
   committedText_.reset();
+  committedChoice_ = -1;
   setFocus();
   QMetaObject::invokeMethod(
       this,

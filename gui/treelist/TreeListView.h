@@ -83,6 +83,9 @@ class CTreeListView : public QTreeView {
 
   // Selection.
   bool IsRowSelected(int row) const;
+  // The first selected row after `row` (-1: from the top), found from the selection's ranges
+  // rather than by asking row after row; -1 when there is none.
+  int NextSelectedRow(int row) const;
   void SetRowSelected(int row, bool selected);
   int FocusedRow() const;
   void SetFocusRow(int row);
@@ -169,6 +172,7 @@ class CTreeListView : public QTreeView {
   QPointer<QWidget> activeEditor_;
   TreeCellEdit openEdit_;
   std::optional<QString> committedText_;
+  int committedChoice_ = -1;
   bool openingEditor_ = false;
 
   QString typed_;

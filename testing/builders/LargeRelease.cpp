@@ -16,12 +16,6 @@ constexpr int kDepth = 4;
 constexpr int kNumericEvery = 10;  // every tenth question is numeric 0..255
 constexpr std::size_t kVariableSize = 4096;
 
-std::u16string numbered(const char16_t* prefix, int n) {
-  std::u16string text(prefix);
-  for (char c : std::to_string(n)) text += static_cast<char16_t>(c);
-  return text;
-}
-
 }  // namespace
 
 // Forms 1..40: each top form refers to a chain of three nested forms; the
@@ -38,12 +32,12 @@ std::vector<std::uint8_t> largeReleaseMap(bool fanControlFeature) {
   int question = 0;
   for (int f = 0; f < kForms; ++f) {
     const auto formId = static_cast<std::uint16_t>(f + 1);
-    forms.form(formId, strings.token(numbered(u"Group ", f)));
+    forms.form(formId, strings.token(numberedText(u"Group ", f)));
     if (f % kDepth != kDepth - 1)
-      forms.reference(static_cast<std::uint16_t>(formId + 1), strings.token(numbered(u"Group ", f + 1)));
+      forms.reference(static_cast<std::uint16_t>(formId + 1), strings.token(numberedText(u"Group ", f + 1)));
     for (int q = 0; q < kPerForm; ++q, ++question) {
       const auto id = static_cast<std::uint16_t>(question);
-      const std::uint16_t prompt = strings.token(numbered(u"Question ", question));
+      const std::uint16_t prompt = strings.token(numberedText(u"Question ", question));
       if (question % kNumericEvery == 0) {
         forms.numeric(id, 1, prompt, 0, 0, 0, 255, 1, 128);
       } else {

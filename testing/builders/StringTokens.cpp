@@ -4,6 +4,12 @@
 
 namespace fixture {
 
+std::u16string numberedText(const char16_t* prefix, int n) {
+  std::u16string text(prefix);
+  for (char c : std::to_string(n)) text += static_cast<char16_t>(c);
+  return text;
+}
+
 StringTokens::StringTokens() {
   texts_[u"eng"].push_back(u"");
   texts_[u"uqi"].push_back(u"");

@@ -18,6 +18,9 @@ struct StringPackOptions {
   std::optional<std::uint32_t> firstStringOffset;
 };
 
+// A numbered text such as "Question 12", for forms of many questions.
+std::u16string numberedText(const char16_t* prefix, int n);
+
 class StringTokens {
  public:
   StringTokens();

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,39 @@ TEST_F(TreeListFixture, MoveAndCopyItemsUnderANewParent) {
   EXPECT_EQ(ctrl_->GetCellText(copy, 2), "value 1");
   EXPECT_EQ(ctrl_->GetItemParam(copy), 101u);
   EXPECT_EQ(ctrl_->MoveItem(items_[0], moved), nullptr);  // under its own child
+}
+
+TEST_F(TreeListFixture, EveryItemsRowFollowsInsertsHidesExpandsSortsMovesAndRemovals) {
+  HTREEITEM parent = items_[2];
+  const std::vector<std::function<void()>> changes = {
+      [&] { ctrl_->AddItem("First", TVI_ROOT, TVI_FIRST); },
+      [&] { ctrl_->AddItem("After", TVI_ROOT, items_[3]); },
+      [&] { ctrl_->AddItem("Hidden child", parent); },
+      [&] { ctrl_->ExpandItem(parent, TVE_EXPAND); },
+      [&] { ctrl_->AddItem("Last child", parent); },
+      [&] { ctrl_->AddItem("Last", TVI_ROOT); },
+      [&] { ctrl_->HideItem(items_[1], true); },
+      [&] { ctrl_->SortChildren(TVI_ROOT, true, false); },
+      [&] { ctrl_->MoveItem(items_[5], parent, TVI_FIRST); },
+      [&] { ctrl_->ExpandItem(parent, TVE_COLLAPSE); },
+      [&] { ctrl_->RemoveItem(items_[0]); },
+      [&] { ctrl_->HideItem(items_[1], false); },
+  };
+  for (size_t step = 0; step < changes.size(); ++step) {
+    changes[step]();
+    for (int row = 0; row < ctrl_->RowCount(); ++row)
+      ASSERT_EQ(ctrl_->RowOfItem(ctrl_->ItemAtRow(row)), row) << "after change " << step;
+    // No item without a row (hidden, under a collapsed parent) claims one.
+    int withRows = 0;
+    std::function<void(HTREEITEM)> count = [&](HTREEITEM first) {
+      for (HTREEITEM item = first; item; item = ctrl_->GetRelatedItem(item, TVGN_NEXT)) {
+        withRows += ctrl_->RowOfItem(item) >= 0 ? 1 : 0;
+        count(ctrl_->GetRelatedItem(item, TVGN_CHILD));
+      }
+    };
+    count(ctrl_->GetRelatedItem(TVI_ROOT, TVGN_CHILD));
+    EXPECT_EQ(withRows, ctrl_->RowCount()) << "after change " << step;
+  }
 }
 
 TEST_F(TreeListFixture, EnsureVisibleExpandsTheAncestors) {

@@ -89,6 +89,16 @@ TEST_F(TreeListFixture, SelectAllSelectsEveryRowAndKeepsTheAnchor) {
   EXPECT_EQ(AnchorRow(), 1);
 }
 
+TEST_F(TreeListFixture, AShiftClickRangeIsOneSelectionRange) {
+  Click(CellPoint(1, 1), Qt::ControlModifier);
+  Click(CellPoint(5, 1), Qt::ShiftModifier);
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(View()->selectionModel()->selection().size(), 1);
+  Click(CellPoint(0, 1), Qt::ShiftModifier);
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(View()->selectionModel()->selection().size(), 1);
+}
+
 TEST_F(TreeListFixture, SelectAllSkipsHiddenItems) {
   ctrl_->HideItem(items_[2], true);
   ctrl_->SelectAllItems();
