@@ -26,6 +26,11 @@ enum class Release {
   ModulesMissingPart,  // the modules release's <name>.bio names <name>_2.bio, which is not there
   ModulesForeignPart,  // the modules release's <name>.bio names other_2.bio (which is there)
   ModulesWithoutVariables,  // fan control and a module image without a variable store
+  // Fan control and a module image whose SMBIOS variables have room for each
+  // string's maximum and its zero only.
+  ModulesWithNarrowSmbios,
+  // Fan control and the module image with a bad CRC.
+  ModulesDamagedImage,
 };
 
 const char* releaseName(Release release);
