@@ -11,6 +11,7 @@
 #include "platform/Bstr.h"
 #include "platform/Dispatch.h"
 #include "platform/Guid.h"
+#include "platform/HResult.h"
 #include "platform/Stream.h"
 #include "platform/Types.h"
 #include "platform/Unknown.h"
@@ -63,14 +64,20 @@ struct IFlexEngineLogo : IDispatch {
   virtual HRESULT ShowBadge(VARIANT_BOOL show) = 0;        // slot 12
 };
 
+// SetVariable's answer for data longer than the variable's declared room
+// (ERROR_INSUFFICIENT_BUFFER); E_FAIL stays the answer for an image without a
+// variable store or a variable it does not declare.
+inline constexpr HRESULT FLEX_E_VARIABLE_TOO_LONG = HRESULT_FROM_WIN32(122);
+
 // The engine: one flash image and the changes made to it.
 struct IFlexEngine : IDispatch {
   QRN_INTERFACE_IID("{F5C3B21C-B438-4109-846B-49181629617B}");
   virtual HRESULT GetVersion(BSTR* text) = 0;  // slot 7
   virtual HRESULT Unused8() = 0;               // slot 8
   virtual HRESULT Unused9() = 0;               // slot 9
-  // -1 only for a well-formed module image, 0 for any other bytes; fails
-  // only when the stream fails. A loaded image is not disturbed.
+  // -1 only for a well-formed module image, 0 for any other bytes; S_FALSE
+  // (with 0) when the bytes begin with the image magic but are no sound
+  // image. Fails only when the stream fails. A loaded image is not disturbed.
   virtual HRESULT IsModuleImage(IStream* stream, VARIANT_BOOL* isModuleImage) = 0;  // slot 10
   virtual HRESULT LoadImage(IStream* stream) = 0;                                   // slot 11
   // The changed image, written with Write and Seek only.
@@ -89,7 +96,8 @@ struct IFlexEngine : IDispatch {
   virtual HRESULT Unused23() = 0;                      // slot 23
   // Bytes left in the image; below 0 when the selection does not fit.
   virtual HRESULT GetSizeRemaining(LONG* bytes) = 0;  // slot 24
-  // Laid into the written image as (old & ~mask) | (data & mask).
+  // Laid into the written image as (old & ~mask) | (data & mask);
+  // FLEX_E_VARIABLE_TOO_LONG for data longer than the declaration.
   virtual HRESULT SetVariable(REFGUID vendor, BSTR name, ULONG dataSize, ULONG maskSize, const BYTE* data,
                               const BYTE* mask) = 0;  // slot 25
   virtual HRESULT Unused26() = 0;                     // slot 26

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/EngineInterfaces.h"
 #include "engine/FlashImageRecords.h"
 #include "engine/PictureCheck.h"
 
@@ -140,7 +141,8 @@ HRESULT EngineState::setVariable(const GUID& vendor, std::u16string_view name,
                                  std::span<const std::uint8_t> data, std::span<const std::uint8_t> mask) {
   if (!image_->hasVariableStore() || data.size() != mask.size()) return E_FAIL;
   const std::size_t index = image_->findVariable(vendor, name);
-  if (index == FlashImage::npos || data.size() > image_->variables()[index].maxSize) return E_FAIL;
+  if (index == FlashImage::npos) return E_FAIL;
+  if (data.size() > image_->variables()[index].maxSize) return FLEX_E_VARIABLE_TOO_LONG;
   const auto current = variable(index);
   std::vector<std::uint8_t> merged(current.begin(), current.end());
   if (merged.size() < data.size()) merged.resize(data.size(), 0);
@@ -161,5 +163,15 @@ HRESULT EngineState::restoreSelection(std::size_t index, bool selected) {
 HRESULT EngineState::restoreVariable(std::size_t index, std::vector<std::uint8_t> contents) {
   if (index >= variables_.size() || contents.size() > image_->variables()[index].maxSize) return E_FAIL;
   variables_[index] = std::move(contents);
+  return S_OK;
+}
+
+HRESULT EngineState::restoreBadge(std::size_t index, LONG x, LONG y, bool shown) {
+  if (index >= modules_.size()) return E_FAIL;
+  const FlashModule& stored = record(index);
+  if ((x < 0 && x != stored.badgeX) || (y < 0 && y != stored.badgeY)) return E_FAIL;
+  modules_[index].badgeX = x;
+  modules_[index].badgeY = y;
+  modules_[index].badgeShown = shown;
   return S_OK;
 }

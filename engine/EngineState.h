@@ -61,7 +61,8 @@ class EngineState {
 
   // The variable becomes (current & ~mask) | (data & mask) over the data's
   // length (a longer variable keeps its tail). E_FAIL without a variable
-  // store, for an undeclared vendor and name, or data longer than declared.
+  // store or for an undeclared vendor and name; FLEX_E_VARIABLE_TOO_LONG for
+  // data longer than declared.
   HRESULT setVariable(const GUID& vendor, std::u16string_view name, std::span<const std::uint8_t> data,
                       std::span<const std::uint8_t> mask);
 
@@ -69,6 +70,9 @@ class EngineState {
   // change would be (a locked module keeps its stored selection).
   HRESULT restoreSelection(std::size_t index, bool selected);
   HRESULT restoreVariable(std::size_t index, std::vector<std::uint8_t> contents);
+  // Each coordinate non-negative, as a setter takes it, or the one the image
+  // stores (the format keeps badges signed, so an image may hold a negative one).
+  HRESULT restoreBadge(std::size_t index, LONG x, LONG y, bool shown);
 
  private:
   bool selectable(std::size_t index) const;

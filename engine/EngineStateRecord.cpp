@@ -97,11 +97,7 @@ HRESULT applyEntry(EngineState& state, std::uint16_t type, std::uint32_t index,
       c.u32le(y);
       if (!c.u32le(shown) || c.remaining() != 0 || shown > 1) return E_FAIL;
       if (state.record(index).kind != 0) return E_FAIL;
-      if (FAILED(state.setBadgeX(index, static_cast<LONG>(x))) ||
-          FAILED(state.setBadgeY(index, static_cast<LONG>(y))))
-        return E_FAIL;
-      state.setBadgeShown(index, shown == 1);
-      return S_OK;
+      return state.restoreBadge(index, static_cast<LONG>(x), static_cast<LONG>(y), shown == 1);
     }
     case kVariable:
       return state.restoreVariable(index, {data.begin(), data.end()});

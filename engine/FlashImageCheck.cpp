@@ -43,9 +43,13 @@ std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
   return ~c;
 }
 
+bool carriesMagic(std::span<const std::uint8_t> image) {
+  return image.size() >= kOffMagic + kMagic.size() &&
+         std::equal(kMagic.begin(), kMagic.end(), image.begin() + kOffMagic);
+}
+
 std::optional<Header> readHeader(std::span<const std::uint8_t> image) {
-  if (image.size() < kHeaderSize) return std::nullopt;
-  if (!std::equal(kMagic.begin(), kMagic.end(), image.begin() + kOffMagic)) return std::nullopt;
+  if (image.size() < kHeaderSize || !carriesMagic(image)) return std::nullopt;
   Header h;
   h.version = le32(image, kOffVersion);
   h.flags = le32(image, kOffFlags);
@@ -62,7 +66,7 @@ std::optional<Header> readHeader(std::span<const std::uint8_t> image) {
 
 bool checkFrame(std::span<const std::uint8_t> image) {
   const std::optional<Header> h = readHeader(image);
-  if (!h || h->version != kFormatVersion) return false;
+  if (!h || h->version != kFormatVersion || (h->flags & ~kKnownFlags)) return false;
   if (h->totalSize != image.size()) return false;
   return crc32(image.subspan(kHeaderSize)) == h->crc;
 }

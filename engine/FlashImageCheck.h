@@ -18,6 +18,7 @@ inline constexpr std::uint32_t kFormatVersion = 1;
 
 inline constexpr std::uint32_t kFlagModuleImage = 0x1;
 inline constexpr std::uint32_t kFlagVariableStore = 0x2;
+inline constexpr std::uint32_t kKnownFlags = kFlagModuleImage | kFlagVariableStore;
 
 // Byte offsets of the header fields.
 inline constexpr std::size_t kOffMagic = 0x00;
@@ -56,13 +57,17 @@ struct Header {
 // (0 to start).
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
+// True when the bytes begin with our magic: an image of ours, whether sound or not.
+bool carriesMagic(std::span<const std::uint8_t> image);
+
 // The header fields; nullopt when fewer than kHeaderSize bytes are given or
 // the magic is not ours. Nothing else is checked.
 std::optional<Header> readHeader(std::span<const std::uint8_t> image);
 
-// True when the bytes are a flash image of our format and version whose
-// total size is exactly the bytes given and whose CRC of the bytes after the
-// header matches. Module image or not is the caller's look at the flags.
+// True when the bytes are a flash image of our format and version with no
+// flag bits but the known ones, whose total size is exactly the bytes given
+// and whose CRC of the bytes after the header matches. Module image or not is
+// the caller's look at the flags.
 bool checkFrame(std::span<const std::uint8_t> image);
 
 // checkFrame and the module-image flag.

@@ -1,5 +1,7 @@
 #include "engine/FlexEngine.h"
 
+#include <optional>
+
 #include "engine/EngineStateRecord.h"
 #include "engine/FlashImageWriter.h"
 #include "engine/FlexEngineEnum.h"
@@ -33,9 +35,19 @@ HRESULT CFlexEngine::GetVersion(BSTR* text) { return answerText(kFlexEngineVersi
 HRESULT CFlexEngine::IsModuleImage(IStream* stream, VARIANT_BOOL* isModuleImage) {
   if (!stream || !isModuleImage) return E_POINTER;
   return guardedCall([&]() -> HRESULT {
-    std::shared_ptr<const FlashImage> image;
-    if (const HRESULT hr = readImage(stream, image); FAILED(hr)) return hr;
-    *isModuleImage = variantBool(image != nullptr);
+    std::vector<std::uint8_t> bytes;
+    const HRESULT read = readToEnd(stream, kLargestImage, bytes);
+    if (FAILED(read)) return read;
+    *isModuleImage = VARIANT_FALSE;
+    // Bytes of another kind are simply no module image; an image of ours
+    // that fails the test is a damaged one, which the client may tell apart.
+    if (!flash_image::carriesMagic(bytes)) return S_OK;
+    if (read != S_OK) return S_FALSE;
+    const std::optional<flash_image::Header> header = flash_image::readHeader(bytes);
+    if (header && !(header->flags & flash_image::kFlagModuleImage))
+      return flash_image::checkFrame(bytes) ? S_OK : S_FALSE;
+    if (!FlashImage::read(std::move(bytes))) return S_FALSE;
+    *isModuleImage = VARIANT_TRUE;
     return S_OK;
   });
 }

@@ -30,69 +30,89 @@ std::vector<std::uint8_t> withoutLastByte(std::vector<std::uint8_t> bytes) {
   return bytes;
 }
 
+// What the image test makes of the bytes: a module image (-1); bytes of
+// another kind or a sound image without modules (0); or an image of ours
+// that is damaged (0 and S_FALSE).
+enum class Kind { ModuleImage, NoModules, Damaged };
+
 struct ImageCase {
   const char* name;
   std::vector<std::uint8_t> bytes;
-  bool moduleImage;
+  Kind kind;
 };
+
+std::vector<std::uint8_t> plainWith(void (*change)(FlashImageSpec&)) {
+  FlashImageSpec spec;
+  spec.moduleImage = false;
+  spec.variableStore = false;
+  change(spec);
+  return fixture::buildFlashImage(spec);
+}
 
 std::vector<ImageCase> imageCases() {
   std::vector<ImageCase> cases = {
-      {"ReleaseWithLogo", fixture::flashReleaseWithLogo(), true},
-      {"SecondRelease", fixture::flashSecondRelease(), true},
-      {"WithoutLogo", fixture::flashReleaseWithoutLogo(), true},
-      {"WithoutVariableStore", fixture::flashReleaseWithoutVariableStore(), true},
-      {"PlainImage", fixture::flashPlainImage(), false},
-      {"Empty", {}, false},
-      {"OneByte", {0x51}, false},
-      {"BadCrc", broken([](auto& s) { s.breaks.badCrc = true; }), false},
-      {"BadMagic", broken([](auto& s) { s.breaks.badMagic = true; }), false},
-      {"NextVersion", broken([](auto& s) { s.breaks.version = 2; }), false},
-      {"TruncatedInHeader", broken([](auto& s) { s.breaks.truncateTo = 0x80; }), false},
-      {"TruncatedInTables", broken([](auto& s) { s.breaks.truncateTo = 0x20100; }), false},
-      {"TruncatedByOneByte", withoutLastByte(fixture::flashReleaseWithLogo()), false},
-      {"HugeModuleCount", broken([](auto& s) { s.breaks.moduleCount = 0xFFFFFFFF; }), false},
-      {"ModuleCountOneTooMany", broken([](auto& s) { s.breaks.moduleCount = 10; }), false},
-      {"HugeModuleTableOffset", broken([](auto& s) { s.breaks.moduleTable = 0xFFFFFFF0; }), false},
-      {"HugeVariableCount", broken([](auto& s) { s.breaks.variableCount = 0x7FFFFFFF; }), false},
-      {"HugeVariableTableOffset", broken([](auto& s) { s.breaks.variableTable = 0xFFFFFFFF; }), false},
-      {"TotalSizeLies", broken([](auto& s) { s.breaks.totalSize = 0xFFFFFFFF; }), false},
+      {"ReleaseWithLogo", fixture::flashReleaseWithLogo(), Kind::ModuleImage},
+      {"SecondRelease", fixture::flashSecondRelease(), Kind::ModuleImage},
+      {"WithoutLogo", fixture::flashReleaseWithoutLogo(), Kind::ModuleImage},
+      {"WithoutVariableStore", fixture::flashReleaseWithoutVariableStore(), Kind::ModuleImage},
+      {"PlainImage", fixture::flashPlainImage(), Kind::NoModules},
+      {"Empty", {}, Kind::NoModules},
+      {"OneByte", {0x51}, Kind::NoModules},
+      {"OnlyTheMagic", {'Q', 'R', 'N', 'F', 'L', 'A', 'S', 'H'}, Kind::Damaged},
+      {"PlainImageWithBadCrc", plainWith([](auto& s) { s.breaks.badCrc = true; }), Kind::Damaged},
+      {"PlainImageWithAnUnknownFlag", plainWith([](auto& s) { s.breaks.flags = 0x4; }), Kind::Damaged},
+      {"UnknownFlagBits", broken([](auto& s) { s.breaks.flags = 0x83; }), Kind::Damaged},
+      {"BadCrc", broken([](auto& s) { s.breaks.badCrc = true; }), Kind::Damaged},
+      {"BadMagic", broken([](auto& s) { s.breaks.badMagic = true; }), Kind::NoModules},
+      {"NextVersion", broken([](auto& s) { s.breaks.version = 2; }), Kind::Damaged},
+      {"TruncatedInHeader", broken([](auto& s) { s.breaks.truncateTo = 0x80; }), Kind::Damaged},
+      {"TruncatedInTables", broken([](auto& s) { s.breaks.truncateTo = 0x20100; }), Kind::Damaged},
+      {"TruncatedByOneByte", withoutLastByte(fixture::flashReleaseWithLogo()), Kind::Damaged},
+      {"HugeModuleCount", broken([](auto& s) { s.breaks.moduleCount = 0xFFFFFFFF; }), Kind::Damaged},
+      {"ModuleCountOneTooMany", broken([](auto& s) { s.breaks.moduleCount = 10; }), Kind::Damaged},
+      {"HugeModuleTableOffset", broken([](auto& s) { s.breaks.moduleTable = 0xFFFFFFF0; }), Kind::Damaged},
+      {"HugeVariableCount", broken([](auto& s) { s.breaks.variableCount = 0x7FFFFFFF; }), Kind::Damaged},
+      {"HugeVariableTableOffset", broken([](auto& s) { s.breaks.variableTable = 0xFFFFFFFF; }),
+       Kind::Damaged},
+      {"TotalSizeLies", broken([](auto& s) { s.breaks.totalSize = 0xFFFFFFFF; }), Kind::Damaged},
       {"NoFixedFirmwareAndNoCapacity", broken([](auto& s) {
          s.fixedSize = 0;
          s.capacity = 0;
        }),
-       true},
+       Kind::ModuleImage},
       {"RequirementNamesNoModule",
-       broken([](auto& s) { s.modules[5].required = {fixture::kFlashRemoteManagement}; }), false},
-      {"TwoModulesOneHandle", broken([](auto& s) { s.modules[2].handle = s.modules[3].handle; }), false},
+       broken([](auto& s) { s.modules[5].required = {fixture::kFlashRemoteManagement}; }), Kind::Damaged},
+      {"TwoModulesOneHandle", broken([](auto& s) { s.modules[2].handle = s.modules[3].handle; }),
+       Kind::Damaged},
       {"UserDataAboveItsMaximum", broken([](auto& s) {
          s.modules[0].userMax = 4;
          s.modules[0].userData = fixture::logoBmp(2, 2);
        }),
-       false},
-      {"VariablesWithoutStoreFlag", broken([](auto& s) { s.variableStore = false; }), false},
+       Kind::Damaged},
+      {"VariablesWithoutStoreFlag", broken([](auto& s) { s.variableStore = false; }), Kind::Damaged},
       {"SelectedButLeftOut", broken([](auto& s) {
          s.modules[8].payloadLeftOut = true;
          s.modules[8].selected = true;
        }),
-       false},
+       Kind::Damaged},
   };
   // Random bytes behind a valid header frame are no image either.
   std::mt19937 random(7);
   std::vector<std::uint8_t> noise(4096);
   for (auto& b : noise) b = static_cast<std::uint8_t>(random());
-  cases.push_back({"Noise", noise, false});
+  cases.push_back({"Noise", noise, Kind::NoModules});
   return cases;
 }
 
 class ImageTest : public RegisteredEngine {};
 
-TEST_F(ImageTest, AnswersTrueOnlyForWellFormedModuleImages) {
+TEST_F(ImageTest, AnswersTrueOnlyForWellFormedModuleImagesAndSFalseForDamagedOnes) {
   CComPtr<IFlexEngine> engine = createEngine();
   for (const ImageCase& c : imageCases()) {
     VARIANT_BOOL answer = 1;
-    EXPECT_EQ(engine->IsModuleImage(streamOf(c.bytes), &answer), S_OK) << c.name;
-    EXPECT_EQ(answer, c.moduleImage ? VARIANT_TRUE : VARIANT_FALSE) << c.name;
+    EXPECT_EQ(engine->IsModuleImage(streamOf(c.bytes), &answer), c.kind == Kind::Damaged ? S_FALSE : S_OK)
+        << c.name;
+    EXPECT_EQ(answer, c.kind == Kind::ModuleImage ? VARIANT_TRUE : VARIANT_FALSE) << c.name;
   }
 }
 
@@ -101,7 +121,7 @@ TEST_F(ImageTest, LoadsOnlyModuleImagesAndKeepsTheImageItHadOtherwise) {
   ASSERT_EQ(moduleOf(engine, fixture::kFlashGerman)->Select(VARIANT_TRUE), S_OK);
   const EngineView before = viewOf(engine);
   for (const ImageCase& c : imageCases()) {
-    if (c.moduleImage) continue;
+    if (c.kind == Kind::ModuleImage) continue;
     EXPECT_EQ(engine->LoadImage(streamOf(c.bytes)), E_FAIL) << c.name;
     VARIANT_BOOL answer = VARIANT_TRUE;
     engine->IsModuleImage(streamOf(c.bytes), &answer);

@@ -199,10 +199,12 @@ TEST_F(Variables, AreSetOnlyWhenDeclaredAndWithinTheirSize) {
       {"SmbiosSystemManufacturer", kSmbiosVendor, u"1.4SMBIOS01", 32, S_OK},
       {"SmbiosAssetTag", kSmbiosVendor, u"3.8SMBIOS02", 8, S_OK},
       {"SmbiosAssetTagUnderTheOtherKey", kSmbiosVendor, u"3.8SMBIOS01", 8, E_FAIL},
-      {"SmbiosTooLong", kSmbiosVendor, u"1.6SMBIOS01", 25, E_FAIL},
+      // Room for a question of 70 characters and its zero, also in the strings of 23 characters at most.
+      {"SmbiosLongestQuestion", kSmbiosVendor, u"1.6SMBIOS01", kSmbiosVariableRoom, S_OK},
+      {"SmbiosTooLong", kSmbiosVendor, u"1.6SMBIOS01", kSmbiosVariableRoom + 1, FLEX_E_VARIABLE_TOO_LONG},
       {"SetupOfAnotherVendor", kSmbiosVendor, u"Setup", 4, E_FAIL},
       {"NameDiffersInCase", kSetupVendor, u"setup", 4, E_FAIL},
-      {"SetupTooLong", kSetupVendor, u"Setup", kFlashSetupSize + 1, E_FAIL},
+      {"SetupTooLong", kSetupVendor, u"Setup", kFlashSetupSize + 1, FLEX_E_VARIABLE_TOO_LONG},
       {"Undeclared", kSetupVendor, u"Other", 4, E_FAIL},
   };
   CComPtr<IFlexEngine> engine = engineWith(flashReleaseWithLogo());

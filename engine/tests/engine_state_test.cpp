@@ -4,6 +4,7 @@
 #include <random>
 
 #include "EngineClient.h"
+#include "engine/FlashImageCheck.h"
 #include "platform/TextCodec.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LogoPictures.h"
@@ -202,6 +203,67 @@ TEST_F(EngineState, ModuleObjectsKeepWorkingAcrossARestoreOfTheSameImage) {
   ASSERT_EQ(engine->RestoreState(atStart(snapshot)), S_OK);
   EXPECT_FALSE(selected(german));
   EXPECT_EQ(german->Select(VARIANT_TRUE), S_OK);
+}
+
+// The badge entry is the journal's last when no variable was set: i32 X,
+// i32 Y, u32 shown, then the record's CRC of its header and journal.
+std::vector<std::uint8_t> withLastBadge(std::vector<std::uint8_t> saved, std::int32_t x, std::int32_t y,
+                                        std::size_t imageSize) {
+  const std::size_t crcAt = saved.size() - 4, yAt = crcAt - 8, xAt = yAt - 4;
+  for (int i = 0; i < 4; ++i) {
+    saved[xAt + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(x) >> (8 * i));
+    saved[yAt + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(y) >> (8 * i));
+  }
+  const auto bytes = std::span<const std::uint8_t>(saved);
+  const std::uint32_t crc = flash_image::crc32(bytes.subspan(32 + imageSize, crcAt - 32 - imageSize),
+                                               flash_image::crc32(bytes.first(32)));
+  for (int i = 0; i < 4; ++i) saved[crcAt + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  return saved;
+}
+
+TEST_F(EngineState, ARestoredBadgeIsNonNegativeOrTheImagesOwn) {
+  FlashImageSpec spec = flashReleaseWithLogoSpec();
+  spec.modules[0].badgeY = -1;
+  const std::vector<std::uint8_t> image = buildFlashImage(spec);
+  CComPtr<IFlexEngine> engine = engineWith(image);
+  CComQIPtr<IFlexEngineLogo> logo(moduleOf(engine, kFlashLogo));
+  ASSERT_TRUE(logo);
+  LONG y = 0;
+  ASSERT_EQ(logo->GetBadgeY(&y), S_OK);
+  EXPECT_EQ(y, -1) << "the image's own badge loads as stored";
+  EXPECT_EQ(logo->SetBadgeY(-1), E_INVALIDARG) << "a setter refuses it all the same";
+  ASSERT_EQ(logo->SetBadgeX(5), S_OK);
+  const auto saved = savedState(engine);
+
+  const struct {
+    const char* name;
+    std::int32_t x, y;
+    HRESULT restored;
+  } cases[] = {
+      {"as saved", 5, -1, S_OK},
+      {"both non-negative", 0, 7, S_OK},
+      {"X negative though the image stores 0", -1, -1, E_FAIL},
+      {"Y negative but not the image's own", 5, -2, E_FAIL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CComPtr<IFlexEngine> fresh = createEngine();
+    ASSERT_EQ(fresh->RestoreState(atStart(withLastBadge(saved, c.x, c.y, image.size()))), c.restored);
+    if (FAILED(c.restored)) {
+      EXPECT_EQ(viewOf(fresh), viewOf(createEngine()));
+      continue;
+    }
+    CComQIPtr<IFlexEngineLogo> restored(moduleOf(fresh, kFlashLogo));
+    LONG x = 0;
+    ASSERT_EQ(restored->GetBadgeX(&x), S_OK);
+    ASSERT_EQ(restored->GetBadgeY(&y), S_OK);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+  CComPtr<IFlexEngine> fresh = createEngine();
+  ASSERT_EQ(fresh->RestoreState(atStart(saved)), S_OK);
+  EXPECT_EQ(viewOf(fresh), viewOf(engine));
+  EXPECT_EQ(savedState(fresh), saved);
 }
 
 TEST_F(EngineState, EveryFixtureModuleCanBeReachedByHandle) {

@@ -52,6 +52,9 @@ std::vector<FrameCase> frameCases() {
       {"BadCrc", bad([](auto& b) { b.badCrc = true; }), false, false},
       {"BadMagic", bad([](auto& b) { b.badMagic = true; }), false, false},
       {"OtherVersion", bad([](auto& b) { b.version = 2; }), false, false},
+      {"UnknownFlagBitBesideTheKnownOnes", bad([](auto& b) { b.flags = 0x83; }), false, false},
+      {"UnknownFlagBitAlone", bad([](auto& b) { b.flags = 0x80000000u; }), false, false},
+      {"BothKnownFlags", bad([](auto& b) { b.flags = 0x3; }), true, true},
       {"Truncated", bad([](auto& b) { b.truncateTo = 0x1000; }), false, false},
       {"HeaderOnlyHalf", bad([](auto& b) { b.truncateTo = 0x100; }), false, false},
       {"TrailingByte", longer, false, false},
@@ -59,7 +62,7 @@ std::vector<FrameCase> frameCases() {
   };
 }
 
-TEST(FlashImageFrame, IsCheckedByMagicVersionSizeAndCrc) {
+TEST(FlashImageFrame, IsCheckedByMagicVersionFlagsSizeAndCrc) {
   for (const FrameCase& c : frameCases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(checkFrame(c.image), c.frame);

@@ -159,6 +159,10 @@ constexpr StringEntry kStrings[] = {
     {IDS_GENERATED_FILE, u"Successfully generated %s file!"},
     {IDS_GENERATED_FILES, u"Successfully generated %s files!"},
     {IDS_HELP_NOT_SHOWN, u"Unable to show the help page\n%s\n\nOpen it in a web browser."},
+    {IDS_VARIABLE_TOO_LONG,
+     u"Cannot generate BIO file because a BIOS setting or SMBIOS string is longer than this BIOS has room "
+     u"for.  Shorten the SMBIOS strings and questions, or do not include BIOS Settings or SMBIOS in this BIO "
+     u"file."},
     {IDS_CARRY_SPLASH,
      u"Would you like to add the splash image \"%s\" from the previous workspace to this workspace?"},
     {IDS_NO_SPLASH_MODULE, u"The BIOS you are upgrading to does not support a custom splash image module."},

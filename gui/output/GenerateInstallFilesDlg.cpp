@@ -29,6 +29,8 @@ namespace {
 
 constexpr HRESULT kImageTooLarge = static_cast<HRESULT>(0x8004040D);
 constexpr HRESULT kImageTakesNoData = static_cast<HRESULT>(0x8004040C);
+// The image takes the variables, but one of them is longer than it has room for.
+constexpr HRESULT kVariableTooLong = static_cast<HRESULT>(0x8004040E);
 // The success text is formatted into a buffer of 200 characters.
 constexpr int kSuccessBuffer = 200;
 
@@ -409,6 +411,9 @@ HRESULT GenerateInstallFilesDlg::imageFailure(HRESULT hr, Which which) {
     error(loadString(IDS_NO_NON_FLEX));
     disableAndUncheck(outputs_[which].components[0]);
     disableAndUncheck(outputs_[which].components[1]);
+  } else if (hr == kVariableTooLong) {
+    // The boxes stay: shorter strings, or leaving one component out, will do.
+    error(loadString(IDS_VARIABLE_TOO_LONG));
   } else if (hr == E_OUTOFMEMORY) {
     error(loadString(IDS_ERROR_GENERATING_BIO) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE));
   }

@@ -60,6 +60,8 @@ std::vector<std::uint8_t> mapOf(Release release) {
     case Release::ModulesMissingPart:
     case Release::ModulesForeignPart:
     case Release::ModulesWithoutVariables:
+    case Release::ModulesWithNarrowSmbios:
+    case Release::ModulesDamagedImage:
       return realistic.bytes();
     case Release::SecondRelease: {
       fixture::RealisticRelease next;
@@ -86,6 +88,13 @@ std::vector<std::uint8_t> flashOf(Release release) {
       return fixture::flashSecondRelease();
     case Release::ModulesWithoutVariables:
       return fixture::flashReleaseWithoutVariableStore();
+    case Release::ModulesWithNarrowSmbios:
+      return fixture::flashReleaseWithNarrowSmbiosVariables();
+    case Release::ModulesDamagedImage: {
+      fixture::FlashImageSpec spec = fixture::flashReleaseWithLogoSpec();
+      spec.breaks.badCrc = true;
+      return fixture::buildFlashImage(spec);
+    }
     default:
       return fixture::flashPlainImage();
   }
@@ -127,6 +136,10 @@ const char* releaseName(Release release) {
       return "modules without variables";
     case Release::StarredChoices:
       return "starred choices";
+    case Release::ModulesWithNarrowSmbios:
+      return "modules with narrow SMBIOS variables";
+    case Release::ModulesDamagedImage:
+      return "modules with a damaged image";
   }
   return "?";
 }

@@ -28,6 +28,11 @@ enum class Release {
   ModulesWithoutVariables,  // fan control and a module image without a variable store
   // One setup group of two questions offering "Fast*Boot" (the default), "Slow*" and "Normal".
   StarredChoices,
+  // Fan control and a module image whose SMBIOS variables have room for each
+  // string's maximum and its zero only.
+  ModulesWithNarrowSmbios,
+  // Fan control and the module image with a bad CRC.
+  ModulesDamagedImage,
 };
 
 const char* releaseName(Release release);

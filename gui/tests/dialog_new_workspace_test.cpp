@@ -128,14 +128,21 @@ TEST_F(NewWorkspaceTest, AHiddenModulesBoxKeepsItsCheckMarkAndTheServerRefusesTh
   EXPECT_EQ(app->document(), nullptr);
 }
 
-TEST_F(NewWorkspaceTest, AReleaseWithoutItsImageShows225AndClosesTheProgram) {
+class UnusableReleaseTest : public NewWorkspaceTest, public ::testing::WithParamInterface<Release> {};
+
+// A damaged image is no release without modules: it cannot be used, as one without its image.
+TEST_P(UnusableReleaseTest, Shows225AndClosesTheProgram) {
   open();
-  browse(release(Release::NoBio), loadString(IDS_NO_FLEX_INFORMATION));
+  browse(release(GetParam()), loadString(IDS_NO_FLEX_INFORMATION));
   EXPECT_TRUE(ok()->isEnabled());
   dialog.reset();
   settle();
   EXPECT_FALSE(app->mainWindow()->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Releases, UnusableReleaseTest,
+                         ::testing::Values(Release::NoBio, Release::ModulesDamagedImage),
+                         [](const auto& info) { return paramNameOf(info.param); });
 
 }  // namespace
 }  // namespace gui_test

@@ -73,6 +73,14 @@ class InstallFilesTest : public OutputDialogTest {
     prompter.expectSaveFile(qstr(path));
     click(d, browseId);
   }
+  // Generate with only `output` on, written to `target`: a failure keeps the dialog open.
+  void generateOnlyAndFail(QDialog& d, int output, int browseId, const fs::path& target) {
+    for (int id : {Dlg::kIniId, Dlg::kBioId, Dlg::kPackageId})
+      if (id != output) click(d, id);
+    browse(d, browseId, target);
+    generate(d);
+    EXPECT_TRUE(d.isVisible());
+  }
   Bytes directImage(LONG mask, const std::string& name = "direct.bio") {
     const fs::path path = folder() / name;
     EXPECT_EQ(workspace()->DumpBio(toBstr(qstr(path)), mask), S_OK);
@@ -312,6 +320,47 @@ TEST_F(InstallFilesTest, ImageWithoutVariablesGives215StopsBeforeThePackageAndDi
   EXPECT_EQ(t->currentItem(), t->topLevelItem(0));
 }
 
+// A question fits every string's room in the project's releases; an older
+// release declares only each string's maximum and its zero.
+struct NarrowRoomCase {
+  const char* name;
+  int output, browseId, setupId, smbiosId;
+};
+void PrintTo(const NarrowRoomCase& c, std::ostream* out) { *out << c.name; }
+
+const NarrowRoomCase kNarrowRoom[] = {
+    {"FlashImage", Dlg::kBioId, Dlg::kBioBrowseId, Dlg::kBioSetupId, Dlg::kBioSmbiosId},
+    {"Package", Dlg::kPackageId, Dlg::kPackageBrowseId, Dlg::kPackageSetupId, Dlg::kPackageSmbiosId},
+};
+
+class InstallFilesNarrowRoomTest : public InstallFilesTest,
+                                   public ::testing::WithParamInterface<NarrowRoomCase> {};
+
+TEST_P(InstallFilesNarrowRoomTest, AQuestionLongerThanTheImagesRoomNamesTheCauseAndKeepsTheBoxes) {
+  open(Release::ModulesWithNarrowSmbios, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX);
+  CComPtr<ISmbiosList> smbios;
+  ASSERT_EQ(workspace()->get_SmbiosList(&smbios), S_OK);
+  CComPtr<ISmbiosNode> manufacturer;
+  ASSERT_EQ(smbios->GetFirst(&manufacturer), S_OK);
+  ASSERT_EQ(manufacturer->put_Prompt(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(manufacturer->put_Value(toBstr(QStringLiteral("Which manufacturer should the system report?"))),
+            S_OK);
+  const fs::path target = folder() / "out.file";
+  expectOnGenerate(loadString(IDS_VARIABLE_TOO_LONG), MB_ICONERROR);
+  run([&](QDialog& d) {
+    generateOnlyAndFail(d, GetParam().output, GetParam().browseId, target);
+    for (int id : {GetParam().setupId, GetParam().smbiosId}) {
+      EXPECT_TRUE(box(d, id)->isChecked()) << id;
+      EXPECT_TRUE(box(d, id)->isEnabled()) << id;
+    }
+    click(d, 2);
+  });
+  EXPECT_FALSE(fs::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, InstallFilesNarrowRoomTest, ::testing::ValuesIn(kNarrowRoom),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(InstallFilesTest, TooLargeImageGives210) {
   open(Release::ModulesWithLogo, SUB_SYS_MASK_FLEX);
   selectModule(L"Diagnostics Suite");
@@ -350,11 +399,7 @@ TEST_P(InstallFilesMissingFolderTest, GivesTheOutputsErrorAnd216AndNoFile) {
       loadString(GetParam().message) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
       MB_ICONERROR);
   run([&](QDialog& d) {
-    for (int id : {Dlg::kIniId, Dlg::kBioId, Dlg::kPackageId})
-      if (id != GetParam().output) click(d, id);
-    browse(d, GetParam().browseId, target);
-    generate(d);
-    EXPECT_TRUE(d.isVisible());
+    generateOnlyAndFail(d, GetParam().output, GetParam().browseId, target);
     click(d, 2);
   });
   EXPECT_FALSE(fs::exists(target.parent_path()));

@@ -45,7 +45,7 @@ HRESULT CFlex::InitFromBiosFile(LPCOLESTR imagePath) {
     hr = readFileIntoStream(imagePath, &image);
     if (FAILED(hr)) return hr;
     VARIANT_BOOL isModuleImage = VARIANT_FALSE;
-    hr = m_spEngine->IsModuleImage(image, &isModuleImage);
+    hr = testModuleImage(m_spEngine, image, &isModuleImage);
     if (FAILED(hr)) return hr;
     if (isModuleImage) {
       hr = rewindStream(image);
@@ -119,7 +119,7 @@ HRESULT CFlex::CheckIfFlexCapsule(BSTR bstrBiosFile, LONG* bIsFlex) {
   hr = ensureEngine();
   if (FAILED(hr)) return hr;
   VARIANT_BOOL isModuleImage = VARIANT_FALSE;
-  hr = m_spEngine->IsModuleImage(image, &isModuleImage);
+  hr = testModuleImage(m_spEngine, image, &isModuleImage);
   if (FAILED(hr)) return hr;
   *bIsFlex = isModuleImage == VARIANT_TRUE ? 1 : 0;
   return S_OK;
@@ -149,6 +149,7 @@ HRESULT CFlex::SetVariable(BSTR bstrName, BYTE* pContents, BYTE* pMask, LONG lSi
   const GUID vendor = guidFromBytes(pVendorGuid);
   const ULONG size = static_cast<ULONG>(lSize);
   const HRESULT hr = m_spEngine->SetVariable(vendor, bstrName, size, size, pContents, pMask);
+  if (hr == FLEX_E_VARIABLE_TOO_LONG) return QRN_E_VARIABLE_TOO_LONG;
   return hr == E_FAIL ? QRN_E_NO_VARIABLES : hr;
 }
 
@@ -213,6 +214,12 @@ HRESULT CFlex::Load(IStream* pStm) {
   if (loaded.Length() == 0) return S_OK;
   m_bImageLoaded = VARIANT_TRUE;
   return buildModuleList();
+}
+
+HRESULT CFlex::LoadForWorkspace(IStream* pStm) {
+  const HRESULT created = ensureEngine();
+  if (FAILED(created)) return created;
+  return SUCCEEDED(Load(pStm)) ? S_OK : E_FAIL;
 }
 
 HRESULT CFlex::GetSizeMax(ULARGE_INTEGER* pcbSize) {

@@ -53,6 +53,10 @@ class CFlex : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT InitFromBiosFile(LPCOLESTR imagePath);
   // The engine's state into the workspace stream; clears IsDirty.
   HRESULT SaveForWorkspace(IStream* pStm);
+  // The engine's state from the workspace stream: the engine's creation
+  // failure unchanged (no engine installed), E_FAIL for a record the engine
+  // cannot restore, as for a damaged record of any other component.
+  HRESULT LoadForWorkspace(IStream* pStm);
 
   // IFlex
   HRESULT get_ValidUpdate(VARIANT_BOOL* pVal) override;

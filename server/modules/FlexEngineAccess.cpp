@@ -22,6 +22,17 @@ HRESULT createFlexEngine(IFlexEngine** ppEngine) {
   return unknown->QueryInterface(IID_IFlexEngine, reinterpret_cast<void**>(ppEngine));
 }
 
+HRESULT testModuleImage(IFlexEngine* engine, IStream* image, VARIANT_BOOL* isModuleImage) {
+  if (!engine || !isModuleImage) return E_POINTER;
+  *isModuleImage = VARIANT_FALSE;
+  VARIANT_BOOL answer = VARIANT_FALSE;
+  const HRESULT hr = engine->IsModuleImage(image, &answer);
+  if (FAILED(hr)) return hr;
+  if (hr == S_FALSE) return E_UNEXPECTED;
+  *isModuleImage = answer;
+  return S_OK;
+}
+
 HRESULT newMemoryStream(IStream** ppStream) { return CreateStreamOnHGlobal(nullptr, TRUE, ppStream); }
 
 HRESULT rewindStream(IStream* stream) {

@@ -13,6 +13,11 @@ HRESULT createFlexEngine(IFlexEngine** ppEngine);
 // that cannot be opened or read, and for an empty one.
 HRESULT readFileIntoStream(LPCOLESTR path, IStream** ppStream);
 
+// The engine's image test: true for a module image. An image of the engine's
+// format that fails the test (the engine's S_FALSE) is damaged, and the
+// release then has no readable flash image: E_UNEXPECTED.
+HRESULT testModuleImage(IFlexEngine* engine, IStream* image, VARIANT_BOOL* isModuleImage);
+
 // A new memory stream that frees its memory on release.
 HRESULT newMemoryStream(IStream** ppStream);
 

@@ -25,6 +25,9 @@ constexpr HRESULT QRN_E_RELEASE_NOT_SUPPORTED = hresultOf(0x8004040B);
 constexpr HRESULT QRN_E_NO_VARIABLES = hresultOf(0x8004040C);
 // The flash image is too large after the changes.
 constexpr HRESULT QRN_E_IMAGE_TOO_LARGE = hresultOf(0x8004040D);
+// A setup or SMBIOS variable is longer than the flash image declares room for
+// (an SMBIOS question, for one, may be longer than its string's maximum).
+constexpr HRESULT QRN_E_VARIABLE_TOO_LONG = hresultOf(0x8004040E);
 // The boot-logo picture is not accepted.
 constexpr HRESULT QRN_E_BAD_LOGO_IMAGE = hresultOf(0x8004080A);
 

@@ -170,7 +170,7 @@ HRESULT CServer::IsFlexBios(BSTR bstrMapFile, VARIANT_BOOL* bFlexBios) {
     hr = readFileIntoStream(imagePath.c_str(), &image);
     if (FAILED(hr)) return hr;
     VARIANT_BOOL isModuleImage = VARIANT_FALSE;
-    hr = engine->IsModuleImage(image, &isModuleImage);
+    hr = testModuleImage(engine, image, &isModuleImage);
     if (FAILED(hr)) return hr;
     *bFlexBios = isModuleImage ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;

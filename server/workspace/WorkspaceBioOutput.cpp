@@ -41,7 +41,7 @@ HRESULT setVariable(IFlex* flex, LPCOLESTR name, BYTE* data, BYTE* mask, ULONG s
   CComBSTR nameText(name);
   const HRESULT hr = flex->SetVariable(nameText, data, mask, static_cast<LONG>(size), vendorBytes);
   if (SUCCEEDED(hr)) return S_OK;
-  return hr == QRN_E_NO_VARIABLES ? hr : E_FAIL;
+  return hr == QRN_E_NO_VARIABLES || hr == QRN_E_VARIABLE_TOO_LONG ? hr : E_FAIL;
 }
 
 // Each setup variable record, and the record the firmware keeps a second

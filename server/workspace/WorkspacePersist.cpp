@@ -150,13 +150,14 @@ HRESULT CWorkspace::loadRecord(IStream* pStm) {
     hr = setup_record::readU32(pStm, &flag);
     if (FAILED(hr)) return hr;
     flexPresent = static_cast<LONG>(flag);
-    // The engine's result is not kept: a workspace whose modules cannot be
-    // restored still opens.
-    if (flag) flexImpl->Load(pStm);
+    // A modules record that cannot be restored fails the open: opened
+    // without it, the next save would drop every module choice for good.
+    if (flag) hr = flexImpl->LoadForWorkspace(pStm);
   } else if (version > kModulesAbove) {
-    flexImpl->Load(pStm);
+    hr = flexImpl->LoadForWorkspace(pStm);
     stateLoaded = true;
   }
+  if (FAILED(hr)) return hr;
   m_bstrBIOSBuildDate = std::move(strings[0]);
   m_bstrBIOSVersion = std::move(strings[1]);
   m_bstrBIOSID = std::move(strings[2]);

@@ -71,7 +71,8 @@ std::vector<std::uint8_t> buildFlashImage(const FlashImageSpec& spec) {
   const auto& b = spec.breaks;
   HeaderFields h;
   h.version = b.version.value_or(kFormatVersion);
-  h.flags = (spec.moduleImage ? kFlagModuleImage : 0) | (spec.variableStore ? kFlagVariableStore : 0);
+  h.flags = b.flags.value_or((spec.moduleImage ? kFlagModuleImage : 0) |
+                             (spec.variableStore ? kFlagVariableStore : 0));
   h.capacity = spec.capacity;
   h.fixedSize = spec.fixedSize;
   h.moduleCount = b.moduleCount.value_or(static_cast<std::uint32_t>(spec.modules.size()));

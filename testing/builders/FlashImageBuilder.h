@@ -59,7 +59,7 @@ struct FlashImageSpec {
     bool badMagic = false;
     std::optional<std::uint32_t> version;
     // Header fields written as given instead of as computed.
-    std::optional<std::uint32_t> moduleCount, moduleTable, variableCount, variableTable, totalSize;
+    std::optional<std::uint32_t> flags, moduleCount, moduleTable, variableCount, variableTable, totalSize;
     // Keep only the first bytes (after the CRC was computed).
     std::optional<std::size_t> truncateTo;
   } breaks;

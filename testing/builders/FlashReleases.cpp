@@ -26,14 +26,10 @@ FlashVariableSpec variable(const GUID& vendor, std::u16string name, std::uint32_
   return {vendor, std::move(name), maxSize, std::vector<std::uint8_t>(storedSize, 0)};
 }
 
-std::vector<FlashVariableSpec> variableStore() {
-  std::vector<FlashVariableSpec> v = {
-      variable(kSetupVendor, u"Setup", kFlashSetupSize, kFlashSetupSize),
-      variable(kSetupVendor, u"OemDefault", kFlashSetupSize, kFlashSetupSize),
-      variable(RealisticRelease::kSetupStore, u"Setup", 64, 64),
-      variable(RealisticRelease::kExtraStore, u"Extra", 8, 8),
-  };
-  // Structure type and field offset, then the key; room for the longest text and its zero.
+// The eight SMBIOS string variables: structure type and field offset, then
+// the key. `narrow` declares room for each string's maximum length and its
+// zero only, as older releases did.
+std::vector<FlashVariableSpec> smbiosVariables(bool narrow) {
   const struct {
     const char16_t* name;
     std::uint32_t maxLength;
@@ -42,8 +38,21 @@ std::vector<FlashVariableSpec> variableStore() {
                 {u"1.6", 23, kSmbiosKeyStrings}, {u"1.7", 31, kSmbiosKeyStrings},
                 {u"3.4", 31, kSmbiosKeyStrings}, {u"3.6", 23, kSmbiosKeyStrings},
                 {u"3.7", 31, kSmbiosKeyStrings}, {u"3.8", 31, kSmbiosKeyAssetTag}};
+  std::vector<FlashVariableSpec> v;
   for (const auto& s : smbios)
-    v.push_back(variable(kSmbiosVendor, std::u16string(s.name) + s.key, s.maxLength + 1));
+    v.push_back(variable(kSmbiosVendor, std::u16string(s.name) + s.key,
+                         narrow ? s.maxLength + 1 : kSmbiosVariableRoom));
+  return v;
+}
+
+std::vector<FlashVariableSpec> variableStore(bool narrowSmbios = false) {
+  std::vector<FlashVariableSpec> v = {
+      variable(kSetupVendor, u"Setup", kFlashSetupSize, kFlashSetupSize),
+      variable(kSetupVendor, u"OemDefault", kFlashSetupSize, kFlashSetupSize),
+      variable(RealisticRelease::kSetupStore, u"Setup", 64, 64),
+      variable(RealisticRelease::kExtraStore, u"Extra", 8, 8),
+  };
+  for (FlashVariableSpec& s : smbiosVariables(narrowSmbios)) v.push_back(std::move(s));
   return v;
 }
 
@@ -106,6 +115,12 @@ std::vector<std::uint8_t> flashReleaseWithoutVariableStore() {
   FlashImageSpec spec = flashReleaseWithLogoSpec();
   spec.variableStore = false;
   spec.variables.clear();
+  return buildFlashImage(spec);
+}
+
+std::vector<std::uint8_t> flashReleaseWithNarrowSmbiosVariables() {
+  FlashImageSpec spec = flashReleaseWithLogoSpec();
+  spec.variables = variableStore(true);
   return buildFlashImage(spec);
 }
 

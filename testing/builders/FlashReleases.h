@@ -47,6 +47,8 @@ inline constexpr std::uint32_t kFlashCapacity = 1u << 20;
 inline constexpr std::uint32_t kFlashFixedSize = 128u << 10;
 inline constexpr std::uint32_t kFlashLogoMax = 256u << 10;
 inline constexpr std::uint32_t kFlashSetupSize = 256;
+// Each SMBIOS variable's declared room: a question of 70 characters and its zero.
+inline constexpr std::uint32_t kSmbiosVariableRoom = 71;
 
 // The description of the first release, for tests that change one thing.
 FlashImageSpec flashReleaseWithLogoSpec();
@@ -59,6 +61,9 @@ std::vector<std::uint8_t> flashReleaseWithoutLogo();
 std::vector<std::uint8_t> flashPlainImage();
 // The first release without a variable store.
 std::vector<std::uint8_t> flashReleaseWithoutVariableStore();
+// The first release as older releases declared the SMBIOS variables: room for
+// each string's maximum length and its zero only, too little for a question.
+std::vector<std::uint8_t> flashReleaseWithNarrowSmbiosVariables();
 
 // The release fixtures by name, for the command-line writer: "logo",
 // "second", "nologo", "plain", "novars"; empty for another name.

@@ -89,6 +89,27 @@ TEST_F(SampleRelease, BuildsAWorkspaceWithEveryComponentTheModulesAndTheLogo) {
             fixture::logoBmp(fixture::kSampleLogoWidth, fixture::kSampleLogoHeight));
 }
 
+TEST_F(SampleRelease, TakesAQuestionOfTheLongestLengthForEveryStringIntoItsFlashImage) {
+  CComPtr<IWorkspace> workspace = workspace_test::newWorkspace();
+  ASSERT_EQ(workspace->InitSubsystems(SUB_SYS_MASK_OFFERED, sampleMapFile()), S_OK);
+  CComPtr<ISmbiosList> smbios;
+  ASSERT_EQ(workspace->get_SmbiosList(&smbios), S_OK);
+  const CComBSTR question(std::u16string(70, u'?').c_str());
+  CComPtr<ISmbiosNode> node;
+  ASSERT_EQ(smbios->GetFirst(&node), S_OK);
+  for (int i = 0; node; ++i) {
+    ASSERT_EQ(node->put_Prompt(VARIANT_TRUE), S_OK) << i;
+    ASSERT_EQ(node->put_Value(question), S_OK) << i;
+    node.Release();
+    ASSERT_EQ(smbios->GetNext(&node), S_OK);
+  }
+  const fixture::TempFile anchor({}, "anchor");
+  const std::filesystem::path image = anchor.path().parent_path() / "sample.bio";
+  EXPECT_EQ(workspace->DumpBio(CComBSTR(image.u16string().c_str()), SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX),
+            S_OK);
+  EXPECT_TRUE(std::filesystem::exists(image));
+}
+
 TEST_F(SampleRelease, WorkspaceSavesAndOpensAgainEqual) {
   CComPtr<IWorkspace> workspace = workspace_test::newWorkspace();
   ASSERT_EQ(workspace->InitSubsystems(SUB_SYS_MASK_OFFERED, sampleMapFile()), S_OK);

@@ -361,6 +361,8 @@ TEST_F(FlexTest, ImageTestAndLoadOnHostileFiles) {
   badCrc.breaks.badCrc = true;
   fixture::FlashImageSpec truncated = fixture::flashReleaseWithLogoSpec();
   truncated.breaks.truncateTo = 0x300;
+  fixture::FlashImageSpec unknownFlags = fixture::flashReleaseWithLogoSpec();
+  unknownFlags.breaks.flags = 0x83;
   const struct {
     const char* title;
     std::vector<std::uint8_t> bytes;
@@ -372,8 +374,10 @@ TEST_F(FlexTest, ImageTestAndLoadOnHostileFiles) {
       {"module image", fixture::flashReleaseWithLogo(), true, S_OK, 1, S_OK},
       {"second release", fixture::flashSecondRelease(), true, S_OK, 1, S_OK},
       {"plain image", fixture::flashPlainImage(), true, S_OK, 0, S_OK},
-      {"bad CRC", fixture::buildFlashImage(badCrc), true, S_OK, 0, S_OK},
-      {"truncated", fixture::buildFlashImage(truncated), true, S_OK, 0, S_OK},
+      // An image of the engine's format that fails its test is damaged: no readable image.
+      {"bad CRC", fixture::buildFlashImage(badCrc), true, E_UNEXPECTED, 0, E_UNEXPECTED},
+      {"truncated", fixture::buildFlashImage(truncated), true, E_UNEXPECTED, 0, E_UNEXPECTED},
+      {"unknown header flags", fixture::buildFlashImage(unknownFlags), true, E_UNEXPECTED, 0, E_UNEXPECTED},
       {"not an image", {'M', 'Z', 0, 0}, true, S_OK, 0, S_OK},
       {"empty file", {}, true, E_UNEXPECTED, 0, E_UNEXPECTED},
       {"missing file", {}, false, E_UNEXPECTED, 0, E_UNEXPECTED},
@@ -411,7 +415,7 @@ TEST_F(FlexTest, SetVariableAnswersWhetherTheImageTakesTheVariable) {
       {"whole declared size", true, u"OemDefault", vendorSetup, static_cast<LONG>(fixture::kFlashSetupSize),
        S_OK},
       {"above the declared size", true, u"Setup", vendorSetup,
-       static_cast<LONG>(fixture::kFlashSetupSize + 1), QRN_E_NO_VARIABLES},
+       static_cast<LONG>(fixture::kFlashSetupSize + 1), QRN_E_VARIABLE_TOO_LONG},
       {"undeclared name", true, u"Missing", vendorSetup, 4, QRN_E_NO_VARIABLES},
       {"name under another vendor", true, u"Setup", vendorOther, 4, QRN_E_NO_VARIABLES},
       {"image without a variable store", false, u"Setup", vendorSetup, 4, QRN_E_NO_VARIABLES},

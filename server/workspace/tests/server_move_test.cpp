@@ -170,8 +170,11 @@ TEST_F(ServerMoveTest, FailedMovesLeaveTheWorkspaceOnItsOldRelease) {
           .formsExport(fixture::FormsExportBuilder(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD")).bytes())
           .bytes());
   const CComBSTR missing = releases.path("missing.qrn");
+  fixture::FlashImageSpec damagedSpec = fixture::flashReleaseWithLogoSpec();
+  damagedSpec.breaks.badCrc = true;
+  const CComBSTR damaged = releases.add("damaged", fixture::buildFlashImage(damagedSpec));
 
-  enum class Call { Transfer, Setup, Both };
+  enum class Call { Query, Transfer, Setup, Both };
   const struct {
     const char* name;
     Call call;
@@ -181,6 +184,8 @@ TEST_F(ServerMoveTest, FailedMovesLeaveTheWorkspaceOnItsOldRelease) {
       {"transfer: missing map file", Call::Transfer, missing, S_OK},
       {"transfer: map revision 3", Call::Transfer, revision3, QRN_E_MAP_REVISION_TOO_NEW},
       {"transfer: no flash image", Call::Transfer, noImage, S_OK},
+      {"query: damaged flash image", Call::Query, damaged, E_UNEXPECTED},
+      {"transfer: damaged flash image", Call::Transfer, damaged, E_UNEXPECTED},
       {"setup: missing map file", Call::Setup, missing, S_OK},
       {"setup: forms data of an unknown revision", Call::Setup, unknownForms, QRN_E_FORMS_REVISION},
       {"both: forms data of an unknown revision", Call::Both, unknownForms, QRN_E_FORMS_REVISION},
@@ -192,6 +197,9 @@ TEST_F(ServerMoveTest, FailedMovesLeaveTheWorkspaceOnItsOldRelease) {
     const WorkspaceState before(workspace);
     HRESULT hr = S_OK;
     switch (c.call) {
+      case Call::Query:
+        hr = transfer(workspace, c.mapFile, QRN_UPDATE_QUERY);
+        break;
       case Call::Transfer:
         hr = transfer(workspace, c.mapFile, 0x11);
         break;

@@ -26,12 +26,31 @@ using modules_test::writeFile;
 
 class ServerTest : public ServerOverReleases {
  protected:
+  // A workspace file in the release folder whose "qRNData" stream holds `record`.
+  void writeWorkspaceFile(const char* name, const std::vector<std::uint8_t>& record) {
+    CComPtr<IStorage> storage;
+    ASSERT_EQ(StgCreateDocfile(releases.path(name), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0,
+                               &storage),
+              S_OK);
+    CComPtr<IStream> stream;
+    ASSERT_EQ(
+        storage->CreateStream(u"qRNData", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &stream),
+        S_OK);
+    ASSERT_EQ(stream->Write(record.data(), static_cast<ULONG>(record.size()), nullptr), S_OK);
+  }
   // Whether the server holds a workspace: NewWorkspace refuses only then.
   bool holdsWorkspace() {
     IWorkspace** none = nullptr;
     return server->NewWorkspace(SUB_SYS_MASK_CMOS, CComBSTR(u"x"), none) == E_FAIL;
   }
 };
+
+// The module release with one thing of its image spoilt.
+std::vector<std::uint8_t> damagedImage(void (*spoil)(fixture::FlashImageSpec::Breaks&)) {
+  fixture::FlashImageSpec spec = fixture::flashReleaseWithLogoSpec();
+  spoil(spec.breaks);
+  return fixture::buildFlashImage(spec);
+}
 
 std::u16string errorText() {
   CComPtr<IErrorInfo> info;
@@ -88,6 +107,7 @@ TEST_F(ServerTest, IsFlexBiosAsksTheEngineAboutTheImageBesideTheMapFile) {
   const CComBSTR empty = releases.add("empty", {});
   const CComBSTR missing = releases.add("missing", fixture::flashPlainImage());
   std::filesystem::remove(releases.folder() / "missing.bio");
+  const CComBSTR other = releases.add("other", {'M', 'Z', 0x90, 0});
   const struct {
     const char* name;
     CComBSTR mapFile;
@@ -96,8 +116,16 @@ TEST_F(ServerTest, IsFlexBiosAsksTheEngineAboutTheImageBesideTheMapFile) {
   } cases[] = {
       {"module image", releases.first(), S_OK, VARIANT_TRUE},
       {"plain image", plain, S_OK, VARIANT_FALSE},
+      {"bytes of another kind", other, S_OK, VARIANT_FALSE},
       {"empty image", empty, E_UNEXPECTED, VARIANT_FALSE},
       {"missing image", missing, E_UNEXPECTED, VARIANT_FALSE},
+      {"module image with a bad CRC", releases.add("crc", damagedImage([](auto& b) { b.badCrc = true; })),
+       E_UNEXPECTED, VARIANT_FALSE},
+      {"module image with a record outside the file",
+       releases.add("outside", damagedImage([](auto& b) { b.moduleTable = 0xFFFFFF00u; })), E_UNEXPECTED,
+       VARIANT_FALSE},
+      {"module image with an unknown header flag",
+       releases.add("flags", damagedImage([](auto& b) { b.flags = 0x83; })), E_UNEXPECTED, VARIANT_FALSE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,6 +165,17 @@ TEST_F(ServerTest, IsZephraneBiosFollowsTheReleasesFeatureLists) {
     EXPECT_EQ(answer, c.answer);
   }
   EXPECT_EQ(server->IsZephraneBIOS(releases.first(), nullptr), E_POINTER);
+}
+
+TEST_F(ServerTest, ADamagedFlashImageIsAReleaseWithoutAReadableImage) {
+  const CComBSTR damaged = releases.add("damaged", damagedImage([](auto& b) { b.badCrc = true; }));
+  for (const LONG mask : {SUB_SYS_MASK_OFFERED, LONG{SUB_SYS_MASK_CMOS}}) {
+    SCOPED_TRACE(mask);
+    CComPtr<IWorkspace> workspace;
+    EXPECT_EQ(server->NewWorkspace(mask, damaged, &workspace), E_UNEXPECTED);
+    EXPECT_FALSE(workspace);
+    EXPECT_FALSE(holdsWorkspace());
+  }
 }
 
 TEST_F(ServerTest, NewWorkspaceRefusesMasksAndReleasesItCannotServe) {
@@ -279,18 +318,8 @@ TEST_F(ServerTest, OpenFailuresAnswerTheStorageErrorAndHoldNoWorkspace) {
 
 TEST_F(ServerTest, AFailedLoadReleasesTheWorkspaceHeldBefore) {
   CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_CMOS);
-  {
-    CComPtr<IStorage> storage;
-    ASSERT_EQ(StgCreateDocfile(releases.path("bad.qrw"), STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
-                               0, &storage),
-              S_OK);
-    CComPtr<IStream> stream;
-    ASSERT_EQ(
-        storage->CreateStream(u"qRNData", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, 0, 0, &stream),
-        S_OK);
-    const char garbage[] = "not a workspace record";
-    ASSERT_EQ(stream->Write(garbage, sizeof garbage, nullptr), S_OK);
-  }
+  const char garbage[] = "not a workspace record";
+  writeWorkspaceFile("bad.qrw", std::vector<std::uint8_t>(garbage, garbage + sizeof garbage));
   // A file that cannot be opened at all leaves the held workspace alone.
   CComPtr<IWorkspace> opened;
   EXPECT_EQ(server->OpenWorkspace(releases.path("missing.qrw"), &opened), STG_E_FILENOTFOUND);
@@ -298,6 +327,19 @@ TEST_F(ServerTest, AFailedLoadReleasesTheWorkspaceHeldBefore) {
   EXPECT_TRUE(FAILED(server->OpenWorkspace(releases.path("bad.qrw"), &opened)));
   EXPECT_FALSE(opened);
   EXPECT_FALSE(holdsWorkspace());
+}
+
+TEST_F(ServerTest, AWorkspaceWhoseModulesCannotBeRestoredIsRefusedAndLeftAsItWas) {
+  CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_OFFERED);
+  std::vector<std::uint8_t> record = workspace_test::savedBytes(workspace, FALSE);
+  record.resize(record.size() / 2 + 1);  // the modules record, the last and largest, cut
+  writeWorkspaceFile("cut.qrw", record);
+  const std::vector<std::uint8_t> before = readFile(releases.folder() / "cut.qrw");
+  CComPtr<IWorkspace> opened;
+  EXPECT_EQ(server->OpenWorkspace(releases.path("cut.qrw"), &opened), E_FAIL);
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(holdsWorkspace());
+  EXPECT_EQ(readFile(releases.folder() / "cut.qrw"), before);
 }
 
 TEST_F(ServerTest, RefusedSavesLeaveTheFolderAsItWas) {

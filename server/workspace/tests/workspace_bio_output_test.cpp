@@ -109,6 +109,37 @@ TEST_F(WorkspaceBioOutput, TheMainSetupRecordIsWrittenAgainAsOemDefault) {
             contentsOf(*stored, fixture::RealisticRelease::kSetupStore, u"Setup"));
 }
 
+TEST_F(WorkspaceBioOutput, QuestionsOfEveryLengthAllowedGoIntoTheImageWhole) {
+  ReleaseFolder release;
+  CComPtr<IWorkspace> workspace = builtWorkspace(release);
+  CComPtr<ISmbiosList> smbios;
+  ASSERT_EQ(workspace->get_SmbiosList(&smbios), S_OK);
+  // The longest question beside a question longer than a version string's
+  // 23 characters and one longer than any string's 31.
+  const std::u16string longest(70, u'Q');
+  const std::u16string questions[] = {u"Which manufacturer should the system report?",
+                                      u"Which version is this system?", longest};
+  const std::size_t positions[] = {0, 2, 7};
+  for (std::size_t i = 0; i < 3; ++i) {
+    CComPtr<ISmbiosNode> node = smbios_test::nodeAt(smbios, positions[i]);
+    ASSERT_EQ(node->put_Prompt(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(node->put_Value(CComBSTR(questions[i].c_str())), S_OK);
+  }
+  const std::filesystem::path file = release.folder() / "custom.bio";
+  ASSERT_EQ(workspace->DumpBio(wide(file), SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX), S_OK);
+  const auto image = imageAt(file);
+  ASSERT_NE(image, nullptr);
+  for (std::size_t i = 0; i < 3; ++i) {
+    Bytes written;
+    for (char16_t unit : questions[i]) written.push_back(static_cast<std::uint8_t>(unit));
+    written.push_back(0);
+    EXPECT_EQ(contentsOf(*image, fixture::kSmbiosVendor,
+                         smbiosVariableName(smbios_test::nodeAt(smbios, positions[i]))),
+              written)
+        << i;
+  }
+}
+
 TEST_F(WorkspaceBioOutput, RefusalsChangeNothingAndWriteNoFile) {
   ReleaseFolder plain(fixture::flashPlainImage());
   const std::filesystem::path file = plain.folder() / "custom.bio";

@@ -159,6 +159,19 @@ TEST_F(WorkspaceOutputFailures, OwnRefusalsLeaveTheOldFileWhole) {
          return w->DumpBio(wide(folder / "custom.bio"), SUB_SYS_MASK_SMBIOS);
        },
        "custom.bio", QRN_E_NO_VARIABLES},
+      {"an SMBIOS question longer than the image's room for it",
+       &fixture::flashReleaseWithNarrowSmbiosVariables,
+       [](IWorkspace* w) {
+         CComPtr<ISmbiosList> smbios;
+         ASSERT_EQ(w->get_SmbiosList(&smbios), S_OK);
+         CComPtr<ISmbiosNode> node = smbios_test::nodeAt(smbios, 0);
+         ASSERT_EQ(node->put_Prompt(VARIANT_TRUE), S_OK);
+         ASSERT_EQ(node->put_Value(CComBSTR(u"Which manufacturer should the system report?")), S_OK);
+       },
+       [](IWorkspace* w, const std::filesystem::path& folder) {
+         return w->DumpBio(wide(folder / "custom.bio"), SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX);
+       },
+       "custom.bio", QRN_E_VARIABLE_TOO_LONG},
       {"a refused batch name", &fixture::flashReleaseWithLogo, [](IWorkspace*) {},
        [](IWorkspace* w, const std::filesystem::path& folder) {
          return w->DumpBatchToFloppy(wide(folder), CComBSTR(u"SETUP"), CComBSTR(u"BIOS.BIO & DEL *.*"), 0, 3);

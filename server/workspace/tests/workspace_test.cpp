@@ -226,26 +226,74 @@ TEST_F(WorkspaceTest, WrongSignatureAndTooNewVersionAreRefusedWithTheirTexts) {
   }
 }
 
+// Where the modules record starts in a saved record: after the modules-present flag.
+std::size_t modulesRecordStart(const ReleaseFolder& release) {
+  CComPtr<IWorkspace> noModules = builtWorkspace(release, kAllComponents);
+  implOf(noModules)->m_lFlexPresent = 0;
+  return savedBytes(noModules).size();
+}
+
+void expectRefusedAndEmpty(const std::vector<std::uint8_t>& bytes, HRESULT expected,
+                           const std::string& what) {
+  CComPtr<IWorkspace> workspace = newWorkspace();
+  const HRESULT hr = loadBytes(workspace, bytes);
+  if (expected == S_OK) {
+    EXPECT_TRUE(FAILED(hr)) << what;
+  } else {
+    EXPECT_EQ(hr, expected) << what;
+  }
+  VARIANT_BOOL valid = 1;
+  EXPECT_EQ(workspace->get_Valid(&valid), S_OK);
+  EXPECT_EQ(valid, VARIANT_FALSE) << what;
+  EXPECT_EQ(implOf(workspace)->m_spCmos.p, nullptr) << what;
+  EXPECT_EQ(implOf(workspace)->m_spFlex.p, nullptr) << what;
+}
+
 TEST_F(WorkspaceTest, RecordCutShortFailsAndLeavesTheWorkspaceEmpty) {
   ReleaseFolder release;
   const std::vector<std::uint8_t> good = savedBytes(builtWorkspace(release, kAllComponents));
-  // Everything up to the modules-present flag; the modules record is the
-  // engine's, whose failure does not stop the open.
-  const std::size_t modulesStart = [&] {
-    CComPtr<IWorkspace> noModules = builtWorkspace(release, kAllComponents);
-    implOf(noModules)->m_lFlexPresent = 0;
-    return savedBytes(noModules).size();
-  }();
+  const std::size_t modulesStart = modulesRecordStart(release);
   ASSERT_LT(modulesStart, good.size());
-  for (std::size_t length = 0; length < modulesStart; ++length) {
-    CComPtr<IWorkspace> workspace = newWorkspace();
-    const std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
-    ASSERT_TRUE(FAILED(loadBytes(workspace, cut))) << length;
-    VARIANT_BOOL valid = 1;
-    EXPECT_EQ(workspace->get_Valid(&valid), S_OK);
-    EXPECT_EQ(valid, VARIANT_FALSE) << length;
-    EXPECT_EQ(implOf(workspace)->m_spCmos.p, nullptr);
-  }
+  const auto cut = [&](std::size_t length) {
+    return std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+  };
+  for (std::size_t length = 0; length < modulesStart; ++length)
+    expectRefusedAndEmpty(cut(length), S_OK, std::to_string(length));
+  // Cut in the modules record, which is the engine's saved state: E_FAIL, as
+  // a damaged record of any other component.
+  const std::size_t modulesLength = good.size() - modulesStart;
+  for (std::size_t inside :
+       {std::size_t{0}, std::size_t{1}, std::size_t{32}, modulesLength / 2, modulesLength - 1})
+    expectRefusedAndEmpty(cut(modulesStart + inside), E_FAIL,
+                          "modules record cut at " + std::to_string(inside));
+}
+
+TEST_F(WorkspaceTest, AModulesRecordThatCannotBeRestoredFailsTheOpen) {
+  ReleaseFolder release;
+  const std::vector<std::uint8_t> good = savedBytes(builtWorkspace(release, kAllComponents));
+  const std::size_t modulesStart = modulesRecordStart(release);
+  std::vector<std::uint8_t> flipped = good;
+  flipped[good.size() - 2] ^= 0x10;  // the record's CRC
+  std::vector<std::uint8_t> garbage(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(modulesStart));
+  garbage.resize(modulesStart + 4096, 0xA5);
+  expectRefusedAndEmpty(flipped, E_FAIL, "a flipped bit");
+  expectRefusedAndEmpty(garbage, E_FAIL, "garbage");
+
+  // Without the engine the record cannot be read either; the engine's
+  // creation failure comes back unchanged, so a client can tell the two apart.
+  registerEngine(false);
+  CComPtr<IFlexEngine> none;
+  const HRESULT notInstalled = CoCreateInstance(CLSID_FlexEngine, nullptr, FLEX_ENGINE_CLSCTX, IID_IUnknown,
+                                                reinterpret_cast<void**>(&none));
+  CComPtr<IWorkspace> workspace = newWorkspace();
+  const HRESULT opened = loadBytes(workspace, good);
+  registerEngine(true);
+  ASSERT_TRUE(FAILED(notInstalled));
+  EXPECT_NE(notInstalled, E_FAIL);
+  EXPECT_EQ(opened, notInstalled);
+
+  CComPtr<IWorkspace> sound = newWorkspace();
+  EXPECT_EQ(loadBytes(sound, good), S_OK);
 }
 
 }  // namespace
