@@ -125,7 +125,8 @@ HRESULT FileStream::SetSize(ULARGE_INTEGER libNewSize) {
 }
 
 HRESULT FileStream::Commit(DWORD) {
-  if (writeAccess(mode_) && ::fsync(fd_) != 0) return STG_E_WRITEFAULT;
+  // A file system that cannot flush such a file (EINVAL) has still taken the bytes.
+  if (writeAccess(mode_) && ::fsync(fd_) != 0 && errno != EINVAL) return STG_E_WRITEFAULT;
   return S_OK;
 }
 

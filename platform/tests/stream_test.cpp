@@ -15,6 +15,7 @@
 #include "platform/StreamIo.h"
 #include "platform/TaskMem.h"
 #include "platform/TextCodec.h"
+#include "testing/faults/SyscallFaults.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -361,6 +362,25 @@ TEST_F(FileStreamTest, ReadsWritesSeeksAndStats) {
   stream.Release();
   EXPECT_EQ(contentOf("data.bin"), std::string("\0\1\2\3", 4));
 }
+
+// A file system that cannot flush a file (EINVAL) has still taken what was
+// written; a failing disk's flush fails the commit.
+class FileStreamCommit : public FileStreamTest, public testing::WithParamInterface<fixture::CallRefusal> {};
+
+TEST_P(FileStreamCommit, SurvivesOnlyWhatADestinationWithoutModesRefuses) {
+  CComPtr<IStream> stream;
+  ASSERT_EQ(SHCreateStreamOnFileEx(path("commit.bin").c_str(), STGM_CREATE | STGM_WRITE, 0, FALSE, nullptr,
+                                   &stream),
+            S_OK);
+  ASSERT_EQ(writeAll(stream, kTen), S_OK);
+  fixture::ScopedCallFailure refusal(GetParam().call, GetParam().error);
+  const bool flushes = GetParam().call == fixture::FaultyCall::Fsync;
+  EXPECT_EQ(stream->Commit(STGC_DEFAULT), GetParam().succeeds || !flushes ? S_OK : STG_E_WRITEFAULT);
+  EXPECT_EQ(refusal.refusals() > 0, flushes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, FileStreamCommit, testing::ValuesIn(fixture::destinationRefusals()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileStreamTest, AReadOnlyStreamRefusesWrites) {
   createFile("ro.bin", "abc");
