@@ -24,13 +24,18 @@ function(qrn_add_library name)
   target_link_libraries(${name} PUBLIC qrn_options ${ARG_DEPS})
 endfunction()
 
-# qrn_add_gtest(<name> SOURCES ... [DEPS ...])
+# qrn_add_gtest(<name> [XCB] SOURCES ... [DEPS ...])
 # Every test program runs with its own temporary registry file and home folder
-# (see testing/TestMain.cpp), so no test touches the user's settings.
+# (see testing/TestMain.cpp), so no test touches the user's settings. With XCB,
+# each of its tests runs on the xcb platform under its own virtual X server and
+# window manager (testing/run-on-x-server); the others run offscreen.
 function(qrn_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "XCB" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qrn_options ${ARG_DEPS} qrn_test_main GTest::gmock)
+  if(ARG_XCB)
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/run-on-x-server)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QRN_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

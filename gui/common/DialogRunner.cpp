@@ -2,8 +2,13 @@
 
 #include <QDialog>
 
+#include "gui/common/FocusReturn.h"
+
 namespace qrn::gui {
 
-int QtDialogRunner::run(QDialog& dialog) { return dialog.exec(); }
+int QtDialogRunner::run(QDialog& dialog) {
+  const FocusReturn focus(dialog.parentWidget());
+  return dialog.exec();
+}
 
 }  // namespace qrn::gui

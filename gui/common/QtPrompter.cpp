@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "gui/common/FocusReturn.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -71,6 +72,7 @@ int QtPrompter::messageBox(QWidget* owner, const QString& text, unsigned style, 
     if ((style & MB_TYPEMASK) == MB_RETRYCANCEL || (style & MB_TYPEMASK) == MB_OKCANCEL)
       box.setDefaultButton(QMessageBox::Cancel);
   }
+  const FocusReturn focus(owner);
   switch (box.exec()) {
     case QMessageBox::Retry:
       return IDRETRY;
@@ -89,6 +91,7 @@ QString QtPrompter::openFile(const FileDialogRequest& request) {
   QString start = request.initialFolder;
   if (!request.initialName.isEmpty())
     start = start.isEmpty() ? request.initialName : start + '/' + request.initialName;
+  const FocusReturn focus(request.owner);
   return QFileDialog::getOpenFileName(request.owner, request.title, start, qtFilterOf(request.filter),
                                       nullptr, noOptions());
 }
@@ -99,12 +102,14 @@ QString QtPrompter::saveFile(const FileDialogRequest& request) {
     start = start.isEmpty() ? request.initialName : start + '/' + request.initialName;
   QFileDialog::Options options = noOptions();
   if (!request.confirmOverwrite) options |= QFileDialog::DontConfirmOverwrite;
+  const FocusReturn focus(request.owner);
   return withSuffix(QFileDialog::getSaveFileName(request.owner, request.title, start,
                                                  qtFilterOf(request.filter), nullptr, options),
                     request.defaultSuffix);
 }
 
 QString QtPrompter::chooseFolder(QWidget* owner, const QString& title, const QString& initialFolder) {
+  const FocusReturn focus(owner);
   return QFileDialog::getExistingDirectory(owner, title, initialFolder);
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
@@ -284,8 +285,17 @@ void MainWindow::setupAccelerators() {
   std::map<int, QList<QKeySequence>> keys;
   for (const Accelerator& accelerator : accelerators())
     keys[accelerator.command].append(QKeySequence(accelerator.keys));
-  for (const auto& [id, sequences] : keys) {
-    if (QAction* command = action(id)) command->setShortcuts(sequences);
+  for (auto& [id, sequences] : keys) {
+    QAction* command = action(id);
+    if (!command) continue;
+    // A menu shows an action's first key: the one its text names goes first.
+    const CommandText* text = commandText(id);
+    const QKeySequence named(text && text->menuText
+                                 ? QString::fromUtf16(text->menuText).section(QLatin1Char('\t'), 1).trimmed()
+                                 : QString());
+    std::stable_partition(sequences.begin(), sequences.end(),
+                          [&named](const QKeySequence& sequence) { return sequence == named; });
+    command->setShortcuts(sequences);
   }
 }
 
@@ -309,6 +319,7 @@ void MainWindow::setupFrameCommands() {
 QMdiSubWindow* MainWindow::addChildFrame(ChildFrame* frame) {
   QMdiSubWindow* window = mdiArea_->addSubWindow(frame);
   window->setAttribute(Qt::WA_DeleteOnClose);
+  giveUpOurKeys(window);
   connect(window, &QObject::destroyed, this, &MainWindow::updateChildFrameCommands, Qt::QueuedConnection);
   connect(window, &QMdiSubWindow::windowStateChanged, this, [this, window] { showTitleOf(window); });
   connect(window, &QWidget::windowTitleChanged, this, [this, window] { showTitleOf(window); });
@@ -316,6 +327,20 @@ QMdiSubWindow* MainWindow::addChildFrame(ChildFrame* frame) {
   mdiArea_->setActiveSubWindow(window);
   updateChildFrameCommands();
   return window;
+}
+
+// The workspace window's system menu takes keys of its own (Close: Ctrl+W);
+// one key with two actions would run neither.
+void MainWindow::giveUpOurKeys(QMdiSubWindow* window) const {
+  if (!window->systemMenu()) return;
+  for (QAction* entry : window->systemMenu()->actions()) {
+    QList<QKeySequence> kept = entry->shortcuts();
+    kept.removeIf([this](const QKeySequence& sequence) {
+      return std::any_of(actions_.begin(), actions_.end(),
+                         [&sequence](const auto& command) { return command.second->shortcuts().contains(sequence); });
+    });
+    entry->setShortcuts(kept);
+  }
 }
 
 void MainWindow::showTitleOf(QMdiSubWindow* window) {

@@ -91,6 +91,7 @@ class MainWindow : public QMainWindow {
   // Commands that act on the active workspace window follow its presence.
   void updateChildFrameCommands();
   void showTitleOf(QMdiSubWindow* window);
+  void giveUpOurKeys(QMdiSubWindow* window) const;
   void applyCommandState(int commandId);
 
   AppServices services_;

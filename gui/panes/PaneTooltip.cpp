@@ -1,5 +1,6 @@
 #include "gui/panes/PaneTooltip.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QToolTip>
 
@@ -48,7 +49,16 @@ bool PaneTooltip::eventFilter(QObject* watched, QEvent* event) {
       pointerMoved(pane, static_cast<QMouseEvent*>(event)->position().toPoint());
       break;
     case QEvent::Leave:
-      pointerLeft();
+      // The item tip mapped under the pointer sends a leave that is none.
+      if (auto* rows = qobject_cast<QWidget*>(watched);
+          rows && rows->rect().contains(rows->mapFromGlobal(QCursor::pos())))
+        keepTipShown();
+      else
+        pointerLeft();
+      break;
+    case QEvent::Enter:
+      // Back from the item tip, whose own leave ends every tooltip.
+      keepTipShown();
       break;
     case QEvent::MouseButtonPress:
     case QEvent::Wheel:
@@ -96,8 +106,29 @@ void PaneTooltip::showTip() {
   const std::optional<QString> text = tipAt(pane_, point_);
   if (!text) return;
   shownText_ = *text;
+  tipOnView_ = false;
+  showText();
+}
+
+void PaneTooltip::showText() {
   QWidget* rows = pane_->View()->viewport();
-  QToolTip::showText(rows->mapToGlobal(point_), shownText_, rows, QRect(), kShowTimeMs);
+  QWidget* owner = tipOnView_ ? static_cast<QWidget*>(pane_->View()) : rows;
+  QToolTip::showText(rows->mapToGlobal(point_), shownText_, owner, QRect(), kShowTimeMs);
+}
+
+void PaneTooltip::keepTipShown() {
+  if (shownText_.isEmpty()) return;
+  // Qt's tooltip hides itself on any leave. Once the crossing's events are
+  // through, the same text handed over for the other of the pane's two
+  // widgets counts as a new tip, which cancels that hide.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (shownText_.isEmpty() || !pane_) return;
+        tipOnView_ = !tipOnView_;
+        showText();
+      },
+      Qt::QueuedConnection);
 }
 
 void PaneTooltip::hideTip() {

@@ -57,6 +57,9 @@ class PaneTooltip : public QObject {
   void pointerMoved(ListPane* pane, const QPoint& point);
   void pointerLeft();
   void showTip();
+  void showText();
+  // Shows the tip again once a pointer crossing that is no leave has been handled.
+  void keepTipShown();
 
   std::function<ListPane*()> shownPane_;
   QTimer delay_;
@@ -66,6 +69,7 @@ class PaneTooltip : public QObject {
   int row_ = -1;
   int column_ = 0;
   QString shownText_;
+  bool tipOnView_ = false;  // the tip is the view's, not its rows'
 };
 
 }  // namespace qrn::gui

@@ -36,7 +36,7 @@ void AppFixture::TearDown() {
 
 qrn::gui::QrnApp& AppFixture::makeApp() {
   finish();
-  app = std::make_unique<qrn::gui::QrnApp>(qrn::gui::AppServices{prompter, dialogs, help}, QString());
+  app = std::make_unique<qrn::gui::QrnApp>(qrn::gui::AppServices{*boxes, *dialogRunner, help}, QString());
   return *app;
 }
 
@@ -59,14 +59,14 @@ void AppFixture::newFrom(const QString& release, LONG mask) {
   });
 }
 
-QString AppFixture::savedWorkspace(const std::string& name) {
-  const QString releaseFile = release(Release::Plain, name);
+QString AppFixture::savedWorkspace(const std::string& name, Release kind, LONG mask) {
+  const QString releaseFile = release(kind, name);
   const QString path = qstr(folder() / (name + ".qrw"));
   CComPtr<IServer> server;
   EXPECT_TRUE(SUCCEEDED(server.CoCreateInstance(CLSID_Server)));
   if (!server) return path;
   CComPtr<IWorkspace> workspace;
-  EXPECT_TRUE(SUCCEEDED(server->NewWorkspace(SUB_SYS_MASK_CMOS, qrn::gui::toBstr(releaseFile), &workspace)));
+  EXPECT_TRUE(SUCCEEDED(server->NewWorkspace(mask, qrn::gui::toBstr(releaseFile), &workspace)));
   EXPECT_TRUE(SUCCEEDED(server->SaveWorkspace(workspace, qrn::gui::toBstr(path))));
   EXPECT_TRUE(SUCCEEDED(server->CloseWorkspace(workspace)));
   return path;

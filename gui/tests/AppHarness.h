@@ -9,6 +9,7 @@
 
 #include "GuiFixture.h"
 #include "gui/app/QrnApp.h"
+#include "server/typelib/SubsystemMask.h"
 
 namespace gui_test {
 
@@ -27,14 +28,19 @@ class AppFixture : public GuiFixture {
   // The next New's create dialog (its file dialog announced now) browses to `release`, ticks the boxes of
   // `mask` (clearing the others) and is accepted.
   void newFrom(const QString& release, LONG mask);
-  // A workspace file made from a plain release through the server.
-  QString savedWorkspace(const std::string& name = "saved");
+  // A workspace file made from a release (plain unless told) through the server.
+  QString savedWorkspace(const std::string& name = "saved", Release kind = Release::Plain,
+                         LONG mask = SUB_SYS_MASK_CMOS);
   // Runs the event loop until queued work (posted closes, deferred deletes) is done.
   static void settle();
   // Ends the application as the program does at exit.
   void finish();
 
   std::unique_ptr<qrn::gui::QrnApp> app;
+  // The boxes and dialogs of the applications made from now on: the scripted
+  // ones unless a test sets its own (the real ones, on an X server).
+  qrn::gui::Prompter* boxes = &prompter;
+  qrn::gui::DialogRunner* dialogRunner = &dialogs;
 };
 
 }  // namespace gui_test

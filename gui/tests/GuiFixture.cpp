@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "XServer.h"
 #include "gui/common/ProductKey.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -24,7 +25,8 @@ using RegistrationFunction = HRESULT (*)();
 class GuiEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Offscreen, unless the program runs under its own X server (XServer.h).
+    if (!onXServer()) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Each test has its own runtime folder; this one serves the time between.
     std::string runtime = (std::filesystem::temp_directory_path() / "qrn-gui-runtime-XXXXXX").string();
     if (mkdtemp(runtime.data())) {

@@ -14,8 +14,12 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/frame/CommandIds.h"
+#include "gui/frame/CommandTable.h"
 #include "gui/frame/MainWindow.h"
 #include "gui/frame/ToolbarIcons.h"
+
+// Keys in failure messages as their names.
+inline void PrintTo(const QKeySequence& keys, std::ostream* out) { *out << keys.toString().toStdString(); }
 
 namespace gui_test {
 namespace {
@@ -173,6 +177,19 @@ TEST_F(MainWindowTest, EveryAcceleratorRunsItsCommandAlone) {
     ran.clear();
     QTest::keyClick(window.get(), c.key, c.modifiers);
     EXPECT_EQ(ran, std::vector<int>{c.command}) << QKeySequence(c.key | c.modifiers).toString().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, EveryMenuEntryShowsTheKeyItsTextNames) {
+  // A menu shows an action's first key; Cut keeps Shift+Delete as its second.
+  QAction* cut = window->action(ID_EDIT_CUT);
+  EXPECT_EQ(cut->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ctrl+X"));
+  EXPECT_EQ(cut->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_X),
+                                                   QKeySequence(Qt::SHIFT | Qt::Key_Delete)}));
+  for (const CommandText& command : commandTexts()) {
+    const QString key = command.menuText ? QString::fromUtf16(command.menuText).section(u'\t', 1) : QString();
+    if (key.isEmpty()) continue;
+    EXPECT_EQ(window->action(command.id)->shortcut(), QKeySequence(key.trimmed())) << command.id;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "gui/treelist/ItemTip.h"
 
+#include <QCursor>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -38,3 +39,9 @@ void CItemTip::paintEvent(QPaintEvent*) {
 }
 
 void CItemTip::mousePressEvent(QMouseEvent*) { hide(); }
+
+// Off the tip onto the control, the control's own moves decide; anywhere else it goes.
+void CItemTip::leaveEvent(QEvent*) {
+  QWidget* control = parentWidget();
+  if (!control || !control->rect().contains(control->mapFromGlobal(QCursor::pos()))) hide();
+}

@@ -1,6 +1,7 @@
 #include "gui/treelist/TreeListView.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -577,8 +578,11 @@ void CTreeListView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CTreeListView::leaveEvent(QEvent* event) {
-  tipTimer_.stop();
-  if (!tip_->underMouse()) tip_->hide();
+  // A window mapped under the pointer (a tip) sends a leave that is none.
+  if (!viewport()->rect().contains(viewport()->mapFromGlobal(QCursor::pos()))) {
+    tipTimer_.stop();
+    tip_->hide();
+  }
   QTreeView::leaveEvent(event);
 }
 
