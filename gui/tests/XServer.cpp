@@ -68,7 +68,11 @@ void movePointer(QWidget& widget, QPoint point) {
   if (QCursor::pos() == global) return;
   PointerWatch watch(global);
   QCursor::setPos(global);
-  EXPECT_TRUE(waitFor([&watch] { return watch.arrived(); }, "the pointer's move to arrive"));
+  // Off the program's windows it has only the leave, which carries no point.
+  if (!QApplication::topLevelAt(global))
+    EXPECT_TRUE(waitFor([global] { return QCursor::pos() == global; }, "the pointer to move"));
+  else
+    EXPECT_TRUE(waitFor([&watch] { return watch.arrived(); }, "the pointer's move to arrive"));
 }
 
 namespace {

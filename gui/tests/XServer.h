@@ -41,8 +41,8 @@ constexpr int kWindowSystemTimeoutMs = 30000;
 // as a user would; `keys` in xdotool's names ("ctrl+w", "Return", "shift+Delete").
 // They arrive as the event loop runs: wait for what they do.
 void pressKeys(const QString& keys);
-// Moves the pointer to a point of `widget` and waits until the application has
-// had the move.
+// Moves the pointer to a point of `widget` (it may lie off the program's
+// windows) and waits until the application has had the move.
 void movePointer(QWidget& widget, QPoint point);
 // Waits until the window is the active one (it has the keyboard).
 [[nodiscard]] ::testing::AssertionResult waitUntilActive(QWidget& window);

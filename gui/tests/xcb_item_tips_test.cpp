@@ -3,6 +3,7 @@
 
 #include <QTest>
 #include <QToolTip>
+#include <QScreen>
 #include <QWindow>
 
 #include "XServer.h"
@@ -97,9 +98,11 @@ TEST_P(XcbItemTipTest, RestingOnACutCellShowsItsWholeTextBesideTheHelpTip) {
   movePointer(rows, cellCentre(pane, shown.row, 1));
   EXPECT_TRUE(waitFor([&] { return !itemTip.isVisible(); }, "the item tip to go off the cut cell"));
 
-  // Off the item tip to anywhere but its control, it goes too.
+  // Off the item tip to anywhere but its control, it goes too: here off the program's windows.
   ASSERT_TRUE(bothTipsShow());
-  movePointer(window(), offTheControl);
+  const QPoint desktop = window().screen()->geometry().topLeft() + QPoint(10, 10);
+  ASSERT_FALSE(window().frameGeometry().contains(desktop));
+  movePointer(window(), window().mapFromGlobal(desktop));
   EXPECT_TRUE(waitFor([&] { return !itemTip.isVisible(); }, "the item tip to go off the control"));
 }
 
