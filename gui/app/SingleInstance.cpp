@@ -30,7 +30,8 @@ QString runtimeFolder() {
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent),
       name_(name.isEmpty() ? loadString(IDS_INSTANCE_NAME) : std::move(name)),
-      folder_(runtimeFolder()) {
+      folder_(runtimeFolder()),
+      server_(this) {  // the channel's ends are in this object's tree
   connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
 }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
@@ -24,27 +26,72 @@ void requireXServer() {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
 }
 
-void sendKeys(const QString& keys) {
-  QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-  ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool is missing (scripts/install-deps installs it)";
-  ASSERT_TRUE(xdotool.waitForFinished());
-  ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+::testing::AssertionResult waitFor(const std::function<bool()>& condition, const char* what, int timeoutMs) {
+  if (QTest::qWaitFor(condition, timeoutMs)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for " << what;
 }
 
 void pressKeys(const QString& keys) {
-  sendKeys(keys);
-  // The key events travel through the X server; let them arrive.
-  QTest::qWait(100);
+  QProcess xdotool;
+  xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+  ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool is missing (scripts/install-deps installs it)";
+  ASSERT_TRUE(xdotool.waitForFinished(kWindowSystemTimeoutMs)) << "xdotool key " << keys.toStdString();
+  ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
 }
+
+namespace {
+
+// Sees the pointer events the application has, to tell when one reached a point.
+class PointerWatch : public QObject {
+ public:
+  explicit PointerWatch(QPoint global) : global_(global) { qApp->installEventFilter(this); }
+  ~PointerWatch() override { qApp->removeEventFilter(this); }
+  bool arrived() const { return arrived_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (auto* pointer = dynamic_cast<QSinglePointEvent*>(event);
+        pointer && pointer->globalPosition().toPoint() == global_)
+      arrived_ = true;
+    return false;
+  }
+
+ private:
+  QPoint global_;
+  bool arrived_ = false;
+};
+
+}  // namespace
 
 void movePointer(QWidget& widget, QPoint point) {
-  QCursor::setPos(widget.mapToGlobal(point));
-  QTest::qWait(50);
+  const QPoint global = widget.mapToGlobal(point);
+  if (QCursor::pos() == global) return;
+  PointerWatch watch(global);
+  QCursor::setPos(global);
+  // Off the program's windows it has only the leave, which carries no point.
+  if (!QApplication::topLevelAt(global))
+    EXPECT_TRUE(waitFor([global] { return QCursor::pos() == global; }, "the pointer to move"));
+  else
+    EXPECT_TRUE(waitFor([&watch] { return watch.arrived(); }, "the pointer's move to arrive"));
 }
 
-bool waitUntilActive(QWidget& window, int timeoutMs) {
-  return QTest::qWaitFor([&window] { return window.isActiveWindow(); }, timeoutMs);
+namespace {
+
+// The X window with the keyboard focus, as the X server has it: Qt may take a
+// window as active before the server has moved the focus, and keys sent then are lost.
+WId focusedXWindow() {
+  QProcess xdotool;
+  xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+  if (!xdotool.waitForFinished(kWindowSystemTimeoutMs) || xdotool.exitCode() != 0) return 0;
+  return xdotool.readAllStandardOutput().trimmed().toULongLong();
+}
+
+bool hasKeyboard(QWidget& window) { return window.isActiveWindow() && focusedXWindow() == window.window()->winId(); }
+
+}  // namespace
+
+::testing::AssertionResult waitUntilActive(QWidget& window) {
+  return waitFor([&window] { return hasKeyboard(window); }, "the window to be active with the keyboard");
 }
 
 ModalAnswers::ModalAnswers() {
@@ -52,7 +99,7 @@ ModalAnswers::ModalAnswers() {
   connect(&poll_, &QTimer::timeout, this, &ModalAnswers::answerShownModal);
   poll_.start();
   deadline_.setSingleShot(true);
-  deadline_.setInterval(20000);
+  deadline_.setInterval(2 * kWindowSystemTimeoutMs);
   connect(&deadline_, &QTimer::timeout, this, &ModalAnswers::closeModals);
 }
 
@@ -78,16 +125,20 @@ ModalAnswers::~ModalAnswers() {
 void ModalAnswers::then(Step step) { steps_.push_back(std::move(step)); }
 
 void ModalAnswers::thenPress(const QString& keys) {
-  then([keys](QWidget&) { sendKeys(keys); });
+  then([keys](QWidget&) { pressKeys(keys); });
 }
+
+bool ModalAnswers::allAnswered() const { return steps_.empty() && !QApplication::activeModalWidget(); }
 
 void ModalAnswers::answerShownModal() {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal && !deadline_.isActive()) deadline_.start();
-  if (steps_.empty() || !modal || !modal->isActiveWindow()) return;
+  if (steps_.empty() || !modal) return;
   if (std::any_of(answered_.begin(), answered_.end(), [modal](const QPointer<QWidget>& w) { return w == modal; }))
     return;
+  if (!hasKeyboard(*modal)) return;
   answered_.emplace_back(modal);
+  deadline_.start();  // each window has its own while
   // Queued: a step that opens the next modal window runs its event loop
   // outside this timer's call, so the next one is answered too.
   QMetaObject::invokeMethod(

@@ -5,7 +5,9 @@
 // openbox (testing/run-on-x-server). Its fixtures derive from
 // OnXServer<Fixture>, which fails every test when the program is not there.
 // Keys go through the X server (xdotool), the pointer moves by QCursor::setPos,
-// and real modal boxes and dialogs are answered as they show.
+// and real modal boxes and dialogs are answered as they show. On a loaded
+// machine the window system takes its time: tests wait for what they expect,
+// never for a fixed while.
 
 #include <gtest/gtest.h>
 
@@ -26,16 +28,24 @@ bool onXServer();
 // Fails the test unless the application is on xcb under testing/run-on-x-server.
 void requireXServer();
 
+// How long a wait for the window system may take before the test fails: it
+// only runs out when what was waited for never comes.
+constexpr int kWindowSystemTimeoutMs = 30000;
+
+// Runs the event loop until `condition` holds; a failure naming `what` when it
+// has not within the timeout.
+[[nodiscard]] ::testing::AssertionResult waitFor(const std::function<bool()>& condition, const char* what,
+                                                 int timeoutMs = kWindowSystemTimeoutMs);
+
 // Presses keys through the X server into the window that has its input focus,
-// as a user would, and lets them arrive; `keys` in xdotool's names ("ctrl+w",
-// "Return", "shift+Delete").
+// as a user would; `keys` in xdotool's names ("ctrl+w", "Return", "shift+Delete").
+// They arrive as the event loop runs: wait for what they do.
 void pressKeys(const QString& keys);
-// The same without waiting: the keys arrive when the event loop next runs.
-void sendKeys(const QString& keys);
-// Moves the pointer to a point of `widget` and lets the events of the move arrive.
+// Moves the pointer to a point of `widget` (it may lie off the program's
+// windows) and waits until the application has had the move.
 void movePointer(QWidget& widget, QPoint point);
 // Waits until the window is the active one (it has the keyboard).
-[[nodiscard]] bool waitUntilActive(QWidget& window, int timeoutMs = 5000);
+[[nodiscard]] ::testing::AssertionResult waitUntilActive(QWidget& window);
 
 template <class Fixture>
 class OnXServer : public Fixture {
@@ -48,7 +58,8 @@ class OnXServer : public Fixture {
 
 // Answers real modal boxes and dialogs, each step once its window is the
 // active modal one, in order: a step presses keys or works the window's widgets.
-// Modal windows still open 20 s after the first showed fail the test and are closed.
+// Modal windows still open long after the last step was taken (or the first
+// showed) fail the test and are closed.
 class ModalAnswers : public QObject {
  public:
   using Step = std::function<void(QWidget& modal)>;
@@ -57,7 +68,8 @@ class ModalAnswers : public QObject {
   void then(Step step);
   // Presses the keys in the next modal window.
   void thenPress(const QString& keys);
-  [[nodiscard]] bool allAnswered() const { return steps_.empty(); }
+  // Every step taken and no modal window left.
+  [[nodiscard]] bool allAnswered() const;
 
  private:
   void answerShownModal();

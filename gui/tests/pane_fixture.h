@@ -36,7 +36,7 @@ class PaneFixture : public AppFixture {
     EXPECT_TRUE(app->fileNew());
     window().show();
     window().activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window(), 30000));
     return rightView();
   }
 

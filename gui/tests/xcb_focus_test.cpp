@@ -49,13 +49,13 @@ TEST_P(XcbFocusTest, TheMainWindowHasTheKeyboardAgainAfterTheModalWindowsClose) 
   {
     ModalAnswers answers;
     GetParam().run(window, answers, release(Release::SecondRelease, "second"));
-    EXPECT_TRUE(QTest::qWaitFor([&answers] { return answers.allAnswered(); }, 10000));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(waitFor([&answers] { return answers.allAnswered(); }, "the modal windows to be answered and closed"));
   }
-  EXPECT_TRUE(waitUntilActive(window, 2000));
+  EXPECT_TRUE(waitUntilActive(window));
   // An accelerator reaches the main window.
   help.topics.clear();
   pressKeys(QStringLiteral("F1"));
+  EXPECT_TRUE(waitFor([this] { return !help.topics.empty(); }, "F1 to ask for help"));
   EXPECT_EQ(help.topics.size(), 1u);
 }
 

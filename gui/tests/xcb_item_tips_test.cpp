@@ -1,7 +1,10 @@
 // Item tips and help tips under a real pointer: resting on a cut cell shows
 // its whole text over the cell beside the row's help tip, and both stay.
 
+#include <QTest>
 #include <QToolTip>
+#include <QScreen>
+#include <QWindow>
 
 #include "XServer.h"
 #include "gui/panes/MySystemView.h"
@@ -74,20 +77,33 @@ TEST_P(XcbItemTipTest, RestingOnACutCellShowsItsWholeTextBesideTheHelpTip) {
   ASSERT_TRUE(help.has_value());
 
   CItemTip& itemTip = *pane.View()->ItemTipWindow();
-  movePointer(window(), QPoint(window().width() / 2, 5));
-  movePointer(rows, cell);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return itemTip.isVisible() && QToolTip::isVisible(); }, 3000))
-      << "item tip shown: " << itemTip.isVisible() << ", help tip shown: " << QToolTip::isVisible();
+  const QPoint offTheControl(window().width() / 2, 5);
+  const auto bothTipsShow = [&] {
+    movePointer(rows, cell);
+    return waitFor([&] { return itemTip.isVisible() && QToolTip::isVisible(); }, "the item and help tips to show");
+  };
+  movePointer(window(), offTheControl);
+  ASSERT_TRUE(bothTipsShow()) << "item tip shown: " << itemTip.isVisible()
+                              << ", help tip shown: " << QToolTip::isVisible();
   EXPECT_EQ(itemTip.Info().text, cut->text);
   EXPECT_EQ(QToolTip::text(), PaneTooltip::richTextOf(*help));
-  // Still there a while later, the pointer resting under the item tip.
+  // Still there a while after the item tip is on the screen, the pointer resting under it.
+  ASSERT_TRUE(waitFor([&] { return itemTip.windowHandle() && itemTip.windowHandle()->isExposed(); },
+                      "the item tip to be on the screen"));
   QTest::qWait(1000);
   EXPECT_TRUE(itemTip.isVisible());
   EXPECT_TRUE(QToolTip::isVisible());
 
   // Off the cut cell the item tip goes.
   movePointer(rows, cellCentre(pane, shown.row, 1));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !itemTip.isVisible(); }, 2000));
+  EXPECT_TRUE(waitFor([&] { return !itemTip.isVisible(); }, "the item tip to go off the cut cell"));
+
+  // Off the item tip to anywhere but its control, it goes too: here off the program's windows.
+  ASSERT_TRUE(bothTipsShow());
+  const QPoint desktop = window().screen()->geometry().topLeft() + QPoint(10, 10);
+  ASSERT_FALSE(window().frameGeometry().contains(desktop));
+  movePointer(window(), window().mapFromGlobal(desktop));
+  EXPECT_TRUE(waitFor([&] { return !itemTip.isVisible(); }, "the item tip to go off the control"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, XcbItemTipTest,

@@ -28,7 +28,7 @@ TEST_F(XcbKeysTest, CtrlWClosesTheOpenWorkspace) {
   ASSERT_NE(app->document(), nullptr);
   ASSERT_FALSE(app->document()->isModified());
   pressKeys(QStringLiteral("ctrl+w"));
-  EXPECT_TRUE(QTest::qWaitFor([this] { return app->document() == nullptr; }, 2000));
+  EXPECT_TRUE(waitFor([this] { return app->document() == nullptr; }, "the workspace to close"));
 }
 
 }  // namespace
