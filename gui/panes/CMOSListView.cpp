@@ -225,14 +225,13 @@ void CMOSListView::ApplyChoiceEdit(const TreeCellEdit& edit) {
 
 bool CMOSListView::SelectionAllows(bool lock) const {
   try {
-    bool any = false;
-    for (HTREEITEM item = FirstSelectedItem(); item; item = GetRelatedItem(item, TVGN_NEXTSELECTED)) {
+    const std::vector<HTREEITEM> selected = SelectedItems();
+    for (HTREEITEM item : selected) {
       CComPtr<ISettingNode> setting = SettingOf(item);
       if (!setting || !flag(*setting, lock ? &ISettingNode::get_Lockeable : &ISettingNode::get_Hideable))
         return false;
-      any = true;
     }
-    return any;
+    return !selected.empty();
   } catch (const ComError&) {
     return false;
   }
@@ -240,7 +239,7 @@ bool CMOSListView::SelectionAllows(bool lock) const {
 
 bool CMOSListView::SelectionAllSet(bool lock) const {
   try {
-    for (HTREEITEM item = FirstSelectedItem(); item; item = GetRelatedItem(item, TVGN_NEXTSELECTED)) {
+    for (HTREEITEM item : SelectedItems()) {
       CComPtr<ISettingNode> setting = SettingOf(item);
       if (!setting || !flag(*setting, lock ? &ISettingNode::get_Locked : &ISettingNode::get_Hidden))
         return false;
@@ -256,7 +255,7 @@ void CMOSListView::ToggleLockHide(bool lock) {
   const int ownColumn = lock ? kLockColumn : kHideColumn;
   const int otherColumn = lock ? kHideColumn : kLockColumn;
   const int ownImage = lock ? kSetupImageLocked : kSetupImageHidden;
-  for (HTREEITEM item = FirstSelectedItem(); item; item = GetRelatedItem(item, TVGN_NEXTSELECTED)) {
+  for (HTREEITEM item : SelectedItems()) {
     CComPtr<ISettingNode> setting = SettingOf(item);
     if (!setting) break;
     try {

@@ -417,6 +417,12 @@ HTREEITEM CTreeListCtrl::GetRelatedItem(HTREEITEM handle, UINT relation) const {
 
 HTREEITEM CTreeListCtrl::FirstSelectedItem() const { return GetRelatedItem(TVI_ROOT, TVGN_FIRSTSELECTED); }
 
+std::vector<HTREEITEM> CTreeListCtrl::SelectedItems() const {
+  std::vector<HTREEITEM> items;
+  for (int row : view_->SelectedRows()) items.push_back(model_->ItemAtRow(row));
+  return items;
+}
+
 QRect CTreeListCtrl::GetItemRect(HTREEITEM item, int column) const {
   const int row = model_->RowOf(Item(item));
   if (row < 0) return QRect();

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
 #include "gui/treelist/ImageList.h"
@@ -94,6 +95,8 @@ class CTreeListCtrl : public QWidget {
   HTREEITEM ItemAtPoint(TreeHitTestInfo& hit) const;
   HTREEITEM GetRelatedItem(HTREEITEM item, UINT relation) const;
   HTREEITEM FirstSelectedItem() const;
+  // The selected items in row order, found at once rather than one next-selected step at a time.
+  std::vector<HTREEITEM> SelectedItems() const;
   QRect GetItemRect(HTREEITEM item, int column) const;  // client coordinates; empty without a row
 
   // Selection.

@@ -9,7 +9,13 @@ CTreeListModel::CTreeListModel(QObject* parent)
 
 CTreeListModel::~CTreeListModel() = default;
 
-bool CTreeListModel::IsItem(HTREEITEM handle) const { return handle && live_.count(handle) != 0; }
+bool CTreeListModel::IsItem(HTREEITEM handle) const {
+  if (!handle) return false;
+  if (handle == lastLive_) return true;
+  if (live_.count(handle) == 0) return false;
+  lastLive_ = handle;
+  return true;
+}
 
 CTreeItem* CTreeListModel::ResolveParent(HTREEITEM handle) const {
   if (!handle || handle == TVI_ROOT) return root_.get();
@@ -57,6 +63,7 @@ void CTreeListModel::DropRowsOf(CTreeItem* item) {
 }
 
 void CTreeListModel::Forget(CTreeItem* item) {
+  lastLive_ = nullptr;
   item->ForEachDescendant([&](CTreeItem* d) { live_.erase(d); });
   live_.erase(item);
 }
@@ -93,6 +100,7 @@ void CTreeListModel::RemoveAll() {
   beginResetModel();
   rows_.clear();
   live_.clear();
+  lastLive_ = nullptr;
   root_->DeleteChildren();
   root_->children = 0;
   itemCount_ = 0;

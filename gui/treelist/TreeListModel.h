@@ -89,6 +89,8 @@ class CTreeListModel : public QAbstractItemModel {
 
   std::unique_ptr<CTreeItem> root_;
   std::unordered_set<const CTreeItem*> live_;
+  // The handle found live last: one item is asked about several times in a row.
+  mutable const CTreeItem* lastLive_ = nullptr;
   std::vector<CTreeItem*> rows_;
   std::vector<TreeListColumn> columns_;
   int itemCount_ = 0;

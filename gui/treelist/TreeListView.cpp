@@ -299,6 +299,22 @@ int CTreeListView::NextSelectedRow(int row) const {
   }
 }
 
+std::vector<int> CTreeListView::SelectedRows() const {
+  const int rows = model_->RowCountOfList();
+  const int lastColumn = model_->columnCount() - 1;
+  std::vector<char> selected(static_cast<size_t>(rows), 0);
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    // A range of some columns only does not make its rows selected.
+    const bool wholeRows = range.left() == 0 && range.right() == lastColumn;
+    for (int row = std::max(range.top(), 0); row <= std::min(range.bottom(), rows - 1); ++row)
+      if (!selected[row] && (wholeRows || IsRowSelected(row))) selected[row] = 1;
+  }
+  std::vector<int> result;
+  for (int row = 0; row < rows; ++row)
+    if (selected[row]) result.push_back(row);
+  return result;
+}
+
 void CTreeListView::SetRowSelected(int row, bool selected) {
   if (row < 0 || row >= model_->RowCountOfList()) return;
   if (!HasExtendedStyle(TVOXS_MULTISEL) && selected) {

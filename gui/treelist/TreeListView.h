@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "gui/treelist/ImageList.h"
 #include "gui/treelist/TreeListModel.h"
@@ -86,6 +87,8 @@ class CTreeListView : public QTreeView {
   // The first selected row after `row` (-1: from the top), found from the selection's ranges
   // rather than by asking row after row; -1 when there is none.
   int NextSelectedRow(int row) const;
+  // Every selected row, top to bottom, in one pass over the selection's ranges.
+  std::vector<int> SelectedRows() const;
   void SetRowSelected(int row, bool selected);
   int FocusedRow() const;
   void SetFocusRow(int row);

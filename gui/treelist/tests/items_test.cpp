@@ -88,6 +88,14 @@ TEST_F(TreeListFixture, RemoveAllItemsSignalsTheRootOnce) {
   EXPECT_EQ(ctrl_->GetItemParam(items_[0]), 0u);  // stale handles are refused, not followed
 }
 
+TEST_F(TreeListFixture, TheHandleAskedAboutLastIsRefusedOnceDeleted) {
+  ctrl_->SetItemParam(items_[2], 42);
+  ASSERT_EQ(ctrl_->GetItemParam(items_[2]), 42u);
+  ASSERT_TRUE(ctrl_->RemoveItem(items_[2]));
+  EXPECT_EQ(ctrl_->GetItemParam(items_[2]), 0u);
+  EXPECT_EQ(ctrl_->RowOfItem(items_[2]), -1);
+}
+
 TEST_F(TreeListFixture, RemoveItemSignalsEachItemOfItsSubtreeWithItsData) {
   HTREEITEM child = ctrl_->AddItem("Child", items_[3], TVI_LAST, 77);
   QSignalSpy deleting(ctrl_, &CTreeListCtrl::itemDeleting);

@@ -99,6 +99,19 @@ TEST_F(TreeListFixture, AShiftClickRangeIsOneSelectionRange) {
   EXPECT_EQ(View()->selectionModel()->selection().size(), 1);
 }
 
+TEST_F(TreeListFixture, SelectedItemsComeInRowOrderAndOnlyForWholeRows) {
+  Click(CellPoint(1, 1), Qt::ControlModifier);
+  Click(CellPoint(3, 1), Qt::ShiftModifier);
+  Click(CellPoint(5, 1), Qt::ControlModifier);
+  // A cell of another row alone does not select its row.
+  View()->selectionModel()->select(View()->model()->index(4, 1), QItemSelectionModel::Select);
+  EXPECT_EQ(ctrl_->SelectedItems(), (std::vector<HTREEITEM>{items_[1], items_[2], items_[3], items_[5]}));
+  std::vector<HTREEITEM> stepped;
+  for (HTREEITEM item = ctrl_->FirstSelectedItem(); item; item = ctrl_->GetRelatedItem(item, TVGN_NEXTSELECTED))
+    stepped.push_back(item);
+  EXPECT_EQ(ctrl_->SelectedItems(), stepped);
+}
+
 TEST_F(TreeListFixture, SelectAllSkipsHiddenItems) {
   ctrl_->HideItem(items_[2], true);
   ctrl_->SelectAllItems();
