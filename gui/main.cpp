@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QStringList>
 
-#include "gui/app/AppServices.h"
 #include "gui/app/QrnApp.h"
+#include "gui/app/QtAppServices.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"

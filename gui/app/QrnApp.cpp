@@ -222,7 +222,7 @@ void QrnApp::showDocument() {
 
 bool QrnApp::openDocumentFile(const QString& path) {
   if (!closeAllWorkspaces()) return false;
-  auto document = std::make_unique<QrnDoc>(*this, QString());
+  auto document = std::make_unique<QrnDoc>(*this, *this, QString());
   if (!document->onOpenDocument(path)) {
     removeRecentFile(path);
     return false;
@@ -235,7 +235,7 @@ bool QrnApp::openDocumentFile(const QString& path) {
 
 bool QrnApp::fileNew() {
   if (!closeAllWorkspaces()) return false;
-  auto document = std::make_unique<QrnDoc>(*this, QStringLiteral("Untitled%1").arg(++untitledCount_));
+  auto document = std::make_unique<QrnDoc>(*this, *this, QStringLiteral("Untitled%1").arg(++untitledCount_));
   if (!document->onNewDocument()) return false;
   document_ = std::move(document);
   showDocument();

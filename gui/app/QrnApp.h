@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "gui/app/AppServices.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/Profile.h"
 #include "platform/ComPtr.h"
 #include "server/typelib/QrnSEServer.h"
@@ -21,7 +21,7 @@ class MainWindow;
 class QrnDoc;
 class SingleInstance;
 
-class QrnApp : public QObject {
+class QrnApp : public QObject, public AppContext, public WorkspaceHistory {
   Q_OBJECT
 
  public:
@@ -38,23 +38,13 @@ class QrnApp : public QObject {
   // A start-up step failed after the window came up (no server): the exit code is non-zero.
   bool startupFailed() const { return startupFailed_; }
 
-  MainWindow* mainWindow() const { return mainWindow_.get(); }
-  AppServices services() const { return services_; }
-  // The server with a reference of the caller's own; null when there is none.
-  CComPtr<IServer> server() const { return server_; }
   // CoCreateInstance of the registered Server; a failure leaves no server.
   void createServer();
   // Replaces the server; tests hand in one that decorates the registered server.
   void useServer(CComPtr<IServer> server) { server_ = std::move(server); }
 
-  ProfileSettings& settings() { return settings_; }
-  void setLastMapFile(const QString& file) { lastMapFile_ = file; }
   const QString& lastMapFile() const { return lastMapFile_; }
-
-  // The open workspace's document, null when none is open.
-  QrnDoc* document() const { return document_.get(); }
   const QStringList& recentFiles() const { return recentFiles_.files(); }
-  void addRecentFile(const QString& path);
   void removeRecentFile(const QString& path);
 
   // Asks to save a modified workspace and closes it; false when the user cancelled.
@@ -65,18 +55,23 @@ class QrnApp : public QObject {
   bool fileNew();
   void fileOpen();
   void appAbout();
-  void help(int context);
 
-  // Pane 1 of the status bar back to two blanks.
-  void clearStatusPane();
-  // The status bar's message pane; nothing without a main window.
-  void setStatusMessage(const QString& text);
-  // After a pane's change: an open, unmodified document's flag rises to RequiresSave.
-  void updateModifiedFromWorkspace();
-  // The main window closes as soon as the event loop runs again.
-  void postClose();
-  // Message 183 over `owner` (the main window when null), then postClose.
-  void closeAfterError(QWidget* owner = nullptr);
+  // AppContext
+  AppServices services() const override { return services_; }
+  CComPtr<IServer> server() const override { return server_; }
+  ProfileSettings& settings() override { return settings_; }
+  MainWindow* mainWindow() const override { return mainWindow_.get(); }
+  QrnDoc* document() const override { return document_.get(); }
+  void help(int context) override;
+  void setStatusMessage(const QString& text) override;
+  void clearStatusPane() override;
+  void updateModifiedFromWorkspace() override;
+  void postClose() override;
+  void closeAfterError(QWidget* owner = nullptr) override;
+
+  // WorkspaceHistory
+  void addRecentFile(const QString& path) override;
+  void setLastMapFile(const QString& file) override { lastMapFile_ = file; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,8 +96,6 @@ class QrnApp : public QObject {
   RecentFileList recentFiles_;
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<QrnDoc> document_;
-
-  friend class QrnDoc;
 };
 
 }  // namespace qrn::gui

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/ServerMask.h"
@@ -29,7 +29,7 @@ void offer(QCheckBox* check, bool offered) {
 
 }  // namespace
 
-NewWorkspaceDialog::NewWorkspaceDialog(QrnApp& app, QWidget* parent)
+NewWorkspaceDialog::NewWorkspaceDialog(AppContext& app, QWidget* parent)
     : QDialog(parent), app_(app), server_(app.server()) {
   setObjectName(QString::number(kDialogId));
   setWindowTitle(QStringLiteral("Create A Workspace"));

@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace qrn::gui {
 
-class QrnApp;
+class AppContext;
 
 class NewWorkspaceDialog : public QDialog {
   Q_OBJECT
@@ -26,7 +26,7 @@ class NewWorkspaceDialog : public QDialog {
   static constexpr int kFileEditId = 1030;
   static constexpr int kBrowseId = 1034;
 
-  explicit NewWorkspaceDialog(QrnApp& app, QWidget* parent = nullptr);
+  explicit NewWorkspaceDialog(AppContext& app, QWidget* parent = nullptr);
   ~NewWorkspaceDialog() override;
 
   const QString& releaseFile() const { return releaseFile_; }
@@ -40,7 +40,7 @@ class NewWorkspaceDialog : public QDialog {
  private:
   void applyReleaseChoices();
 
-  QrnApp& app_;
+  AppContext& app_;
   CComPtr<IServer> server_;
   QLineEdit* file_ = nullptr;
   QPushButton* ok_ = nullptr;

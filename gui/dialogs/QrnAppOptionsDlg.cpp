@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/Prompter.h"
 #include "gui/common/StringIds.h"
@@ -55,7 +55,7 @@ void BrowseForFolder(Prompter& prompter, QWidget* owner, const QString& title, Q
 
 bool IsValidFolder(const QString& folder) { return folder.isEmpty() || QFileInfo(folder).isDir(); }
 
-QrnAppOptionsDlg::QrnAppOptionsDlg(QrnApp& app, QWidget* parent) : QDialog(parent), app_(app) {
+QrnAppOptionsDlg::QrnAppOptionsDlg(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
   setupUi();
   const ProfileSettings& settings = app_.settings();
   for (const FolderRow& row : kFolderRows) edit(row.editId)->setText(settings.*row.folder);

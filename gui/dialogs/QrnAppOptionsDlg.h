@@ -13,7 +13,7 @@ class QWidget;
 namespace qrn::gui {
 
 class Prompter;
-class QrnApp;
+class AppContext;
 
 // The folder browser starting in `folder`; a chosen folder replaces it, a
 // cancel (or an empty answer) leaves it as it was.
@@ -39,7 +39,7 @@ class QrnAppOptionsDlg : public QDialog {
   static constexpr int kWarnAdvancedId = 1055;
   static constexpr int kWarnThermalId = 1068;
 
-  explicit QrnAppOptionsDlg(QrnApp& app, QWidget* parent = nullptr);
+  explicit QrnAppOptionsDlg(AppContext& app, QWidget* parent = nullptr);
 
   // Browse for the folder of the edit with this id, starting in its text.
   void onBrowse(int editId);
@@ -49,7 +49,7 @@ class QrnAppOptionsDlg : public QDialog {
   void setupUi();
   QLineEdit* edit(int id) const;
 
-  QrnApp& app_;
+  AppContext& app_;
   QCheckBox* warnAdvanced_ = nullptr;
   QCheckBox* warnThermal_ = nullptr;
 };

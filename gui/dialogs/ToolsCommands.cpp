@@ -1,6 +1,6 @@
 #include "gui/dialogs/ToolsCommands.h"
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/dialogs/QrnAppOptionsDlg.h"
 #include "gui/dialogs/UpdateBiosFileDlg.h"
 #include "gui/dialogs/UpdateWorkspaceDlg.h"
@@ -11,18 +11,18 @@ namespace qrn::gui {
 namespace {
 
 template <typename Dialog>
-void runModal(QrnApp& app) {
+void runModal(AppContext& app) {
   Dialog dialog(app, app.mainWindow());
   app.services().dialogs.run(dialog);
 }
 
 }  // namespace
 
-void registerOptionsCommand(QrnApp& app, MainWindow& window) {
+void registerOptionsCommand(AppContext& app, MainWindow& window) {
   window.setCommandHandler(ID_TOOLS_OPTIONS, [&app] { runModal<QrnAppOptionsDlg>(app); });
 }
 
-void registerToolsCommands(QrnApp& app, MainWindow& window) {
+void registerToolsCommands(AppContext& app, MainWindow& window) {
   window.setWorkspaceCommandHandler(ID_TOOLS_UPDATE_RELEASE, [&app] { runModal<UpdateBiosFileDlg>(app); });
   window.setWorkspaceCommandHandler(ID_TOOLS_COMPONENTS, [&app] { runModal<UpdateWorkspaceDlg>(app); });
 }

@@ -5,11 +5,11 @@
 namespace qrn::gui {
 
 class MainWindow;
-class QrnApp;
+class AppContext;
 
 // Options (32781), once with the main window.
-void registerOptionsCommand(QrnApp& app, MainWindow& window);
+void registerOptionsCommand(AppContext& app, MainWindow& window);
 // Update to a different BIOS file (32800) and Add/Remove Components (32798), per open workspace.
-void registerToolsCommands(QrnApp& app, MainWindow& window);
+void registerToolsCommands(AppContext& app, MainWindow& window);
 
 }  // namespace qrn::gui

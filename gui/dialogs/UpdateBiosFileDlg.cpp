@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
+#include "gui/common/ServerMask.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
-#include "gui/common/ServerMask.h"
 #include "gui/document/QrnDoc.h"
 #include "platform/SafeArray.h"
 #include "server/typelib/ServerErrors.h"
@@ -50,7 +50,7 @@ int messageOf(HRESULT code) {
 
 }  // namespace
 
-UpdateBiosFileDlg::UpdateBiosFileDlg(QrnApp& app, QWidget* parent) : QDialog(parent), app_(app) {
+UpdateBiosFileDlg::UpdateBiosFileDlg(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
   setupUi();
   onInitDialog();
 }

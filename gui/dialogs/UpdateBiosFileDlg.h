@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace qrn::gui {
 
-class QrnApp;
+class AppContext;
 class QrnDoc;
 
 class UpdateBiosFileDlg : public QDialog {
@@ -30,7 +30,7 @@ class UpdateBiosFileDlg : public QDialog {
   static constexpr int kBrowseId = 1063;
   static constexpr int kOldFileId = 1064;
 
-  explicit UpdateBiosFileDlg(QrnApp& app, QWidget* parent = nullptr);
+  explicit UpdateBiosFileDlg(AppContext& app, QWidget* parent = nullptr);
   ~UpdateBiosFileDlg() override;
 
   void onBrowse();
@@ -55,7 +55,7 @@ class UpdateBiosFileDlg : public QDialog {
   // tree shows its real state and closing asks to save it.
   void showPartialMove(QrnDoc& document);
 
-  QrnApp& app_;
+  AppContext& app_;
   QLineEdit* oldFile_ = nullptr;
   QLineEdit* newFile_ = nullptr;
   QPushButton* update_ = nullptr;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/ServerMask.h"
@@ -15,7 +15,7 @@
 #include "gui/document/QrnDoc.h"
 
 namespace qrn::gui {
-UpdateWorkspaceDlg::UpdateWorkspaceDlg(QrnApp& app, QWidget* parent) : QDialog(parent), app_(app) {
+UpdateWorkspaceDlg::UpdateWorkspaceDlg(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
   setupUi();
   onInitDialog();
 }

@@ -12,7 +12,7 @@
 
 namespace qrn::gui {
 
-class QrnApp;
+class AppContext;
 
 class UpdateWorkspaceDlg : public QDialog {
   Q_OBJECT
@@ -20,7 +20,7 @@ class UpdateWorkspaceDlg : public QDialog {
  public:
   static constexpr int kDialogId = 172;
 
-  explicit UpdateWorkspaceDlg(QrnApp& app, QWidget* parent = nullptr);
+  explicit UpdateWorkspaceDlg(AppContext& app, QWidget* parent = nullptr);
 
   void accept() override;
 
@@ -30,7 +30,7 @@ class UpdateWorkspaceDlg : public QDialog {
   // The OR of the checked boxes' bits, hidden boxes included.
   LONG checkedMask(IServer* server) const;
 
-  QrnApp& app_;
+  AppContext& app_;
   ComponentBoxes components_{QStringLiteral("Add components to or remove components from workspace")};
 };
 

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <utility>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
@@ -48,7 +48,8 @@ bool requiresSave(IWorkspace* workspace) {
 
 }  // namespace
 
-QrnDoc::QrnDoc(QrnApp& app, QString title) : app_(app), title_(std::move(title)) {}
+QrnDoc::QrnDoc(AppContext& app, WorkspaceHistory& history, QString title)
+    : app_(app), history_(history), title_(std::move(title)) {}
 
 QrnDoc::~QrnDoc() = default;
 
@@ -65,14 +66,14 @@ void QrnDoc::updateModifiedFromWorkspace() {
 void QrnDoc::setPathName(const QString& path, bool addToRecent) {
   pathName_ = path;
   title_ = QFileInfo(path).fileName();
-  if (addToRecent) app_.addRecentFile(path);
+  if (addToRecent) history_.addRecentFile(path);
   emit titleChanged(title_);
 }
 
 bool QrnDoc::onNewDocument() {
   NewWorkspaceDialog dialog(app_, app_.mainWindow());
   if (app_.services().dialogs.run(dialog) != QDialog::Accepted) return false;
-  app_.setLastMapFile(dialog.releaseFile());
+  history_.setLastMapFile(dialog.releaseFile());
   return createWorkspace(dialog.releaseFile(), dialog.mask());
 }
 

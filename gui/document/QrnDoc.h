@@ -15,7 +15,8 @@
 namespace qrn::gui {
 
 class BaseWrapper;
-class QrnApp;
+class AppContext;
+class WorkspaceHistory;
 
 class QrnDoc : public QObject {
   Q_OBJECT
@@ -25,8 +26,9 @@ class QrnDoc : public QObject {
   // 1 the tree is built again, 2 the right view takes the focus, 3 the tree does.
   enum Hint { SelectionChanged = 0, RebuildTree = 1, FocusRightView = 2, FocusTree = 3 };
 
-  // `title` is the framework's default title ("Untitled<n>").
-  QrnDoc(QrnApp& app, QString title);
+  // `title` is the framework's default title ("Untitled<n>"); `history` takes
+  // the files opened and saved and the release a workspace was created from.
+  QrnDoc(AppContext& app, WorkspaceHistory& history, QString title);
   ~QrnDoc() override;
 
   CComPtr<IWorkspace> workspace() const { return workspace_; }
@@ -69,7 +71,8 @@ class QrnDoc : public QObject {
   bool doSave(const QString& proposedPath);
   QString proposedSaveName() const;
 
-  QrnApp& app_;
+  AppContext& app_;
+  WorkspaceHistory& history_;
   QString title_;
   QString pathName_;
   QString releaseFile_;

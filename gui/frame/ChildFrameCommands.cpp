@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -21,7 +21,7 @@
 namespace qrn::gui {
 namespace {
 
-QrnRightView* rightViewOf(const QrnApp& app) {
+QrnRightView* rightViewOf(const AppContext& app) {
   QrnDoc* document = app.document();
   ChildFrame* frame = document ? document->frame() : nullptr;
   return frame ? qobject_cast<QrnRightView*>(frame->rightView()) : nullptr;
@@ -67,7 +67,7 @@ bool clipboardHasText() {
 
 // Mark All Settings as Reviewed: modules, setup, then fan control, each only when the
 // workspace hands the component out (asked directly); an error disables the command.
-bool anythingToReview(const QrnApp& app) {
+bool anythingToReview(const AppContext& app) {
   QrnDoc* document = app.document();
   if (!document) return false;
   try {
@@ -135,7 +135,7 @@ bool canPaste(const QWidget* focus) {
   return visitEdit(focus, [](auto& edit) { return !edit.isReadOnly() && clipboardHasText(); });
 }
 
-void registerChildFrameCommands(QrnApp& app, MainWindow& window) {
+void registerChildFrameCommands(AppContext& app, MainWindow& window) {
   // A menu command and its toolbar button share handler and enabler.
   const auto add = [&window](int id, std::function<void()> handler, std::function<bool()> enabler) {
     window.setWorkspaceCommandHandler(id, handler, enabler);

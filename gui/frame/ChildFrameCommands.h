@@ -11,9 +11,9 @@ class QWidget;
 namespace qrn::gui {
 
 class MainWindow;
-class QrnApp;
+class AppContext;
 
-void registerChildFrameCommands(QrnApp& app, MainWindow& window);
+void registerChildFrameCommands(AppContext& app, MainWindow& window);
 
 // Cut, Copy and Paste act on the focused line edit, plain-text edit or text
 // edit; these say whether they can, for the widget given.

@@ -13,7 +13,7 @@
 #include <map>
 #include <vector>
 
-#include "gui/app/AppServices.h"
+#include "gui/common/AppServices.h"
 
 class QAction;
 class QLabel;

@@ -1,12 +1,12 @@
 #include "gui/logo/LogoEditor.h"
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/DialogRunner.h"
 #include "gui/logo/SplashDlg.h"
 
 namespace qrn::gui {
 
-int runLogoEditor(QrnApp& app, IFlexLogoModule* module, QWidget* /*owner*/) {
+int runLogoEditor(AppContext& app, IFlexLogoModule* module, QWidget* /*owner*/) {
   // Without a parent, as the pane always opened it: the editor sizes itself to its frame.
   SplashDlg editor(app);
   editor.ResetState();

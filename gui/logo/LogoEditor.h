@@ -9,20 +9,20 @@ class QWidget;
 
 namespace qrn::gui {
 
-class QrnApp;
+class AppContext;
 
 // Answers the editor's result code (the pane does not use it).
-int runLogoEditor(QrnApp& app, IFlexLogoModule* module, QWidget* owner = nullptr);
+int runLogoEditor(AppContext& app, IFlexLogoModule* module, QWidget* owner = nullptr);
 
 // The modules pane's launcher of the application's editor.
 class LogoEditorLauncher : public ILogoEditorLauncher {
  public:
-  explicit LogoEditorLauncher(QrnApp& app) : app_(app) {}
+  explicit LogoEditorLauncher(AppContext& app) : app_(app) {}
   // The editor runs through the application's runner, which is the one passed in.
   int Run(IFlexLogoModule& module, DialogRunner&) override { return runLogoEditor(app_, &module); }
 
  private:
-  QrnApp& app_;
+  AppContext& app_;
 };
 
 }  // namespace qrn::gui

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/Prompter.h"
@@ -53,7 +53,7 @@ int failureMessageOf(HRESULT hr) {
 
 }  // namespace
 
-SplashDlg::SplashDlg(QrnApp& app, QWidget* parent)
+SplashDlg::SplashDlg(AppContext& app, QWidget* parent)
     : QDialog(parent),
       app_(app),
       menuBar_(new QMenuBar(this)),

@@ -20,7 +20,7 @@ class QMenuBar;
 
 namespace qrn::gui {
 
-class QrnApp;
+class AppContext;
 class SplashCustomDlg;
 class SplashWnd;
 
@@ -51,7 +51,7 @@ class SplashDlg : public QDialog {
     kCodeCustom = 55
   };
 
-  explicit SplashDlg(QrnApp& app, QWidget* parent = nullptr);
+  explicit SplashDlg(AppContext& app, QWidget* parent = nullptr);
   ~SplashDlg() override;
 
   // Every member back to its fresh value; the logo module is let go.
@@ -90,7 +90,7 @@ class SplashDlg : public QDialog {
   void repaintLastBadgeArea();
   void message(int stringId, unsigned style);
 
-  QrnApp& app_;
+  AppContext& app_;
   QMenuBar* menuBar_;
   SplashWnd* preview_;
   std::map<int, QAction*> actions_;

@@ -14,14 +14,14 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
+#include "gui/common/ServerMask.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
 #include "gui/document/QrnDoc.h"
-#include "gui/common/ServerMask.h"
 #include "gui/output/UpdatePackage.h"
 
 namespace qrn::gui {
@@ -83,7 +83,8 @@ void disableAndUncheck(QCheckBox* box) {
 
 }  // namespace
 
-GenerateInstallFilesDlg::GenerateInstallFilesDlg(QrnApp& app, QWidget* parent) : QDialog(parent), app_(app) {
+GenerateInstallFilesDlg::GenerateInstallFilesDlg(AppContext& app, QWidget* parent)
+    : QDialog(parent), app_(app) {
   setupUi();
 }
 
@@ -148,7 +149,9 @@ CComPtr<IWorkspace> GenerateInstallFilesDlg::workspace() const {
   return document_ ? document_->workspace() : CComPtr<IWorkspace>();
 }
 
-LONG GenerateInstallFilesDlg::bit(ServerMaskProperty property) const { return serverMask(app_.server().p, property); }
+LONG GenerateInstallFilesDlg::bit(ServerMaskProperty property) const {
+  return serverMask(app_.server().p, property);
+}
 
 void GenerateInstallFilesDlg::error(const QString& text) {
   app_.services().prompter.messageBox(this, text, MB_ICONERROR);

@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace qrn::gui {
 
-class QrnApp;
+class AppContext;
 class QrnDoc;
 
 class GenerateInstallFilesDlg : public QDialog {
@@ -37,7 +37,7 @@ class GenerateInstallFilesDlg : public QDialog {
   static constexpr int kPackageFileId = 1136, kPackageBrowseId = 1137;
   static constexpr int kGenerateId = 1135;
 
-  explicit GenerateInstallFilesDlg(QrnApp& app, QWidget* parent = nullptr);
+  explicit GenerateInstallFilesDlg(AppContext& app, QWidget* parent = nullptr);
   ~GenerateInstallFilesDlg() override;
 
   // Stores the document and sets the controls up from its workspace.
@@ -74,7 +74,7 @@ class GenerateInstallFilesDlg : public QDialog {
   CComPtr<IWorkspace> workspace() const;
   void error(const QString& text);
 
-  QrnApp& app_;
+  AppContext& app_;
   QrnDoc* document_ = nullptr;
   Output outputs_[3];
   QPushButton* generate_ = nullptr;

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/ServerMask.h"
@@ -26,7 +26,7 @@ QCheckBox* box(int id, const char* text) {
 
 }  // namespace
 
-GenerateReportDlg::GenerateReportDlg(QrnApp& app, QWidget* parent) : QDialog(parent), app_(app) {
+GenerateReportDlg::GenerateReportDlg(AppContext& app, QWidget* parent) : QDialog(parent), app_(app) {
   setObjectName(QString::number(kDialogId));
   setWindowTitle(QStringLiteral("Generate Report"));
   auto* layout = new QVBoxLayout(this);

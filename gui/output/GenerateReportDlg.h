@@ -11,7 +11,7 @@ class QCheckBox;
 
 namespace qrn::gui {
 
-class QrnApp;
+class AppContext;
 class QrnDoc;
 
 class GenerateReportDlg : public QDialog {
@@ -21,7 +21,7 @@ class GenerateReportDlg : public QDialog {
   static constexpr int kSetupId = 1024, kSmbiosId = 1025, kFanControlId = 1041, kModulesId = 1126;
   static constexpr int kSplashId = 1027, kBomId = 1028;
 
-  explicit GenerateReportDlg(QrnApp& app, QWidget* parent = nullptr);
+  explicit GenerateReportDlg(AppContext& app, QWidget* parent = nullptr);
 
   // Stores the document and sets the boxes up from its workspace.
   void SetDocument(QrnDoc* document);
@@ -35,7 +35,7 @@ class GenerateReportDlg : public QDialog {
   };
   LONG bit(HRESULT (IServer::*property)(LONG*)) const;
 
-  QrnApp& app_;
+  AppContext& app_;
   QrnDoc* document_ = nullptr;
   // In the order the mask is built: BOM, CMOS, ENVCTL, SMBIOS, SPLASH, FLEX.
   Box boxes_[6] = {};

@@ -1,6 +1,6 @@
 #include "gui/output/OutputCommands.h"
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/ChildFrame.h"
 #include "gui/frame/CommandIds.h"
@@ -12,7 +12,7 @@
 namespace qrn::gui {
 namespace {
 
-void generateInstallFiles(QrnApp& app) {
+void generateInstallFiles(AppContext& app) {
   QrnDoc* document = app.document();
   if (!document) return;
   GenerateInstallFilesDlg dialog(app, app.mainWindow());
@@ -26,7 +26,7 @@ void generateInstallFiles(QrnApp& app) {
   if (auto* tree = frame ? qobject_cast<WorkspaceTreeView*>(frame->treeView()) : nullptr) tree->selectRoot();
 }
 
-void generateReport(QrnApp& app) {
+void generateReport(AppContext& app) {
   QrnDoc* document = app.document();
   if (!document) return;
   GenerateReportDlg dialog(app, app.mainWindow());
@@ -36,7 +36,7 @@ void generateReport(QrnApp& app) {
 
 }  // namespace
 
-void registerOutputCommands(QrnApp& app, MainWindow& mainWindow) {
+void registerOutputCommands(AppContext& app, MainWindow& mainWindow) {
   for (int id : {ID_GENERATE_INSTALL_FILES, ID_GENERATE_INSTALL_FILES_TB})
     mainWindow.setWorkspaceCommandHandler(id, [&app] { generateInstallFiles(app); });
   for (int id : {ID_GENERATE_REPORT, ID_GENERATE_REPORT_TB})

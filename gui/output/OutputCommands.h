@@ -5,8 +5,8 @@
 namespace qrn::gui {
 
 class MainWindow;
-class QrnApp;
+class AppContext;
 
-void registerOutputCommands(QrnApp& app, MainWindow& mainWindow);
+void registerOutputCommands(AppContext& app, MainWindow& mainWindow);
 
 }  // namespace qrn::gui

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <exception>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/dialogs/WarningDialog.h"
@@ -40,7 +40,7 @@ bool flag(ISettingNode& setting, HRESULT (ISettingNode::*getter)(VARIANT_BOOL*))
 
 }  // namespace
 
-CMOSListView::CMOSListView(QrnApp& app, QWidget* parent) : ListPane(app, parent) {}
+CMOSListView::CMOSListView(AppContext& app, QWidget* parent) : ListPane(app, parent) {}
 
 CMOSListView::~CMOSListView() { DeleteRows(); }
 

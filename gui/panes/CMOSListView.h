@@ -24,7 +24,7 @@ class CMOSListView : public ListPane {
   static constexpr int kMenuHide = 32772;
   static constexpr int kMenuEditValue = 32803;
 
-  explicit CMOSListView(QrnApp& app, QWidget* parent = nullptr);
+  explicit CMOSListView(AppContext& app, QWidget* parent = nullptr);
   ~CMOSListView() override;
 
   void SetupColumns() override;

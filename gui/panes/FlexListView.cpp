@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
@@ -63,8 +63,9 @@ class WaitCursor {
 
 }  // namespace
 
-FlexListView::FlexListView(QrnApp& app, QWidget* parent)
-    : ListPane(app, parent), appLogoEditor_(std::make_unique<LogoEditorLauncher>(app)),
+FlexListView::FlexListView(AppContext& app, QWidget* parent)
+    : ListPane(app, parent),
+      appLogoEditor_(std::make_unique<LogoEditorLauncher>(app)),
       logoEditor_(appLogoEditor_.get()) {}
 
 FlexListView::~FlexListView() {

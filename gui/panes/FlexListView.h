@@ -21,7 +21,7 @@ class FlexListView : public ListPane {
   static constexpr int kEditModuleCommand = 32810;
   static constexpr int kRemoveGraphicsCommand = 32840;
 
-  explicit FlexListView(QrnApp& app, QWidget* parent = nullptr);
+  explicit FlexListView(AppContext& app, QWidget* parent = nullptr);
   ~FlexListView() override;
 
   void SetupColumns() override;

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -15,7 +15,7 @@
 
 namespace qrn::gui {
 
-ListPane::ListPane(QrnApp& app, QWidget* parent) : CTreeListCtrl(parent), app_(app) {
+ListPane::ListPane(AppContext& app, QWidget* parent) : CTreeListCtrl(parent), app_(app) {
   // The rows' view has the keyboard focus: Tab is caught there before Qt's focus navigation.
   View()->installEventFilter(this);
 }

@@ -20,7 +20,7 @@
 namespace qrn::gui {
 
 class PaneTooltip;
-class QrnApp;
+class AppContext;
 class QrnDoc;
 
 struct PaneMenuEntry {
@@ -66,7 +66,7 @@ class ListPane : public CTreeListCtrl {
   Q_OBJECT
 
  public:
-  explicit ListPane(QrnApp& app, QWidget* parent = nullptr);
+  explicit ListPane(AppContext& app, QWidget* parent = nullptr);
 
   // Columns, images and fonts, once before the first fill.
   virtual void SetupColumns() = 0;
@@ -122,7 +122,7 @@ class ListPane : public CTreeListCtrl {
   // Hides the shared tooltip while the rows change.
   void HideTooltip();
 
-  QrnApp& app() const { return app_; }
+  AppContext& app() const { return app_; }
   // "Unable to complete operation successfully." (192).
   void ShowOperationFailed() const;
   // An error box with the text.
@@ -137,7 +137,7 @@ class ListPane : public CTreeListCtrl {
   void OnContextMenu(const QPoint& point) override;
 
  private:
-  QrnApp& app_;
+  AppContext& app_;
   PaneTooltip* tooltip_ = nullptr;
   QFont boldFont_;
   bool boldFontMade_ = false;

@@ -21,7 +21,7 @@ const InfoRow kRows[] = {
 
 }  // namespace
 
-MySystemView::MySystemView(QrnApp& app, QWidget* parent) : ListPane(app, parent) {}
+MySystemView::MySystemView(AppContext& app, QWidget* parent) : ListPane(app, parent) {}
 
 MySystemView::~MySystemView() { DeleteRows(); }
 

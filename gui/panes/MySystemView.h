@@ -13,7 +13,7 @@ class MySystemView : public ListPane {
   Q_OBJECT
 
  public:
-  explicit MySystemView(QrnApp& app, QWidget* parent = nullptr);
+  explicit MySystemView(AppContext& app, QWidget* parent = nullptr);
   ~MySystemView() override;
 
   void SetupColumns() override;

@@ -3,7 +3,7 @@
 #include <QItemSelectionModel>
 #include <exception>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -20,7 +20,7 @@
 
 namespace qrn::gui {
 
-QrnRightView::QrnRightView(QrnApp& app, QrnDoc& document, QWidget* parent)
+QrnRightView::QrnRightView(AppContext& app, QrnDoc& document, QWidget* parent)
     : QStackedWidget(parent), app_(app), document_(document) {
   setObjectName(QStringLiteral("RightView"));
   setFocusPolicy(Qt::StrongFocus);

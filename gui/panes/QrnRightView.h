@@ -18,7 +18,7 @@ class FlexListView;
 class ListPane;
 class MySystemView;
 class PaneTooltip;
-class QrnApp;
+class AppContext;
 class QrnDoc;
 class SMBIOSListView;
 class ThermalManagementView;
@@ -50,7 +50,7 @@ class QrnRightView : public QStackedWidget {
   static constexpr DWORD kPaneStyle = 0x42D;
   static constexpr DWORD kPaneExtendedStyle = 0x8100000;
 
-  QrnRightView(QrnApp& app, QrnDoc& document, QWidget* parent = nullptr);
+  QrnRightView(AppContext& app, QrnDoc& document, QWidget* parent = nullptr);
   ~QrnRightView() override;
 
   int GetActivePane() const { return activePane_; }
@@ -80,7 +80,7 @@ class QrnRightView : public QStackedWidget {
   void createPanes();
   void fillPane(BaseWrapper* item);
 
-  QrnApp& app_;
+  AppContext& app_;
   QrnDoc& document_;
   CMOSListView* setup_ = nullptr;
   SMBIOSListView* smbios_ = nullptr;

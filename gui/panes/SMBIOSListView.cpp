@@ -1,6 +1,6 @@
 #include "gui/panes/SMBIOSListView.h"
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -23,7 +23,7 @@ QString promptQuestion(ISmbiosNode* node) {
 
 }  // namespace
 
-SMBIOSListView::SMBIOSListView(QrnApp& app, QWidget* parent)
+SMBIOSListView::SMBIOSListView(AppContext& app, QWidget* parent)
     : ListPane(app, parent),
       rowImages_(CImageList::FromBitmap(smbiosRowStrip(), kSmbiosImageSize, kSmbiosRowMaskColor)),
       headerImages_(CImageList::FromBitmap(smbiosHeaderStrip(), kSmbiosImageSize, kSmbiosHeaderMaskColor)) {}

@@ -24,7 +24,7 @@ class SMBIOSListView : public ListPane {
   static constexpr int kBlankImage = 0;
   static constexpr int kPromptImage = 1;
 
-  explicit SMBIOSListView(QrnApp& app, QWidget* parent = nullptr);
+  explicit SMBIOSListView(AppContext& app, QWidget* parent = nullptr);
   ~SMBIOSListView() override;
 
   void SetupColumns() override;

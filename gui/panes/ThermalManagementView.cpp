@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
@@ -49,7 +49,7 @@ bool isRefusedThermText(const QString& text) {
   return text.indexOf(u'-', 1) != -1;
 }
 
-ThermalManagementView::ThermalManagementView(QrnApp& app, QWidget* parent) : ListPane(app, parent) {}
+ThermalManagementView::ThermalManagementView(AppContext& app, QWidget* parent) : ListPane(app, parent) {}
 
 ThermalManagementView::~ThermalManagementView() {
   // The items go before the wrappers they point at.

@@ -19,7 +19,7 @@ class ThermalManagementView : public ListPane {
   static constexpr int kNameColumn = 2;
   static constexpr int kValueColumn = 3;
 
-  explicit ThermalManagementView(QrnApp& app, QWidget* parent = nullptr);
+  explicit ThermalManagementView(AppContext& app, QWidget* parent = nullptr);
   ~ThermalManagementView() override;
 
   void SetupColumns() override;

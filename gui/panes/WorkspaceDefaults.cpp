@@ -1,6 +1,6 @@
 #include "gui/panes/WorkspaceDefaults.h"
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
@@ -14,7 +14,7 @@ namespace {
 // Runs `work` on the open workspace; a raised failure shows 192. Whatever the
 // command changed, also before a failure, makes the document modified.
 template <typename Work>
-void onWorkspace(QrnApp& app, Work work) {
+void onWorkspace(AppContext& app, Work work) {
   QrnDoc* document = app.document();
   if (!document) return;
   try {
@@ -42,28 +42,28 @@ CComPtr<Node> component(IWorkspace& workspace, Getter getter, bool refusalOnly) 
 
 }  // namespace
 
-void restoreSetupDefaults(QrnApp& app) {
+void restoreSetupDefaults(AppContext& app) {
   onWorkspace(app, [](IWorkspace& workspace) {
     if (auto cmos = component<ICmos>(workspace, &IWorkspace::get_Cmos, false))
       check(cmos->RestoreTavixDefaults());
   });
 }
 
-void markSetupReviewed(QrnApp& app) {
+void markSetupReviewed(AppContext& app) {
   onWorkspace(app, [](IWorkspace& workspace) {
     if (auto cmos = component<ICmos>(workspace, &IWorkspace::get_Cmos, true))
       check(cmos->ClearAllReviewFlags());
   });
 }
 
-void clearSetupLockHide(QrnApp& app) {
+void clearSetupLockHide(AppContext& app) {
   onWorkspace(app, [](IWorkspace& workspace) {
     if (auto cmos = component<ICmos>(workspace, &IWorkspace::get_Cmos, true))
       check(cmos->ClearLockHideSettings());
   });
 }
 
-void restoreFanControlDefaults(QrnApp& app) {
+void restoreFanControlDefaults(AppContext& app) {
   onWorkspace(app, [](IWorkspace& workspace) {
     if (auto therm = component<ITherm>(workspace, &IWorkspace::get_Therm, false))
       check(therm->RestoreTavixDefaults());
@@ -72,20 +72,20 @@ void restoreFanControlDefaults(QrnApp& app) {
 
 // The workspace marks its own fan-control settings; without the component it
 // answers E_FAIL, so the component is asked for first.
-void markFanControlReviewed(QrnApp& app) {
+void markFanControlReviewed(AppContext& app) {
   onWorkspace(app, [](IWorkspace& workspace) {
     if (component<ITherm>(workspace, &IWorkspace::get_Therm, true)) check(workspace.MarkThermalReviewed());
   });
 }
 
-void restoreModuleDefaults(QrnApp& app) {
+void restoreModuleDefaults(AppContext& app) {
   onWorkspace(app, [](IWorkspace& workspace) {
     if (auto flex = component<IFlex>(workspace, &IWorkspace::get_Flex, false))
       check(flex->RestoreTavixDefaults());
   });
 }
 
-void markModulesReviewed(QrnApp& app) {
+void markModulesReviewed(AppContext& app) {
   onWorkspace(app, [](IWorkspace& workspace) {
     VARIANT_BOOL available = VARIANT_FALSE;
     check(workspace.IsFlexAvailable(&available));

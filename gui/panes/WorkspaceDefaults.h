@@ -10,14 +10,14 @@
 
 namespace qrn::gui {
 
-class QrnApp;
+class AppContext;
 
-void restoreSetupDefaults(QrnApp& app);
-void markSetupReviewed(QrnApp& app);
-void clearSetupLockHide(QrnApp& app);
-void restoreFanControlDefaults(QrnApp& app);
-void markFanControlReviewed(QrnApp& app);
-void restoreModuleDefaults(QrnApp& app);
-void markModulesReviewed(QrnApp& app);
+void restoreSetupDefaults(AppContext& app);
+void markSetupReviewed(AppContext& app);
+void clearSetupLockHide(AppContext& app);
+void restoreFanControlDefaults(AppContext& app);
+void markFanControlReviewed(AppContext& app);
+void restoreModuleDefaults(AppContext& app);
+void markModulesReviewed(AppContext& app);
 
 }  // namespace qrn::gui

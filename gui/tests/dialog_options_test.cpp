@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AppHarness.h"
+#include "StandaloneContext.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/Profile.h"
 #include "gui/common/StringIds.h"
@@ -176,6 +177,24 @@ TEST_F(OptionsTest, CancelKeepsTheApplicationsValues) {
   });
   app->mainWindow()->action(ID_TOOLS_OPTIONS)->trigger();
   EXPECT_EQ(app->settings().iniDefaultDir, QStringLiteral("/kept"));
+}
+
+// The dialog needs no application: what it shows and stores are its context's settings.
+class OptionsOnAContextTest : public GuiFixture {};
+
+TEST_F(OptionsOnAContextTest, ShowsAndStoresTheContextsSettings) {
+  StandaloneContext context(AppServices{prompter, dialogs, help}, nullptr);
+  const QString reports = qstr(folder());
+  context.settings().warnThermal = 0;
+  Dialog dialog(context);
+  EXPECT_FALSE(dialog.findChild<QCheckBox*>(QString::number(Dialog::kWarnThermalId))->isChecked());
+  dialog.findChild<QLineEdit*>(QString::number(Dialog::kReportDirId))->setText(reports);
+  dialog.findChild<QCheckBox*>(QString::number(Dialog::kWarnThermalId))->setChecked(true);
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(context.settings().reportDefaultDir, reports);
+  EXPECT_EQ(context.settings().warnThermal, 1);
+  prompter.verifyAllAsked();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
@@ -33,7 +33,7 @@ LONG number(Interface* object, HRESULT (Interface::*get)(LONG*)) {
 
 }  // namespace
 
-WorkspaceTreeView::WorkspaceTreeView(QrnApp& app, QrnDoc& document, QWidget* parent)
+WorkspaceTreeView::WorkspaceTreeView(AppContext& app, QrnDoc& document, QWidget* parent)
     : QTreeWidget(parent), app_(app), document_(document) {
   setObjectName(QStringLiteral("WorkspaceTree"));
   setHeaderHidden(true);

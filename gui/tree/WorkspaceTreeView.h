@@ -12,14 +12,14 @@
 
 namespace qrn::gui {
 
-class QrnApp;
+class AppContext;
 class QrnDoc;
 
 class WorkspaceTreeView : public QTreeWidget {
   Q_OBJECT
 
  public:
-  WorkspaceTreeView(QrnApp& app, QrnDoc& document, QWidget* parent = nullptr);
+  WorkspaceTreeView(AppContext& app, QrnDoc& document, QWidget* parent = nullptr);
   ~WorkspaceTreeView() override;
 
   // The document's hints: 1 builds the tree again, 3 takes the focus.
@@ -44,7 +44,7 @@ class WorkspaceTreeView : public QTreeWidget {
   bool addGroups(Group* group, QTreeWidgetItem* parent);
   bool fail183();
 
-  QrnApp& app_;
+  AppContext& app_;
   QrnDoc& document_;
   std::vector<std::unique_ptr<BaseWrapper>> wrappers_;
   bool built_ = false;

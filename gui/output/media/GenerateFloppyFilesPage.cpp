@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
@@ -28,7 +28,7 @@ constexpr char16_t kToolNotFound[] = u"Quarnex.exe not found in the specified di
 
 }  // namespace
 
-GenerateFloppyFilesPage::GenerateFloppyFilesPage(QrnApp& app, GenerateFloppyOptionsPage& options,
+GenerateFloppyFilesPage::GenerateFloppyFilesPage(AppContext& app, GenerateFloppyOptionsPage& options,
                                                  MediaSeams seams, QWidget* parent)
     : QWidget(parent), app_(app), options_(options), seams_(seams) {
   setObjectName(QString::number(kDialogId));

@@ -22,7 +22,7 @@ class QPushButton;
 namespace qrn::gui {
 
 class GenerateFloppyOptionsPage;
-class QrnApp;
+class AppContext;
 
 class GenerateFloppyFilesPage : public QWidget {
   Q_OBJECT
@@ -40,7 +40,7 @@ class GenerateFloppyFilesPage : public QWidget {
   static constexpr int kSpaceId = 1110;
   static constexpr int kCopyToolId = 1113;
 
-  GenerateFloppyFilesPage(QrnApp& app, GenerateFloppyOptionsPage& options, MediaSeams seams,
+  GenerateFloppyFilesPage(AppContext& app, GenerateFloppyOptionsPage& options, MediaSeams seams,
                           QWidget* parent = nullptr);
 
   void onInitDialog();
@@ -61,7 +61,7 @@ class GenerateFloppyFilesPage : public QWidget {
   std::array<std::pair<QCheckBox*, LONG>, 5> components() const;
   MediaRequest request() const;
 
-  QrnApp& app_;
+  AppContext& app_;
   GenerateFloppyOptionsPage& options_;
   MediaSeams seams_;
   CComPtr<IWorkspace> workspace_;

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
@@ -31,7 +31,7 @@ constexpr char16_t kUtilityNotFound[] = u"Ombrel.exe not found in the specified 
 
 }  // namespace
 
-GenerateFloppyOptionsPage::GenerateFloppyOptionsPage(QrnApp& app, QWidget* parent)
+GenerateFloppyOptionsPage::GenerateFloppyOptionsPage(AppContext& app, QWidget* parent)
     : QWidget(parent), app_(app) {
   setObjectName(QString::number(kDialogId));
   setupUi();
@@ -184,7 +184,7 @@ void GenerateFloppyOptionsPage::takeBiosFileFromField() {
   biosFileName_ = fileNameOf(text);
 }
 
-bool GenerateFloppyOptionsPage::isFlexAvailable(QrnApp& app, QWidget* owner) {
+bool GenerateFloppyOptionsPage::isFlexAvailable(AppContext& app, QWidget* owner) {
   QrnDoc* document = app.document();
   if (!document || !document->workspace()) return false;
   VARIANT_BOOL flex = VARIANT_FALSE;

@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace qrn::gui {
 
-class QrnApp;
+class AppContext;
 
 class GenerateFloppyOptionsPage : public QWidget {
   Q_OBJECT
@@ -35,7 +35,7 @@ class GenerateFloppyOptionsPage : public QWidget {
   // A .bio smaller than this is no flash image.
   static constexpr qint64 kMinBiosBytes = 60000;
 
-  explicit GenerateFloppyOptionsPage(QrnApp& app, QWidget* parent = nullptr);
+  explicit GenerateFloppyOptionsPage(AppContext& app, QWidget* parent = nullptr);
 
   bool pageShown() const { return pageShown_; }
   void clearPageShown() { pageShown_ = false; }
@@ -59,7 +59,7 @@ class GenerateFloppyOptionsPage : public QWidget {
   void browseBiosFile();
 
   // The release's modules question of the active workspace (225 when it fails).
-  static bool isFlexAvailable(QrnApp& app, QWidget* owner);
+  static bool isFlexAvailable(AppContext& app, QWidget* owner);
 
  signals:
   // The sheet makes this page its current one.
@@ -76,7 +76,7 @@ class GenerateFloppyOptionsPage : public QWidget {
   void onCopyUtilityClicked();
   void takeBiosFileFromField();
 
-  QrnApp& app_;
+  AppContext& app_;
   QLineEdit* prefix_ = nullptr;
   QCheckBox* biosFile_ = nullptr;
   QLineEdit* biosPath_ = nullptr;

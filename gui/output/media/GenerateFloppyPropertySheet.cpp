@@ -5,7 +5,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/output/media/GenerateFloppyFilesPage.h"
@@ -15,7 +15,7 @@
 
 namespace qrn::gui {
 
-GenerateFloppyPropertySheet::GenerateFloppyPropertySheet(QrnApp& app, MediaSeams seams, QWidget* parent)
+GenerateFloppyPropertySheet::GenerateFloppyPropertySheet(AppContext& app, MediaSeams seams, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("GenerateFloppyPropertySheet"));
   setWindowTitle(loadString(IDS_GENERATE_MEDIA));
@@ -49,7 +49,7 @@ void GenerateFloppyPropertySheet::done(int result) {
   QDialog::done(result);
 }
 
-void runGenerateMedia(QrnApp& app) {
+void runGenerateMedia(AppContext& app) {
   PosixMediaProbe probe;
   PromptingMediaFormatter formatter(app.services().prompter);
   GenerateFloppyPropertySheet sheet(app, {probe, formatter});

@@ -14,13 +14,13 @@ namespace qrn::gui {
 
 class GenerateFloppyFilesPage;
 class GenerateFloppyOptionsPage;
-class QrnApp;
+class AppContext;
 
 class GenerateFloppyPropertySheet : public QDialog {
   Q_OBJECT
 
  public:
-  GenerateFloppyPropertySheet(QrnApp& app, MediaSeams seams, QWidget* parent = nullptr);
+  GenerateFloppyPropertySheet(AppContext& app, MediaSeams seams, QWidget* parent = nullptr);
 
   GenerateFloppyFilesPage& filesPage() const { return *files_; }
   GenerateFloppyOptionsPage& optionsPage() const { return *options_; }
@@ -39,6 +39,6 @@ class GenerateFloppyPropertySheet : public QDialog {
 };
 
 // Runs the sheet for the open workspace with the real destination probe and formatter.
-void runGenerateMedia(QrnApp& app);
+void runGenerateMedia(AppContext& app);
 
 }  // namespace qrn::gui

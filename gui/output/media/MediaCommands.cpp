@@ -6,7 +6,7 @@
 
 namespace qrn::gui {
 
-void registerMediaCommands(QrnApp& app, MainWindow& window) {
+void registerMediaCommands(AppContext& app, MainWindow& window) {
   for (int command : {ID_GENERATE_MEDIA, ID_GENERATE_MEDIA_TB})
     window.setWorkspaceCommandHandler(command, [&app] { runGenerateMedia(app); });
 }

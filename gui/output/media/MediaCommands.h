@@ -4,8 +4,8 @@
 namespace qrn::gui {
 
 class MainWindow;
-class QrnApp;
+class AppContext;
 
-void registerMediaCommands(QrnApp& app, MainWindow& window);
+void registerMediaCommands(AppContext& app, MainWindow& window);
 
 }  // namespace qrn::gui

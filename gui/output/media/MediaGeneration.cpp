@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "gui/app/QrnApp.h"
+#include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
@@ -11,10 +11,10 @@
 #include "gui/document/QrnDoc.h"
 #include "gui/output/media/BiosFileUtil.h"
 #include "gui/output/media/GenerateFloppyOptionsPage.h"
+#include "gui/output/media/MediaControls.h"
 #include "gui/output/media/MediaFileCopy.h"
 #include "gui/output/media/MediaFormatter.h"
 #include "gui/output/media/MediaProbe.h"
-#include "gui/output/media/MediaControls.h"
 #include "gui/output/media/MediaTools.h"
 #include "gui/output/media/ProgressDialog.h"
 #include "platform/NativePath.h"
@@ -23,13 +23,11 @@
 namespace qrn::gui {
 namespace {
 
-QString partNameText(const std::string& ansiName) {
-  return QString::fromStdU16String(ansiToUtf16(ansiName));
-}
+QString partNameText(const std::string& ansiName) { return QString::fromStdU16String(ansiToUtf16(ansiName)); }
 
 }  // namespace
 
-MediaGeneration::MediaGeneration(QrnApp& app, MediaSeams seams, QWidget* owner)
+MediaGeneration::MediaGeneration(AppContext& app, MediaSeams seams, QWidget* owner)
     : app_(app), seams_(seams), owner_(owner) {}
 
 MediaGeneration::~MediaGeneration() = default;
@@ -99,7 +97,8 @@ MediaGeneration::Outcome MediaGeneration::runOnce(const MediaRequest& request) {
     if (request.createBatch) {
       check(workspace->ModifyAutoexecBatFile(folder));
       const CComBSTR biosName = toBstr(request.optionsShown ? request.biosName : QString());
-      check(workspace->DumpBatchToFloppy(folder, prefix, biosName, mask, request.optionsShown ? request.commandMask : 0));
+      check(workspace->DumpBatchToFloppy(folder, prefix, biosName, mask,
+                                         request.optionsShown ? request.commandMask : 0));
     }
     step();
 
@@ -120,7 +119,8 @@ bool MediaGeneration::copyOptionsFiles(const MediaRequest& request) {
     return true;
   }
   bool ok = true;
-  if (request.copyUtility && !request.utilityPath.isEmpty()) ok = copyOne(request.utilityPath, request.utilityName);
+  if (request.copyUtility && !request.utilityPath.isEmpty())
+    ok = copyOne(request.utilityPath, request.utilityName);
   step();
   if (request.copyBios && !request.biosPath.isEmpty() && !copyFlashImage(request)) ok = false;
   step();

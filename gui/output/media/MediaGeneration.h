@@ -16,7 +16,7 @@ namespace qrn::gui {
 class MediaFormatter;
 class MediaProbe;
 class ProgressDialog;
-class QrnApp;
+class AppContext;
 
 struct MediaSeams {
   MediaProbe& probe;
@@ -50,7 +50,7 @@ class MediaGeneration {
     Ended,      // a refused destination (205), no document or a server failure (183)
   };
 
-  MediaGeneration(QrnApp& app, MediaSeams seams, QWidget* owner);
+  MediaGeneration(AppContext& app, MediaSeams seams, QWidget* owner);
   ~MediaGeneration();
 
   Outcome run(const MediaRequest& request);
@@ -71,7 +71,7 @@ class MediaGeneration {
   void step();
   int box(const QString& text, unsigned style, const QString& caption = {});
 
-  QrnApp& app_;
+  AppContext& app_;
   MediaSeams seams_;
   QWidget* owner_;
   QString destination_;

@@ -1,4 +1,4 @@
-#include "gui/app/AppServices.h"
+#include "gui/app/QtAppServices.h"
 
 #include "gui/common/QtPrompter.h"
 

@@ -3,8 +3,6 @@
 // (every box and file dialog), the dialog runner (every modal dialog) and the
 // help launcher. The program uses the Qt ones; tests put in scripted ones.
 
-#include <memory>
-
 #include "gui/common/DialogRunner.h"
 #include "gui/common/HelpLauncher.h"
 #include "gui/common/Prompter.h"
@@ -15,19 +13,6 @@ struct AppServices {
   Prompter& prompter;
   DialogRunner& dialogs;
   HelpLauncher& help;
-};
-
-// The Qt implementations for the program, the help pages found from the
-// program's folder.
-class QtAppServices {
- public:
-  explicit QtAppServices(const QString& programFolder);
-  AppServices services() { return {*prompter_, dialogs_, help_}; }
-
- private:
-  std::unique_ptr<Prompter> prompter_;
-  QtDialogRunner dialogs_;
-  QtHelpLauncher help_;
 };
 
 }  // namespace qrn::gui
