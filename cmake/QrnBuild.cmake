@@ -24,15 +24,37 @@ function(qrn_add_library name)
   target_link_libraries(${name} PUBLIC qrn_options ${ARG_DEPS})
 endfunction()
 
-# qrn_add_gtest(<name> [XCB] SOURCES ... [DEPS ...])
+# The widget headers nearly every window and window test parses: precompiled
+# once per target, they save about a third of such a file's compile time.
+set(QRN_WIDGET_HEADERS <QAction> <QApplication> <QCheckBox> <QDialog> <QLabel> <QLineEdit> <QMenu>
+  <QPainter> <QPushButton> <QString> <QTreeWidget>)
+
+# qrn_precompile_widget_headers(<target> [more headers ...])
+function(qrn_precompile_widget_headers name)
+  target_precompile_headers(${name} PRIVATE ${QRN_WIDGET_HEADERS} ${ARGN})
+endfunction()
+
+# qrn_test_code(<target>): a test program's own code is most of the build; it is
+# built for debugging (-Og) where the build type optimises, while the code it
+# tests keeps the build type's optimisation.
+function(qrn_test_code name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+endfunction()
+
+# qrn_add_gtest(<name> [XCB] [WIDGETS] SOURCES ... [DEPS ...])
 # Every test program runs with its own temporary registry file and home folder
 # (see testing/TestMain.cpp), so no test touches the user's settings. With XCB,
 # each of its tests runs on the xcb platform under its own virtual X server and
-# window manager (testing/run-on-x-server); the others run offscreen.
+# window manager (testing/run-on-x-server); the others run offscreen. WIDGETS
+# precompiles the widget and test-framework headers for a program of many files.
 function(qrn_add_gtest name)
-  cmake_parse_arguments(ARG "XCB" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "XCB;WIDGETS" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qrn_options ${ARG_DEPS} qrn_test_main GTest::gmock)
+  qrn_test_code(${name})
+  if(ARG_WIDGETS)
+    qrn_precompile_widget_headers(${name} <QTest> <gmock/gmock.h> <gtest/gtest.h>)
+  endif()
   if(ARG_XCB)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/run-on-x-server)
   endif()
