@@ -297,6 +297,13 @@ class FileStreamTest : public testing::Test {
     std::ifstream in(folder_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // A new, empty file's stream opened with `mode` (STGM_CREATE added).
+  CComPtr<IStream> createStream(const char* name, DWORD mode) const {
+    CComPtr<IStream> stream;
+    EXPECT_EQ(SHCreateStreamOnFileEx(path(name).c_str(), STGM_CREATE | mode, 0, FALSE, nullptr, &stream),
+              S_OK);
+    return stream;
+  }
   fs::path folder_;
 };
 
@@ -341,10 +348,8 @@ INSTANTIATE_TEST_SUITE_P(
     CaseNameFromWhat());
 
 TEST_F(FileStreamTest, ReadsWritesSeeksAndStats) {
-  CComPtr<IStream> stream;
-  ASSERT_EQ(SHCreateStreamOnFileEx(path("data.bin").c_str(), STGM_CREATE | STGM_READWRITE, 0, FALSE, nullptr,
-                                   &stream),
-            S_OK);
+  CComPtr<IStream> stream = createStream("data.bin", STGM_READWRITE);
+  ASSERT_TRUE(stream);
   ASSERT_EQ(writeAll(stream, kTen), S_OK);
   EXPECT_EQ(readAll(stream), kTen);
   BYTE byte = 0;
@@ -368,10 +373,8 @@ TEST_F(FileStreamTest, ReadsWritesSeeksAndStats) {
 class FileStreamCommit : public FileStreamTest, public testing::WithParamInterface<fixture::CallRefusal> {};
 
 TEST_P(FileStreamCommit, SurvivesOnlyWhatADestinationWithoutModesRefuses) {
-  CComPtr<IStream> stream;
-  ASSERT_EQ(SHCreateStreamOnFileEx(path("commit.bin").c_str(), STGM_CREATE | STGM_WRITE, 0, FALSE, nullptr,
-                                   &stream),
-            S_OK);
+  CComPtr<IStream> stream = createStream("commit.bin", STGM_WRITE);
+  ASSERT_TRUE(stream);
   ASSERT_EQ(writeAll(stream, kTen), S_OK);
   fixture::ScopedCallFailure refusal(GetParam().call, GetParam().error);
   const bool flushes = GetParam().call == fixture::FaultyCall::Fsync;
