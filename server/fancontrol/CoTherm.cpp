@@ -3,6 +3,7 @@
 #include "server/fancontrol/CoThermGroup.h"
 #include "server/fancontrol/ThermRecord.h"
 #include "server/fancontrol/ThermTexts.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/SetupRecord.h"
 
 HRESULT CCoTherm::FinalConstruct() {
@@ -53,6 +54,12 @@ HRESULT CCoTherm::Save(IStream* pStm, BOOL fClearDirty) {
   if (FAILED(therm_record::writeByte(pStm, m_spRoot ? 1 : 0))) return E_FAIL;
   if (m_spRoot && FAILED(setup_record::saveChild(m_spRoot, pStm, fClearDirty))) return E_FAIL;
   if (fClearDirty) m_bRequiresSave = FALSE;
+  return S_OK;
+}
+
+HRESULT CCoTherm::ClearDirtyFlags() {
+  if (m_spRoot && FAILED(setup_record::clearChildDirtyFlags(m_spRoot))) return E_FAIL;
+  m_bRequiresSave = FALSE;
   return S_OK;
 }
 

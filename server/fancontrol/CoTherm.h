@@ -9,6 +9,7 @@
 #include "platform/Persist.h"
 #include "platform/SupportErrorInfo.h"
 #include "server/fancontrol/ThermN6Builder.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -19,8 +20,10 @@ class CCoTherm : public CComObjectRootEx<CComSingleThreadModel>,
                  public IDispatchImpl<ITherm>,
                  public ISupportErrorInfoImpl<&IID_ITherm>,
                  public IPersistStreamInit,
+                 public IClearDirtyFlags,
                  public IUnitTest {
-  QRN_COM_MAP(ITherm, InterfaceVia<IDispatch, ITherm>, ISupportErrorInfo, IPersistStreamInit, IUnitTest)
+  QRN_COM_MAP(ITherm, InterfaceVia<IDispatch, ITherm>, ISupportErrorInfo, IPersistStreamInit,
+              IClearDirtyFlags, IUnitTest)
 
  public:
   static constexpr char16_t kRootName[] = u"Tavix\u00ae Zephrane";
@@ -42,6 +45,9 @@ class CCoTherm : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;
   HRESULT InitNew() override { return E_NOTIMPL; }
+
+  // IClearDirtyFlags
+  HRESULT ClearDirtyFlags() override;
 
   // IUnitTest
   HRESULT Test(IUTLog* pLog) override;

@@ -7,6 +7,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -15,9 +16,10 @@ class CCoThermChoice : public CComObjectRootEx<CComSingleThreadModel>,
                        public IDispatchImpl<IThermChoice>,
                        public ISupportErrorInfoImpl<&IID_IThermChoice>,
                        public IPersistStreamInitImpl<CCoThermChoice>,
+                       public IClearDirtyFlags,
                        public IUnitTest {
   QRN_COM_MAP(IThermChoice, InterfaceVia<IDispatch, IThermChoice>, ISupportErrorInfo, IPersistStreamInit,
-              IUnitTest)
+              IClearDirtyFlags, IUnitTest)
 
  public:
   BEGIN_PROP_MAP(CCoThermChoice)
@@ -38,6 +40,11 @@ class CCoThermChoice : public CComObjectRootEx<CComSingleThreadModel>,
   // IPersistStreamInit: version, property block {tag}, value.
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  // IClearDirtyFlags: the choice has no child records.
+  HRESULT ClearDirtyFlags() override {
+    m_bRequiresSave = FALSE;
+    return S_OK;
+  }
   HRESULT InitNew() override;
   // At least what Save writes: version, property block and the value.
   HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;

@@ -14,7 +14,7 @@ class CCoThermChoiceList : public CComObjectRootEx<CComSingleThreadModel>,
                            public ISupportErrorInfoImpl<&IID_IThermChoiceList>,
                            public IUnitTest {
   QRN_COM_MAP(IThermChoiceList, InterfaceVia<IDispatch, IThermChoiceList>, ISupportErrorInfo,
-              IPersistStreamInit, IUnitTest)
+              IPersistStreamInit, IClearDirtyFlags, IUnitTest)
 
  public:
   using ElementClass = CCoThermChoice;

@@ -9,6 +9,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/Persist.h"
 #include "platform/SupportErrorInfo.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -17,9 +18,10 @@ class CCoThermGroup : public CComObjectRootEx<CComSingleThreadModel>,
                       public IDispatchImpl<IThermGroup>,
                       public ISupportErrorInfoImpl<&IID_IThermGroup>,
                       public IPersistStreamInit,
+                      public IClearDirtyFlags,
                       public IUnitTest {
   QRN_COM_MAP(IThermGroup, InterfaceVia<IDispatch, IThermGroup>, ISupportErrorInfo, IPersistStreamInit,
-              IUnitTest)
+              IClearDirtyFlags, IUnitTest)
 
  public:
   HRESULT FinalConstruct();
@@ -49,6 +51,9 @@ class CCoThermGroup : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;
   HRESULT InitNew() override { return E_NOTIMPL; }
+
+  // IClearDirtyFlags
+  HRESULT ClearDirtyFlags() override;
 
   // IUnitTest
   HRESULT Test(IUTLog* pLog) override;

@@ -14,7 +14,7 @@ class CCoThermGroupList : public CComObjectRootEx<CComSingleThreadModel>,
                           public ISupportErrorInfoImpl<&IID_IThermGroupList>,
                           public IUnitTest {
   QRN_COM_MAP(IThermGroupList, InterfaceVia<IDispatch, IThermGroupList>, ISupportErrorInfo,
-              IPersistStreamInit, IUnitTest)
+              IPersistStreamInit, IClearDirtyFlags, IUnitTest)
 
  public:
   using ElementClass = CCoThermGroup;

@@ -8,6 +8,7 @@
 #include "server/fancontrol/CoThermSettingList.h"
 #include "server/fancontrol/ThermDepthGuard.h"
 #include "server/fancontrol/ThermRecord.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/SetupRecord.h"
 
 namespace {
@@ -84,6 +85,16 @@ HRESULT CCoThermGroup::saveRecord(IStream* pStm, BOOL fClearDirty) {
   if (SUCCEEDED(hr)) hr = saveOptionalList(m_spChildren, pStm, fClearDirty);
   if (SUCCEEDED(hr)) hr = saveOptionalList(m_spSettings, pStm, fClearDirty);
   return hr;
+}
+
+HRESULT CCoThermGroup::ClearDirtyFlags() {
+  const CThermDepthGuard depth;
+  if (!depth.ok()) return E_FAIL;
+  for (IUnknown* list : {static_cast<IUnknown*>(m_spChildren.p), static_cast<IUnknown*>(m_spSettings.p)}) {
+    if (list && FAILED(setup_record::clearChildDirtyFlags(list))) return E_FAIL;
+  }
+  m_bRequiresSave = FALSE;
+  return S_OK;
 }
 
 HRESULT CCoThermGroup::Load(IStream* pStm) {

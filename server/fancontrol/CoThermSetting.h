@@ -10,6 +10,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/Persist.h"
 #include "platform/SupportErrorInfo.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -18,9 +19,10 @@ class CCoThermSetting : public CComObjectRootEx<CComSingleThreadModel>,
                         public IDispatchImpl<IThermSetting>,
                         public ISupportErrorInfoImpl<&IID_IThermSetting>,
                         public IPersistStreamInit,
+                        public IClearDirtyFlags,
                         public IUnitTest {
   QRN_COM_MAP(IThermSetting, InterfaceVia<IDispatch, IThermSetting>, ISupportErrorInfo, IPersistStreamInit,
-              IUnitTest)
+              IClearDirtyFlags, IUnitTest)
 
  public:
   // Record versions: 1.1 added the description, 1.3 Bolded, 1.4 Modified.
@@ -67,6 +69,9 @@ class CCoThermSetting : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;
   HRESULT InitNew() override { return E_NOTIMPL; }
+
+  // IClearDirtyFlags
+  HRESULT ClearDirtyFlags() override;
 
   // IUnitTest
   HRESULT Test(IUTLog* pLog) override;

@@ -14,7 +14,7 @@ class CCoThermSettingList : public CComObjectRootEx<CComSingleThreadModel>,
                             public ISupportErrorInfoImpl<&IID_IThermSettingList>,
                             public IUnitTest {
   QRN_COM_MAP(IThermSettingList, InterfaceVia<IDispatch, IThermSettingList>, ISupportErrorInfo,
-              IPersistStreamInit, IUnitTest)
+              IPersistStreamInit, IClearDirtyFlags, IUnitTest)
 
  public:
   using ElementClass = CCoThermSetting;

@@ -8,6 +8,7 @@
 #include "server/fancontrol/CoThermSetting.h"
 #include "server/fancontrol/ThermRecord.h"
 #include "server/fancontrol/ThermTexts.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/SetupRecord.h"
 
 HRESULT CCoThermSetting::GetClassID(CLSID* pClassID) {
@@ -53,6 +54,15 @@ HRESULT CCoThermSetting::saveRecord(IStream* pStm, BOOL fClearDirty) {
   CComPtr<IThermChoiceList> empty;
   hr = CCoThermChoiceList::CreateInstance(&empty.p);
   return FAILED(hr) ? hr : setup_record::saveChild(empty, pStm, fClearDirty);
+}
+
+// Only a setting of choices writes its list; one whose list was taken away
+// writes a new empty list, whose flags go with it.
+HRESULT CCoThermSetting::ClearDirtyFlags() {
+  if (m_hasChoices == 1 && m_spChoices && FAILED(setup_record::clearChildDirtyFlags(m_spChoices)))
+    return E_FAIL;
+  m_bRequiresSave = FALSE;
+  return S_OK;
 }
 
 HRESULT CCoThermSetting::Load(IStream* pStm) {

@@ -18,12 +18,13 @@
 #include "platform/Persist.h"
 #include "server/fancontrol/ThermRecord.h"
 #include "server/fancontrol/ThermTexts.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/SetupRecord.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
 template <class Derived, class Interface, class Element>
-class CThermListImpl : public IDispatchImpl<Interface>, public IPersistStreamInit {
+class CThermListImpl : public IDispatchImpl<Interface>, public IPersistStreamInit, public IClearDirtyFlags {
  public:
   HRESULT get_Count(LONG* pVal) override {
     if (!pVal) return Derived::Error(therm_text::kInvalidPointerList, GUID_NULL, E_POINTER);
@@ -143,6 +144,14 @@ class CThermListImpl : public IDispatchImpl<Interface>, public IPersistStreamIni
   }
 
   HRESULT InitNew() override { return E_NOTIMPL; }
+
+  // IClearDirtyFlags: the elements' flags, then the list's own.
+  HRESULT ClearDirtyFlags() override {
+    for (const CComPtr<Element>& element : m_elements)
+      if (FAILED(setup_record::clearChildDirtyFlags(element))) return E_FAIL;
+    m_bRequiresSave = FALSE;
+    return S_OK;
+  }
 
   const std::vector<CComPtr<Element>>& Elements() const noexcept { return m_elements; }
   // Drops every element (the tests' and the workspace's reset).

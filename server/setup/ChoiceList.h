@@ -13,7 +13,8 @@ class CChoiceList : public CComObjectRootEx<CComSingleThreadModel>,
                    public CSetupListImpl<CChoiceList, IChoiceList, IChoiceNode>,
                    public ISupportErrorInfoImpl<&IID_IChoiceList>,
                    public IPersistStreamInitImpl<CChoiceList> {
-  QRN_COM_MAP(IChoiceList, InterfaceVia<IDispatch, IChoiceList>, ISupportErrorInfo, IPersistStreamInit)
+  QRN_COM_MAP(IChoiceList, InterfaceVia<IDispatch, IChoiceList>, ISupportErrorInfo, IPersistStreamInit,
+              IClearDirtyFlags)
 
  public:
   BEGIN_PROP_MAP(CChoiceList)

@@ -9,6 +9,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -16,8 +17,10 @@ class CChoiceNode : public CComObjectRootEx<CComSingleThreadModel>,
                     public CComCoClass<CChoiceNode, &CLSID_ChoiceNode>,
                     public IDispatchImpl<IChoiceNode>,
                     public ISupportErrorInfoImpl<&IID_IChoiceNode>,
-                    public IPersistStreamInitImpl<CChoiceNode> {
-  QRN_COM_MAP(IChoiceNode, InterfaceVia<IDispatch, IChoiceNode>, ISupportErrorInfo, IPersistStreamInit)
+                    public IPersistStreamInitImpl<CChoiceNode>,
+                    public IClearDirtyFlags {
+  QRN_COM_MAP(IChoiceNode, InterfaceVia<IDispatch, IChoiceNode>, ISupportErrorInfo, IPersistStreamInit,
+              IClearDirtyFlags)
 
  public:
   BEGIN_PROP_MAP(CChoiceNode)
@@ -47,6 +50,11 @@ class CChoiceNode : public CComObjectRootEx<CComSingleThreadModel>,
   // IPersistStreamInit: version, property block, name.
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  // IClearDirtyFlags: the node has no child records.
+  HRESULT ClearDirtyFlags() override {
+    m_bRequiresSave = VARIANT_FALSE;
+    return S_OK;
+  }
 
   VARIANT_BOOL m_bRequiresSave = VARIANT_TRUE;
   VARIANT_BOOL m_bValid = VARIANT_TRUE;

@@ -11,6 +11,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/VariableRecord.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
@@ -25,8 +26,9 @@ class CConfig : public CComObjectRootEx<CComSingleThreadModel>,
                 public CComCoClass<CConfig, &CLSID_Config>,
                 public IDispatchImpl<ICmos>,
                 public ISupportErrorInfoImpl<&IID_ICmos>,
-                public IPersistStreamInitImpl<CConfig> {
-  QRN_COM_MAP(ICmos, InterfaceVia<IDispatch, ICmos>, ISupportErrorInfo, IPersistStreamInit)
+                public IPersistStreamInitImpl<CConfig>,
+                public IClearDirtyFlags {
+  QRN_COM_MAP(ICmos, InterfaceVia<IDispatch, ICmos>, ISupportErrorInfo, IPersistStreamInit, IClearDirtyFlags)
 
  public:
   BEGIN_PROP_MAP(CConfig)
@@ -77,6 +79,7 @@ class CConfig : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT IsDirty() override;
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  HRESULT ClearDirtyFlags() override;
 
   const std::vector<VariableRecord>& VariableRecords() const noexcept { return m_VariableRecords; }
 

@@ -6,6 +6,7 @@
 
 #include "server/release/ReleaseLimits.h"
 #include "server/setup/Config.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/GroupNode.h"
 #include "server/setup/SetupRecord.h"
 
@@ -30,6 +31,13 @@ HRESULT CConfig::Save(IStream* pStm, BOOL fClearDirty) {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+// A configuration without a root saves a new empty group in its place, whose
+// flags go with it.
+HRESULT CConfig::ClearDirtyFlags() {
+  m_bRequiresSave = VARIANT_FALSE;
+  return m_spDataTree ? setup_record::clearChildDirtyFlags(m_spDataTree) : S_OK;
 }
 
 HRESULT CConfig::saveVariableRecords(IStream* pStm) const {

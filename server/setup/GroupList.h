@@ -13,7 +13,8 @@ class CGroupList : public CComObjectRootEx<CComSingleThreadModel>,
                   public CSetupListImpl<CGroupList, IGroupList, IGroupNode>,
                   public ISupportErrorInfoImpl<&IID_IGroupList>,
                   public IPersistStreamInitImpl<CGroupList> {
-  QRN_COM_MAP(IGroupList, InterfaceVia<IDispatch, IGroupList>, ISupportErrorInfo, IPersistStreamInit)
+  QRN_COM_MAP(IGroupList, InterfaceVia<IDispatch, IGroupList>, ISupportErrorInfo, IPersistStreamInit,
+              IClearDirtyFlags)
 
  public:
   BEGIN_PROP_MAP(CGroupList)

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/GroupList.h"
 #include "server/setup/GroupNesting.h"
 #include "server/setup/NodeText.h"
@@ -92,6 +93,14 @@ HRESULT CGroupNode::Save(IStream* pStm, BOOL fClearDirty) {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT CGroupNode::ClearDirtyFlags() {
+  const setup_record::GroupNesting nesting;
+  if (nesting.tooDeep()) return E_FAIL;
+  m_bRequiresSave = VARIANT_FALSE;
+  const HRESULT hr = setup_record::clearChildDirtyFlags(m_spChildList);
+  return FAILED(hr) ? hr : setup_record::clearChildDirtyFlags(m_spSettingList);
 }
 
 HRESULT CGroupNode::Load(IStream* pStm) {

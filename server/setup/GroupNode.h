@@ -11,6 +11,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -18,8 +19,10 @@ class CGroupNode : public CComObjectRootEx<CComSingleThreadModel>,
                    public CComCoClass<CGroupNode, &CLSID_GroupNode>,
                    public IDispatchImpl<IGroupNode>,
                    public ISupportErrorInfoImpl<&IID_IGroupNode>,
-                   public IPersistStreamInitImpl<CGroupNode> {
-  QRN_COM_MAP(IGroupNode, InterfaceVia<IDispatch, IGroupNode>, ISupportErrorInfo, IPersistStreamInit)
+                   public IPersistStreamInitImpl<CGroupNode>,
+                   public IClearDirtyFlags {
+  QRN_COM_MAP(IGroupNode, InterfaceVia<IDispatch, IGroupNode>, ISupportErrorInfo, IPersistStreamInit,
+              IClearDirtyFlags)
 
  public:
   BEGIN_PROP_MAP(CGroupNode)
@@ -55,6 +58,7 @@ class CGroupNode : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT IsDirty() override;
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  HRESULT ClearDirtyFlags() override;
 
   CComBSTR m_bstrName;
   VARIANT_BOOL m_bRequiresSave = VARIANT_TRUE;

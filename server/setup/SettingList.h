@@ -13,7 +13,8 @@ class CSettingList : public CComObjectRootEx<CComSingleThreadModel>,
                     public CSetupListImpl<CSettingList, ISettingList, ISettingNode>,
                     public ISupportErrorInfoImpl<&IID_ISettingList>,
                     public IPersistStreamInitImpl<CSettingList> {
-  QRN_COM_MAP(ISettingList, InterfaceVia<IDispatch, ISettingList>, ISupportErrorInfo, IPersistStreamInit)
+  QRN_COM_MAP(ISettingList, InterfaceVia<IDispatch, ISettingList>, ISupportErrorInfo, IPersistStreamInit,
+              IClearDirtyFlags)
 
  public:
   BEGIN_PROP_MAP(CSettingList)

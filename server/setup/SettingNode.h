@@ -11,6 +11,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -18,8 +19,10 @@ class CSettingNode : public CComObjectRootEx<CComSingleThreadModel>,
                      public CComCoClass<CSettingNode, &CLSID_SettingNode>,
                      public IDispatchImpl<ISettingNode>,
                      public ISupportErrorInfoImpl<&IID_ISettingNode>,
-                     public IPersistStreamInitImpl<CSettingNode> {
-  QRN_COM_MAP(ISettingNode, InterfaceVia<IDispatch, ISettingNode>, ISupportErrorInfo, IPersistStreamInit)
+                     public IPersistStreamInitImpl<CSettingNode>,
+                     public IClearDirtyFlags {
+  QRN_COM_MAP(ISettingNode, InterfaceVia<IDispatch, ISettingNode>, ISupportErrorInfo, IPersistStreamInit,
+              IClearDirtyFlags)
 
  public:
   // The second "Locked" entry holds NeedsReview: only order and widths matter.
@@ -91,6 +94,7 @@ class CSettingNode : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT IsDirty() override;
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  HRESULT ClearDirtyFlags() override;
 
   // State shown through ISettingNode.
   VARIANT_BOOL m_bRequiresSave = VARIANT_TRUE;

@@ -5,6 +5,7 @@
 #include <array>
 #include <new>
 
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/SettingNode.h"
 #include "server/setup/SetupRecord.h"
 
@@ -44,6 +45,11 @@ HRESULT CSettingNode::Save(IStream* pStm, BOOL fClearDirty) {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT CSettingNode::ClearDirtyFlags() {
+  m_bRequiresSave = VARIANT_FALSE;
+  return setup_record::clearChildDirtyFlags(m_spChoiceList);
 }
 
 HRESULT CSettingNode::Load(IStream* pStm) {

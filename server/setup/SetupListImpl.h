@@ -13,13 +13,16 @@
 
 #include "platform/Persist.h"
 #include "platform/Types.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/IteratorToCComPtr.h"
 #include "server/setup/SetupRecord.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
 template <class Derived, class Interface, class Element>
-class CSetupListImpl : public IDispatchImpl<Interface>, public CIteratorToCComPtr<Element> {
+class CSetupListImpl : public IDispatchImpl<Interface>,
+                       public CIteratorToCComPtr<Element>,
+                       public IClearDirtyFlags {
  public:
   HRESULT GetFirst(Element** ppNode) override {
     if (!ppNode) return E_POINTER;
@@ -68,6 +71,16 @@ class CSetupListImpl : public IDispatchImpl<Interface>, public CIteratorToCComPt
       return E_OUTOFMEMORY;
     }
     self()->m_bRequiresSave = VARIANT_TRUE;
+    return S_OK;
+  }
+
+  // IClearDirtyFlags: the list's own flag, then its elements'.
+  HRESULT ClearDirtyFlags() override {
+    self()->m_bRequiresSave = VARIANT_FALSE;
+    for (const CComPtr<Element>& element : this->m_elements) {
+      const HRESULT hr = setup_record::clearChildDirtyFlags(element);
+      if (FAILED(hr)) return hr;
+    }
     return S_OK;
   }
 

@@ -5,6 +5,7 @@
 
 #include "platform/TextCodec.h"
 #include "server/ini/QuarnexParser.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/NodeText.h"
 #include "server/setup/SetupRecord.h"
 #include "server/smbios/SmbiosConfig.h"
@@ -205,6 +206,15 @@ HRESULT CSmbiosList::Save(IStream* pStm, BOOL fClearDirty) {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT CSmbiosList::ClearDirtyFlags() {
+  m_bRequiresSave = VARIANT_FALSE;
+  for (const CComPtr<ISmbiosNode>& node : m_elements) {
+    const HRESULT hr = setup_record::clearChildDirtyFlags(node);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
 }
 
 HRESULT CSmbiosList::Load(IStream* pStm) {

@@ -10,6 +10,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/IteratorToCComPtr.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
@@ -21,8 +22,10 @@ class CSmbiosList : public CComObjectRootEx<CComSingleThreadModel>,
                     public IDispatchImpl<ISmbiosList>,
                     public CIteratorToCComPtr<ISmbiosNode>,
                     public ISupportErrorInfoImpl<&IID_ISmbiosList>,
-                    public IPersistStreamInitImpl<CSmbiosList> {
-  QRN_COM_MAP(ISmbiosList, InterfaceVia<IDispatch, ISmbiosList>, ISupportErrorInfo, IPersistStreamInit)
+                    public IPersistStreamInitImpl<CSmbiosList>,
+                    public IClearDirtyFlags {
+  QRN_COM_MAP(ISmbiosList, InterfaceVia<IDispatch, ISmbiosList>, ISupportErrorInfo, IPersistStreamInit,
+              IClearDirtyFlags)
 
  public:
   static constexpr char kIniSection[] = "SMBIOS.Values";
@@ -58,6 +61,7 @@ class CSmbiosList : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT IsDirty() override;
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  HRESULT ClearDirtyFlags() override;
   HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;
 
   VARIANT_BOOL m_bRequiresSave = VARIANT_TRUE;

@@ -9,6 +9,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -16,8 +17,10 @@ class CSmbiosNode : public CComObjectRootEx<CComSingleThreadModel>,
                     public CComCoClass<CSmbiosNode, &CLSID_SmbiosNode>,
                     public IDispatchImpl<ISmbiosNode>,
                     public ISupportErrorInfoImpl<&IID_ISmbiosNode>,
-                    public IPersistStreamInitImpl<CSmbiosNode> {
-  QRN_COM_MAP(ISmbiosNode, InterfaceVia<IDispatch, ISmbiosNode>, ISupportErrorInfo, IPersistStreamInit)
+                    public IPersistStreamInitImpl<CSmbiosNode>,
+                    public IClearDirtyFlags {
+  QRN_COM_MAP(ISmbiosNode, InterfaceVia<IDispatch, ISmbiosNode>, ISupportErrorInfo, IPersistStreamInit,
+              IClearDirtyFlags)
 
  public:
   // A question longer than this is cut to kPromptCutLength.
@@ -56,6 +59,11 @@ class CSmbiosNode : public CComObjectRootEx<CComSingleThreadModel>,
   // IPersistStreamInit: version, property block, value.
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  // IClearDirtyFlags: the node has no child records.
+  HRESULT ClearDirtyFlags() override {
+    m_bRequiresSave = VARIANT_FALSE;
+    return S_OK;
+  }
   HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;
 
   VARIANT_BOOL m_bRequiresSave = VARIANT_TRUE;

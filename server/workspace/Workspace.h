@@ -4,6 +4,8 @@
 // identity, and the chosen components' mask. Built from a release or from a
 // workspace file's stream.
 
+#include <array>
+
 #include "platform/ComBSTR.h"
 #include "platform/ComCoClass.h"
 #include "platform/ComObjectRootEx.h"
@@ -11,6 +13,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -21,8 +24,10 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
                    public CComCoClass<CWorkspace, &CLSID_Workspace>,
                    public IDispatchImpl<IWorkspace>,
                    public ISupportErrorInfoImpl<&IID_IWorkspace>,
-                   public IPersistStreamInitImpl<CWorkspace> {
-  QRN_COM_MAP(IWorkspace, InterfaceVia<IDispatch, IWorkspace>, ISupportErrorInfo, IPersistStreamInit)
+                   public IPersistStreamInitImpl<CWorkspace>,
+                   public IClearDirtyFlags {
+  QRN_COM_MAP(IWorkspace, InterfaceVia<IDispatch, IWorkspace>, ISupportErrorInfo, IPersistStreamInit,
+              IClearDirtyFlags)
 
  public:
   BEGIN_PROP_MAP(CWorkspace)
@@ -84,6 +89,9 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   // A failed load leaves the workspace as it was before.
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  // IClearDirtyFlags: what Save with fClearDirty clears, the modules only
+  // when their record is written.
+  HRESULT ClearDirtyFlags() override;
 
   VARIANT_BOOL m_bValid = VARIANT_FALSE;
   VARIANT_BOOL m_bRequiresSave = VARIANT_TRUE;
@@ -114,6 +122,10 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   static LONG capsulePresent(IFlex* flex, BSTR mapFilePath);
   // A new modules object over the image beside the map file.
   static HRESULT modulesOfRelease(BSTR mapFilePath, CComPtr<IFlex>& flex, LONG& flexPresent);
+  // The components whose records follow the workspace's, in record order.
+  std::array<IUnknown*, 3> recordedComponents() const;
+  // Whether Save writes the modules record: the flag it writes.
+  LONG modulesRecordFlag() const;
   // Takes over the four components, built or loaded aside.
   void takeComponents(ICmos* cmos, ISmbiosList* smbios, ITherm* therm, IFlex* flex, LONG flexPresent);
   template <class Interface>

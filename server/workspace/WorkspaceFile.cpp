@@ -2,24 +2,17 @@
 
 #include <new>
 
-#include "platform/CompoundFile.h"
 #include "platform/ComPtr.h"
-#include "platform/Global.h"
+#include "platform/CompoundFile.h"
 #include "platform/Persist.h"
 #include "platform/Storage.h"
+#include "server/setup/DirtyFlags.h"
 
 namespace {
 
 constexpr DWORD kCreateMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE | STGM_TRANSACTED;
 constexpr DWORD kStreamMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 constexpr DWORD kReadMode = STGM_SHARE_EXCLUSIVE | STGM_READ;
-
-// Clears the dirty flags of the workspace and of every component below it the
-// way a save does, into a scratch stream that is then dropped.
-void clearDirtyFlags(IPersistStreamInit* workspace) {
-  CComPtr<IStream> scratch;
-  if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &scratch))) workspace->Save(scratch, TRUE);
-}
 
 HRESULT writeCompoundFile(IPersistStreamInit* workspace, LPCOLESTR path) {
   CComPtr<IStorage> root;
@@ -36,8 +29,9 @@ HRESULT writeCompoundFile(IPersistStreamInit* workspace, LPCOLESTR path) {
   // Only the commit writes the file; its answer is the save's.
   hr = root->Commit(STGC_DEFAULT);
   if (FAILED(hr)) return hr;
-  // A clearing that fails part-way only leaves flags set: the file is saved.
-  clearDirtyFlags(workspace);
+  // A walk clears what the save would have cleared, without writing the
+  // records again; one that fails part-way only leaves flags set.
+  setup_record::clearChildDirtyFlags(workspace);
   return S_OK;
 }
 

@@ -2,6 +2,7 @@
 // records of the setup configuration, the SMBIOS list, the fan control and
 // the modules.
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -10,6 +11,7 @@
 #include "server/fancontrol/CoTherm.h"
 #include "server/modules/Flex.h"
 #include "server/setup/Config.h"
+#include "server/setup/DirtyFlags.h"
 #include "server/setup/SetupRecord.h"
 #include "server/smbios/SmbiosList.h"
 #include "server/typelib/SubsystemMask.h"
@@ -61,16 +63,13 @@ HRESULT CWorkspace::Save(IStream* pStm, BOOL fClearDirty) {
       hr = setup_record::writeString(pStm, text);
       if (FAILED(hr)) return hr;
     }
-    if (!m_spCmos || !m_spSmbiosList || !m_spTherm) return E_FAIL;
-    for (IUnknown* component : {static_cast<IUnknown*>(m_spCmos.p), static_cast<IUnknown*>(m_spSmbiosList.p),
-                                static_cast<IUnknown*>(m_spTherm.p)}) {
+    const auto components = recordedComponents();
+    if (std::ranges::find(components, nullptr) != components.end()) return E_FAIL;
+    for (IUnknown* component : components) {
       hr = setup_record::saveChild(component, pStm, fClearDirty);
       if (FAILED(hr)) return hr;
     }
-    // A file of the versions that kept module state without a flag keeps its
-    // modules when saved again.
-    LONG flag = m_lFlexPresent;
-    if (!flag && m_bFlexStateLoaded && m_pFlex && m_pFlex->m_bImageLoaded) flag = 1;
+    const LONG flag = modulesRecordFlag();
     // Unlike the other writes, a failure here would only be found by the
     // next write; it is reported all the same so no file ends short.
     hr = setup_record::writeU32(pStm, static_cast<ULONG>(flag));
@@ -84,6 +83,29 @@ HRESULT CWorkspace::Save(IStream* pStm, BOOL fClearDirty) {
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+std::array<IUnknown*, 3> CWorkspace::recordedComponents() const {
+  return {m_spCmos.p, m_spSmbiosList.p, m_spTherm.p};
+}
+
+// A file of the versions that kept module state without a flag keeps its
+// modules when saved again.
+LONG CWorkspace::modulesRecordFlag() const {
+  if (!m_lFlexPresent && m_bFlexStateLoaded && m_pFlex && m_pFlex->m_bImageLoaded) return 1;
+  return m_lFlexPresent;
+}
+
+HRESULT CWorkspace::ClearDirtyFlags() {
+  m_bRequiresSave = VARIANT_FALSE;
+  const auto components = recordedComponents();
+  if (std::ranges::find(components, nullptr) != components.end()) return E_FAIL;
+  for (IUnknown* component : components) {
+    const HRESULT hr = setup_record::clearChildDirtyFlags(component);
+    if (FAILED(hr)) return hr;
+  }
+  if (!modulesRecordFlag()) return S_OK;
+  return m_pFlex ? m_pFlex->put_IsDirty(VARIANT_FALSE) : E_FAIL;
 }
 
 HRESULT CWorkspace::Load(IStream* pStm) {
