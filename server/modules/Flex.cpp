@@ -177,13 +177,6 @@ HRESULT CFlex::UndoAllFlexChanges() {
   return m_spEngine->UndoChanges() == S_OK ? S_OK : E_FAIL;
 }
 
-HRESULT CFlex::SaveForWorkspace(IStream* pStm) {
-  if (!pStm) return E_POINTER;
-  if (!m_spEngine) return E_FAIL;
-  m_bIsDirty = VARIANT_FALSE;
-  return m_spEngine->SaveState(pStm);
-}
-
 HRESULT CFlex::GetClassID(CLSID* pClassID) {
   if (!pClassID) return E_POINTER;
   *pClassID = CLSID_Flex;
@@ -192,10 +185,13 @@ HRESULT CFlex::GetClassID(CLSID* pClassID) {
 
 HRESULT CFlex::IsDirty() { return m_bIsDirty == VARIANT_TRUE ? S_OK : S_FALSE; }
 
+// The flag is cleared only once the engine's state is written: a failed save
+// has saved nothing.
 HRESULT CFlex::Save(IStream* pStm, BOOL fClearDirty) {
-  const VARIANT_BOOL wasDirty = m_bIsDirty;
-  const HRESULT hr = SaveForWorkspace(pStm);
-  if (!fClearDirty) m_bIsDirty = wasDirty;
+  if (!pStm) return E_POINTER;
+  if (!m_spEngine) return E_FAIL;
+  const HRESULT hr = m_spEngine->SaveState(pStm);
+  if (SUCCEEDED(hr) && fClearDirty) m_bIsDirty = VARIANT_FALSE;
   return hr;
 }
 

@@ -51,8 +51,6 @@ class CFlex : public CComObjectRootEx<CComSingleThreadModel>,
   // empty path loads nothing); an image that is no module image leaves the
   // module list empty.
   HRESULT InitFromBiosFile(LPCOLESTR imagePath);
-  // The engine's state into the workspace stream; clears IsDirty.
-  HRESULT SaveForWorkspace(IStream* pStm);
   // The engine's state from the workspace stream: the engine's creation
   // failure unchanged (no engine installed), E_FAIL for a record the engine
   // cannot restore, as for a damaged record of any other component.
@@ -80,7 +78,8 @@ class CFlex : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT ReapplyFlexModulesSnapshot() override;
   HRESULT UndoAllFlexChanges() override;
 
-  // IPersistStreamInit: the record is the engine's saved state.
+  // IPersistStreamInit: the record is the engine's saved state. Save with
+  // fClearDirty clears IsDirty only when the engine wrote the state.
   HRESULT GetClassID(CLSID* pClassID) override;
   HRESULT IsDirty() override;
   HRESULT Load(IStream* pStm) override;

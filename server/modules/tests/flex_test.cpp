@@ -8,6 +8,7 @@
 #include "platform/ComRuntime.h"
 #include "platform/Global.h"
 #include "platform/Persist.h"
+#include "platform/tests/TestStream.h"
 #include "server/modules/FlexModuleList.h"
 #include "server/typelib/ServerErrors.h"
 #include "testing/builders/FlashReleases.h"
@@ -247,6 +248,41 @@ TEST_F(FlexTest, PersistedStateComesBackInAServerCreatedObject) {
   EXPECT_EQ(listNames(restored), listNames(flex.flex));
   EXPECT_EQ(selectedNames(restored), selectedNames(flex.flex));
   EXPECT_EQ(sizeRemaining(restored), sizeRemaining(flex.flex));
+}
+
+TEST_F(FlexTest, SaveClearsTheFlagOnlyAfterTheEngineWroteItsStateAndClearingWasAsked) {
+  constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
+  const struct {
+    const char* what;
+    std::size_t writeLimit;
+    BOOL clear;
+    bool saved;
+    VARIANT_BOOL dirtyAfter;
+  } cases[] = {
+      {"nothing written, asked to clear", 0, TRUE, false, VARIANT_TRUE},
+      {"the state cut short, asked to clear", 4096, TRUE, false, VARIANT_TRUE},
+      {"the whole state, not asked to clear", kUnlimited, FALSE, true, VARIANT_TRUE},
+      {"the whole state, asked to clear", kUnlimited, TRUE, true, VARIANT_FALSE},
+  };
+  FlexUnderTest flex = flexOver(fixture::flashReleaseWithLogo());
+  CComQIPtr<IPersistStreamInit> persist(flex.flex.p);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(flex->put_IsDirty(VARIANT_TRUE), S_OK);
+    TestStream stream;
+    stream.writeLimit = c.writeLimit;
+    EXPECT_EQ(SUCCEEDED(persist->Save(&stream, c.clear)), c.saved);
+    VARIANT_BOOL dirty = 0;
+    EXPECT_EQ(flex->get_IsDirty(&dirty), S_OK);
+    EXPECT_EQ(dirty, c.dirtyAfter);
+  }
+
+  FlexUnderTest withoutEngine = newFlex();
+  CComQIPtr<IPersistStreamInit> noEngine(withoutEngine.flex.p);
+  ASSERT_EQ(withoutEngine->put_IsDirty(VARIANT_TRUE), S_OK);
+  TestStream stream;
+  EXPECT_EQ(noEngine->Save(&stream, TRUE), E_FAIL);
+  EXPECT_EQ(noEngine->IsDirty(), S_OK) << "no engine, nothing saved";
 }
 
 TEST_F(FlexTest, OnlyMinusOneCountsAsDirty) {
