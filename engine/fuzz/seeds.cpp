@@ -1,5 +1,6 @@
 // Seeds of the engine's fuzz targets, from the flash image generator: the
-// fixture releases, broken images, and saved states of changed engines; and
+// fixture releases, an image of many modules, broken images, and saved
+// states of changed engines; and
 // from the picture builders, logo pictures of each kind the engine takes.
 //   engine_fuzz_seeds <dir>   writes <dir>/engine_image_fuzz/* and <dir>/logo_picture_fuzz/*
 
@@ -14,6 +15,7 @@
 #include "platform/Global.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LogoPictures.h"
+#include "testing/builders/ManyModules.h"
 
 using namespace fixture;
 
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
   write(folder, "small.state", savedState(small));
   write(folder, "plain.bio", flashPlainImage());
   write(folder, "release.state", savedState(flashReleaseWithLogo()));
+  // Long module lists once cost time quadratic in their length.
+  write(folder, "many-modules.bio", manyModulesImage(kSeedModuleCount));
   FlashImageSpec spec = flashReleaseWithLogoSpec();
   spec.fixedSize = 0;
   for (auto& m : spec.modules) m.payloadSize = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "platform/ComBSTR.h"
 #include "platform/TextCase.h"
@@ -30,72 +31,85 @@ HRESULT modulesOfList(IFlexModuleList* pList, std::vector<CComPtr<IFlexModule>>&
   return FAILED(hr) ? hr : S_OK;
 }
 
+namespace {
+
+// An engine module with what the list's order needs, asked of it once.
+struct ListedModule {
+  CComPtr<IFlexEngineModule> module;
+  std::size_t typeRank = 0;  // its type's place in order of first appearance
+  CComBSTR shortDescription;
+  std::u16string folded;    // the short description in lower case
+  std::size_t arrival = 0;  // its place in the engine's enumeration
+};
+
+// The list's order: types in order of first appearance, short descriptions
+// within a type as shortDescriptionLess orders them (each folded once here,
+// not at every comparison), and of equal ones the later module first.
+bool listedBefore(const ListedModule& left, const ListedModule& right) {
+  if (left.typeRank != right.typeRank) return left.typeRank < right.typeRank;
+  if (const int byFolded = left.folded.compare(right.folded)) return byFolded < 0;
+  if (const int byUnit = left.shortDescription.view().compare(right.shortDescription.view()))
+    return byUnit < 0;
+  return left.arrival > right.arrival;
+}
+
+// Every module of the engine's image, in list order.
+HRESULT listedModulesOf(IFlexEngine* engine, std::vector<ListedModule>& listed) {
+  CComPtr<IFlexEngineEnum> modules;
+  HRESULT hr = engine->GetModuleEnum(&modules);
+  if (SUCCEEDED(hr) && !modules) hr = E_FAIL;
+  if (SUCCEEDED(hr)) hr = modules->Reset();
+  std::vector<MODULE_TYPE> typesSeen;
+  while (SUCCEEDED(hr)) {
+    VARIANT_BOOL more = VARIANT_FALSE;
+    hr = modules->HasMore(&more);
+    if (FAILED(hr) || !more) break;
+    ListedModule entry;
+    hr = modules->Next(&entry.module);
+    if (SUCCEEDED(hr) && !entry.module) hr = E_FAIL;
+    LONG kind = 0;
+    if (SUCCEEDED(hr)) hr = entry.module->GetKind(&kind);
+    if (SUCCEEDED(hr)) hr = entry.module->GetShortDescription(&entry.shortDescription);
+    if (FAILED(hr)) break;
+    for (char16_t unit : entry.shortDescription.view()) entry.folded.push_back(lowerCaseOf(unit));
+    const MODULE_TYPE type = moduleTypeOfKind(kind);
+    entry.typeRank =
+        static_cast<std::size_t>(std::find(typesSeen.begin(), typesSeen.end(), type) - typesSeen.begin());
+    if (entry.typeRank == typesSeen.size()) typesSeen.push_back(type);
+    entry.arrival = listed.size();
+    listed.push_back(std::move(entry));
+  }
+  if (FAILED(hr)) return hr;
+  std::sort(listed.begin(), listed.end(), listedBefore);
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT CFlexModuleList::Build(IFlexEngine* pEngine, IFlexModuleList** ppList) {
   if (!ppList) return E_POINTER;
   *ppList = nullptr;
   if (!pEngine) return E_FAIL;
+  std::vector<CComPtr<IFlexEngineModule>> ordered;
+  try {
+    std::vector<ListedModule> listed;
+    const HRESULT hr = listedModulesOf(pEngine, listed);
+    if (FAILED(hr)) return hr;
+    ordered.reserve(listed.size());
+    for (ListedModule& entry : listed) ordered.push_back(std::move(entry.module));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   CComObject<CFlexModuleList>* object = nullptr;
   HRESULT hr = CComObject<CFlexModuleList>::CreateInstance(&object);
   if (FAILED(hr)) return hr;
   object->AddRef();
   object->m_spEngine = pEngine;
-  CComPtr<IFlexEngineEnum> modules;
-  hr = pEngine->GetModuleEnum(&modules);
-  if (SUCCEEDED(hr) && !modules) hr = E_FAIL;
-  if (SUCCEEDED(hr)) hr = modules->Reset();
-  while (SUCCEEDED(hr)) {
-    VARIANT_BOOL more = VARIANT_FALSE;
-    hr = modules->HasMore(&more);
-    if (FAILED(hr) || !more) break;
-    CComPtr<IFlexEngineModule> module;
-    hr = modules->Next(&module);
-    if (SUCCEEDED(hr) && !module) hr = E_FAIL;
-    if (SUCCEEDED(hr)) hr = object->insertSorted(module);
-  }
-  if (SUCCEEDED(hr)) {
-    object->m_cursor = object->m_modules.size();
-    hr = object->QueryInterface(IID_IFlexModuleList, reinterpret_cast<void**>(ppList));
-  }
+  object->m_modules = std::move(ordered);
+  object->m_cursor = object->m_modules.size();
+  hr = object->QueryInterface(IID_IFlexModuleList, reinterpret_cast<void**>(ppList));
   object->Release();
   return hr;
-}
-
-HRESULT CFlexModuleList::insertSorted(IFlexEngineModule* pModule) {
-  LONG kind = 0;
-  CComBSTR name;
-  HRESULT hr = pModule->GetKind(&kind);
-  if (SUCCEEDED(hr)) hr = pModule->GetShortDescription(&name);
-  if (FAILED(hr)) return hr;
-  const MODULE_TYPE type = moduleTypeOfKind(kind);
-  auto at = m_modules.end();
-  bool inRun = false;
-  for (auto it = m_modules.begin(); it != m_modules.end(); ++it) {
-    LONG otherKind = 0;
-    hr = (*it)->GetKind(&otherKind);
-    if (FAILED(hr)) return hr;
-    const bool sameKind = moduleTypeOfKind(otherKind) == type;
-    if (!sameKind) {
-      if (inRun) {
-        at = it;
-        break;
-      }
-      continue;
-    }
-    inRun = true;
-    CComBSTR otherName;
-    hr = (*it)->GetShortDescription(&otherName);
-    if (FAILED(hr)) return hr;
-    if (!shortDescriptionLess(otherName.view(), name.view())) {
-      at = it;
-      break;
-    }
-  }
-  try {
-    m_modules.emplace(at, pModule);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
 }
 
 HRESULT CFlexModuleList::wrapperAtCursor(IFlexModule** ppModule) {

@@ -38,7 +38,6 @@ class CFlexModuleList : public CComObjectRootEx<CComSingleThreadModel>,
   std::size_t m_cursor = 0;
 
  private:
-  HRESULT insertSorted(IFlexEngineModule* pModule);
   HRESULT wrapperAtCursor(IFlexModule** ppModule);
 };
 

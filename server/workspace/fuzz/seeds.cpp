@@ -1,8 +1,8 @@
 // Writes the seeds of the workspace fuzz targets: the record and the saved
-// .qrw file of a workspace holding new components, and of the sample
-// release's workspace with every component (the modules through the
-// registered engine), as "<dir>/workspace_load_fuzz/<n>.bin" and
-// "<dir>/workspace_file_fuzz/<n>.bin"; and "autoexec.bat" texts as
+// .qrw file of a workspace holding new components, of the sample release's
+// workspace with every component (the modules through the registered
+// engine), and of a workspace over an image of many modules, as
+// "<dir>/workspace_load_fuzz/<n>.bin" and "<dir>/workspace_file_fuzz/<n>.bin"; and "autoexec.bat" texts as
 // "<dir>/autoexec_bat_fuzz/<n>.bin".
 
 #include <unistd.h>
@@ -25,6 +25,8 @@
 #include "server/workspace/Workspace.h"
 #include "server/workspace/WorkspaceFile.h"
 #include "testing/RecordStreams.h"
+#include "testing/builders/FlashReleases.h"
+#include "testing/builders/ManyModules.h"
 #include "testing/builders/SampleRelease.h"
 
 namespace {
@@ -57,16 +59,28 @@ CComPtr<IWorkspace> newComponents() {
   return workspace;
 }
 
-// The sample release's workspace with every component it offers; null when it cannot be made.
+// The workspace with every component the release offers; null when it cannot be made.
+CComPtr<IWorkspace> workspaceOver(const std::filesystem::path& mapFile) {
+  CComPtr<IWorkspace> workspace;
+  if (FAILED(CWorkspace::CreateInstance(&workspace)) ||
+      FAILED(workspace->InitSubsystems(SUB_SYS_MASK_OFFERED, CComBSTR(mapFile.u16string().c_str()))))
+    return {};
+  return workspace;
+}
+
 CComPtr<IWorkspace> sampleWorkspace() {
   const std::filesystem::path release = workspace_fuzz::registryFolder() / "release";
   fixture::writeSampleRelease(release);
-  const CComBSTR map((release / (std::string(fixture::kSampleReleaseName) + ".qrn")).u16string().c_str());
-  CComPtr<IWorkspace> workspace;
-  if (FAILED(CWorkspace::CreateInstance(&workspace)) ||
-      FAILED(workspace->InitSubsystems(SUB_SYS_MASK_OFFERED, map)))
-    return {};
-  return workspace;
+  return workspaceOver(release / (std::string(fixture::kSampleReleaseName) + ".qrn"));
+}
+
+// The sample release's map file beside an image of many minimal modules:
+// long module lists once cost time quadratic in their length.
+CComPtr<IWorkspace> manyModulesWorkspace() {
+  const std::filesystem::path release = workspace_fuzz::registryFolder() / "many";
+  fixture::writeReleasePair(release, "many", fixture::sampleReleaseMap(),
+                            fixture::manyModulesImage(fixture::kSeedModuleCount));
+  return workspaceOver(release / "many.qrn");
 }
 
 const std::vector<std::string> kAutoexecTexts = {
@@ -86,9 +100,9 @@ int main(int argc, char** argv) {
   }
   workspace_fuzz::registerEngine();
   std::vector<Bytes> records, files;
-  for (const CComPtr<IWorkspace>& workspace : {newComponents(), sampleWorkspace()}) {
+  for (const CComPtr<IWorkspace>& workspace : {newComponents(), sampleWorkspace(), manyModulesWorkspace()}) {
     if (!workspace) {
-      std::fprintf(stderr, "%s: the sample release's workspace cannot be made\n", argv[0]);
+      std::fprintf(stderr, "%s: a release's workspace cannot be made\n", argv[0]);
       return 1;
     }
     records.push_back(record_streams::savedRecordOf(workspace));
