@@ -9,8 +9,8 @@
 
 #include "platform/ComPtr.h"
 #include "server/ini/QuarnexParser.h"
-#include "server/release/VeltoMapReader.h"
 #include "server/setup/Config.h"
+#include "server/setup/bench/ConfigFromMap.h"
 #include "testing/builders/OneGroupRelease.h"
 #include "testing/builders/TempFile.h"
 
@@ -20,13 +20,7 @@ CComPtr<ICmos> configOf(int questions) {
   fixture::OneGroupRelease release;
   release.questions = questions;
   release.choices = {u"Disabled", u"Enabled"};
-  const fixture::TempFile file(release.map());
-  CVeltoMapReader reader;
-  CComPtr<ICmos> config;
-  if (FAILED(reader.Load(file.wide().c_str(), u"eng")) || FAILED(CConfig::CreateInstance(&config)) ||
-      FAILED(static_cast<CConfig*>(config.p)->BuildFromMap(&reader)))
-    return {};
-  return config;
+  return configFromMap(fixture::TempFile(release.map()));
 }
 
 void BM_WriteIni(benchmark::State& state) {

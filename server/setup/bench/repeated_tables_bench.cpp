@@ -6,9 +6,8 @@
 
 #include <filesystem>
 
-#include "platform/ComPtr.h"
 #include "server/release/VeltoMapReader.h"
-#include "server/setup/Config.h"
+#include "server/setup/bench/ConfigFromMap.h"
 #include "testing/builders/RepeatedTableRelease.h"
 #include "testing/builders/TempFile.h"
 
@@ -26,11 +25,7 @@ void BM_LoadMap(benchmark::State& state) {
 void BM_BuildSetupTree(benchmark::State& state) {
   const fixture::TempFile file(fixture::repeatedTableMap(static_cast<int>(state.range(0))));
   for (auto _ : state) {
-    CVeltoMapReader reader;
-    CComPtr<ICmos> config;
-    if (FAILED(reader.Load(file.wide().c_str(), u"eng")) || FAILED(CConfig::CreateInstance(&config)) ||
-        FAILED(static_cast<CConfig*>(config.p)->BuildFromMap(&reader)))
-      state.SkipWithError("the setup tree did not build");
+    if (!configFromMap(file)) state.SkipWithError("the setup tree did not build");
   }
 }
 
