@@ -75,8 +75,12 @@ class Hash {
   Hash& add(const CHiiVariablePack* variable) {
     if (!variable) return add(0);
     if (!variable->contents.empty()) return add(reinterpret_cast<std::uintptr_t>(variable));
-    return add(variable->name).add(variable->length).add(variable->type).add(variable->guid)
-        .add(variable->variableId).add(variable->nameLength);
+    return add(variable->name)
+        .add(variable->length)
+        .add(variable->type)
+        .add(variable->guid)
+        .add(variable->variableId)
+        .add(variable->nameLength);
   }
   std::size_t value() const { return static_cast<std::size_t>(value_); }
 

@@ -22,7 +22,9 @@ struct Step {
 Step set(std::string section, std::string key, std::string value) {
   return {Step::Set, std::move(section), std::move(key), std::move(value)};
 }
-Step remove(std::string section, std::string key) { return {Step::Remove, std::move(section), std::move(key), {}}; }
+Step remove(std::string section, std::string key) {
+  return {Step::Remove, std::move(section), std::move(key), {}};
+}
 Step get(std::string section, std::string key, std::string value) {
   return {Step::Get, std::move(section), std::move(key), std::move(value)};
 }
@@ -45,14 +47,16 @@ class KeyIndex : public ::testing::TestWithParam<IndexCase> {
     char buffer[100] = {};
     switch (step.kind) {
       case Step::Set:
-        ASSERT_TRUE(parser.SetStringValue(step.section.c_str(), step.key.c_str(), step.value.c_str(), &status));
+        ASSERT_TRUE(
+            parser.SetStringValue(step.section.c_str(), step.key.c_str(), step.value.c_str(), &status));
         break;
       case Step::Remove:
         ASSERT_TRUE(parser.RemoveKey(step.section.c_str(), step.key.c_str(), &status));
         EXPECT_EQ(status, IniStatus::Done);
         break;
       case Step::Get:
-        ASSERT_TRUE(parser.GetString(step.section.c_str(), step.key.c_str(), buffer, sizeof buffer, &status, "<missing>"));
+        ASSERT_TRUE(parser.GetString(step.section.c_str(), step.key.c_str(), buffer, sizeof buffer, &status,
+                                     "<missing>"));
         EXPECT_EQ(std::string(buffer), step.value);
         break;
     }
@@ -74,32 +78,46 @@ const std::string kKey79(79, 'k');
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyIndex,
     ::testing::Values(
-        IndexCase{"DuplicateKeysGiveAndTakeTheFirst", "[S]\nk=1\nK=2\n",
-                  {get("S", "K", "1"), set("S", "K", "3"), get("s", "k", "3")}, "[S]\r\nK=3\r\nK=2\r\n"},
-        IndexCase{"RemovingTheFirstDuplicateUncoversTheNext", "[S]\nk=1\nk=2\n",
-                  {remove("S", "K"), get("S", "k", "2"), set("S", "k", "3")}, "[S]\r\nk=3\r\n"},
-        IndexCase{"KeyRemovedEveryTimeIsAddedAgainAtTheSectionEnd", "[S]\nk=1\nj=0\nk=2\n[T]\nx=1\n",
+        IndexCase{"DuplicateKeysGiveAndTakeTheFirst",
+                  "[S]\nk=1\nK=2\n",
+                  {get("S", "K", "1"), set("S", "K", "3"), get("s", "k", "3")},
+                  "[S]\r\nK=3\r\nK=2\r\n"},
+        IndexCase{"RemovingTheFirstDuplicateUncoversTheNext",
+                  "[S]\nk=1\nk=2\n",
+                  {remove("S", "K"), get("S", "k", "2"), set("S", "k", "3")},
+                  "[S]\r\nk=3\r\n"},
+        IndexCase{"KeyRemovedEveryTimeIsAddedAgainAtTheSectionEnd",
+                  "[S]\nk=1\nj=0\nk=2\n[T]\nx=1\n",
                   {remove("S", "k"), remove("S", "k"), get("S", "k", "<missing>"), set("S", "k", "9")},
                   "[S]\r\nj=0\r\nk=9\r\n[T]\r\nx=1\r\n"},
-        IndexCase{"KeySetInOtherLetterCaseIsStillFoundAndRemoved", "",
-                  {set("S", "Count", "1"), set("S", "COUNT", "2"), get("S", "count", "2"), remove("S", "cOUNT"),
-                   get("S", "Count", "<missing>"), set("S", "other", "x")},
+        IndexCase{"KeySetInOtherLetterCaseIsStillFoundAndRemoved",
+                  "",
+                  {set("S", "Count", "1"), set("S", "COUNT", "2"), get("S", "count", "2"),
+                   remove("S", "cOUNT"), get("S", "Count", "<missing>"), set("S", "other", "x")},
                   "[S]\r\nother=x\r\n"},
-        IndexCase{"EqualKeysOfOtherSectionsAreApart", "[A]\nk=a\n[B]\nk=b\n",
+        IndexCase{"EqualKeysOfOtherSectionsAreApart",
+                  "[A]\nk=a\n[B]\nk=b\n",
                   {remove("A", "k"), get("B", "k", "b"), set("B", "K", "c"), get("A", "k", "<missing>")},
                   "[A]\r\n[B]\r\nK=c\r\n"},
-        IndexCase{"NewKeyGoesWhereTheRemovedLastKeyWas", "[A]\na=1\n[B]\nb=1\n",
-                  {remove("A", "a"), set("A", "c", "2"), set("A", "d", "3")}, "[A]\r\nc=2\r\nd=3\r\n[B]\r\nb=1\r\n"},
-        IndexCase{"SectionNamedTwiceTakesNewKeysInItsFirstPart", "[S]\nk=1\n[T]\n[s]\nk=2\n",
+        IndexCase{"NewKeyGoesWhereTheRemovedLastKeyWas",
+                  "[A]\na=1\n[B]\nb=1\n",
+                  {remove("A", "a"), set("A", "c", "2"), set("A", "d", "3")},
+                  "[A]\r\nc=2\r\nd=3\r\n[B]\r\nb=1\r\n"},
+        IndexCase{"SectionNamedTwiceTakesNewKeysInItsFirstPart",
+                  "[S]\nk=1\n[T]\n[s]\nk=2\n",
                   {set("S", "new", "3"), get("S", "k", "1"), set("T", "t", "4")},
                   "[S]\r\nk=1\r\nnew=3\r\n[T]\r\nt=4\r\n[s]\r\nk=2\r\n"},
-        IndexCase{"KeysOfTheLastSectionGoToTheEndOfTheFile", "[A]\n; about B\n[B]\n; tail\n",
-                  {set("B", "k", "v"), set("A", "k", "v")}, "[A]\r\n; about B\r\nk=v\r\n[B]\r\n; tail\r\nk=v\r\n"},
-        IndexCase{"SectionsAddedLaterTakeTheirKeysInPlace", "[A]\na=1\n",
+        IndexCase{"KeysOfTheLastSectionGoToTheEndOfTheFile",
+                  "[A]\n; about B\n[B]\n; tail\n",
+                  {set("B", "k", "v"), set("A", "k", "v")},
+                  "[A]\r\n; about B\r\nk=v\r\n[B]\r\n; tail\r\nk=v\r\n"},
+        IndexCase{"SectionsAddedLaterTakeTheirKeysInPlace",
+                  "[A]\na=1\n",
                   {set("B", "b", "1"), set("C", "c", "1"), set("A", "a2", "2"), set("B", "b2", "2"),
                    set("C", "c2", "2"), set("B", "b", "3")},
                   "[A]\r\na=1\r\na2=2\r\n[B]\r\nb=3\r\nb2=2\r\n[C]\r\nc=1\r\nc2=2\r\n"},
-        IndexCase{"KeyOfTheLongestLengthIsFoundWhole", "",
+        IndexCase{"KeyOfTheLongestLengthIsFoundWhole",
+                  "",
                   {set("S", kKey79, "v"), get("S", kKey79, "v"), get("S", kKey79 + "k", "<missing>"),
                    get("S", kKey79.substr(1), "<missing>")},
                   "[S]\r\n" + kKey79 + "=v\r\n"}),
@@ -120,7 +138,8 @@ TEST(KeyIndexAtScale, ManyKeysKeepTheirSectionsAndOrder) {
     const std::string key = "Key" + std::to_string(n / 3);
     ASSERT_TRUE(parser.SetStringValue(sections[s], key.c_str(), "0", &status));
     // Every key set again (in capitals) keeps its line; every fifth is removed.
-    ASSERT_TRUE(parser.SetStringValue(sections[s], ("KEY" + std::to_string(n / 3)).c_str(), std::to_string(n).c_str(), &status));
+    ASSERT_TRUE(parser.SetStringValue(sections[s], ("KEY" + std::to_string(n / 3)).c_str(),
+                                      std::to_string(n).c_str(), &status));
     if (n % 5 == 0) {
       ASSERT_TRUE(parser.RemoveKey(sections[s], key.c_str(), &status));
       ASSERT_EQ(status, IniStatus::Done);

@@ -70,7 +70,8 @@ void largeFormsExportSeeds(FuzzSeeds& seeds) {
 void largeLegacySeeds(FuzzSeeds& seeds) {
   std::vector<std::string> strings;
   for (int i = 0; i < 2000; ++i) strings.push_back("Setup string " + std::to_string(i));
-  seeds.add("legacy_map_fuzz", "long_string_table.map", LegacyMapBuilder::complete("0708051234", strings).bytes());
+  seeds.add("legacy_map_fuzz", "long_string_table.map",
+            LegacyMapBuilder::complete("0708051234", strings).bytes());
 }
 
 }  // namespace

@@ -27,7 +27,10 @@ struct SecondTable {
 // A form "Main" with the one-of "Mode" {On, Off}, as each table holds it.
 std::vector<std::uint8_t> modeForm(StringTokens& s, const SecondTable& shape = {}) {
   IfrBuilder ifr;
-  ifr.formSet(kStore).form(1, s.token(u"Main")).oneOf(0x10, 1, s.token(shape.prompt)).option(s.token(u"On"), shape.onValue, 1)
+  ifr.formSet(kStore)
+      .form(1, s.token(u"Main"))
+      .oneOf(0x10, 1, s.token(shape.prompt))
+      .option(s.token(u"On"), shape.onValue, 1)
       .option(s.token(u"Off"), 0);
   if (shape.extraChoice) ifr.option(s.token(u"Auto"), 2);
   ifr.endOneOf().endForm().endFormSet();
@@ -71,19 +74,37 @@ const std::string kOne = "Main[Mode{On*,Off}]";
 INSTANTIATE_TEST_SUITE_P(
     Cases, SecondTableQuestion,
     testing::Values(
-        MergeCase{"OwnVariablesStayApart", Variable::WithContents, Variable::WithContents, {}, kOne + " " + kOne},
-        MergeCase{"VariablesWithoutContentsMerge", Variable::WithoutContents, Variable::WithoutContents, {}, kOne},
-        MergeCase{"MergedChoicesAreAdded", Variable::WithoutContents, Variable::WithoutContents,
-                  {.extraChoice = true}, "Main[Mode{On*,Off,Auto}]"},
-        MergeCase{"QuestionWithoutVariableMergesIntoAny", Variable::WithContents, Variable::OtherStore, {}, kOne},
-        MergeCase{"QuestionWithVariableNeverMergesIntoOneWithout", Variable::OtherStore, Variable::WithContents, {},
+        MergeCase{
+            "OwnVariablesStayApart", Variable::WithContents, Variable::WithContents, {}, kOne + " " + kOne},
+        MergeCase{
+            "VariablesWithoutContentsMerge", Variable::WithoutContents, Variable::WithoutContents, {}, kOne},
+        MergeCase{"MergedChoicesAreAdded",
+                  Variable::WithoutContents,
+                  Variable::WithoutContents,
+                  {.extraChoice = true},
+                  "Main[Mode{On*,Off,Auto}]"},
+        MergeCase{
+            "QuestionWithoutVariableMergesIntoAny", Variable::WithContents, Variable::OtherStore, {}, kOne},
+        MergeCase{"QuestionWithVariableNeverMergesIntoOneWithout",
+                  Variable::OtherStore,
+                  Variable::WithContents,
+                  {},
                   kOne + " " + kOne},
-        MergeCase{"OtherPromptStaysApart", Variable::WithoutContents, Variable::WithoutContents,
-                  {.prompt = u"Other"}, kOne + " Main[Other{On*,Off}]"},
-        MergeCase{"ChoiceOfAnotherValueStaysApart", Variable::WithoutContents, Variable::WithoutContents,
-                  {.onValue = 2}, kOne + " " + kOne},
-        MergeCase{"WithoutVariableAndOfAnotherValueStaysApart", Variable::WithContents, Variable::OtherStore,
-                  {.onValue = 2}, kOne + " " + kOne}),
+        MergeCase{"OtherPromptStaysApart",
+                  Variable::WithoutContents,
+                  Variable::WithoutContents,
+                  {.prompt = u"Other"},
+                  kOne + " Main[Other{On*,Off}]"},
+        MergeCase{"ChoiceOfAnotherValueStaysApart",
+                  Variable::WithoutContents,
+                  Variable::WithoutContents,
+                  {.onValue = 2},
+                  kOne + " " + kOne},
+        MergeCase{"WithoutVariableAndOfAnotherValueStaysApart",
+                  Variable::WithContents,
+                  Variable::OtherStore,
+                  {.onValue = 2},
+                  kOne + " " + kOne}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each copy of a table keeps its own variable, so each keeps its own question.
@@ -92,10 +113,12 @@ TEST(RepeatedTable, EveryCopyKeepsItsGroupAndItsStoreQuestion) {
     const ParsedForms parsed = parseExport(fixture::repeatedTableExport(copies));
     ASSERT_EQ(parsed.hr, S_OK) << copies;
     std::string expected;
-    for (int copy = 0; copy < copies; ++copy) expected += (copy ? " " : "") + std::string("Settings[Question 0{Disabled*,Enabled}]");
+    for (int copy = 0; copy < copies; ++copy)
+      expected += (copy ? " " : "") + std::string("Settings[Question 0{Disabled*,Enabled}]");
     EXPECT_EQ(parsed.tree(), expected) << copies;
     ASSERT_EQ(parsed.database->GetStoreQuestions().size(), 1u);
-    EXPECT_EQ(parsed.database->GetStoreQuestions().front().questionIds, std::vector<WORD>(copies, 0)) << copies;
+    EXPECT_EQ(parsed.database->GetStoreQuestions().front().questionIds, std::vector<WORD>(copies, 0))
+        << copies;
   }
 }
 
