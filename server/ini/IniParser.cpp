@@ -107,6 +107,8 @@ bool CIniParser::addSection(std::string_view name, CIniSection*& added, int& sta
   auto section = std::make_unique<CIniSection>(std::string(name));
   std::unique_ptr<CIniLine> line(CIniLine::NewSection(section.get()));
   if (!line) return Fail(status, IniStatus::NoMemory);
+  CIniSection* previous = nullptr;
+  state.sections.Last(&previous);
   if (!state.sections.Append(section.get())) return Fail(status, IniStatus::ListFailure);
   if (!state.lines.Append(line.get())) {
     state.sections.MoveTo(section.get());
@@ -114,6 +116,7 @@ bool CIniParser::addSection(std::string_view name, CIniSection*& added, int& sta
     status = IniStatus::ListFailure;
     return false;
   }
+  if (previous) previous->SetNewKeysBefore(state.lines.LastPosition());
   line.release();
   added = section.release();
   return true;
@@ -124,29 +127,22 @@ bool CIniParser::addKey(CIniSection& section, std::string_view key, std::string_
   auto record = std::make_unique<CIniKey>(CIniKey{std::string(key), std::string(value)});
   std::unique_ptr<CIniLine> line(CIniLine::NewKey(record.get()));
   if (!line) return Fail(status, IniStatus::NoMemory);
-  if (!section.Keys().Append(record.get())) return Fail(status, IniStatus::ListFailure);
+  if (!section.AppendKey(record.get())) return Fail(status, IniStatus::ListFailure);
+  CIniKey* const appended = record.release();
   const bool linked = place == KeyPlace::EndOfFile ? State().lines.Append(line.get())
                                                    : insertAfterSection(section, line.get());
   if (!linked) {
-    section.Keys().MoveTo(record.get());
-    section.Keys().RemoveCurrent();
+    section.DeleteKey(appended);
     status = IniStatus::ListFailure;
     return false;
   }
   line.release();
-  record.release();
   return true;
 }
 
 bool CIniParser::insertAfterSection(const CIniSection& section, CIniLine* line) {
   CLinkedList<CIniLine>& lines = State().lines;
-  CIniLine* walked = nullptr;
-  bool more = lines.First(&walked);
-  while (more && walked->GetSection() != &section) more = lines.Next(&walked);
-  if (!more) return lines.Append(line);  // the section has no line of its own: end of file
-  while ((more = lines.Next(&walked)) && walked->GetKind() != CIniLine::Section) {
-  }
-  return more ? lines.InsertBeforeCurrent(line) : lines.Append(line);
+  return lines.MoveTo(section.NewKeysBefore()) ? lines.InsertBeforeCurrent(line) : lines.Append(line);
 }
 
 bool CIniParser::FindSection(std::string_view name, CIniSection** section, int& status) {
@@ -204,7 +200,7 @@ bool CIniParser::SetString(const char* section, const char* key, const char* val
              addKey(*added, keyText, valueText, KeyPlace::EndOfFile, st);
     }
     if (CIniKey* record = found->FindExact(keyText)) {
-      record->key = keyText;
+      record->key = keyText;  // the same key but for letter case
       record->value = valueText;
       return true;
     }

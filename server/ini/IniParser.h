@@ -84,6 +84,6 @@ class CIniParser {
   enum class KeyPlace { EndOfFile, EndOfSection };
   bool addKey(CIniSection& section, std::string_view key, std::string_view value, KeyPlace place,
               int& status);
-  // Links a key line before the line that follows the section's last line.
+  // Links a key line just before the next section's line, or at the end of the file.
   bool insertAfterSection(const CIniSection& section, CIniLine* line);
 };

@@ -12,7 +12,20 @@
 
 template <typename T>
 class CLinkedList {
+  struct Node;
+
  public:
+  // A node's place, to come back to without a walk; good while its node is in the list.
+  class Position {
+   public:
+    Position() = default;
+
+   private:
+    friend class CLinkedList;
+    explicit Position(Node* node) : node_(node) {}
+    Node* node_ = nullptr;
+  };
+
   explicit CLinkedList(const char* name = nullptr) : name_(name ? name : "Unknown") {}
   ~CLinkedList() { RemoveAll(); }
 
@@ -104,6 +117,7 @@ class CLinkedList {
   }
 
   bool First(T** item = nullptr) { return moveTo(first_, item); }
+  bool Last(T** item = nullptr) { return moveTo(last_, item); }
   bool Next(T** item = nullptr) { return current_ && moveTo(current_->next, item); }
   bool Previous(T** item = nullptr) { return current_ && moveTo(current_->previous, item); }
 
@@ -124,6 +138,14 @@ class CLinkedList {
     }
     return false;
   }
+
+  // Makes the node at the position current; false for an empty position.
+  bool MoveTo(Position position) {
+    if (!valid_ || !position.node_) return false;
+    current_ = position.node_;
+    return true;
+  }
+  Position LastPosition() const { return Position(last_); }
 
   ULONG Count() const { return count_; }
   bool IsEmpty() const { return count_ == 0; }

@@ -1,6 +1,7 @@
 #include "server/release/FormsDatabase.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "platform/ByteCursor.h"
@@ -148,15 +149,22 @@ HRESULT CFormsDatabase::CollectStoreQuestions() {
 }
 
 HRESULT CFormsDatabase::FilterConditions() {
+  std::map<const CVariableName*, std::set<WORD>> storageBytesOf;
   for (auto& formSet : formSets_) {
     if (!hasFormSetGuid(formSet)) continue;
     const CHiiVariablePack* store = StoreOf(formSet);
     // With map variable names, only conditions on a named store can test a control byte.
     const bool untrustedStore = !mapVariableNames_.empty() && (!store || !IsMapVariable(*store));
-    std::set<WORD> storageBytes;
-    if (const CVariableName* questions = store ? StoreQuestionsOf(*store) : nullptr)
-      storageBytes.insert(questions->questionIds.begin(), questions->questionIds.end());
-    const auto removed = [&](const ifr::ValueTest& t) { return untrustedStore || storageBytes.contains(t.questionId); };
+    const std::set<WORD>* storageBytes = nullptr;
+    if (const CVariableName* questions = store ? StoreQuestionsOf(*store) : nullptr) {
+      // Tables sharing a store share its list too: the set is made once.
+      const auto [known, fresh] = storageBytesOf.try_emplace(questions);
+      if (fresh) known->second.insert(questions->questionIds.begin(), questions->questionIds.end());
+      storageBytes = &known->second;
+    }
+    const auto removed = [&](const ifr::ValueTest& t) {
+      return untrustedStore || (storageBytes && storageBytes->contains(t.questionId));
+    };
     for (auto& form : formSet.ifr->forms) {
       forEachQuestion(form, [&](ifr::Question& q) {
         std::erase_if(q.greyOut, removed);
@@ -223,7 +231,9 @@ HRESULT CFormsDatabase::BuildFormGroup(const CHiiFormSet& formSet, const ifr::Fo
 
 HRESULT CFormsDatabase::AttachItem(std::unique_ptr<CMFItem> item, CMFGroup& group, LONG* result) {
   if (!item || !result) return E_POINTER;
-  auto& candidates = attached_[item->GetQuestionId()];
+  const bool withVariable = item->GetVariable() != nullptr;
+  const auto& candidates =
+      (withVariable ? attachedByVariable_ : attachedAnyVariable_)[item->SameQuestionHash(withVariable)];
   CMFItem* found = nullptr;
   // The group's own items first, then the groups of the forms made so far.
   for (const auto& c : candidates) {
@@ -240,7 +250,9 @@ HRESULT CFormsDatabase::AttachItem(std::unique_ptr<CMFItem> item, CMFGroup& grou
     *result = 0;
     return found->MergeChoices(*item);
   }
-  candidates.push_back({&group, item.get()});
+  const AttachedItem attached{&group, item.get()};
+  attachedByVariable_[item->SameQuestionHash(true)].push_back(attached);
+  attachedAnyVariable_[item->SameQuestionHash(false)].push_back(attached);
   group.AddItem(std::move(item));
   *result = 1;
   return S_OK;

@@ -88,9 +88,11 @@ class CFormsDatabase final : public IFormItemTarget {
   int packsChosenFor_ = -1;
   int currentFormSet_ = -1;
   std::vector<CFormEntry> formEntries_;
-  // Every attached item by question id, in the order attached: the same
-  // question always has the same id, so a search looks only at these.
-  std::unordered_map<WORD, std::vector<AttachedItem>> attached_;
+  // Every attached item, in the order attached, by its hash with and without
+  // its variable: a search looks only at the items of the new one's hash, so
+  // many copies of a table each find their own at once.
+  std::unordered_map<std::size_t, std::vector<AttachedItem>> attachedByVariable_;
+  std::unordered_map<std::size_t, std::vector<AttachedItem>> attachedAnyVariable_;
   std::unordered_set<const CMFGroup*> formGroups_;
   WORD formSetNumber_ = 0;
 };

@@ -1,5 +1,8 @@
 #include "server/release/MFItem.h"
 
+#include <cstdint>
+#include <functional>
+
 const CMFChoice* CMFItem::GetCurrentChoice() const {
   if (currentChoice_ || !choices_) return currentChoice_;
   for (LONG i = 0; i < choices_->GetCount(); ++i) {
@@ -54,6 +57,36 @@ namespace {
 bool sameWhenSet(const CHiiVariablePack* ours, const CHiiVariablePack* theirs) {
   return !theirs || CHiiVariablePack::IsSame(ours, theirs);
 }
+
+class Hash {
+ public:
+  template <typename T>
+  Hash& add(const T& value) {
+    value_ = (value_ ^ std::hash<T>()(value)) * 0x100000001B3ull;
+    return *this;
+  }
+  Hash& add(const GUID& guid) {
+    add(guid.Data1).add(guid.Data2).add(guid.Data3);
+    for (const BYTE byte : guid.Data4) add(byte);
+    return *this;
+  }
+  // Equal for variables IsSame takes as one: the record itself, or its head
+  // and name when it carries no contents.
+  Hash& add(const CHiiVariablePack* variable) {
+    if (!variable) return add(0);
+    if (!variable->contents.empty()) return add(reinterpret_cast<std::uintptr_t>(variable));
+    return add(variable->name)
+        .add(variable->length)
+        .add(variable->type)
+        .add(variable->guid)
+        .add(variable->variableId)
+        .add(variable->nameLength);
+  }
+  std::size_t value() const { return static_cast<std::size_t>(value_); }
+
+ private:
+  std::uint64_t value_ = 0xCBF29CE484222325ull;
+};
 }  // namespace
 
 BOOL CMFItem::IsSameQuestion(const CMFItem& other) const {
@@ -67,4 +100,13 @@ BOOL CMFItem::IsSameQuestion(const CMFItem& other) const {
       width_ == other.width_ && advanced_ == other.advanced_ && IsLockable() == other.IsLockable() &&
       IsHideable() == other.IsHideable() && !(choices_ && choices_->Differs(other.choices_.get()));
   return same ? TRUE : FALSE;
+}
+
+std::size_t CMFItem::SameQuestionHash(bool withVariable) const {
+  Hash hash;
+  hash.add(prompt_).add(questionId_).add(guid_).add(width_).add(offset_).add(valueExtra_);
+  hash.add(lockVariable_).add(lockQuestionId_).add(lockValue_).add(lockWidth_).add(lockExtra_);
+  hash.add(hideVariable_).add(hideQuestionId_).add(hideValue_).add(hideWidth_).add(hideExtra_);
+  if (withVariable) hash.add(variable_);
+  return hash.value();
 }

@@ -4,6 +4,7 @@
 // (grey out) or hide (suppress) it. Variables are owned by the forms
 // database and outlive the model; the item owns its choices.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,10 @@ class CMFItem {
 
   // Asked of the item already in the model, with a newly built one as other.
   BOOL IsSameQuestion(const CMFItem& other) const;
+  // Equal for any two items IsSameQuestion may find the same, so that a
+  // search looks only at items of the new one's hash. A question without a
+  // variable matches one with any, so its search takes the hash without it.
+  std::size_t SameQuestionHash(bool withVariable) const;
 
  private:
   std::u16string prompt_;

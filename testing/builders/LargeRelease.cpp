@@ -18,9 +18,16 @@ constexpr std::size_t kVariableSize = 4096;
 
 }  // namespace
 
+std::vector<std::uint8_t> largeReleaseMap(bool fanControlFeature) {
+  MapFileBuilder map;
+  map.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05});
+  if (fanControlFeature) map.features({kFanControlFeature});
+  return map.formsExport(largeReleaseFormsExport()).bytes();
+}
+
 // Forms 1..40: each top form refers to a chain of three nested forms; the
 // questions are spread evenly over all forty.
-std::vector<std::uint8_t> largeReleaseMap(bool fanControlFeature) {
+std::vector<std::uint8_t> largeReleaseFormsExport() {
   StringTokens strings;
   IfrBuilder forms;
   const std::uint16_t disabled = strings.token(u"Disabled");
@@ -52,10 +59,7 @@ std::vector<std::uint8_t> largeReleaseMap(bool fanControlFeature) {
   table.variables = {variable(kLargeReleaseStore, u"Setup", 1, kVariableSize)};
   table.ifrPack = forms.pack();
   table.stringPacks = strings.packs();
-  MapFileBuilder map;
-  map.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05});
-  if (fanControlFeature) map.features({kFanControlFeature});
-  return map.formsExport(FormsExportBuilder().table(table).bytes()).bytes();
+  return FormsExportBuilder().table(table).bytes();
 }
 
 }  // namespace fixture

@@ -15,5 +15,7 @@ inline constexpr int kLargeReleaseQuestions = 2000;
 
 // The map file; with `fanControlFeature` it also lists the fan-control feature.
 std::vector<std::uint8_t> largeReleaseMap(bool fanControlFeature = false);
+// Its forms export alone.
+std::vector<std::uint8_t> largeReleaseFormsExport();
 
 }  // namespace fixture

@@ -16,8 +16,14 @@ constexpr std::uint8_t kDefaultFlag = 1;
 
 }  // namespace
 
-// Question n keeps its value in byte n of the variable.
 std::vector<std::uint8_t> OneGroupRelease::map() const {
+  MapFileBuilder map;
+  map.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05});
+  return map.formsExport(formsExport()).bytes();
+}
+
+// Question n keeps its value in byte n of the variable.
+std::vector<std::uint8_t> OneGroupRelease::formsExport() const {
   StringTokens strings;
   std::vector<std::uint16_t> choiceTokens;
   for (const std::u16string& choice : choices) choiceTokens.push_back(strings.token(choice));
@@ -39,9 +45,7 @@ std::vector<std::uint8_t> OneGroupRelease::map() const {
       variable(kLargeReleaseStore, u"Setup", 1, static_cast<std::size_t>(std::max(questions, 16)))};
   table.ifrPack = forms.pack();
   table.stringPacks = strings.packs();
-  MapFileBuilder map;
-  map.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05});
-  return map.formsExport(FormsExportBuilder().table(table).bytes()).bytes();
+  return FormsExportBuilder().table(table).bytes();
 }
 
 }  // namespace fixture

@@ -17,6 +17,8 @@ struct OneGroupRelease {
 
   // The map file.
   std::vector<std::uint8_t> map() const;
+  // Its forms export alone.
+  std::vector<std::uint8_t> formsExport() const;
 };
 
 }  // namespace fixture

@@ -160,4 +160,23 @@ TEST_F(ListOfInts, MoveToFindsTheNodeOfAnItem) {
   EXPECT_EQ(current(list), 30);
 }
 
+TEST_F(ListOfInts, PositionReachesItsNodeAgainWithoutAWalk) {
+  int* item = nullptr;
+  EXPECT_FALSE(list.Last(&item));
+  EXPECT_FALSE(list.MoveTo(list.LastPosition())) << "an empty list has no last node";
+  EXPECT_FALSE(list.MoveTo(CLinkedList<int>::Position())) << "an empty position is refused";
+  fill(2);
+  const CLinkedList<int>::Position second = list.LastPosition();
+  ASSERT_TRUE(list.Append(&items[2]));
+  ASSERT_TRUE(list.Last(&item));
+  EXPECT_EQ(*item, 30);
+  ASSERT_TRUE(list.MoveTo(second));
+  EXPECT_EQ(current(list), 20);
+  ASSERT_TRUE(list.InsertBeforeCurrent(&items[3]));
+  list.First();
+  ASSERT_TRUE(list.MoveTo(second)) << "the node stays where it is when others come";
+  EXPECT_EQ(current(list), 20);
+  EXPECT_EQ(contents(list), (std::vector<int>{10, 40, 20, 30}));
+}
+
 }  // namespace

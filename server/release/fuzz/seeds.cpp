@@ -1,9 +1,14 @@
 // Seeds of the release readers' fuzz targets, from the release builders.
 
+#include <string>
+
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/FuzzSeeds.h"
+#include "testing/builders/LargeRelease.h"
 #include "testing/builders/LegacyMapBuilder.h"
+#include "testing/builders/OneGroupRelease.h"
 #include "testing/builders/RealisticRelease.h"
+#include "testing/builders/RepeatedTableRelease.h"
 
 using namespace fixture;
 
@@ -36,6 +41,39 @@ void legacySeeds(FuzzSeeds& seeds) {
   seeds.add("legacy_map_fuzz", "no_strings.map", LegacyMapBuilder::complete("1231999999").bytes());
 }
 
+// Files of a real release's size, and cut-down copies of files that once
+// cost seconds: one data table many times over, and a release of many
+// questions (each a byte of one variable).
+constexpr int kRepeatedTables = 500;
+constexpr int kManyQuestions = 4000;
+
+OneGroupRelease manyQuestions() {
+  OneGroupRelease release;
+  release.questions = kManyQuestions;
+  release.choices = {u"Disabled", u"Enabled"};
+  return release;
+}
+
+void largeMapSeeds(FuzzSeeds& seeds) {
+  seeds.add("map_reader_fuzz", "large.qrn", largeReleaseMap(true));
+  seeds.add("map_reader_fuzz", "repeated_tables.qrn", repeatedTableMap(kRepeatedTables));
+  seeds.add("map_reader_fuzz", "many_questions.qrn", manyQuestions().map());
+}
+
+void largeFormsExportSeeds(FuzzSeeds& seeds) {
+  seeds.add("forms_export_fuzz", "large.bin", largeReleaseFormsExport());
+  seeds.add("forms_export_fuzz", "repeated_tables.bin", repeatedTableExport(kRepeatedTables));
+  seeds.add("forms_export_fuzz", "many_questions.bin", manyQuestions().formsExport());
+}
+
+// A string table as long as a firmware's: its 16-bit offsets reach about 40 KiB.
+void largeLegacySeeds(FuzzSeeds& seeds) {
+  std::vector<std::string> strings;
+  for (int i = 0; i < 2000; ++i) strings.push_back("Setup string " + std::to_string(i));
+  seeds.add("legacy_map_fuzz", "long_string_table.map",
+            LegacyMapBuilder::complete("0708051234", strings).bytes());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,5 +81,8 @@ int main(int argc, char** argv) {
     mapSeeds(seeds);
     formsExportSeeds(seeds);
     legacySeeds(seeds);
+    largeMapSeeds(seeds);
+    largeFormsExportSeeds(seeds);
+    largeLegacySeeds(seeds);
   });
 }

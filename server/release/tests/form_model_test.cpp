@@ -120,6 +120,11 @@ TEST_P(ItemSameQuestion, ComparesEveryLocation) {
   fill(incoming, &store);
   GetParam().change(incoming, &other);
   EXPECT_EQ(existing.IsSameQuestion(incoming), GetParam().same);
+  // The search for the same question looks only at items of the same hash.
+  if (GetParam().same) {
+    EXPECT_EQ(existing.SameQuestionHash(true), incoming.SameQuestionHash(true));
+    EXPECT_EQ(existing.SameQuestionHash(false), incoming.SameQuestionHash(false));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,6 +141,23 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"choice_value", [](CMFItem& i, const CHiiVariablePack*) { i.AddChoice({u"On", 2, 0}); }, FALSE},
         SameCase{"extra_choice", [](CMFItem& i, const CHiiVariablePack*) { i.AddChoice({u"Off", 0, 0}); }, TRUE}),
     [](const auto& info) { return info.param.name; });
+
+TEST(Item, SameQuestionOfAnotherRecordOfTheVariableHasTheSameHash) {
+  CHiiVariablePack a, b, withContents;
+  a.name = b.name = withContents.name = u"Setup";
+  withContents.contents = {0};
+  CMFItem existing, incoming, withoutVariable;
+  fill(existing, &a);
+  fill(incoming, &b);
+  fill(withoutVariable, nullptr);
+  EXPECT_TRUE(existing.IsSameQuestion(incoming));
+  EXPECT_EQ(existing.SameQuestionHash(true), incoming.SameQuestionHash(true));
+  // A question without a variable matches any: its search takes the hash without one.
+  EXPECT_TRUE(existing.IsSameQuestion(withoutVariable));
+  EXPECT_EQ(existing.SameQuestionHash(false), withoutVariable.SameQuestionHash(false));
+  incoming.SetVariable(&withContents);
+  EXPECT_FALSE(existing.IsSameQuestion(incoming));
+}
 
 TEST(Item, VariablesWithoutContentsAndEqualHeadsAreTheSame) {
   CHiiVariablePack a, b;

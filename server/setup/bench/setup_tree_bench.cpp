@@ -10,8 +10,8 @@
 
 #include "platform/ComPtr.h"
 #include "platform/Global.h"
-#include "server/release/VeltoMapReader.h"
 #include "server/setup/Config.h"
+#include "server/setup/bench/ConfigFromMap.h"
 #include "testing/builders/LargeRelease.h"
 #include "testing/builders/TempFile.h"
 
@@ -20,15 +20,6 @@ namespace {
 const std::vector<std::uint8_t>& releaseBytes() {
   static const std::vector<std::uint8_t> bytes = fixture::largeReleaseMap();
   return bytes;
-}
-
-CComPtr<ICmos> buildConfig(const fixture::TempFile& file) {
-  CVeltoMapReader reader;
-  CComPtr<ICmos> config;
-  if (FAILED(reader.Load(file.wide().c_str(), u"eng")) || FAILED(CConfig::CreateInstance(&config)) ||
-      FAILED(static_cast<CConfig*>(config.p)->BuildFromMap(&reader)))
-    return {};
-  return config;
 }
 
 CComPtr<IStream> savedConfig(ICmos* config) {
@@ -50,7 +41,7 @@ void reportPeakMemory(benchmark::State& state) {
 void BM_BuildFromMap(benchmark::State& state) {
   const fixture::TempFile file(releaseBytes());
   for (auto _ : state) {
-    CComPtr<ICmos> config = buildConfig(file);
+    CComPtr<ICmos> config = configFromMap(file);
     if (!config) state.SkipWithError("the large release did not build");
     benchmark::DoNotOptimize(config.p);
   }
@@ -59,7 +50,7 @@ void BM_BuildFromMap(benchmark::State& state) {
 
 void BM_Save(benchmark::State& state) {
   const fixture::TempFile file(releaseBytes());
-  CComPtr<ICmos> config = buildConfig(file);
+  CComPtr<ICmos> config = configFromMap(file);
   if (!config) state.SkipWithError("the large release did not build");
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -75,7 +66,7 @@ void BM_Save(benchmark::State& state) {
 
 void BM_Load(benchmark::State& state) {
   const fixture::TempFile file(releaseBytes());
-  CComPtr<ICmos> config = buildConfig(file);
+  CComPtr<ICmos> config = configFromMap(file);
   CComPtr<IStream> stream = config ? savedConfig(config) : CComPtr<IStream>();
   if (!stream) state.SkipWithError("the large release did not build or save");
   for (auto _ : state) {

@@ -11,7 +11,10 @@
 #include "server/release/VeltoMapReader.h"
 #include "server/setup/Config.h"
 #include "testing/builders/FuzzSeeds.h"
+#include "testing/builders/LargeRelease.h"
+#include "testing/builders/OneGroupRelease.h"
 #include "testing/builders/RealisticRelease.h"
+#include "testing/builders/RepeatedTableRelease.h"
 #include "testing/builders/TempFile.h"
 
 namespace {
@@ -42,6 +45,21 @@ std::vector<BYTE> savedConfig(const std::vector<std::uint8_t>* mapFile) {
   return bytes;
 }
 
+// Configurations of a real release's size (the large release's 2,000
+// questions), and of cut-down copies of releases that once cost seconds: one
+// data table many times over, and many questions over one variable.
+void largeConfigSeeds(fixture::FuzzSeeds& seeds) {
+  const std::vector<std::uint8_t> large = fixture::largeReleaseMap();
+  seeds.add("config_load_fuzz", "large.bin", savedConfig(&large));
+  const std::vector<std::uint8_t> repeated = fixture::repeatedTableMap(500);
+  seeds.add("config_load_fuzz", "repeated_tables.bin", savedConfig(&repeated));
+  fixture::OneGroupRelease manyQuestions;
+  manyQuestions.questions = 4000;
+  manyQuestions.choices = {u"Disabled", u"Enabled"};
+  const std::vector<std::uint8_t> many = manyQuestions.map();
+  seeds.add("config_load_fuzz", "many_questions.bin", savedConfig(&many));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,5 +71,6 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> unnamed = release.bytes();
     seeds.add("config_load_fuzz", "without_variable_names.bin", savedConfig(&unnamed));
     seeds.add("config_load_fuzz", "never_built.bin", savedConfig(nullptr));
+    largeConfigSeeds(seeds);
   });
 }
