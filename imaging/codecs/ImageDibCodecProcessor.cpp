@@ -257,6 +257,9 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
   }
   CDibHeader header;
   if (!header.Parse(headerBytes, headerSize)) return Refuse(statusUnsupported);
+  // The size is known from here on: the caller's limit goes first, so that no
+  // part of a picture it would refuse is read.
+  if (!WithinLargestPicture(header.width_, header.height_)) return Refuse(statusTooLarge);
   if (headerSize > kLargestHeader) SkipBytes(stream, headerSize - kLargestHeader);
   if (const DWORD maskBytes = header.TrailingMaskBytes()) {
     std::vector<BYTE> masks(maskBytes);
