@@ -186,7 +186,8 @@ bool SplashDlg::load() {
 
   const int result = manager.Process();
   if (result == CImageCodecProcessor::resultCancelled) return false;
-  if (result != CImageCodecProcessor::resultDone && manager.GetStatus() == CImageCodecProcessor::statusTooLarge)
+  if (result != CImageCodecProcessor::resultDone &&
+      manager.GetStatus() == CImageCodecProcessor::statusTooLarge)
     refuseTooLarge();
   if (result != CImageCodecProcessor::resultDone || !acceptPicture(manager)) {
     app_.services().prompter.messageBox(this, generalLoadMessage(), MB_OK | MB_ICONEXCLAMATION);

@@ -20,9 +20,9 @@
 #include "imaging/codecs/ImageCodecManager.h"
 #include "imaging/codecs/ImageDibCodecProcessor.h"
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
+#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "server/typelib/QrnSEServerForwarding.h"
 #include "server/typelib/ServerErrors.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "testing/builders/LogoPictures.h"
 
 namespace gui_test {
@@ -125,9 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeclaredCase{"just_wider.jpg", jpegtest::declaringSize(1025, 768, true)},
                       DeclaredCase{"just_taller.bmp", bmpHeaderDeclaring(1024, 769)},
                       DeclaredCase{"huge.bmp", bmpHeaderDeclaring(16384, 16384)}),
-    [](const auto& info) {
-      return QString::fromLatin1(info.param.name).replace('.', '_').toStdString();
-    });
+    [](const auto& info) { return QString::fromLatin1(info.param.name).replace('.', '_').toStdString(); });
 
 enum class LoadKind { Cancelled, NoPicture, TruncatedJpeg, ZeroWide, Bmp, Jpeg };
 

@@ -51,9 +51,10 @@ Bytes ZeroJpeg(const JpegShape& shape) {
   quant.resize(65, 1);
   Segment(out, 0xDB, quant);
   const auto w = static_cast<std::uint16_t>(shape.width), h = static_cast<std::uint16_t>(shape.height);
-  Segment(out, shape.progressive ? 0xC2 : 0xC0,
-          {8, static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(w >> 8),
-           static_cast<std::uint8_t>(w), 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
+  Segment(
+      out, shape.progressive ? 0xC2 : 0xC0,
+      {8, static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(w >> 8),
+       static_cast<std::uint8_t>(w), 3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
   Bytes tables;
   for (std::uint8_t tableClass : {0x00, 0x10}) {
     tables.push_back(tableClass);
@@ -63,8 +64,11 @@ Bytes ZeroJpeg(const JpegShape& shape) {
   }
   Segment(out, 0xC4, tables);
   if (shape.restartInterval)
-    Segment(out, 0xDD, {static_cast<std::uint8_t>(shape.restartInterval >> 8), static_cast<std::uint8_t>(shape.restartInterval)});
-  Segment(out, 0xDA, {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, static_cast<std::uint8_t>(shape.progressive ? 0 : 63), 0});
+    Segment(out, 0xDD,
+            {static_cast<std::uint8_t>(shape.restartInterval >> 8),
+             static_cast<std::uint8_t>(shape.restartInterval)});
+  Segment(out, 0xDA,
+          {3, 1, 0x00, 2, 0x00, 3, 0x00, 0, static_cast<std::uint8_t>(shape.progressive ? 0 : 63), 0});
   if (shape.headerOnly) return out.data();
   // Bits a block: DC only in a progressive DC scan, DC and end of band otherwise.
   const std::size_t blockBits = shape.progressive ? 1 : 2;
@@ -83,7 +87,8 @@ Bytes ZeroJpeg(const JpegShape& shape) {
     const std::size_t bits = 3 * blockBits * std::min(interval, mcus - first);
     out.data().insert(out.data().end(), bits / 8, 0x00);
     if (bits % 8) out.u8(static_cast<std::uint8_t>(0xFF >> (bits % 8)));  // padded with ones
-    if (shape.restartInterval && first + interval < mcus) out.u8(0xFF).u8(static_cast<std::uint8_t>(0xD0 + n % 8));
+    if (shape.restartInterval && first + interval < mcus)
+      out.u8(0xFF).u8(static_cast<std::uint8_t>(0xD0 + n % 8));
   }
   out.u8(0xFF).u8(0xD9);
   return out.data();

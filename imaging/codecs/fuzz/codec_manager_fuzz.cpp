@@ -1,6 +1,6 @@
 // libFuzzer target: the codec manager trying every codec (CodecClasses.h) on
-// arbitrary bytes, with the logo editor's largest picture (1024 x 768). Start-up fails when a codec is not registered by name, so
-// a codec the linker dropped cannot go unnoticed.
+// arbitrary bytes, with the logo editor's largest picture (1024 x 768). Start-up fails when a codec is not
+// registered by name, so a codec the linker dropped cannot go unnoticed.
 
 #include <cstddef>
 #include <cstdint>
