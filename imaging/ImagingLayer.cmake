@@ -9,9 +9,11 @@
 #                                   test helpers, which build the files)
 #   <layer>/*.cmake                 extra targets, included at the end
 # Layers depend one way: qt -> codecs -> core -> platform; TEST_DEPS adds a lower
-# layer's test helpers to the tests and seed writer.
+# layer's test helpers to the tests and seed writer. FUZZ_MAX_LEN: the largest
+# input the layer's fuzzers make (MAX_LEN of qrn_add_fuzzer), for files larger
+# than libFuzzer's own choice.
 function(qrn_imaging_layer layer)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FUZZ_MAX_LEN" "DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   set(lib qrn_imaging_${layer})
 
@@ -40,7 +42,7 @@ function(qrn_imaging_layer layer)
   file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/*_fuzz.cpp)
   foreach(source IN LISTS fuzzers)
     get_filename_component(name ${source} NAME_WE)
-    qrn_add_fuzzer(${name} SOURCES ${source} DEPS ${lib})
+    qrn_add_fuzzer(${name} SOURCES ${source} DEPS ${lib} MAX_LEN ${ARG_FUZZ_MAX_LEN})
   endforeach()
   if(EXISTS ${dir}/fuzz/seeds.cpp)
     qrn_add_fuzz_seeds(imaging_${layer}_fuzz_seeds SOURCES ${dir}/fuzz/seeds.cpp DEPS ${test_deps})

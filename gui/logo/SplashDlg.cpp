@@ -29,6 +29,9 @@ namespace {
 constexpr unsigned kMbSetForeground = 0x10000;
 constexpr unsigned kMbTopmost = 0x40000;
 
+// The largest frame the firmware shows.
+constexpr LONG kLargestWidth = 1024, kLargestHeight = 768;
+
 constexpr HRESULT kImageTooBig = static_cast<HRESULT>(0x80040809);
 constexpr HRESULT kBadImageFormat = static_cast<HRESULT>(0x8004080A);
 
@@ -175,12 +178,17 @@ bool SplashDlg::load() {
   manager.RegisterCodec(RUNTIME_CLASS(CImageDibCodecProcessor));
   manager.RegisterCodec(RUNTIME_CLASS(CImageJpegCodecProcessor));
   manager.SetPath({});
+  // Refused from its header, before a picture of any size is decoded.
+  manager.SetLargestPicture(kLargestWidth, kLargestHeight);
   PrompterImageChooser chooser(app_.services().prompter, this);
   manager.SetFileChooser(&chooser);
   ScopedJpegFolder folder(app_.settings().jpegDefaultDir);
 
   const int result = manager.Process();
   if (result == CImageCodecProcessor::resultCancelled) return false;
+  if (result != CImageCodecProcessor::resultDone &&
+      manager.GetStatus() == CImageCodecProcessor::statusTooLarge)
+    refuseTooLarge();
   if (result != CImageCodecProcessor::resultDone || !acceptPicture(manager)) {
     app_.services().prompter.messageBox(this, generalLoadMessage(), MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -195,8 +203,8 @@ bool SplashDlg::acceptPicture(CImageCodecManager& manager) {
   auto* buffer = dynamic_cast<CImageBuffer*>(output.get());
   if (!buffer || buffer->GetWidth() <= 0 || buffer->GetHeight() <= 0) return false;
   const int width = buffer->GetWidth(), height = buffer->GetHeight();
-  if (width > 1024 || height > 768) {
-    message(IDS_GRAPHICS_TOO_LARGE, MB_OK | MB_ICONWARNING | kMbTopmost | kMbSetForeground);
+  if (width > kLargestWidth || height > kLargestHeight) {
+    refuseTooLarge();
     return false;
   }
   pictureWidth_ = width;
@@ -207,6 +215,10 @@ bool SplashDlg::acceptPicture(CImageCodecManager& manager) {
   if (!windowFitted_) fitWindow();
   preview_->update();
   return true;
+}
+
+void SplashDlg::refuseTooLarge() {
+  message(IDS_GRAPHICS_TOO_LARGE, MB_OK | MB_ICONWARNING | kMbTopmost | kMbSetForeground);
 }
 
 void SplashDlg::fitWindow() {

@@ -86,6 +86,7 @@ class SplashDlg : public QDialog {
   void refreshMenuStates();
   bool load();
   bool acceptPicture(CImageCodecManager& manager);
+  void refuseTooLarge();
   void fitWindow();
   void repaintLastBadgeArea();
   void message(int stringId, unsigned style);

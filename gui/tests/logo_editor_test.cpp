@@ -20,6 +20,7 @@
 #include "imaging/codecs/ImageCodecManager.h"
 #include "imaging/codecs/ImageDibCodecProcessor.h"
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
+#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "server/typelib/QrnSEServerForwarding.h"
 #include "server/typelib/ServerErrors.h"
 #include "testing/builders/LogoPictures.h"
@@ -61,26 +62,70 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LogoSizeTest,
                                            SizeCase{800, 600, 800, 600}, SizeCase{801, 600, 1024, 768},
                                            SizeCase{1024, 768, 1024, 768}));
 
-class LogoTooLargeTest : public LogoEditorFixture, public ::testing::WithParamInterface<QSize> {};
+class LogoRefusedSizeFixture : public LogoEditorFixture {
+ protected:
+  // Opens `large` over a 640x480 picture: the size box, then the general
+  // message, and the editor keeps the first picture.
+  void expectRefusedOverFirst(const QString& large) {
+    const QString first = picture(QStringLiteral("first.bmp"), 640, 480);
+    runEditor([&](SplashDlg& editor) {
+      open(editor, first);
+      prompter.expectOpenFile(large);
+      prompter.expectBox(loadString(IDS_GRAPHICS_TOO_LARGE), MB_OK | MB_ICONWARNING | 0x40000 | 0x10000);
+      prompter.expectBox(kGeneral, kWarning);
+      command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
+      EXPECT_EQ(editor.picturePath(), first);
+      EXPECT_EQ(editor.pictureWidth(), 640);
+      EXPECT_EQ(editor.pictureHeight(), 480);
+      EXPECT_EQ(editor.preview()->size(), QSize(640, 480));
+      editor.reject();
+    });
+  }
+};
+
+class LogoTooLargeTest : public LogoRefusedSizeFixture, public ::testing::WithParamInterface<QSize> {};
 
 TEST_P(LogoTooLargeTest, IsRefusedAndThePreviousPictureStays) {
-  const QString first = picture(QStringLiteral("first.bmp"), 640, 480);
-  const QString large = picture(QStringLiteral("large.bmp"), GetParam().width(), GetParam().height());
-  runEditor([&](SplashDlg& editor) {
-    open(editor, first);
-    prompter.expectOpenFile(large);
-    prompter.expectBox(loadString(IDS_GRAPHICS_TOO_LARGE), MB_OK | MB_ICONWARNING | 0x40000 | 0x10000);
-    prompter.expectBox(kGeneral, kWarning);
-    command(editor, SplashDlg::ID_FILE_OPEN_GRAPHICS);
-    EXPECT_EQ(editor.picturePath(), first);
-    EXPECT_EQ(editor.pictureWidth(), 640);
-    EXPECT_EQ(editor.pictureHeight(), 480);
-    EXPECT_EQ(editor.preview()->size(), QSize(640, 480));
-    editor.reject();
-  });
+  expectRefusedOverFirst(picture(QStringLiteral("large.bmp"), GetParam().width(), GetParam().height()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LogoTooLargeTest, ::testing::Values(QSize(1025, 768), QSize(1024, 769)));
+
+struct DeclaredCase {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+};
+
+class LogoDeclaredTooLargeTest : public LogoRefusedSizeFixture,
+                                 public ::testing::WithParamInterface<DeclaredCase> {};
+
+// Files cut after their headers: the size box can only come from the header,
+// before any pixel is decoded (a decode would fail on the missing data and
+// show the general message alone).
+TEST_P(LogoDeclaredTooLargeTest, IsRefusedFromItsHeaderWithTheSizeBox) {
+  const QString large = pictureFolder + '/' + GetParam().name;
+  ASSERT_TRUE(jpegtest::writeFile(large.toStdString(), GetParam().bytes));
+  expectRefusedOverFirst(large);
+}
+
+// The headers of a small bitmap, changed to declare `width` x `height`, without its pixels.
+std::vector<std::uint8_t> bmpHeaderDeclaring(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> bmp = fixture::logoBmp(4, 4);
+  for (int i = 0; i < 4; ++i) {
+    bmp[18 + i] = static_cast<std::uint8_t>(width >> (8 * i));
+    bmp[22 + i] = static_cast<std::uint8_t>(height >> (8 * i));
+  }
+  bmp.resize(bmp[10] | bmp[11] << 8);
+  return bmp;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LogoDeclaredTooLargeTest,
+    ::testing::Values(DeclaredCase{"wide.jpg", jpegtest::declaringSize(16384, 4096, true)},
+                      DeclaredCase{"just_wider.jpg", jpegtest::declaringSize(1025, 768, true)},
+                      DeclaredCase{"just_taller.bmp", bmpHeaderDeclaring(1024, 769)},
+                      DeclaredCase{"huge.bmp", bmpHeaderDeclaring(16384, 16384)}),
+    [](const auto& info) { return QString::fromLatin1(info.param.name).replace('.', '_').toStdString(); });
 
 enum class LoadKind { Cancelled, NoPicture, TruncatedJpeg, ZeroWide, Bmp, Jpeg };
 

@@ -15,35 +15,47 @@ FieldLevels::FieldLevels(DWORD mask) : mask_(mask), low_(mask ? std::countr_zero
     table_[v] = static_cast<BYTE>((static_cast<ULONGLONG>(v) * 510 + max_) / (2ull * max_));
 }
 
-void StorePalettedRow(const BYTE* row, int bits, const PaletteBytes& palette, const Planes& planes, std::size_t y) {
-  const std::size_t width = planes.width;
-  const std::size_t base = y * width;
-  const auto put = [&](std::size_t x, BYTE index) {
-    for (int p = 0; p < planes.count; ++p) planes.colour[p][base + x] = palette[index][p];
-  };
-  if (bits == 8) {
-    if (planes.count == 1) {
-      BYTE* out = planes.colour[0] + base;
-      for (std::size_t x = 0; x < width; ++x) out[x] = palette[row[x]][0];
-      return;
-    }
-    BYTE* r = planes.colour[0] + base;
-    BYTE* g = planes.colour[1] + base;
-    BYTE* b = planes.colour[2] + base;
-    for (std::size_t x = 0; x < width; ++x) {
-      const auto& entry = palette[row[x]];
-      r[x] = entry[0];
-      g[x] = entry[1];
-      b[x] = entry[2];
-    }
-    return;
+namespace {
+
+// The table entries of a row's indices, `Bits` a pixel, most significant first.
+template <int Bits, class Entry>
+void LookUpIndices(const BYTE* row, std::size_t width, const Entry* table, Entry* out) {
+  constexpr std::size_t kPerByte = 8 / Bits;
+  constexpr unsigned kMask = (1u << Bits) - 1;
+  const std::size_t whole = width / kPerByte;
+  for (std::size_t i = 0; i < whole; ++i, out += kPerByte) {
+    const unsigned byte = row[i];
+    for (std::size_t k = 0; k < kPerByte; ++k) out[k] = table[byte >> (8 - Bits * (k + 1)) & kMask];
   }
-  const int perByte = 8 / bits;
-  const BYTE mask = static_cast<BYTE>((1 << bits) - 1);
-  for (std::size_t x = 0; x < width; ++x) {
-    const int shift = 8 - bits * (1 + static_cast<int>(x % static_cast<std::size_t>(perByte)));
-    put(x, static_cast<BYTE>((row[x / static_cast<std::size_t>(perByte)] >> shift) & mask));
+  for (std::size_t k = 0; k < width % kPerByte; ++k) out[k] = table[row[whole] >> (8 - Bits * (k + 1)) & kMask];
+}
+
+template <class Entry>
+void LookUpIndices(int bits, const BYTE* row, std::size_t width, const Entry* table, Entry* out) {
+  switch (bits) {
+    case 1: return LookUpIndices<1>(row, width, table, out);
+    case 2: return LookUpIndices<2>(row, width, table, out);
+    case 4: return LookUpIndices<4>(row, width, table, out);
+    default: return LookUpIndices<8>(row, width, table, out);
   }
+}
+
+}  // namespace
+
+PalettedRows::PalettedRows(int bits, const PaletteBytes& palette, const Planes& planes)
+    : bits_(bits), planes_(planes), pixels_(planes.count == 1 ? 0 : planes.width) {
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    grey_[i] = palette[i][0];
+    words_[i] = {palette[i][2], palette[i][1], palette[i][0], 0};
+  }
+}
+
+void PalettedRows::Store(const BYTE* row, std::size_t y) {
+  const std::size_t width = planes_.width;
+  if (planes_.count == 1) return LookUpIndices(bits_, row, width, grey_.data(), planes_.at(0, 0, y));
+  LookUpIndices(bits_, row, width, words_.data(), pixels_.data());
+  RowKernels::Sets().Selected().splitBgra32(pixels_.front().data(), width, planes_.at(0, 0, y), planes_.at(1, 0, y),
+                                            planes_.at(2, 0, y), nullptr);
 }
 
 void StoreBitfieldRow(const BYTE* row, int bytesPerPixel, const std::array<FieldLevels, 4>& fields,

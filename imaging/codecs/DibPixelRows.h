@@ -52,8 +52,24 @@ class FieldLevels {
   std::vector<BYTE> table_;
 };
 
-// Row y of 1, 2, 4 or 8-bit palette indices, most significant bits first.
-void StorePalettedRow(const BYTE* row, int bits, const PaletteBytes& palette, const Planes& planes, std::size_t y);
+// Rows of 1, 2, 4 or 8-bit palette indices, most significant bits first,
+// stored into the planes. A colour row becomes one B, G, R word a pixel in a
+// row of its own, which the row kernels split into the planes: one store a
+// pixel instead of one a plane. Made once a picture.
+class PalettedRows {
+ public:
+  PalettedRows(int bits, const PaletteBytes& palette, const Planes& planes);
+  void Store(const BYTE* row, std::size_t y);
+
+ private:
+  using Word = std::array<BYTE, 4>;  // B, G, R and an unused byte, as 32-bit bitmap pixels lie
+
+  int bits_;
+  Planes planes_;
+  std::array<BYTE, 256> grey_{};
+  std::array<Word, 256> words_{};
+  std::vector<Word> pixels_;
+};
 
 // Row y of 2, 3 or 4-byte little-endian bit-field pixels; the overlay takes
 // 255 minus the alpha level when the planes have one.

@@ -101,6 +101,7 @@ void CImageCodecManager::SetUp(CImageCodecProcessor& codec, CFile* file) {
   codec.SelectMode(modeIdentifier_);
   codec.CopyLists(*this);
   codec.SetOptions(GetOptions());
+  codec.SetLargestPicture(GetLargestWidth(), GetLargestHeight());
 }
 
 void CImageCodecManager::TakeResult(const CImageCodecProcessor& codec) {
@@ -154,7 +155,8 @@ int CImageCodecManager::Process() {
       result = codec->Process();
       TakeResult(*codec);
       TakeOutputs(*codec);
-      if (result != resultFailed) break;
+      // A codec that knew the file and found it too large has answered for it.
+      if (result != resultFailed || GetStatus() == statusTooLarge) break;
     }
   }
   try {

@@ -257,6 +257,9 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
   }
   CDibHeader header;
   if (!header.Parse(headerBytes, headerSize)) return Refuse(statusUnsupported);
+  // The size is known from here on: the caller's limit goes first, so that no
+  // part of a picture it would refuse is read.
+  if (!WithinLargestPicture(header.width_, header.height_)) return Refuse(statusTooLarge);
   if (headerSize > kLargestHeader) SkipBytes(stream, headerSize - kLargestHeader);
   if (const DWORD maskBytes = header.TrailingMaskBytes()) {
     std::vector<BYTE> masks(maskBytes);
@@ -388,7 +391,8 @@ void CImageDibCodecProcessor::DecodeRows(CBitStream& stream, const CDibHeader& h
   const LONG width = header.width_, height = header.height_;
   const int bits = header.bitCount_;
   const auto rowBytes = static_cast<std::size_t>(RowBytes(width, bits));
-  const dib::PaletteBytes palette = bits <= 8 ? PaletteTable(planes.count) : dib::PaletteBytes{};
+  std::optional<dib::PalettedRows> paletted;
+  if (bits <= 8) paletted.emplace(bits, PaletteTable(planes.count), planes);
   std::array<dib::FieldLevels, 4> fields;
   if (bits > 8)
     for (std::size_t i = 0; i < 4; ++i) fields[i] = dib::FieldLevels(header.masks_[i]);
@@ -403,7 +407,7 @@ void CImageDibCodecProcessor::DecodeRows(CBitStream& stream, const CDibHeader& h
       if (pixels.size() != rowBytes) ThrowEndOfFile();
       const auto y = static_cast<std::size_t>(header.topDown_ ? r : height - 1 - r);
       if (bits <= 8)
-        dib::StorePalettedRow(pixels.data(), bits, palette, planes, y);
+        paletted->Store(pixels.data(), y);
       else
         dib::StoreBitfieldRow(pixels.data(), (bits + 7) / 8, fields, planes, y);
     }

@@ -172,6 +172,7 @@ int CImageJpegCodecProcessor::Decode() {
   const bool requireStartOfImage = (GetOptions() & optionNoStartOfImage) == 0;
   auto* buffer = GetOutputAs<CImageBuffer>(0);
   jpeg::JpegDecoder decoder;
+  decoder.setLargestPicture(GetLargestWidth(), GetLargestHeight());
 
   // A buffer of our own takes the decoded rows as they come; a caller's
   // buffer is written only once the whole picture is decoded.
@@ -202,6 +203,7 @@ int CImageJpegCodecProcessor::Decode() {
     case jpeg::DecodeStatus::NeedsPlanes: return Fail(statusUnsupported, 0, decoder.error());
     case jpeg::DecodeStatus::Truncated: return Fail(statusFileError, CFileException::endOfFile, decoder.error());
     case jpeg::DecodeStatus::BadCode: return Fail(statusFileError, CFileException::genericException, decoder.error());
+    case jpeg::DecodeStatus::TooLarge: return Fail(statusTooLarge, 0, decoder.error());
     case jpeg::DecodeStatus::Cancelled: return resultCancelled;
   }
 

@@ -31,6 +31,10 @@ bool CImageJpegSOF::Read(jpeg::JpegCodecState& state, ByteCursor& file, std::uin
   std::uint16_t height = 0, width = 0;
   if (!body.u8(precision) || !body.u16be(height) || !body.u16be(width) || !body.u8(count))
     return state.fail("truncated frame header");
+  if (!state.withinLargest(width, height)) {
+    state.tooLarge = true;
+    return state.fail("JPEG picture larger than the largest taken");
+  }
   if (precision != 8) return state.fail("unsupported " + std::to_string(precision) + "-bit JPEG frame");
   if (count != 1 && count != 3)
     return state.fail("unsupported JPEG frame with " + std::to_string(count) + " components");

@@ -9,6 +9,7 @@ namespace jpeg {
 JpegCodecState::JpegCodecState() { reset(); }
 
 void JpegCodecState::reset() {
+  tooLarge = false;
   frameSeen = false;
   frameMarker = 0;
   lossless = false;

@@ -52,6 +52,14 @@ class JpegCodecState {
     return restartInterval > 0 && mcuCounter > lastRestart && mcuCounter % restartInterval == 0;
   }
 
+  // The caller's largest picture (0: none), kept across resets; a frame
+  // header declaring more sets tooLarge and fails.
+  int largestWidth = 0, largestHeight = 0;
+  bool tooLarge = false;
+  bool withinLargest(int frameWidth, int frameHeight) const {
+    return largestWidth <= 0 || (frameWidth <= largestWidth && frameHeight <= largestHeight);
+  }
+
   // Frame
   bool frameSeen = false;
   std::uint8_t frameMarker = 0;

@@ -90,7 +90,9 @@ DecodeStatus JpegDecoder::decodeStrips(std::span<const std::uint8_t> data, bool 
   sink_ = std::move(sink);
   const DecodeStatus status = run(data, requireStartOfImage, std::move(progress));
   sink_ = nullptr;
-  return status == DecodeStatus::Ok || status == DecodeStatus::Cancelled ? status : DecodeStatus::NeedsPlanes;
+  // A picture too large is too large without a sink as well.
+  const bool answered = status == DecodeStatus::Ok || status == DecodeStatus::Cancelled || status == DecodeStatus::TooLarge;
+  return answered ? status : DecodeStatus::NeedsPlanes;
 }
 
 bool JpegDecoder::scanCoversFrame() const {
@@ -113,6 +115,27 @@ bool JpegDecoder::emitStrip(int mcuRow) {
   const int rows = 8 * first.stripBlockRows * first.verticalSubsampling;
   const int top = mcuRow * rows;
   return sink_(strip, top, std::min(top + rows, s.height));
+}
+
+bool JpegDecoder::skipStrips(int from) {
+  // What a whole-plane decode leaves in MCUs no data reaches: grey samples.
+  JpegCodecState& s = state_;
+  for (int mcu = from; mcu < s.mcuCounter; ++mcu) {
+    const int col = mcu % s.mcusAcross, row = mcu / s.mcusAcross;
+    for (std::uint8_t id : s.frameComponents) {
+      CImageJpegChannelDef& c = *s.components[id];
+      // A lone component's MCU is one block, as decodeMcus codes it.
+      const bool lone = s.frameComponents.size() == 1;
+      const int across = lone ? 1 : c.horizontalFactor, down = lone ? 1 : c.verticalFactor;
+      for (int v = 0; v < down; ++v)
+        for (int h = 0; h < across; ++h) {
+          std::uint8_t* block = c.blockSamples(col * across + h, row * down + v);
+          for (int y = 0; y < 8; ++y) std::fill_n(block + static_cast<std::size_t>(y) * c.sampleStride(), 8, 128);
+        }
+    }
+    if ((mcu + 1) % s.mcusAcross == 0 && !emitStrip(row)) return false;
+  }
+  return true;
 }
 
 DecodeStatus JpegDecoder::run(std::span<const std::uint8_t> data, bool requireStartOfImage, DecodeProgress progress) {
@@ -139,16 +162,18 @@ DecodeStatus JpegDecoder::run(std::span<const std::uint8_t> data, bool requireSt
       pending = 0;
       if (!marker && !findMarker(data, pos, marker)) return endOfData();
       // A strip decode takes one sequential scan of every component, its
-      // MCUs in order: no second scan, no progressive frame, no restart that
-      // skips MCUs.
+      // MCUs in order: no second scan, no progressive frame; MCUs that a
+      // restart skips stay grey.
       const int counter = state_.mcuCounter;
       if (sink_ && marker == kSos && (state_.scanSeen || state_.progressive)) return DecodeStatus::NeedsPlanes;
       ByteCursor file(data);
       file.seek(pos);
-      if (!segments_.find(marker).Read(state_, file, marker)) return invalid("invalid JPEG segment");
+      if (!segments_.find(marker).Read(state_, file, marker))
+        return state_.tooLarge ? DecodeStatus::TooLarge : invalid("invalid JPEG segment");
       pos = file.position();
       if (sink_ && marker == kSos && !scanCoversFrame()) return DecodeStatus::NeedsPlanes;
-      if (sink_ && marker != kSos && state_.mcuCounter != counter) return DecodeStatus::NeedsPlanes;
+      if (sink_ && marker != kSos && state_.mcuCounter != counter && !skipStrips(counter))
+        return DecodeStatus::NeedsPlanes;
       multipliersStale = multipliersStale || marker == kDqt || marker == kSos;
       continue;
     }

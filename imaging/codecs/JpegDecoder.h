@@ -23,6 +23,7 @@ enum class DecodeStatus {
   Truncated,   // the data ended before the picture was complete
   BadCode,     // the entropy data holds a bit sequence that is no Huffman code
   Cancelled,   // the progress callback asked to stop
+  TooLarge,    // the frame header declares more than the largest picture taken
   NeedsPlanes, // a strip decode met a file it does not handle (or its sink refused); decode without a sink
 };
 
@@ -53,11 +54,18 @@ class JpegDecoder {
                       DecodeProgress progress = {});
   // A strip decode keeps one MCU row of samples instead of whole planes and
   // hands each row to `sink`. It takes only sequential frames coded in one
-  // scan with every MCU in order; any other file (or any failure) answers
-  // NeedsPlanes, and a decode without a sink then gives the result.
+  // scan, MCUs in order (those a restart skips stay grey); any other file (or
+  // any failure) answers NeedsPlanes, and a decode without a sink then gives
+  // the result.
   DecodeStatus decodeStrips(std::span<const std::uint8_t> data, bool requireStartOfImage, DecodeProgress progress,
                             StripSink sink);
   const std::string& error() const { return state_.error(); }
+  // A frame header declaring more fails the decode with TooLarge before any
+  // plane is made; 0 for no limit beyond the library's.
+  void setLargestPicture(int width, int height) {
+    state_.largestWidth = width;
+    state_.largestHeight = height;
+  }
 
   const JpegCodecState& state() const { return state_; }
   int width() const { return state_.width; }
@@ -82,6 +90,8 @@ class JpegDecoder {
   bool proceed(std::size_t consumed);
   DecodeStatus run(std::span<const std::uint8_t> data, bool requireStartOfImage, DecodeProgress progress);
   bool emitStrip(int mcuRow);
+  // A strip decode past the MCUs [from, counter) that a restart skipped.
+  bool skipStrips(int from);
   bool scanCoversFrame() const;
 
   JpegCodecState state_;

@@ -2,7 +2,8 @@
 // A processor that reads or writes one file format through a CFile: with an
 // input buffer it encodes, without one it decodes. Results: 0 done, 2 not
 // done. Status 1 is a normal run (2 with status 1 means "not this format"),
-// status 3 a file error whose CFileException cause is kept.
+// status 3 a file error whose CFileException cause is kept, status 4 a
+// picture whose header declares more than the caller's largest picture.
 
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@ class CImageCodecProcessor : public CImageProcessor {
   QRN_DECLARE_DYNAMIC(CImageCodecProcessor)
 
  public:
-  enum Status : int { statusNormal = 1, statusUnsupported = 2, statusFileError = 3 };
+  enum Status : int { statusNormal = 1, statusUnsupported = 2, statusFileError = 3, statusTooLarge = 4 };
   enum Result : int { resultDone = 0, resultCancelled = 1, resultFailed = 2 };
   using ModePosition = std::size_t;
 
@@ -35,6 +36,15 @@ class CImageCodecProcessor : public CImageProcessor {
 
   void SetOptions(DWORD options) { options_ = options; }
   DWORD GetOptions() const { return options_; }
+  // The largest picture the caller takes: a decoder refuses a larger one as
+  // soon as its header is read, before decoding or allocating for it.
+  // Without one, only the library's own limits apply.
+  void SetLargestPicture(LONG width, LONG height) { largestWidth_ = width, largestHeight_ = height; }
+  bool WithinLargestPicture(LONGLONG width, LONGLONG height) const {
+    return largestWidth_ <= 0 || (width <= largestWidth_ && height <= largestHeight_);
+  }
+  LONG GetLargestWidth() const { return largestWidth_; }
+  LONG GetLargestHeight() const { return largestHeight_; }
   int GetStatus() const { return status_; }
   int GetCause() const { return cause_; }
 
@@ -59,6 +69,7 @@ class CImageCodecProcessor : public CImageProcessor {
   std::vector<std::unique_ptr<CImageCodecMode>> modes_;
   const CImageCodecMode* selected_ = nullptr;
   DWORD options_ = 0;
+  LONG largestWidth_ = 0, largestHeight_ = 0;
   int status_ = statusNormal;
   int cause_ = 0;
 };

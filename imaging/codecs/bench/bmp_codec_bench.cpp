@@ -1,6 +1,6 @@
 // Speed of the bitmap codec from memory, on the path the codec manager runs:
-// decoding 24-bit, 32-bit bit-field, 16-bit 5-6-5, 8-bit palette and RLE8
-// files into a buffer ("Decode/<kind>/<size>"), and encoding a buffer in the
+// decoding 24-bit, 32-bit bit-field, 16-bit 5-6-5, 1, 4 and 8-bit palette and
+// RLE8 files into a buffer ("Decode/<kind>/<size>"), and encoding a buffer in the
 // true-colour, 256-colour and 256-grey modes ("Encode/<mode>/<size>"), at
 // 1024 x 768 and 4096 x 3072; also an RLE file that ends at once, and the
 // row kernels alone ("Rows/<kernel>/<kernels>", one 4096-pixel row in cache)
@@ -56,9 +56,13 @@ Bytes FileOf(const Size& size, WORD bits, DWORD compression, const Bytes& palett
 // Smooth gradients with some texture, so that no coder sees flat data.
 BYTE Level(int x, int y, int channel) { return static_cast<BYTE>((x * (channel + 1) + y * (3 - channel) + ((x ^ y) & 15)) & 0xFF); }
 
-Bytes Palette() {
+// Colour entries (no grey palette, which would make a grey buffer), blue first.
+Bytes Palette(int entries = 256) {
   Bytes p;
-  for (int i = 0; i < 256; ++i) p.insert(p.end(), {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0});
+  for (int i = 0; i < entries; ++i) {
+    const auto level = static_cast<BYTE>(i * 255 / (entries - 1));
+    p.insert(p.end(), {level, static_cast<BYTE>(255 - level), static_cast<BYTE>(level / 2), 0});
+  }
   return p;
 }
 
@@ -92,6 +96,12 @@ Bytes MakeFile(const std::string& kind, const Size& size) {
   }
   if (kind == "palette8")
     return FileOf(size, 8, 0, Palette(), Rows(size, 1, [](int x, int y, BYTE* p) { *p = Level(x, y, 1); }));
+  if (kind == "palette4" || kind == "palette1") {
+    // Whole bytes of packed indices, a row as wide as the picture's pixels.
+    const WORD bits = kind == "palette4" ? 4 : 1;
+    const Size bytes{(size.width * bits + 7) / 8, size.height};
+    return FileOf(size, bits, 0, Palette(1 << bits), Rows(bytes, 1, [](int x, int y, BYTE* p) { *p = Level(x, y, 1); }));
+  }
   // RLE8: runs of 16 with an absolute stretch of 16 in every 64 pixels.
   Bytes data;
   for (int y = 0; y < size.height; ++y) {
@@ -177,7 +187,7 @@ const bool kRegistered = [] {
   }
   const char* folder = std::getenv("QRN_BENCH_BMP_DIR");
   for (const Size& size : kSizes) {
-    for (const char* kind : {"rgb24", "bitfields32", "rgb565", "palette8", "rle8"}) {
+    for (const char* kind : {"rgb24", "bitfields32", "rgb565", "palette1", "palette4", "palette8", "rle8"}) {
       auto bytes = std::make_shared<Bytes>(MakeFile(kind, size));
       const std::string name = std::string(kind) + "/" + size.name();
       benchmark::RegisterBenchmark(("Decode/" + name).c_str(), [bytes](benchmark::State& s) { Decode(s, *bytes); })

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times our bitmap codec (Google Benchmark, file to buffer and back, from
 # memory) and python3-pil on the same files: 24-bit, 32-bit bit fields, 16-bit
-# 5-6-5, 8-bit palette and RLE8 at 1024x768 and 4096x3072, and encoding in
+# 5-6-5, 1, 4 and 8-bit palette and RLE8 at 1024x768 and 4096x3072, and encoding in
 # 24-bit and 8-bit palette form (choosing the palette). Medians of five
 # rounds each; prints our time, PIL's and the ratio (below 1: ours is faster).
 # Usage: imaging/codecs/bench/compare_bmp.sh [build folder]   (a Release build is made there)
@@ -51,7 +51,7 @@ def load(path):
 
 print(f"{'case':34} {'ours ms':>9} {'PIL ms':>9} {'ratio':>7}")
 for size in ("1024x768", "4096x3072"):
-    for kind in ("rgb24", "bitfields32", "rgb565", "palette8", "rle8"):
+    for kind in ("rgb24", "bitfields32", "rgb565", "palette1", "palette4", "palette8", "rle8"):
         path = f"{folder}/{kind}_{size}.bmp"
         theirs = median_ms(lambda: load(path))
         mine = ours[f"Decode/{kind}/{size}"]

@@ -1,6 +1,6 @@
 // libFuzzer target: the codec manager trying every codec (CodecClasses.h) on
-// arbitrary bytes. Start-up fails when a codec is not registered by name, so
-// a codec the linker dropped cannot go unnoticed.
+// arbitrary bytes, with the logo editor's largest picture (1024 x 768). Start-up fails when a codec is not
+// registered by name, so a codec the linker dropped cannot go unnoticed.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CMemFile file(std::span<const std::uint8_t>(data, size));
   CImageCodecManager manager;
   for (const CRuntimeClass* codec : CodecClasses()) manager.RegisterCodec(codec);
+  manager.SetLargestPicture(1024, 768);
   manager.SetFile(&file);
   const int result = manager.Process();
   if (result != 0 && result != 2) __builtin_trap();

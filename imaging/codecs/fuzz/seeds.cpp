@@ -2,10 +2,14 @@
 // <dir>/<target>/ with small valid files: BMPs of every header version, bit
 // depth and compression (from the BMP builder and our encoder), baseline JPEGs
 // from our encoder in each mode, their progressive and restart-marker twins
-// (jpegtran rewrites our files; it must be installed), and round-trip inputs.
+// (jpegtran and cjpeg rewrite our files; they must be installed), and
+// round-trip inputs; then logos of the editor's largest size, and small
+// forms of the hostile sizes: headers declaring huge pictures, a progressive
+// 4:4:4 picture, a restart marker after every MCU.
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,7 +130,9 @@ bool WriteJpegs() {
           ok = false;
           continue;
         }
-        ok = Write("jpeg_decode_fuzz", out.filename().string(), jpegtest::readFile(out)) && ok;
+        const Bytes rewritten = jpegtest::readFile(out);
+        ok = Write("jpeg_decode_fuzz", out.filename().string(), rewritten) && ok;
+        ok = Write("codec_manager_fuzz", out.filename().string(), rewritten) && ok;
       }
     }
   }
@@ -143,6 +149,72 @@ bool WriteManagerBmps() {
          Write("codec_manager_fuzz", "rle8.bmp", bmptest::buildBmp(RunLength(8)));
 }
 
+// Runs one of the libjpeg-turbo tools on a file of ours in `folder`; its output.
+Bytes Rewritten(const std::filesystem::path& folder, const std::string& tool, const std::string& options,
+                const std::filesystem::path& source) {
+  const auto out = folder / ("rewritten_" + std::to_string(std::hash<std::string>{}(options)) + ".jpg");
+  std::string errors;
+  if (jpegtest::run(tool + " " + options + " -outfile " + out.string() + " " + source.string(), &errors) != 0) {
+    std::fprintf(stderr, "%s failed (is libjpeg-turbo-progs installed?): %s\n", tool.c_str(), errors.c_str());
+    return {};
+  }
+  return jpegtest::readFile(out);
+}
+
+// `file` without the data and markers of the restart intervals after marker
+// `from` up to marker `to`, so that the next marker skips them.
+Bytes WithoutIntervals(Bytes file, std::size_t from, std::size_t to) {
+  std::vector<std::size_t> markers;
+  for (std::size_t p = 0; p + 1 < file.size(); ++p)
+    if (file[p] == 0xFF && file[p + 1] >= 0xD0 && file[p + 1] <= 0xD7) markers.push_back(p);
+  if (markers.size() <= to) return {};
+  file.erase(file.begin() + static_cast<std::ptrdiff_t>(markers[from] + 2),
+             file.begin() + static_cast<std::ptrdiff_t>(markers[to] + 2));
+  return file;
+}
+
+// Logos as large as the editor takes, 1024 x 768, and the hostile shapes cut
+// to sizes that run fast: the manager runs with the editor's limit, so it
+// meets the huge headers themselves, and the decoder alone smaller twins.
+bool WriteLogosAndHostileSizes() {
+  bool ok = true;
+  const auto folder = g_root / "logo_work";
+  std::filesystem::create_directories(folder);
+  const auto both = [&](const std::string& name, const Bytes& bytes, bool bmp) {
+    ok = Write(bmp ? "bmp_decode_fuzz" : "jpeg_decode_fuzz", name, bytes) && ok;
+    ok = Write("codec_manager_fuzz", name, bytes) && ok;
+  };
+  const jpegtest::Picture logo = jpegtest::makeTestPicture(1024, 768, false);
+  const auto buffer = jpegtest::bufferOf(logo);
+  both("logo_1024x768_24.bmp", bmptest::encodeBmp(*buffer, 1), true);
+  both("logo_1024x768_8.bmp", bmptest::encodeBmp(*buffer, 2), true);
+  const Bytes baseline = jpegtest::encode(logo, CImageJpegCodecProcessor::modeHigh);
+  const auto source = folder / "logo.jpg";
+  ok = jpegtest::writeFile(source, baseline) && ok;
+  both("logo_1024x768.jpg", baseline, false);
+  both("logo_1024x768_progressive.jpg", Rewritten(folder, "jpegtran", "-progressive", source), false);
+  both("logo_1024x768_restart_every_mcu.jpg", Rewritten(folder, "jpegtran", "-restart 1B", source), false);
+
+  // Progressive 4:4:4 from cjpeg; the manager gets its header declaring 8192 x 8192.
+  const auto pnm = folder / "small.ppm";
+  ok = jpegtest::writePnm(pnm, jpegtest::makeTestPicture(96, 64, false)) && ok;
+  const Bytes progressive = Rewritten(folder, "cjpeg", "-quality 95 -sample 1x1 -progressive", pnm);
+  ok = Write("jpeg_decode_fuzz", "progressive_444_96x64.jpg", progressive) && ok;
+  ok = Write("codec_manager_fuzz", "progressive_444_header_8192x8192.jpg",
+             jpegtest::declaringSize(progressive, 8192, 8192, true)) && ok;
+  ok = Write("codec_manager_fuzz", "header_16384x4096.jpg", jpegtest::declaringSize(16384, 4096, true)) && ok;
+  ok = Write("jpeg_decode_fuzz", "header_2048x1024.jpg", jpegtest::declaringSize(2048, 1024, true)) && ok;
+  const Bytes restarts = Rewritten(folder, "cjpeg", "-quality 75 -restart 1B", pnm);
+  both("restart_every_mcu_96x64.jpg", restarts, false);
+  // Markers that skip intervals, the shape that made a small file cost whole planes.
+  const Bytes skipping = WithoutIntervals(restarts, 2, 9);
+  both("restart_skipping_96x64.jpg", skipping, false);
+  ok = Write("codec_manager_fuzz", "restart_skipping_header_8192x8192.jpg",
+             jpegtest::declaringSize(skipping, 8192, 8192, false)) && ok;
+  std::filesystem::remove_all(folder);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,6 +223,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   g_root = argv[1];
-  const bool ok = WriteBmps() && WriteJpegs() && WriteManagerBmps();
+  const bool ok = WriteBmps() && WriteJpegs() && WriteManagerBmps() && WriteLogosAndHostileSizes();
   return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include "imaging/codecs/ImageCodecManager.h"
 #include "imaging/codecs/ImageDibCodecProcessor.h"
+#include "imaging/codecs/ImageJpegCodecProcessor.h"
 #include "imaging/codecs/ImageSettings.h"
 #include "imaging/codecs/tests/support/BmpTestSupport.h"
 #include "imaging/codecs/tests/support/JpegTestSupport.h"
@@ -108,6 +109,62 @@ TEST(CodecManager, UnknownFileFailsWithStatusOneAndTruncatedBmpWithStatusThree) 
   EXPECT_EQ(manager.GetStatus(), 3);
   EXPECT_EQ(manager.GetCause(), CFileException::endOfFile);
 }
+
+// A BMP of 24-bit pixels declaring `width` x `height`; with headerOnly its pixels are left out.
+std::vector<BYTE> BmpDeclaring(LONG width, LONG height, bool headerOnly) {
+  bmptest::BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  if (!headerOnly) spec.data.assign(static_cast<std::size_t>((width * 3 + 3) / 4 * 4 * height), 0x5A);
+  return bmptest::buildBmp(spec);
+}
+
+struct LargestCase {
+  const char* name;
+  std::vector<BYTE> file;
+  bool limited;
+  int result, status;
+};
+
+class CodecManagerLargest : public ::testing::TestWithParam<LargestCase> {};
+
+// Damaged files whose headers declare too much are refused as too large, so
+// the check cannot have waited for the pixels; without a limit they fail as
+// the damage makes them.
+TEST_P(CodecManagerLargest, RefusesAHeaderDeclaringMoreBeforeDecodingIt) {
+  const LargestCase& c = GetParam();
+  CMemFile file(c.file);
+  CImageCodecManager manager;
+  manager.RegisterCodec(RUNTIME_CLASS(CImageDibCodecProcessor));
+  manager.RegisterCodec(RUNTIME_CLASS(CImageJpegCodecProcessor));
+  if (c.limited) manager.SetLargestPicture(1024, 768);
+  manager.SetFile(&file);
+  EXPECT_EQ(manager.Process(), c.result);
+  EXPECT_EQ(manager.GetStatus(), c.status);
+  std::unique_ptr<CObject> out(manager.DetachOutput(0));
+  EXPECT_EQ(out != nullptr, c.result == 0);
+}
+
+const auto kStatusTooLarge = CImageCodecProcessor::statusTooLarge;
+const auto kStatusFileError = CImageCodecProcessor::statusFileError;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CodecManagerLargest,
+    ::testing::Values(
+        LargestCase{"JpegHeader16384x4096", jpegtest::declaringSize(16384, 4096, true), true, 2, kStatusTooLarge},
+        LargestCase{"JpegHeader1025x768", jpegtest::declaringSize(1025, 768, true), true, 2, kStatusTooLarge},
+        LargestCase{"JpegHeader1024x769", jpegtest::declaringSize(1024, 769, true), true, 2, kStatusTooLarge},
+        LargestCase{"JpegHeader1024x768", jpegtest::declaringSize(1024, 768, true), true, 2, kStatusFileError},
+        LargestCase{"JpegHeaderUnlimited", jpegtest::declaringSize(1025, 768, true), false, 2, kStatusFileError},
+        LargestCase{"JpegWhole16x16", jpegtest::declaringSize(16, 16, false), true, 0, 1},
+        LargestCase{"BmpHeader1025x768", BmpDeclaring(1025, 768, true), true, 2, kStatusTooLarge},
+        LargestCase{"BmpHeader16384x16384", BmpDeclaring(16384, 16384, true), true, 2, kStatusTooLarge},
+        // The JPEG codec tried next answers "not mine" for these.
+        LargestCase{"BmpHeader1024x768", BmpDeclaring(1024, 768, true), true, 2, 1},
+        LargestCase{"BmpHeaderUnlimited", BmpDeclaring(1025, 768, true), false, 2, 1},
+        LargestCase{"BmpWhole1024x768", BmpDeclaring(1024, 768, false), true, 0, 1},
+        LargestCase{"BmpWhole1024x769", BmpDeclaring(1024, 769, false), true, 2, kStatusTooLarge}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CodecManager, ChooserPathIsOpenedAndItsFolderRemembered) {
   const auto folder = jpegtest::scratchFolder("manager");

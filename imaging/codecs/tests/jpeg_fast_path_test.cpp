@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
+#include "imaging/codecs/JpegDecoder.h"
 #include "imaging/codecs/tests/support/FastPathTestSupport.h"
 #include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/ImageBuffer.h"
@@ -55,6 +56,12 @@ Outcome decodeWith(const Bytes& file, CImageBuffer* into = nullptr) {
   return r;
 }
 
+// The same through the per-sample path with the plain kernels.
+Outcome decodePerSample(const Bytes& file) {
+  PerSamplePaths off;
+  return decodeWith(file);
+}
+
 struct FileCase {
   const char* name;
   int width, height;
@@ -82,17 +89,25 @@ const FileCase kFiles[] = {
     {"MultiScan420", 77, 45, "-sample 2x2", "jpegtran -scans MULTISCAN"},
 };
 
+// cjpeg's file of the case's test picture, written to folder/base.jpg.
+::testing::AssertionResult writeBase(const FileCase& c, const std::filesystem::path& folder,
+                                     const std::string& options = "") {
+  const bool grey = std::string(c.cjpegOptions).find("-grayscale") != std::string::npos;
+  if (!writePnm(folder / "source.pnm", makeTestPicture(c.width, c.height, grey)))
+    return ::testing::AssertionFailure() << "cannot write the source picture";
+  if (run("cjpeg " + options + " " + c.cjpegOptions + " " + (folder / "source.pnm").string() + " > " +
+          (folder / "base.jpg").string()) != 0)
+    return ::testing::AssertionFailure() << "cjpeg failed";
+  return ::testing::AssertionSuccess();
+}
+
 class JpegFastPathTest : public ::testing::TestWithParam<FileCase> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(jpegToolsInstalled());
     const FileCase& c = GetParam();
     const auto folder = scratchFolder(c.name);
-    const bool grey = std::string(c.cjpegOptions).find("-grayscale") != std::string::npos;
-    ASSERT_TRUE(writePnm(folder / "source.pnm", makeTestPicture(c.width, c.height, grey)));
-    ASSERT_EQ(run(std::string("cjpeg ") + c.cjpegOptions + " " + (folder / "source.pnm").string() + " > " +
-                  (folder / "base.jpg").string()),
-              0);
+    ASSERT_TRUE(writeBase(c, folder));
     std::string variant = c.variant;
     if (variant.empty()) {
       file_ = readFile(folder / "base.jpg");
@@ -112,11 +127,7 @@ class JpegFastPathTest : public ::testing::TestWithParam<FileCase> {
 TEST_P(JpegFastPathTest, DecodedSamplesAndProgressEqualThePerSamplePath) {
   const Outcome fast = decodeWith(file_);
   ASSERT_EQ(fast.result, 0);
-  Outcome perSample;
-  {
-    PerSamplePaths off;
-    perSample = decodeWith(file_);
-  }
+  const Outcome perSample = decodePerSample(file_);
   ASSERT_EQ(perSample.result, 0);
   EXPECT_EQ(fast.samples, perSample.samples);
   EXPECT_EQ(fast.percents, perSample.percents);
@@ -137,11 +148,7 @@ TEST_P(JpegFastPathTest, TruncatedFileFailsAsThePerSamplePath) {
   for (const std::size_t keep : {file_.size() / 2, file_.size() - 2}) {
     const Bytes cut(file_.begin(), file_.begin() + static_cast<std::ptrdiff_t>(keep));
     const Outcome fast = decodeWith(cut);
-    Outcome perSample;
-    {
-      PerSamplePaths off;
-      perSample = decodeWith(cut);
-    }
+    const Outcome perSample = decodePerSample(cut);
     EXPECT_EQ(fast.result, perSample.result) << keep;
     EXPECT_EQ(fast.status, perSample.status) << keep;
     EXPECT_EQ(fast.samples, perSample.samples) << keep;
@@ -161,6 +168,48 @@ Bytes encodeBuffer(CImageBuffer& buffer, unsigned mode) {
   if (codec.Process() != 0) return {};
   return memory.Detach();
 }
+
+// Restart markers after every MCU, with the data and markers of seven
+// intervals cut out across an MCU row's end: the next marker's number tells
+// the decoder to skip them.
+class JpegSkippedRestartTest : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(JpegSkippedRestartTest, StripDecodeTakesTheFileAndLeavesTheSkippedMcusGrey) {
+  ASSERT_TRUE(jpegToolsInstalled());
+  const FileCase& c = GetParam();
+  const auto folder = scratchFolder(c.name);
+  ASSERT_TRUE(writeBase(c, folder, "-restart 1b"));
+  Bytes file = readFile(folder / "base.jpg");
+  std::vector<std::size_t> markers;
+  for (std::size_t p = 0; p + 1 < file.size(); ++p)
+    if (file[p] == 0xFF && file[p + 1] >= 0xD0 && file[p + 1] <= 0xD7) markers.push_back(p);
+  ASSERT_GE(markers.size(), 12u);
+  file.erase(file.begin() + static_cast<std::ptrdiff_t>(markers[2] + 2),
+             file.begin() + static_cast<std::ptrdiff_t>(markers[9] + 2));
+
+  jpeg::JpegDecoder decoder;
+  int rows = 0;
+  const auto sink = [&](const std::array<jpeg::DecodedPlane, 3>&, int top, int bottom) {
+    EXPECT_EQ(top, rows);
+    rows = bottom;
+    return true;
+  };
+  ASSERT_EQ(decoder.decodeStrips(file, true, {}, sink), jpeg::DecodeStatus::Ok) << decoder.error();
+  EXPECT_EQ(rows, c.height);
+
+  const Outcome fast = decodeWith(file);
+  ASSERT_EQ(fast.result, 0);
+  const Outcome whole = decodePerSample(file);
+  ASSERT_EQ(whole.result, 0);
+  EXPECT_EQ(fast.samples, whole.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegSkippedRestartTest,
+                         ::testing::Values(FileCase{"SkipGrey", 77, 45, "-grayscale", ""},
+                                           FileCase{"Skip420", 77, 45, "-sample 2x2", ""},
+                                           FileCase{"Skip444", 37, 23, "-sample 1x1", ""},
+                                           FileCase{"Skip411", 125, 27, "-sample 4x1", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct EncodeCase {
   const char* name;

@@ -1,5 +1,6 @@
 #include "imaging/codecs/tests/support/JpegTestSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -179,6 +180,29 @@ std::vector<std::uint8_t> encode(const Picture& picture, unsigned modeId) {
   codec.AddInput(buffer.get());
   if (codec.Process() != 0) return {};
   return memory.Detach();
+}
+
+std::vector<std::uint8_t> declaringSize(std::vector<std::uint8_t> file, int width, int height, bool headerOnly) {
+  const auto marker = [&](auto isMarker) {
+    for (std::size_t i = 0; i + 1 < file.size(); ++i)
+      if (file[i] == 0xFF && isMarker(file[i + 1])) return i;
+    return file.size();
+  };
+  const std::size_t frame = marker([](std::uint8_t m) { return m == 0xC0 || m == 0xC1 || m == 0xC2; });
+  const std::size_t scan = marker([](std::uint8_t m) { return m == 0xDA; });
+  if (frame + 9 > file.size() || scan >= file.size()) return {};
+  // FF Cn, length, precision, then height and width, most significant first.
+  file[frame + 5] = static_cast<std::uint8_t>(height >> 8);
+  file[frame + 6] = static_cast<std::uint8_t>(height);
+  file[frame + 7] = static_cast<std::uint8_t>(width >> 8);
+  file[frame + 8] = static_cast<std::uint8_t>(width);
+  if (headerOnly) file.resize(std::min(file.size(), scan + 20));
+  return file;
+}
+
+std::vector<std::uint8_t> declaringSize(int width, int height, bool headerOnly) {
+  return declaringSize(encode(makeTestPicture(16, 16, false), CImageJpegCodecProcessor::modeMedium), width, height,
+                       headerOnly);
 }
 
 }  // namespace jpegtest

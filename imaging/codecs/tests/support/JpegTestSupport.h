@@ -64,4 +64,12 @@ Picture pictureOf(CImageBuffer& buffer, int channels);
 std::vector<std::uint8_t> encode(const Picture& picture, unsigned modeId);
 std::unique_ptr<CImageBuffer> bufferOf(const Picture& picture);
 
+// `file` with its frame header (baseline or progressive) changed to declare
+// `width` x `height`; with headerOnly its entropy data is cut a few bytes
+// into the first scan, so that only the headers are whole. Empty when the
+// file has no such header.
+std::vector<std::uint8_t> declaringSize(std::vector<std::uint8_t> file, int width, int height, bool headerOnly);
+// The same of a small picture that our encoder writes.
+std::vector<std::uint8_t> declaringSize(int width, int height, bool headerOnly);
+
 }  // namespace jpegtest
