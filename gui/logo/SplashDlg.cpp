@@ -20,6 +20,7 @@
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/ImageVideoManager.h"
+#include "server/typelib/ServerErrors.h"
 
 namespace qrn::gui {
 
@@ -28,9 +29,6 @@ namespace {
 // Box styles the shared table does not name.
 constexpr unsigned kMbSetForeground = 0x10000;
 constexpr unsigned kMbTopmost = 0x40000;
-
-constexpr HRESULT kImageTooBig = static_cast<HRESULT>(0x80040809);
-constexpr HRESULT kBadImageFormat = static_cast<HRESULT>(0x8004080A);
 
 const QString& generalLoadMessage() {
   static const QString text =
@@ -42,9 +40,9 @@ int failureMessageOf(HRESULT hr) {
   switch (hr) {
     case E_UNEXPECTED:
       return IDS_IMAGE_INVALID_SAVE;
-    case kImageTooBig:
+    case QRN_E_LOGO_IMAGE_TOO_LARGE:
       return IDS_IMAGE_TOO_BIG;
-    case kBadImageFormat:
+    case QRN_E_BAD_LOGO_IMAGE:
       return IDS_INVALID_IMAGE_FORMAT;
     default:
       return IDS_INTERNAL_ERROR;
