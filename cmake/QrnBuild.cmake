@@ -35,8 +35,9 @@ function(qrn_precompile_widget_headers name)
 endfunction()
 
 # qrn_test_code(<target>): a test program's own code is most of the build; it is
-# built for debugging (-Og) where the build type optimises, while the code it
-# tests keeps the build type's optimisation.
+# built for debugging (-Og) where the build type optimises. The libraries it
+# tests keep the build type's optimisation; inline and template code that the
+# program compiles from their headers follows its -Og.
 function(qrn_test_code name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
 endfunction()

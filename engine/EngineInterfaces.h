@@ -45,7 +45,8 @@ struct IFlexEngineModule : IDispatch {
   virtual HRESULT GetHasUserData(VARIANT_BOOL* has) = 0;            // slot 12
   virtual HRESULT GetUserUpdateable(VARIANT_BOOL* updateable) = 0;  // slot 13
   // The stream (at position 0) holds a BMP or JPEG picture; E_INVALIDARG when
-  // it is no such picture or larger than the module takes.
+  // it is no such picture, FLEX_E_PICTURE_TOO_LARGE when it is one larger than
+  // a logo's pixels or the module's maximum of bytes.
   virtual HRESULT SetUserData(IStream* stream) = 0;     // slot 14
   virtual HRESULT WriteUserData(IStream* stream) = 0;   // slot 15
   virtual HRESULT RemoveUserData() = 0;                 // slot 16
@@ -68,6 +69,11 @@ struct IFlexEngineLogo : IDispatch {
 // (ERROR_INSUFFICIENT_BUFFER); E_FAIL stays the answer for an image without a
 // variable store or a variable it does not declare.
 inline constexpr HRESULT FLEX_E_VARIABLE_TOO_LONG = HRESULT_FROM_WIN32(122);
+
+// SetUserData's answer for a sound picture that is too large: more pixels than
+// a logo shows (1024 x 768) or more bytes than the module takes
+// (ERROR_FILE_TOO_LARGE); any other refused data answers E_INVALIDARG.
+inline constexpr HRESULT FLEX_E_PICTURE_TOO_LARGE = HRESULT_FROM_WIN32(223);
 
 // The engine: one flash image and the changes made to it.
 struct IFlexEngine : IDispatch {

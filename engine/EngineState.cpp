@@ -116,7 +116,15 @@ LONG EngineState::sizeRemaining() const {
 }
 
 HRESULT EngineState::setUserData(std::size_t index, std::vector<std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > record(index).userMax || !isAcceptedPicture(bytes)) return E_INVALIDARG;
+  switch (pictureFit(bytes)) {
+    case PictureFit::NotAPicture:
+      return E_INVALIDARG;
+    case PictureFit::TooLarge:
+      return FLEX_E_PICTURE_TOO_LARGE;
+    case PictureFit::Fits:
+      break;
+  }
+  if (bytes.size() > record(index).userMax) return FLEX_E_PICTURE_TOO_LARGE;
   modules_[index].userData = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   return S_OK;
 }

@@ -51,7 +51,8 @@ class EngineState {
   // written image read back has the same space left. Clamped to 32 bits.
   LONG sizeRemaining() const;
 
-  // E_INVALIDARG unless the bytes are an accepted picture within the module's maximum.
+  // E_INVALIDARG unless the bytes are a picture; FLEX_E_PICTURE_TOO_LARGE for
+  // one above a logo's pixels or the module's maximum of bytes.
   HRESULT setUserData(std::size_t index, std::vector<std::uint8_t> bytes);
   void removeUserData(std::size_t index);
   // E_INVALIDARG for a negative position.

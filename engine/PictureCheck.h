@@ -9,4 +9,10 @@
 inline constexpr std::uint32_t kMaxPictureWidth = 1024;
 inline constexpr std::uint32_t kMaxPictureHeight = 768;
 
-bool isAcceptedPicture(std::span<const std::uint8_t> bytes);
+enum class PictureFit {
+  Fits,
+  TooLarge,     // a sound picture wider or higher than a logo can be
+  NotAPicture,  // no BMP or JPEG the engine takes, or one without pixels
+};
+
+PictureFit pictureFit(std::span<const std::uint8_t> bytes);

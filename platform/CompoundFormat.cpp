@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "platform/CompoundLayout.h"
 #include "platform/PosixFile.h"
@@ -70,16 +71,33 @@ HRESULT readStorage(GsfInfile* source, int count, CompoundElement& target, std::
   return S_OK;
 }
 
+// A failed check of libgsf's own, "<function>: assertion '...' failed", in a
+// function that is no entry point (gsf_...): the compound file reader checks
+// the bytes it reads that way, so a damaged file fails one.
+bool isInnerCheck(std::string_view message) {
+  const std::size_t colon = message.find(": assertion '");
+  return colon != std::string_view::npos && !message.starts_with("gsf_") &&
+         message.substr(0, colon).find_first_of(" \n") == std::string_view::npos;
+}
+
 // libgsf reports damaged files on the log as well, in the domains of its
-// compound file reader and of the input and package code under it; the
-// caller gets an error code instead.
+// compound file reader and of the input and package code under it, as
+// warnings and as failed checks of its inner functions; the caller gets an
+// error code instead. Any other critical message, a failed check of an entry
+// point above all, tells of a wrong call into the library, a fault of ours,
+// so it still reaches standard error.
 void quietLibraryLog() {
   static const bool installed = [] {
-    const auto everything =
-        static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+    const auto warningsAndBelow = static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                                              G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
     const auto ignore = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
-    for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:open_pkg"})
-      g_log_set_handler(domain, everything, ignore, nullptr);
+    const auto critical = [](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+      if (!isInnerCheck(message ? message : "")) g_log_default_handler(domain, level, message, nullptr);
+    };
+    for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:open_pkg"}) {
+      g_log_set_handler(domain, warningsAndBelow, ignore, nullptr);
+      g_log_set_handler(domain, G_LOG_LEVEL_CRITICAL, critical, nullptr);
+    }
     return true;
   }();
   (void)installed;

@@ -113,9 +113,10 @@ TEST_F(UserData, TakesOnlyPicturesThatFitTheLogo) {
       {"Bmp", logoBmp(320, 200), S_OK},
       {"BmpCoreHeader", logoBmp(16, 16, 12), S_OK},
       {"JpegLargestSize", logoJpegHeaders(1024, 768), S_OK},
-      {"JpegTooLarge", logoJpegHeaders(1024, 769), E_INVALIDARG},
-      {"BmpAboveTheModulesMaximum", logoBmp(320, 300), E_INVALIDARG},  // 288 054 bytes > 256 KiB
+      {"JpegTooLarge", logoJpegHeaders(1024, 769), FLEX_E_PICTURE_TOO_LARGE},
+      {"BmpAboveTheModulesMaximum", logoBmp(320, 300), FLEX_E_PICTURE_TOO_LARGE},  // 288 054 bytes > 256 KiB
       {"Text", {'l', 'o', 'g', 'o'}, E_INVALIDARG},
+      {"TextAboveTheModulesMaximum", std::vector<std::uint8_t>(kFlashLogoMax + 1, 'x'), E_INVALIDARG},
       {"Empty", {}, E_INVALIDARG},
   };
   CComPtr<IFlexEngine> engine = engineWith(flashReleaseWithLogo());

@@ -19,7 +19,8 @@ class AboutDialog : public QDialog {
   static constexpr int kEngineVersionId = 1127;
   static constexpr int kSupportTextId = 1129;
 
-  // A failed server version read raises ComError, as the Part's wrapper does.
+  // A failed server version read raises ComError: the About command then shows
+  // its error and closes the application. A failed engine version reads "unavailable".
   explicit AboutDialog(IServer* server, QWidget* parent = nullptr);
 };
 

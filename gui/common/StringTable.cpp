@@ -176,7 +176,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_PREFIX_EMPTY, u"You must enter a common prefix name."},
     {IDS_PREFIX_BAD_CHARACTER,
      u"A common prefix name cannot contain any of the following characters:\n\n\t\\  /  :  *  ?  \\\"  <  >  "
-     u"|  &  ^  %"},
+     u"|  &  ^  %  space"},
     {IDS_CONFIGURE_THERMAL_FIRST,
      u"You must configure or remove the Tavix® Zephrane workspace component before generating an INI file."},
     {IDS_NOT_ALL_TRANSFERRED,

@@ -20,6 +20,7 @@
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/ImageVideoManager.h"
+#include "server/typelib/ServerErrors.h"
 
 namespace qrn::gui {
 
@@ -32,9 +33,6 @@ constexpr unsigned kMbTopmost = 0x40000;
 // The largest frame the firmware shows.
 constexpr LONG kLargestWidth = 1024, kLargestHeight = 768;
 
-constexpr HRESULT kImageTooBig = static_cast<HRESULT>(0x80040809);
-constexpr HRESULT kBadImageFormat = static_cast<HRESULT>(0x8004080A);
-
 const QString& generalLoadMessage() {
   static const QString text =
       QStringLiteral("Unexpected error while loading the file.  Image format may be unsupported.");
@@ -45,9 +43,9 @@ int failureMessageOf(HRESULT hr) {
   switch (hr) {
     case E_UNEXPECTED:
       return IDS_IMAGE_INVALID_SAVE;
-    case kImageTooBig:
+    case QRN_E_LOGO_IMAGE_TOO_LARGE:
       return IDS_IMAGE_TOO_BIG;
-    case kBadImageFormat:
+    case QRN_E_BAD_LOGO_IMAGE:
       return IDS_INVALID_IMAGE_FORMAT;
     default:
       return IDS_INTERNAL_ERROR;

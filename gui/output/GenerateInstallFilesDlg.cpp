@@ -23,14 +23,11 @@
 #include "gui/common/TextFormat.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/output/UpdatePackage.h"
+#include "server/typelib/ServerErrors.h"
 
 namespace qrn::gui {
 namespace {
 
-constexpr HRESULT kImageTooLarge = static_cast<HRESULT>(0x8004040D);
-constexpr HRESULT kImageTakesNoData = static_cast<HRESULT>(0x8004040C);
-// The image takes the variables, but one of them is longer than it has room for.
-constexpr HRESULT kVariableTooLong = static_cast<HRESULT>(0x8004040E);
 // The success text is formatted into a buffer of 200 characters.
 constexpr int kSuccessBuffer = 200;
 
@@ -408,13 +405,13 @@ void GenerateInstallFilesDlg::writePackage(IWorkspace* workspace, LONG mask) {
 }
 
 HRESULT GenerateInstallFilesDlg::imageFailure(HRESULT hr, Which which) {
-  if (hr == kImageTooLarge) {
+  if (hr == QRN_E_IMAGE_TOO_LARGE) {
     error(loadString(IDS_BIO_TOO_LARGE));
-  } else if (hr == kImageTakesNoData) {
+  } else if (hr == QRN_E_NO_VARIABLES) {
     error(loadString(IDS_NO_NON_FLEX));
     disableAndUncheck(outputs_[which].components[0]);
     disableAndUncheck(outputs_[which].components[1]);
-  } else if (hr == kVariableTooLong) {
+  } else if (hr == QRN_E_VARIABLE_TOO_LONG) {
     // The boxes stay: shorter strings, or leaving one component out, will do.
     error(loadString(IDS_VARIABLE_TOO_LONG));
   } else if (hr == E_OUTOFMEMORY) {

@@ -30,7 +30,7 @@ TEST(StringTable, HoldsTheTextsWithTheirEscapesAndSpacing) {
       {IDS_MODULES_NOT_SUPPORTED, "The following Flex Modules are not supported in the new workspace:\n"},
       {IDS_PREFIX_BAD_CHARACTER,
        "A common prefix name cannot contain any of the following characters:\n\n\t\\  /  :  *  ?  \\\"  <  > "
-       " |  &  ^  %"},
+       " |  &  ^  %  space"},
       {IDS_LOCK_PROMPT, "Lock selected BIOS setting from end user\nLock BIOS setting"},
       {IDS_RESTORE_THERMAL_DEFAULTS, "Restore Tavix\u00ae Zephrane &Defaults\tCtrl+D"},
       {IDS_HELP_FILE, "quarnex.chm"},

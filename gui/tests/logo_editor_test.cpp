@@ -261,22 +261,31 @@ TEST_F(LogoEditorTest, MenuStatesFollowTheEditorAsEachMenuOpens) {
   });
 }
 
-enum class UpdateFailure { PictureRemoved, BeyondUserData };
+// What happens to the opened picture's file before Update BIOS File, and the message then.
+enum class UpdateFailure { PictureRemoved, BeyondUserData, NoLongerAPicture };
 
 class LogoUpdateFailureTest : public LogoEditorFixture,
                               public ::testing::WithParamInterface<UpdateFailure> {};
 
 TEST_P(LogoUpdateFailureTest, ShowsTheMessageAndClearsModified) {
-  const bool removed = GetParam() == UpdateFailure::PictureRemoved;
-  const QString path = removed ? picture(QStringLiteral("gone.bmp"), 640, 480)
-                               : picture(QStringLiteral("huge.bmp"), 640, 480, "BMP24");
+  const UpdateFailure failure = GetParam();
+  // 640x480 in 24 bits is 900 KiB: a sound picture, more than the module's user data takes.
+  const QString path = failure == UpdateFailure::BeyondUserData
+                           ? picture(QStringLiteral("huge.bmp"), 640, 480, "BMP24")
+                           : picture(QStringLiteral("logo.bmp"), 640, 480);
+  int message = IDS_IMAGE_TOO_BIG;
   runEditor([&](SplashDlg& editor) {
     open(editor, path);
-    if (removed) {
+    if (failure == UpdateFailure::PictureRemoved) {
       ASSERT_TRUE(QFile::remove(path));
+      message = IDS_IMAGE_INVALID_SAVE;
+    } else if (failure == UpdateFailure::NoLongerAPicture) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write("these are no pixels\r\n");
+      message = IDS_INVALID_IMAGE_FORMAT;
     }
-    prompter.expectBox(loadString(removed ? IDS_IMAGE_INVALID_SAVE : IDS_INVALID_IMAGE_FORMAT),
-                       MB_OK | MB_ICONERROR);
+    prompter.expectBox(loadString(message), MB_OK | MB_ICONERROR);
     command(editor, SplashDlg::ID_FILE_UPDATE_BIOS);
     EXPECT_FALSE(editor.modified());
     editor.reject();
@@ -284,7 +293,8 @@ TEST_P(LogoUpdateFailureTest, ShowsTheMessageAndClearsModified) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, LogoUpdateFailureTest,
-                         ::testing::Values(UpdateFailure::PictureRemoved, UpdateFailure::BeyondUserData));
+                         ::testing::Values(UpdateFailure::PictureRemoved, UpdateFailure::BeyondUserData,
+                                           UpdateFailure::NoLongerAPicture));
 
 // The real logo module, except that SetImage gives the answer the test chose.
 class RefusingLogoModule : public Forwarding<IFlexLogoModule> {
@@ -322,7 +332,7 @@ TEST_P(LogoRefusalTest, EachRefusalOfThePictureHasItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, LogoRefusalTest,
                          ::testing::Values(RefusalCase{E_UNEXPECTED, IDS_IMAGE_INVALID_SAVE},
-                                           RefusalCase{static_cast<HRESULT>(0x80040809), IDS_IMAGE_TOO_BIG},
+                                           RefusalCase{QRN_E_LOGO_IMAGE_TOO_LARGE, IDS_IMAGE_TOO_BIG},
                                            RefusalCase{QRN_E_BAD_LOGO_IMAGE, IDS_INVALID_IMAGE_FORMAT},
                                            RefusalCase{E_FAIL, IDS_INTERNAL_ERROR},
                                            RefusalCase{E_OUTOFMEMORY, IDS_INTERNAL_ERROR}));

@@ -65,8 +65,10 @@ TEST_P(PrefixTest, IsCheckedWhenTheEditLosesTheFocus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prefixes, PrefixTest,
-    ::testing::Values(PrefixCase{"SpacesInsideAreTakenAsTyped", "ab c", 0, "ab c"},
+    ::testing::Values(PrefixCase{"LettersAndDigitsAreTakenAsTyped", "Ab1-c_2", 0, "Ab1-c_2"},
                       PrefixCase{"OnlySpacesAreEmpty", "   ", IDS_PREFIX_EMPTY, "qUarnex"},
+                      PrefixCase{"ASpaceInsideIsRefused", "ab c", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+                      PrefixCase{"ALeadingSpaceIsRefused", " abc", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
                       PrefixCase{"AColonIsRefused", "a:b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
                       PrefixCase{"AnAmpersandIsRefused", "a&b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
                       PrefixCase{"ACaretIsRefused", "a^b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
@@ -77,22 +79,24 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MediaOptionsTest, TheBadCharacterMessageListsThemWordForWord) {
   EXPECT_EQ(loadString(IDS_PREFIX_BAD_CHARACTER).toStdString(),
             "A common prefix name cannot contain any of the following characters:\n\n\t\\  /  :  *  ?  \\\"  <  >  "
-            "|  &  ^  %");
+            "|  &  ^  %  space");
 }
 
 TEST_F(MediaOptionsTest, ATypedPrefixIsUsedForTheIniFile) {
   open();
-  prefix()->setText("ab c");
+  prefix()->setText("Ab1-c_2");
   loseFocus(prefix());
   expectSuccess();
   pressOk();
-  EXPECT_TRUE(destinationFiles().contains("ab c.ini"));
+  EXPECT_TRUE(destinationFiles().contains("Ab1-c_2.ini"));
 }
 
-TEST_F(MediaOptionsTest, AnInvalidPrefixAtOkKeepsTheSheetOpenAndWritesNothing) {
+class RefusedPrefixAtOkTest : public MediaOptionsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedPrefixAtOkTest, KeepsTheSheetOpenAndWritesNothing) {
   open();
   sheet->tabs().setCurrentIndex(0);
-  prefix()->setText("a:b");
+  prefix()->setText(QString::fromUtf8(GetParam()));
   prompter.expectBox(loadString(IDS_PREFIX_BAD_CHARACTER), MB_ICONSTOP);
   pressOk();
   EXPECT_TRUE(sheet->isVisible());
@@ -101,6 +105,9 @@ TEST_F(MediaOptionsTest, AnInvalidPrefixAtOkKeepsTheSheetOpenAndWritesNothing) {
   EXPECT_EQ(prefix()->text(), "qUarnex");
   EXPECT_TRUE(destinationFiles().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Prefixes, RefusedPrefixAtOkTest, ::testing::Values("a:b", "ab c"),
+                         [](const auto& info) { return info.index == 0 ? "Colon" : "Space"; });
 
 TEST_F(MediaOptionsTest, ABioOneByteShortOf60000IsRefused) {
   open();

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
-#include <QtEndian>
 #include <future>
 
 #include "AppHarness.h"
@@ -44,11 +43,7 @@ bool handOverSlowly(const QString& channel, const QString& path, std::future<voi
   if (!socket.waitForConnected(kWindowSystemTimeoutMs)) return false;
   if (watched.wait_for(std::chrono::milliseconds(kWindowSystemTimeoutMs)) != std::future_status::ready) return false;
   QThread::msleep(500);
-  const QByteArray command = SingleInstance::openCommand(path).toUtf8();
-  char size[4];
-  qToLittleEndian(static_cast<quint32>(command.size()), size);
-  socket.write(size, sizeof size);
-  socket.write(command);
+  socket.write(SingleInstance::messageOf(SingleInstance::openCommand(path)));
   if (!socket.waitForBytesWritten(kWindowSystemTimeoutMs)) return false;
   while (socket.bytesAvailable() < 2)
     if (!socket.waitForReadyRead(kWindowSystemTimeoutMs)) return false;

@@ -21,6 +21,9 @@
 #include "platform/TextCodec.h"
 #include "testing/builders/CompoundFileBuilder.h"
 
+// After the platform's headers, whose TRUE and FALSE glib defines as macros.
+#include <gsf/gsf-input.h>
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -767,6 +770,26 @@ TEST_F(CompoundFileTest, DamagedBytesAnywhereNeverCrashNorPrint) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "byte " << at;
     EXPECT_EQ(SUCCEEDED(hr), root != nullptr) << "byte " << at;
     if (root) elementNames(root);
+  }
+}
+
+// Damaged files are silenced (the test above), a wrong call into the library is not.
+TEST_F(CompoundFileTest, AWrongCallIntoTheLibraryReachesStandardError) {
+  writeFile("good.qrw", handMadeCompoundFile());
+  CComPtr<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("good.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), S_OK);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gsf_input_size(nullptr), -1);
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("CRITICAL"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("gsf_input_size: assertion"), std::string::npos) << printed;
+  for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:open_pkg"}) {
+    testing::internal::CaptureStderr();
+    g_log(domain, G_LOG_LEVEL_WARNING, "a warning of %s", domain);
+    g_log(domain, G_LOG_LEVEL_CRITICAL, "a critical message of %s", domain);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(logged.find("a warning"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(std::string("a critical message of ") + domain), std::string::npos) << logged;
   }
 }
 }  // namespace

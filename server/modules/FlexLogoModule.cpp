@@ -112,7 +112,9 @@ HRESULT CFlexLogoModule::SetImage(BSTR bstrImageName, LONG, LONG) {
   CComPtr<IStream> picture;
   hr = readFileIntoStream(bstrImageName, &picture);
   if (FAILED(hr)) return hr;
-  return FAILED(m_spEngineModule->SetUserData(picture)) ? QRN_E_BAD_LOGO_IMAGE : S_OK;
+  hr = m_spEngineModule->SetUserData(picture);
+  if (hr == FLEX_E_PICTURE_TOO_LARGE) return QRN_E_LOGO_IMAGE_TOO_LARGE;
+  return FAILED(hr) ? QRN_E_BAD_LOGO_IMAGE : S_OK;
 }
 
 HRESULT CFlexLogoModule::get_BadgeLocYMax(LONG* pVal) {

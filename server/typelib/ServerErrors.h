@@ -28,7 +28,9 @@ constexpr HRESULT QRN_E_IMAGE_TOO_LARGE = hresultOf(0x8004040D);
 // A setup or SMBIOS variable is longer than the flash image declares room for
 // (an SMBIOS question, for one, may be longer than its string's maximum).
 constexpr HRESULT QRN_E_VARIABLE_TOO_LONG = hresultOf(0x8004040E);
-// The boot-logo picture is not accepted.
+// The boot-logo picture is sound but larger than the logo module takes.
+constexpr HRESULT QRN_E_LOGO_IMAGE_TOO_LARGE = hresultOf(0x80040809);
+// The boot-logo picture is not accepted for any other reason.
 constexpr HRESULT QRN_E_BAD_LOGO_IMAGE = hresultOf(0x8004080A);
 
 // The map file loaded but holds feature entries outside the known-feature table;

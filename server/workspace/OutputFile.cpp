@@ -14,7 +14,7 @@ std::u16string outputPathIn(std::u16string_view folder, std::u16string_view file
 bool isFloppyBaseName(std::u16string_view name) {
   constexpr std::size_t kMaxLength = 8;
   return !name.empty() && name.size() <= kMaxLength &&
-         name.find_first_of(std::u16string_view(u"/\\\0", 3)) == std::u16string_view::npos;
+         name.find_first_of(std::u16string_view(u"/\\\0 ", 4)) == std::u16string_view::npos;
 }
 
 bool writeOutputFile(const std::string& nativePath, std::string_view bytes, int& error) {

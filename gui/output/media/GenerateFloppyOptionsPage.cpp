@@ -25,8 +25,9 @@ namespace {
 
 constexpr char16_t kDefaultPrefix[] = u"qUarnex";
 constexpr char16_t kBiosFilter[] = u"BIOS Files (*.bio)|*.bio|All Files (*.*)|*.*||";
-// The Part's characters, then those the server refuses in batch names.
-constexpr char16_t kRefusedPrefixCharacters[] = u"\\/:*?\"<>|&^%";
+// No file name holds the first nine; the batch file's lines would break at the
+// others, and a DOS file name holds no space.
+constexpr char16_t kRefusedPrefixCharacters[] = u"\\/:*?\"<>|&^% ";
 constexpr char16_t kUtilityNotFound[] = u"Ombrel.exe not found in the specified directory";
 
 }  // namespace
@@ -122,10 +123,8 @@ bool GenerateFloppyOptionsPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int GenerateFloppyOptionsPage::prefixProblem(const QString& prefix) {
-  QString text = prefix;
-  text.remove(u' ');
-  if (text.isEmpty()) return IDS_PREFIX_EMPTY;
-  for (const QChar c : text)
+  if (QString(prefix).remove(u' ').isEmpty()) return IDS_PREFIX_EMPTY;
+  for (const QChar c : prefix)
     if (QStringView(kRefusedPrefixCharacters).contains(c)) return IDS_PREFIX_BAD_CHARACTER;
   return 0;
 }

@@ -119,6 +119,8 @@ TEST_F(LogoModuleTest, ImageNameIsNeverStored) {
 
 TEST_F(LogoModuleTest, SetImageTakesAcceptedPicturesAndKeepsTheOldOneOtherwise) {
   const std::vector<std::uint8_t> old = fixture::logoBmp(16, 8);
+  std::vector<std::uint8_t> twoPlanes = fixture::logoBmp(64, 48);
+  twoPlanes.at(26) = 2;
   const struct {
     const char* title;
     std::vector<std::uint8_t> bytes;
@@ -129,9 +131,13 @@ TEST_F(LogoModuleTest, SetImageTakesAcceptedPicturesAndKeepsTheOldOneOtherwise) 
       {"BMP with a core header", fixture::logoBmp(20, 10, 12), true, S_OK},
       {"JPEG", fixture::logoJpegHeaders(100, 80), true, S_OK},
       {"progressive JPEG", fixture::logoJpegHeaders(1024, 768, 0xC2), true, S_OK},
-      {"wider than 1024", fixture::logoBmp(1025, 4), true, QRN_E_BAD_LOGO_IMAGE},
-      {"larger than the module takes", fixture::logoBmp(300, 300), true, QRN_E_BAD_LOGO_IMAGE},
+      {"wider than 1024", fixture::logoBmp(1025, 4), true, QRN_E_LOGO_IMAGE_TOO_LARGE},
+      {"larger than the module takes", fixture::logoBmp(300, 300), true, QRN_E_LOGO_IMAGE_TOO_LARGE},
+      {"640x480 in 24 bits", fixture::logoBmp(640, 480), true, QRN_E_LOGO_IMAGE_TOO_LARGE},
       {"no picture", {'h', 'e', 'l', 'l', 'o'}, true, QRN_E_BAD_LOGO_IMAGE},
+      {"no picture, larger than the module takes", std::vector<std::uint8_t>(fixture::kFlashLogoMax + 1, 'x'),
+       true, QRN_E_BAD_LOGO_IMAGE},
+      {"two planes", twoPlanes, true, QRN_E_BAD_LOGO_IMAGE},
       {"empty file", {}, true, E_UNEXPECTED},
       {"missing file", {}, false, E_UNEXPECTED},
   };

@@ -87,6 +87,8 @@ TEST_F(WorkspaceBatchOutput, RefusedArgumentsWriteNoFile) {
       {"base name with &", u".", u"A&B", u"BIOS.BIO", 0, E_FAIL},
       {"base name with %", u".", u"%PATH%", u"BIOS.BIO", 0, E_FAIL},
       {"base name with NUL", u".", std::u16string(u"A\0B", 3), u"BIOS.BIO", 0, E_FAIL},
+      {"base name with a space", u".", u"AB C", u"BIOS.BIO", 0, E_FAIL},
+      {"base name with a leading space", u".", u" ABC", u"BIOS.BIO", 0, E_FAIL},
       {"base name up a folder", u".", u"../ESC", u"BIOS.BIO", 0, E_FAIL},
       {"base name up a folder with a backslash", u".", u"..\\ESC", u"BIOS.BIO", 0, E_FAIL},
       {"image name with |", u".", u"SETUP", u"BIOS.BIO|DEL *.*", 0, E_FAIL},

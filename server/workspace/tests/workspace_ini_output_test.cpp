@@ -119,6 +119,8 @@ TEST_F(WorkspaceIniOutput, FloppyFileIsTheBaseNameInTheFolder) {
       {"five letters", folder, u"SETUP", S_OK},
       {"eight letters, folder with backslashes", backslashed, u"SETTINGS", S_OK},
       {"nine letters", folder, u"SETTINGS1", E_FAIL},
+      {"a space inside", folder, u"SET UP", E_FAIL},
+      {"a trailing space", folder, u"SETUP ", E_FAIL},
       {"no base name", folder, u"", E_FAIL},
       {"no folder", u"", u"SETUP", E_FAIL},
   };
