@@ -13,6 +13,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QTimer>
 #include <deque>
@@ -46,6 +47,24 @@ void pressKeys(const QString& keys);
 void movePointer(QWidget& widget, QPoint point);
 // Waits until the window is the active one (it has the keyboard).
 [[nodiscard]] ::testing::AssertionResult waitUntilActive(QWidget& window);
+
+// A window of another program (xmessage) on the same X server. Given the
+// keyboard, it holds it: the window manager has nothing to hand back when one
+// of this program's windows closes, so only the program moves it from there.
+class OtherProgramWindow {
+ public:
+  OtherProgramWindow() = default;
+  ~OtherProgramWindow();  // ends the program
+  OtherProgramWindow(const OtherProgramWindow&) = delete;
+  OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+  // Shows the window (the first time) and waits until it has the keyboard.
+  [[nodiscard]] ::testing::AssertionResult takeKeyboard();
+  [[nodiscard]] bool hasKeyboard() const;
+
+ private:
+  QProcess program_;
+  WId window_ = 0;
+};
 
 template <class Fixture>
 class OnXServer : public Fixture {
