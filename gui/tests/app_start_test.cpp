@@ -137,11 +137,19 @@ TEST_F(StartTest, AFileHandedOverWhileTheSaveQuestionWaitsOpensOnceItIsAnswered)
                                           noClientLeft(guard);
                                  });
   ASSERT_TRUE(QTest::qWaitFor([&] { return !noClientLeft(guard); }, 10000)) << "the client never connected";
+  // The running copy's end of the channel must not be freed while its read handler runs.
+  QLocalSocket* end = guard.findChildren<QLocalSocket*>().front();
+  bool readHandled = false;
+  bool freedUnderReadHandler = false;
+  QObject watch;  // destroyed before the flags it sets
+  QObject::connect(end, &QLocalSocket::readyRead, &watch, [&] { readHandled = true; });
+  QObject::connect(end, &QObject::destroyed, &watch, [&] { freedUnderReadHandler = !readHandled; });
   taken.set_value();
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return app->document() && app->document()->pathName() == other; }, 10000));
   EXPECT_TRUE(client.get());
   settle();
+  EXPECT_FALSE(freedUnderReadHandler) << "the channel end was freed while its read handler ran";
   ASSERT_NE(app->document(), nullptr);
   EXPECT_EQ(app->document()->pathName(), other);
 }
