@@ -7,7 +7,8 @@
 // Keys go through the X server (xdotool), the pointer moves by QCursor::setPos,
 // and real modal boxes and dialogs are answered as they show. On a loaded
 // machine the window system takes its time: tests wait for what they expect,
-// never for a fixed while.
+// never for a fixed while, unless the while is itself what a test shows (a tip
+// that stays up for a second), and its comment says so.
 
 #include <gtest/gtest.h>
 
