@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QtEndian>
 #include <future>
 
@@ -42,8 +41,8 @@ bool handOverSlowly(const QString& channel, const QString& path, std::future<voi
   QLocalSocket socket;
   socket.connectToServer(channel);
   if (!socket.waitForConnected(kWindowSystemTimeoutMs)) return false;
+  // Sends once the running copy has taken the connection: the command comes in a read of its own.
   if (watched.wait_for(std::chrono::milliseconds(kWindowSystemTimeoutMs)) != std::future_status::ready) return false;
-  QThread::msleep(500);
   const QByteArray command = SingleInstance::openCommand(path).toUtf8();
   char size[4];
   qToLittleEndian(static_cast<quint32>(command.size()), size);
