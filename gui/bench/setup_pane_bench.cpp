@@ -81,15 +81,6 @@ class NoHelp : public HelpLauncher {
   void showTopic(int) override {}
 };
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "setup_pane_bench";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication instance(argc, argv);
-  return instance;
-}
-
 bool registered(const char* library) {
   void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);  // kept open: its objects live to the end
   auto registerServer =
@@ -148,7 +139,6 @@ class Session {
 
  private:
   bool start() {
-    application();
     if (!folder_.isValid()) return failed("no temporary folder");
     const std::string base = folder_.path().toStdString();
     setenv("QRN_REGISTRY_FILE", (base + "/registry.qreg").c_str(), 1);
@@ -233,9 +223,18 @@ class Session {
   std::string error_;
 };
 
-Session& session() {
-  static Session instance;
+// Made by the first benchmark and ended in main, while the application and
+// Qt's own statics still stand: ended by a static's destructor after main, the
+// events its end drains reached objects Qt had already torn down.
+std::unique_ptr<Session>& sessionSlot() {
+  static std::unique_ptr<Session> instance;
   return instance;
+}
+
+Session& session() {
+  std::unique_ptr<Session>& instance = sessionSlot();
+  if (!instance) instance = std::make_unique<Session>();
+  return *instance;
 }
 
 // Times `act` and the work it queues; `prepare` runs untimed before each.
@@ -347,3 +346,14 @@ BENCHMARK(BM_RestoreAfterMouseRange)->UseManualTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_EditMenuOver1000Rows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ContextMenuOver1000Rows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ValueEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  sessionSlot().reset();
+  return 0;
+}

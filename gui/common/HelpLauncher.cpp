@@ -24,6 +24,8 @@ QtHelpLauncher::~QtHelpLauncher() {
   }
 }
 
+bool QtHelpLauncher::viewerRunning() const { return !viewers_.findChildren<QProcess*>().isEmpty(); }
+
 QString QtHelpLauncher::helpFolderOf(const QString& programFolder) {
   return QDir::cleanPath(programFolder + QStringLiteral("/../share/qrnse/help"));
 }

@@ -25,6 +25,9 @@ class QtHelpLauncher : public HelpLauncher {
   ~QtHelpLauncher() override;
   void showTopic(int context) override;
 
+  // Whether a viewer started here has not ended, or its end is not handled yet.
+  bool viewerRunning() const;
+
   static QString helpFolderOf(const QString& programFolder);
   // The page of a topic context ("context-<n>.html" in the help folder).
   QString pageOf(int context) const;

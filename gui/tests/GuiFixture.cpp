@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QLocalSocket>
 #include <QSettings>
 #include <cstdlib>
 #include <memory>
 
 #include "XServer.h"
+#include "gui/app/SingleInstance.h"
 #include "gui/common/ProductKey.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -102,6 +104,8 @@ void setProductValue(const char16_t* name, const std::optional<QString>& text) {
 }
 
 }  // namespace
+
+bool noClientLeft(const qrn::gui::SingleInstance& guard) { return guard.findChildren<QLocalSocket*>().isEmpty(); }
 
 void GuiFixture::SetUp() {
   namespace fs = std::filesystem;

@@ -16,10 +16,18 @@
 #include "ScriptedPrompter.h"
 #include "TestReleases.h"
 
+namespace qrn::gui {
+class SingleInstance;
+}
+
 // Texts in failure messages as text, not as 16-bit units.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace gui_test {
+
+// Whether the guard holds no channel end: every client that came has been
+// served and has gone, so the command it carried has been run or dropped.
+bool noClientLeft(const qrn::gui::SingleInstance& guard);
 
 class GuiFixture : public ::testing::Test {
  protected:

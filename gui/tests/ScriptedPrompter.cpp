@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QTest>
 #include <stdexcept>
+#include <utility>
 
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 
 namespace gui_test {
+namespace {
+
+// Only runs out when what the box waits for never comes.
+constexpr int kBoxWaitMs = 30000;
+
+}  // namespace
 
 const char* kindName(ScriptedPrompter::Kind kind) {
   switch (kind) {
@@ -29,8 +35,9 @@ const char* kindName(ScriptedPrompter::Kind kind) {
 void ScriptedPrompter::expectBox(const QString& text, unsigned style, int answer, const QString& caption) {
   expected_.push_back({Kind::MessageBox, text, style, caption, answer, {}});
 }
-void ScriptedPrompter::expectBoxAnsweredLater(const QString& text, unsigned style, int answer, int waitMs) {
-  expected_.push_back({Kind::MessageBox, text, style, {}, answer, {}, false, waitMs});
+void ScriptedPrompter::expectBoxAnsweredWhen(const QString& text, unsigned style, int answer,
+                                             std::function<bool()> answerable) {
+  expected_.push_back({Kind::MessageBox, text, style, {}, answer, {}, false, std::move(answerable)});
 }
 void ScriptedPrompter::expectBoxRaising(const QString& text, unsigned style) {
   expected_.push_back({Kind::MessageBox, text, style, {}, 0, {}, true});
@@ -81,10 +88,9 @@ int ScriptedPrompter::messageBox(QWidget*, const QString& text, unsigned style, 
     EXPECT_EQ(shownCaption.toStdString(), expected.caption.toStdString());
   }
   if (expected.raises) throw std::runtime_error("scripted failure of a message box");
-  if (expected.waitMs > 0) {
-    QEventLoop box;
-    QTimer::singleShot(expected.waitMs, &box, &QEventLoop::quit);
-    box.exec();
+  if (expected.answerable) {
+    EXPECT_TRUE(QTest::qWaitFor(expected.answerable, kBoxWaitMs))
+        << "the box was never answerable: \"" << text.toStdString() << "\"";
   }
   return expected.answer;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "gui/common/Prompter.h"
@@ -25,8 +26,9 @@ class ScriptedPrompter : public qrn::gui::Prompter {
 
   // The next box must show exactly this text with this style; it answers `answer`.
   void expectBox(const QString& text, unsigned style, int answer = 1, const QString& caption = {});
-  // The same, answered only after `waitMs` during which the event loop runs, as under a user's box.
-  void expectBoxAnsweredLater(const QString& text, unsigned style, int answer, int waitMs);
+  // The same, answered only once `answerable` holds, the event loop running meanwhile as under a
+  // user's box; a box left waiting a long while fails the test.
+  void expectBoxAnsweredWhen(const QString& text, unsigned style, int answer, std::function<bool()> answerable);
   // The next box must show this text with this style; asking it throws, as a
   // failing call inside the GUI's error handling would.
   void expectBoxRaising(const QString& text, unsigned style);
@@ -55,7 +57,7 @@ class ScriptedPrompter : public qrn::gui::Prompter {
     int answer = 0;
     QString path;
     bool raises = false;
-    int waitMs = 0;
+    std::function<bool()> answerable = nullptr;
   };
   const Expected* next(Kind kind, const QString& what);
 

@@ -1,6 +1,7 @@
 #include "XServer.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
@@ -89,6 +90,36 @@ WId focusedXWindow() {
 bool hasKeyboard(QWidget& window) { return window.isActiveWindow() && focusedXWindow() == window.window()->winId(); }
 
 }  // namespace
+
+OtherProgramWindow::~OtherProgramWindow() {
+  if (program_.state() == QProcess::NotRunning) return;
+  program_.kill();
+  program_.waitForFinished(kWindowSystemTimeoutMs);
+}
+
+bool OtherProgramWindow::hasKeyboard() const { return window_ != 0 && focusedXWindow() == window_; }
+
+::testing::AssertionResult OtherProgramWindow::takeKeyboard() {
+  const QString name = QStringLiteral("qrn-other-%1").arg(QCoreApplication::applicationPid());
+  if (program_.state() == QProcess::NotRunning) {
+    program_.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), name, QStringLiteral("-geometry"),
+                                               QStringLiteral("240x80+900+800"), QStringLiteral("Elsewhere")});
+    if (!program_.waitForStarted())
+      return ::testing::AssertionFailure() << "xmessage is missing (scripts/install-deps installs it)";
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--classname"), name});
+    if (!search.waitForFinished(kWindowSystemTimeoutMs) || search.exitCode() != 0)
+      return ::testing::AssertionFailure() << "the other program's window never showed";
+    window_ = search.readAllStandardOutput().split('\n').value(0).trimmed().toULongLong();
+  }
+  QProcess activate;
+  activate.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(window_)});
+  if (!activate.waitForFinished(kWindowSystemTimeoutMs) || activate.exitCode() != 0)
+    return ::testing::AssertionFailure() << "xdotool windowactivate " << window_;
+  return waitFor([this] { return hasKeyboard(); }, "the other program's window to have the keyboard");
+}
 
 ::testing::AssertionResult waitUntilActive(QWidget& window) {
   return waitFor([&window] { return hasKeyboard(window); }, "the window to be active with the keyboard");

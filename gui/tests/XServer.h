@@ -7,12 +7,14 @@
 // Keys go through the X server (xdotool), the pointer moves by QCursor::setPos,
 // and real modal boxes and dialogs are answered as they show. On a loaded
 // machine the window system takes its time: tests wait for what they expect,
-// never for a fixed while.
+// never for a fixed while, unless the while is itself what a test shows (a tip
+// that stays up for a second), and its comment says so.
 
 #include <gtest/gtest.h>
 
 #include <QPoint>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QTimer>
 #include <deque>
@@ -46,6 +48,24 @@ void pressKeys(const QString& keys);
 void movePointer(QWidget& widget, QPoint point);
 // Waits until the window is the active one (it has the keyboard).
 [[nodiscard]] ::testing::AssertionResult waitUntilActive(QWidget& window);
+
+// A window of another program (xmessage) on the same X server. Given the
+// keyboard, it holds it: the window manager has nothing to hand back when one
+// of this program's windows closes, so only the program moves it from there.
+class OtherProgramWindow {
+ public:
+  OtherProgramWindow() = default;
+  ~OtherProgramWindow();  // ends the program
+  OtherProgramWindow(const OtherProgramWindow&) = delete;
+  OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+  // Shows the window (the first time) and waits until it has the keyboard.
+  [[nodiscard]] ::testing::AssertionResult takeKeyboard();
+  [[nodiscard]] bool hasKeyboard() const;
+
+ private:
+  QProcess program_;
+  WId window_ = 0;
+};
 
 template <class Fixture>
 class OnXServer : public Fixture {

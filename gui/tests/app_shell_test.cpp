@@ -71,7 +71,7 @@ TEST_F(ShellTest, TheRunningCopyOpensA519CharacterCommandAndDropsA520CharacterOn
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
     EXPECT_EQ(answered.get(), c.answered) << c.length;
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noClientLeft(guard); }, 10000)) << c.length;
     ASSERT_NE(app->document(), nullptr) << c.length;
     EXPECT_EQ(app->document()->pathName() == path, c.answered) << c.length;
   }

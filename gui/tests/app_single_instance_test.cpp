@@ -14,17 +14,19 @@ using qrn::gui::SingleInstance;
 class SingleInstanceTest : public GuiFixture {
  protected:
   // Runs `call` on another thread (the way a second process would block on
-  // the channel) while this thread serves the channel; answers its result.
+  // the channel) while this thread serves the channel; answers its result
+  // once `guard` has run or dropped what it sent.
   template <typename Call>
-  static auto whileServing(Call call) {
+  static auto whileServing(const SingleInstance& guard, Call call) {
     auto result = std::async(std::launch::async, call);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noClientLeft(guard); }, 10000)) << "the client's channel end is left";
     return result.get();
   }
 
-  static SingleInstance::Start secondCopy(const QString& file) {
-    return whileServing([file] { return SingleInstance().start(file); });
+  static SingleInstance::Start secondCopy(const SingleInstance& guard, const QString& file) {
+    return whileServing(guard, [file] { return SingleInstance().start(file); });
   }
 };
 
@@ -40,12 +42,12 @@ TEST_F(SingleInstanceTest, SecondCopyWithoutFileIsRefusedAndWithAFileHandsItOver
   ASSERT_EQ(first.start({}), SingleInstance::Start::First);
   QSignalSpy opened(&first, &SingleInstance::openRequested);
 
-  EXPECT_EQ(secondCopy({}), SingleInstance::Start::Refused);
+  EXPECT_EQ(secondCopy(first, {}), SingleInstance::Start::Refused);
   EXPECT_EQ(opened.count(), 0);
 
   const QString file = qstr(folder() / "my workspace.qrw");
-  EXPECT_EQ(secondCopy(file), SingleInstance::Start::HandedOver);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 5000));
+  EXPECT_EQ(secondCopy(first, file), SingleInstance::Start::HandedOver);
+  ASSERT_EQ(opened.count(), 1);
   EXPECT_EQ(opened.at(0).at(0).toString(), file);
 }
 
@@ -75,9 +77,8 @@ TEST_F(SingleInstanceTest, CommandsOf520CharactersOrMoreAreDroppedUnanswered) {
     opened.clear();
     const QString command = commandOfLength(c.length);
     ASSERT_EQ(command.size(), c.length);
-    EXPECT_EQ(whileServing([&] { return SingleInstance::send(channel, command, 2000); }), c.acknowledged)
+    EXPECT_EQ(whileServing(first, [&] { return SingleInstance::send(channel, command, 2000); }), c.acknowledged)
         << c.length;
-    QTest::qWait(50);
     EXPECT_EQ(opened.count(), c.acknowledged ? 1 : 0) << c.length;
   }
 }
@@ -90,8 +91,7 @@ TEST_F(SingleInstanceTest, UnderAModalDialogTheCommandIsAcknowledgedButNotRun) {
   modal.setModal(true);
   modal.show();
   ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
-  EXPECT_EQ(secondCopy(qstr(folder() / "a.qrw")), SingleInstance::Start::HandedOver);
-  QTest::qWait(50);
+  EXPECT_EQ(secondCopy(first, qstr(folder() / "a.qrw")), SingleInstance::Start::HandedOver);
   EXPECT_EQ(opened.count(), 0);
 }
 

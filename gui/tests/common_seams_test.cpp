@@ -70,15 +70,14 @@ TEST_P(HelpViewerTest, APageThatCannotBeShownIsNamedInABox) {
         QStringLiteral("Unable to show the help page\n%1\n\nOpen it in a web browser.").arg(page),
         MB_ICONERROR);
   launcher.showTopic(HELP_CONTEXT_SETUP);
+  // Once the launcher has handled the viewer's end, any box it called for has been asked.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher.viewerRunning(); }, 30000));
+  EXPECT_EQ(prompter.asked().size(), GetParam().shown ? 0u : 1u);
   if (GetParam().shown) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(argumentFile); }, 5000));
-    QTest::qWait(300);  // the viewer's end, which must not be reported
     std::ifstream shown(argumentFile);
     std::string argument;
     std::getline(shown, argument);
     EXPECT_EQ(argument, page.toStdString());
-  } else {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.asked().empty(); }, 5000));
   }
   qunsetenv("QRN_TEST_SHOWN");
 }

@@ -34,11 +34,20 @@ class ChildFrameTest : public GuiFixture {
     right = new QPlainTextEdit;
     frame = new ChildFrame(tree, right);
     subWindow = window->addChildFrame(frame);
-    QTest::qWait(20);
+    ASSERT_TRUE(laidOut(window->size()));
   }
   void TearDown() override {
     window.reset();
     GuiFixture::TearDown();
+  }
+
+  // Waits until the window has `size` from the window system and the
+  // maximised workspace window fills its area.
+  [[nodiscard]] bool laidOut(QSize size) const {
+    return QTest::qWaitFor([&] {
+      return window->size() == size && subWindow->isMaximized() &&
+             subWindow->size() == window->mdiArea()->viewport()->size();
+    });
   }
 
   int pictureHeight() const { return frame->pictureView()->height(); }
@@ -72,7 +81,7 @@ TEST_F(ChildFrameTest, OpensMaximisedWithTheLeftColumn215PixelsWide) {
 TEST_F(ChildFrameTest, PictureKeeps65PixelsWhateverTheWindowHeight) {
   for (const QSize size : {QSize(900, 600), QSize(700, 300), QSize(1000, 800), QSize(900, 600)}) {
     window->resize(size);
-    QTest::qWait(20);
+    ASSERT_TRUE(laidOut(size)) << size.height();
     EXPECT_EQ(pictureHeight(), 65) << size.height();
     EXPECT_EQ(tree->height() + frame->leftSplitter()->handleWidth() + pictureHeight(), frame->height());
     EXPECT_EQ(leftColumnWidth(), 215) << size.width();
@@ -94,7 +103,7 @@ TEST_F(ChildFrameTest, TreePictureBarTakesNoDragButTheColumnBarDoes) {
   EXPECT_EQ(leftColumnWidth(), 265);
   // A dragged column keeps its width as the window changes.
   window->resize(1000, 500);
-  QTest::qWait(20);
+  ASSERT_TRUE(laidOut(QSize(1000, 500)));
   EXPECT_EQ(leftColumnWidth(), 265);
 }
 
@@ -112,8 +121,7 @@ TEST_F(ChildFrameTest, F6AndShiftF6CycleTheFocusOverTreePictureAndRightView) {
 TEST_F(ChildFrameTest, PaneCommandsAreDisabledOnceTheWorkspaceWindowIsGone) {
   EXPECT_TRUE(window->action(ID_NEXT_PANE)->isEnabled());
   subWindow->close();
-  QTest::qWait(20);
-  EXPECT_EQ(window->activeChildFrame(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return window->activeChildFrame() == nullptr; }));
   EXPECT_FALSE(window->action(ID_NEXT_PANE)->isEnabled());
   EXPECT_FALSE(window->action(ID_PREV_PANE)->isEnabled());
 }
@@ -132,7 +140,7 @@ TEST_F(PictureViewTest, PictureIsCentredOnWhiteAndScrollsWhenThePaneIsNarrower) 
     PictureView view;
     view.resize(c.width, 65);
     view.show();
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view)) << c.width;
     EXPECT_EQ(view.imageRect(c.width), QRect(c.x, 0, 200, 50)) << c.width;
     EXPECT_EQ(view.horizontalScrollBar()->maximum() > 0, c.scrolls) << c.width;
     const QImage shown = view.viewport()->grab().toImage();

@@ -1,6 +1,10 @@
 // Focus after real modal boxes and dialogs under a window manager: once they
-// have closed, the main window has the keyboard again and its accelerators work.
+// have closed, the main window has the keyboard again and its accelerators
+// work. Before the last modal window closes, the keyboard is moved to another
+// program's window: the window manager then has no focus to hand back when it
+// goes, and only the program can make the main window active again.
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -22,8 +26,10 @@ using namespace qrn::gui;
 
 struct FocusCase {
   const char* name;
-  // Opens the modal windows and scripts their answers; `second` is the board's next release.
-  std::function<void(MainWindow& window, ModalAnswers& answers, const QString& second)> run;
+  // Scripts the answers of every modal window but the last; `second` is the board's next release.
+  std::function<void(ModalAnswers& answers, const QString& second)> answerAllButLast;
+  // Opens the first modal window.
+  std::function<void(MainWindow& window)> open;
 };
 
 void PrintTo(const FocusCase& c, std::ostream* out) { *out << c.name; }
@@ -36,8 +42,18 @@ class XcbFocusTest : public OnXServer<AppFixture>, public ::testing::WithParamIn
     dialogRunner = &realDialogs;
   }
 
+  // Gives the keyboard to another program's window, then closes `modal`
+  // through its widgets, the keyboard staying there.
+  void closeFromElsewhere(QWidget& modal) {
+    ASSERT_TRUE(elsewhere.takeKeyboard());
+    dynamic_cast<QDialog&>(modal).reject();
+    keyboardWasElsewhere = true;
+  }
+
   QtPrompter realBoxes;
   QtDialogRunner realDialogs;
+  OtherProgramWindow elsewhere;
+  bool keyboardWasElsewhere = false;
 };
 
 TEST_P(XcbFocusTest, TheMainWindowHasTheKeyboardAgainAfterTheModalWindowsClose) {
@@ -48,10 +64,13 @@ TEST_P(XcbFocusTest, TheMainWindowHasTheKeyboardAgainAfterTheModalWindowsClose) 
   ASSERT_TRUE(waitUntilActive(window));
   {
     ModalAnswers answers;
-    GetParam().run(window, answers, release(Release::SecondRelease, "second"));
+    GetParam().answerAllButLast(answers, release(Release::SecondRelease, "second"));
+    answers.then([this](QWidget& modal) { closeFromElsewhere(modal); });
+    GetParam().open(window);
     EXPECT_TRUE(waitFor([&answers] { return answers.allAnswered(); }, "the modal windows to be answered and closed"));
   }
-  EXPECT_TRUE(waitUntilActive(window));
+  ASSERT_TRUE(keyboardWasElsewhere) << "the keyboard was never moved off the last modal window";
+  ASSERT_TRUE(waitUntilActive(window));
   // An accelerator reaches the main window.
   help.topics.clear();
   pressKeys(QStringLiteral("F1"));
@@ -62,8 +81,8 @@ TEST_P(XcbFocusTest, TheMainWindowHasTheKeyboardAgainAfterTheModalWindowsClose) 
 class FocusCases {
  public:
   // Update Workspace (Ctrl+B) to the board's second release: the dialog, the
-  // report of the module left behind, then the fan-control question.
-  static void releaseUpdate(MainWindow&, ModalAnswers& answers, const QString& second) {
+  // report of the module left behind, then the fan-control question (the last).
+  static void releaseUpdateAnswers(ModalAnswers& answers, const QString& second) {
     answers.then([second](QWidget& modal) {
       auto& dialog = dynamic_cast<UpdateBiosFileDlg&>(modal);
       auto* file = dialog.findChild<QLineEdit*>(QString::number(UpdateBiosFileDlg::kNewFileId));
@@ -73,19 +92,17 @@ class FocusCases {
       dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
     });
     answers.thenPress(QStringLiteral("Return"));
-    answers.thenPress(QStringLiteral("Return"));
-    pressKeys(QStringLiteral("ctrl+b"));
   }
-  // Tools > Options, closed with Escape.
-  static void options(MainWindow& window, ModalAnswers& answers, const QString&) {
-    answers.thenPress(QStringLiteral("Escape"));
-    window.action(ID_TOOLS_OPTIONS)->trigger();
-  }
+  static void releaseUpdate(MainWindow&) { pressKeys(QStringLiteral("ctrl+b")); }
+  // Tools > Options, the one modal window.
+  static void noAnswers(ModalAnswers&, const QString&) {}
+  static void options(MainWindow& window) { window.action(ID_TOOLS_OPTIONS)->trigger(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, XcbFocusTest,
-                         ::testing::Values(FocusCase{"ReleaseUpdateAndItsBoxes", &FocusCases::releaseUpdate},
-                                           FocusCase{"Options", &FocusCases::options}),
+                         ::testing::Values(FocusCase{"ReleaseUpdateAndItsBoxes", &FocusCases::releaseUpdateAnswers,
+                                                     &FocusCases::releaseUpdate},
+                                           FocusCase{"Options", &FocusCases::noAnswers, &FocusCases::options}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <future>
 
 #include "AppHarness.h"
@@ -41,8 +40,8 @@ bool handOverSlowly(const QString& channel, const QString& path, std::future<voi
   QLocalSocket socket;
   socket.connectToServer(channel);
   if (!socket.waitForConnected(kWindowSystemTimeoutMs)) return false;
+  // Sends once the running copy has taken the connection: the command comes in a read of its own.
   if (watched.wait_for(std::chrono::milliseconds(kWindowSystemTimeoutMs)) != std::future_status::ready) return false;
-  QThread::msleep(500);
   socket.write(SingleInstance::messageOf(SingleInstance::openCommand(path)));
   if (!socket.waitForBytesWritten(kWindowSystemTimeoutMs)) return false;
   while (socket.bytesAvailable() < 2)

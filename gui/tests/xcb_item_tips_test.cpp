@@ -90,6 +90,7 @@ TEST_P(XcbItemTipTest, RestingOnACutCellShowsItsWholeTextBesideTheHelpTip) {
   // Still there a while after the item tip is on the screen, the pointer resting under it.
   ASSERT_TRUE(waitFor([&] { return itemTip.windowHandle() && itemTip.windowHandle()->isExposed(); },
                       "the item tip to be on the screen"));
+  // This fixed while is what the test shows: the tips stay up for a second.
   QTest::qWait(1000);
   EXPECT_TRUE(itemTip.isVisible());
   EXPECT_TRUE(QToolTip::isVisible());
