@@ -44,7 +44,8 @@ KeyboardLocks::KeyboardLocks(QObject* parent) : QObject(parent) {
   for (int lock = Caps; lock <= Scroll; ++lock) {
     const char* name = kIndicatorNames[lock];
     const auto atom = owned(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+        connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
     if (!atom || atom->atom == XCB_ATOM_NONE) continue;
     const auto light = owned(xcb_xkb_get_named_indicator_reply(
         connection,

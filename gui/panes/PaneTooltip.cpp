@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
-#include <QMouseEvent>
 #include <QToolTip>
 
 #include "gui/panes/ListPane.h"
@@ -70,7 +70,8 @@ QString PaneTooltip::richTextOf(const QString& text, const QScreen* screen) {
   const int width = screen ? screen->geometry().width() - tipChromeWidth(metrics) : 0;
   QStringList lines;
   for (const QString& line : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n')))
-    lines += width > 0 && metrics.horizontalAdvance(line) > width ? wrapped(line, metrics, width) : QStringList{line};
+    lines += width > 0 && metrics.horizontalAdvance(line) > width ? wrapped(line, metrics, width)
+                                                                  : QStringList{line};
   // Lines that never wrap: Qt's tip label would wrap rich text after a few words.
   return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QLatin1Char('\n')).toHtmlEscaped() +
          QStringLiteral("</p>");

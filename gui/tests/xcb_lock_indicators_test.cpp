@@ -51,13 +51,15 @@ class OtherProgram {
   // Switches the keyboard's light of that name on or off, as `xset led` does.
   void setLight(const char* name, bool on) const {
     std::free(xcb_xkb_use_extension_reply(
-        connection_, xcb_xkb_use_extension(connection_, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+        connection_, xcb_xkb_use_extension(connection_, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
+        nullptr));
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
     ASSERT_NE(atom, nullptr);
     const xcb_void_cookie_t set = xcb_xkb_set_named_indicator_checked(
-        connection_, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_LED_CLASS_DFLT_XI_CLASS, XCB_XKB_ID_DFLT_XI_ID, atom->atom, 1,
-        on ? 1 : 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        connection_, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_LED_CLASS_DFLT_XI_CLASS, XCB_XKB_ID_DFLT_XI_ID,
+        atom->atom, 1, on ? 1 : 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     std::free(atom);
     xcb_generic_error_t* error = xcb_request_check(connection_, set);
     EXPECT_EQ(error, nullptr) << "the server refused to set " << name;
@@ -95,7 +97,8 @@ class XcbLockIndicatorsTest : public OnXServer<AppFixture>, public ::testing::Wi
   // Whether each lock pane is lit, in the order CAP, NUM, SCRL.
   std::vector<bool> lit() const {
     std::vector<bool> states;
-    for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}) states.push_back(pane(id).isEnabled());
+    for (int id : {ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL})
+      states.push_back(pane(id).isEnabled());
     return states;
   }
   // Presses the case's lock key and waits until its pane shows `on`; the other panes stay as they were.

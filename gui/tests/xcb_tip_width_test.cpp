@@ -50,8 +50,9 @@ class XcbTipWidthTest : public OnXServer<PaneFixture> {
 TEST_F(XcbTipWidthTest, ALineThatFitsTheScreenShowsWhole) {
   open(Release::Plain, SUB_SYS_MASK_CMOS);
   const int oneLine = tipSizeOf(QStringLiteral("x")).height();
-  for (const QString& text : {loadString(IDS_DOUBLE_CLICK_TO_EDIT), loadString(IDS_QRN_BIOS_FILE_HELP),
-                              QStringLiteral("A help text of a setting that says rather more than most help texts do")}) {
+  for (const QString& text :
+       {loadString(IDS_DOUBLE_CLICK_TO_EDIT), loadString(IDS_QRN_BIOS_FILE_HELP),
+        QStringLiteral("A help text of a setting that says rather more than most help texts do")}) {
     SCOPED_TRACE(text.toStdString());
     const QSize tip = tipSizeOf(text);
     EXPECT_GE(tip.width(), widthOf(text));

@@ -67,11 +67,13 @@ TEST_F(XcbTreeAndAboutTest, TheAboutBoxOpensWithTheFocusOnOk) {
     ModalAnswers answers;
     answers.then([&focused](QWidget& modal) {
       QWidget* focus = QApplication::focusWidget();
-      focused = focus && focus->window() == &modal ? focus->objectName() : QStringLiteral("(outside the box)");
+      focused =
+          focus && focus->window() == &modal ? focus->objectName() : QStringLiteral("(outside the box)");
       pressKeys(QStringLiteral("Return"));
     });
     window().action(ID_APP_ABOUT)->trigger();
-    EXPECT_TRUE(waitFor([&answers] { return answers.allAnswered(); }, "the About box to be answered and closed"));
+    EXPECT_TRUE(
+        waitFor([&answers] { return answers.allAnswered(); }, "the About box to be answered and closed"));
   }
   EXPECT_EQ(focused, QStringLiteral("1")) << "the focus is on " << focused.toStdString();
 }
