@@ -67,9 +67,12 @@ AboutDialog::AboutDialog(IServer* server, QWidget* parent) : QDialog(parent) {
   layout->addWidget(support);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setObjectName(QStringLiteral("1"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
+  // The version fields come first in the tab order, but there is nothing to type in them.
+  ok->setFocus();
 }
 
 }  // namespace qrn::gui

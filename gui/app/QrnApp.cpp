@@ -13,6 +13,7 @@
 #include "gui/app/SingleInstance.h"
 #include "gui/app/SplashPicture.h"
 #include "gui/common/ComHelpers.h"
+#include "gui/common/LiteralText.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -192,6 +193,8 @@ void QrnApp::discardDocument() {
   if (mainWindow_) {
     mainWindow_->setWindowTitle(loadString(IDS_APP_NAME));
     mainWindow_->clearWorkspaceCommands();
+    // The panes' hint goes with them.
+    mainWindow_->setMessageText(QString());
   }
 }
 
@@ -202,8 +205,9 @@ void QrnApp::showDocument() {
   document.setFrame(frame);
   QMdiSubWindow* window = mainWindow_->addChildFrame(frame);
   // The main window's title follows the workspace window's.
-  connect(&document, &QrnDoc::titleChanged, window, &QWidget::setWindowTitle);
-  window->setWindowTitle(document.title());
+  connect(&document, &QrnDoc::titleChanged, window,
+          [window](const QString& title) { window->setWindowTitle(titleLiteral(title)); });
+  window->setWindowTitle(titleLiteral(document.title()));
   // Closing the window closes the workspace, asking to save it first.
   window->installEventFilter(this);
   mainWindow_->setWorkspaceCommandHandler(ID_FILE_CLOSE, [this] { closeAllWorkspaces(); });

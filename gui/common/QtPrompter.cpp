@@ -50,6 +50,8 @@ QString qtFilterOf(const QString& platformFilter) {
 int QtPrompter::messageBox(QWidget* owner, const QString& text, unsigned style, const QString& caption) {
   QMessageBox box(iconOf(style), caption.isEmpty() ? loadString(IDS_APP_NAME) : caption, text,
                   QMessageBox::NoButton, owner);
+  // A box names files and the user's values: none of it is markup.
+  box.setTextFormat(Qt::PlainText);
   switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL:
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

@@ -18,11 +18,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "gui/common/LiteralText.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/frame/ChildFrame.h"
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/CommandTable.h"
+#include "gui/frame/KeyboardLocks.h"
 #include "gui/frame/ToolbarIcons.h"
 
 namespace qrn::gui {
@@ -46,6 +48,7 @@ QString promptOf(int commandId) {
 
 QLabel* indicator(const QString& text, int id) {
   auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(idName(id));
   label->setAlignment(Qt::AlignCenter);
   label->setFrameShape(QFrame::Panel);
@@ -269,14 +272,20 @@ void MainWindow::setupStatusBar() {
                                2 * statusPane_->frameWidth());
   statusPane_->setAutoFillBackground(true);
   bar->addPermanentWidget(statusPane_);
-  // Static: the keyboard's lock states are not shown.
+  // Each lock's pane is grey while the lock is off or its state is not known.
   const struct {
     const char* text;
     int id;
-  } indicators[] = {{"CAP", ID_INDICATOR_CAPS}, {"NUM", ID_INDICATOR_NUM}, {"SCRL", ID_INDICATOR_SCRL}};
+    KeyboardLocks::Lock lock;
+  } indicators[] = {{"CAP", ID_INDICATOR_CAPS, KeyboardLocks::Caps},
+                    {"NUM", ID_INDICATOR_NUM, KeyboardLocks::Num},
+                    {"SCRL", ID_INDICATOR_SCRL, KeyboardLocks::Scroll}};
+  auto* locks = new KeyboardLocks(this);
   for (const auto& entry : indicators) {
     QLabel* label = indicator(QString::fromLatin1(entry.text), entry.id);
-    label->setEnabled(false);
+    const auto show = [label, locks, lock = entry.lock] { label->setEnabled(locks->isOn(lock)); };
+    show();
+    connect(locks, &KeyboardLocks::changed, label, show);
     bar->addPermanentWidget(label);
   }
 }
@@ -391,7 +400,7 @@ void MainWindow::setRecentFiles(const QStringList& files) {
     if (!shown) continue;
     const QString path = files[i];
     const QString number = i + 1 < 10 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
-    recent->setText(number + QLatin1Char(' ') + QFileInfo(path).fileName());
+    recent->setText(number + QLatin1Char(' ') + menuLiteral(QFileInfo(path).fileName()));
     recent->setStatusTip(path);
     setCommandHandler(ID_FILE_MRU_FILE1 + i, [this, path] { emit recentFileChosen(path); });
   }

@@ -12,6 +12,7 @@
 #include "gui/common/Prompter.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/frame/ToolbarIcons.h"
 #include "gui/logo/PrompterImageChooser.h"
 #include "gui/logo/SplashCustomDlg.h"
 #include "gui/logo/SplashWnd.h"
@@ -62,6 +63,8 @@ SplashDlg::SplashDlg(AppContext& app, QWidget* parent)
       videoManager_(std::make_unique<CImageVideoManager>()) {
   setObjectName(QString::number(kDialogId));
   setWindowTitle(tr("Customize BIOS Splash Screen"));
+  // A window of its own (it has no parent), so it does not take the main window's icon.
+  setWindowIcon(applicationIcon());
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

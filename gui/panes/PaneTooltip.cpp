@@ -1,13 +1,48 @@
 #include "gui/panes/PaneTooltip.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStringList>
+#include <QStyle>
 #include <QToolTip>
 
 #include "gui/panes/ListPane.h"
 #include "gui/treelist/TreeListView.h"
 
 namespace qrn::gui {
+namespace {
+
+// What the tip's label puts around its text: its frame and margins on both
+// sides, its indent and the text document's margin.
+int tipChromeWidth(const QFontMetrics& metrics) {
+  const int frame = QApplication::style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth);
+  constexpr int kDocumentMargin = 4;
+  return 2 * (frame + 1 + frame + kDocumentMargin) + metrics.horizontalAdvance(QLatin1Char('x'));
+}
+
+// Breaks `line` between words into lines no wider than `width` where it can;
+// a single word wider than that stays whole.
+QStringList wrapped(const QString& line, const QFontMetrics& metrics, int width) {
+  const QStringList words = line.split(QLatin1Char(' '));
+  QStringList lines;
+  QString current = words.first();
+  for (qsizetype i = 1; i < words.size(); ++i) {
+    const QString longer = current + QLatin1Char(' ') + words[i];
+    if (!current.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      lines.append(current);
+      current = words[i];
+    } else {
+      current = longer;
+    }
+  }
+  lines.append(current);
+  return lines;
+}
+
+}  // namespace
 
 PaneTooltip::PaneTooltip(std::function<ListPane*()> shownPane, QObject* parent)
     : QObject(parent), shownPane_(std::move(shownPane)) {
@@ -29,8 +64,17 @@ void PaneTooltip::setActive(bool active) {
   if (!active) hideTip();
 }
 
-QString PaneTooltip::richTextOf(const QString& text) {
-  return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+QString PaneTooltip::richTextOf(const QString& text, const QScreen* screen) {
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QFontMetrics metrics(QToolTip::font());
+  const int width = screen ? screen->geometry().width() - tipChromeWidth(metrics) : 0;
+  QStringList lines;
+  for (const QString& line : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n')))
+    lines += width > 0 && metrics.horizontalAdvance(line) > width ? wrapped(line, metrics, width)
+                                                                  : QStringList{line};
+  // Lines that never wrap: Qt's tip label would wrap rich text after a few words.
+  return QStringLiteral("<p style=\"white-space:pre\">") + lines.join(QLatin1Char('\n')).toHtmlEscaped() +
+         QStringLiteral("</p>");
 }
 
 std::optional<QString> PaneTooltip::tipAt(ListPane* pane, const QPoint& point) const {
@@ -38,7 +82,7 @@ std::optional<QString> PaneTooltip::tipAt(ListPane* pane, const QPoint& point) c
   if (!pane || pane != shown) return std::nullopt;
   const std::optional<QString> text = shown->GetTipText(point);
   if (!text || text->isEmpty()) return std::nullopt;
-  return richTextOf(*text);
+  return richTextOf(*text, pane->screen());
 }
 
 bool PaneTooltip::eventFilter(QObject* watched, QEvent* event) {

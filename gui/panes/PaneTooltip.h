@@ -1,7 +1,7 @@
 #pragma once
 // The right view's one tooltip for its five panes: while the pointer rests on
 // a row of the shown pane, that pane's tip text appears after 200 ms and
-// stays up to 32767 ms, wrapped as rich text. Moving to another row or column
+// stays up to 32767 ms, as rich text as wide as it needs. Moving to another row or column
 // asks again; a pointer over no row, or no pane shown, shows nothing.
 
 #include <QObject>
@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+
+class QScreen;
 
 namespace qrn::gui {
 
@@ -35,8 +37,10 @@ class PaneTooltip : public QObject {
   // The tip for a point of the pane's rows: the shown pane's text, wrapped; none
   // when the pane is not the shown one or has no text there.
   std::optional<QString> tipAt(ListPane* pane, const QPoint& point) const;
-  // Plain text as the tip's rich text, wrapping at its own line breaks and as it must.
-  static QString richTextOf(const QString& text);
+  // Plain text as the tip's rich text: as wide as its widest line, broken at
+  // its own line breaks, and a line too wide for the screen (the primary one
+  // when none is given) wrapped between words to fit it.
+  static QString richTextOf(const QString& text, const QScreen* screen = nullptr);
 
   // Hides the tip now; it comes again when the pointer moves to another cell.
   void hideTip();

@@ -32,13 +32,23 @@ void requireXServer() {
   return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for " << what;
 }
 
-void pressKeys(const QString& keys) {
+namespace {
+
+void runXdotool(const QStringList& arguments) {
   QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+  xdotool.start(QStringLiteral("xdotool"), arguments);
   ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool is missing (scripts/install-deps installs it)";
-  ASSERT_TRUE(xdotool.waitForFinished(kWindowSystemTimeoutMs)) << "xdotool key " << keys.toStdString();
+  ASSERT_TRUE(xdotool.waitForFinished(kWindowSystemTimeoutMs)) << "xdotool " << arguments.join(' ').toStdString();
   ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
 }
+
+}  // namespace
+
+void pressKeys(const QString& keys) {
+  runXdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+void pressKeysAsTheyAre(const QString& keys) { runXdotool({QStringLiteral("key"), keys}); }
 
 namespace {
 
@@ -74,6 +84,11 @@ void movePointer(QWidget& widget, QPoint point) {
     EXPECT_TRUE(waitFor([global] { return QCursor::pos() == global; }, "the pointer to move"));
   else
     EXPECT_TRUE(waitFor([&watch] { return watch.arrived(); }, "the pointer's move to arrive"));
+}
+
+void clickPointer(QWidget& widget, QPoint point) {
+  movePointer(widget, point);
+  runXdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
 namespace {

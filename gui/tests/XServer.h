@@ -43,9 +43,15 @@ constexpr int kWindowSystemTimeoutMs = 30000;
 // as a user would; `keys` in xdotool's names ("ctrl+w", "Return", "shift+Delete").
 // They arrive as the event loop runs: wait for what they do.
 void pressKeys(const QString& keys);
+// The same, leaving the modifiers and locks as they are: a lock key pressed
+// this way toggles its lock once.
+void pressKeysAsTheyAre(const QString& keys);
 // Moves the pointer to a point of `widget` (it may lie off the program's
 // windows) and waits until the application has had the move.
 void movePointer(QWidget& widget, QPoint point);
+// Moves the pointer there and clicks the left button through the X server;
+// wait for what the click does.
+void clickPointer(QWidget& widget, QPoint point);
 // Waits until the window is the active one (it has the keyboard).
 [[nodiscard]] ::testing::AssertionResult waitUntilActive(QWidget& window);
 

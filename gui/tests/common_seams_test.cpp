@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -144,6 +145,26 @@ TEST_F(SeamsTest, QtPrompterShowsTheStyleAndAnswersThePressedButton) {
   answerNextBox(seen);
   prompter.messageBox(nullptr, QStringLiteral("File exists"), MB_OK, QStringLiteral("Confirm File Replace"));
   EXPECT_EQ(seen.title, QStringLiteral("Confirm File Replace"));
+}
+
+TEST_F(SeamsTest, QtPrompterShowsItsTextAsItIs) {
+  // A file name that reads as markup and a value with an entity.
+  const QString text = QStringLiteral("Save changes to <i>a&lt;b & c.qrw?");
+  QtPrompter prompter;
+  Qt::TextFormat format = Qt::AutoText;
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    format = label->textFormat();
+    shown = label->text();
+    box->button(QMessageBox::Yes)->click();
+  });
+  EXPECT_EQ(prompter.messageBox(nullptr, text, MB_YESNO), IDYES);
+  EXPECT_EQ(format, Qt::PlainText);
+  EXPECT_EQ(shown, text);
 }
 
 void askUnexpectedBox() {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QStatusBar>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 
@@ -187,6 +189,26 @@ INSTANTIATE_TEST_SUITE_P(Commands, OverModifiedTest,
                                            OverModifiedCase{"Open", ID_FILE_OPEN, true},
                                            OverModifiedCase{"Close", ID_FILE_CLOSE, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentTest, TheWindowTitleShowsTheFileNameAsItIs) {
+  const std::string name = "Name [*] & [*][*] more";
+  ASSERT_TRUE(start(savedWorkspace(name)));
+  ASSERT_NE(app->document(), nullptr);
+  app->document()->setModified(true);
+  EXPECT_EQ(app->mainWindow()->windowHandle()->title(),
+            loadString(IDS_APP_NAME) + QStringLiteral(" - [") + QString::fromStdString(name) + QStringLiteral(".qrw]"));
+}
+
+TEST_F(DocumentTest, ClosingTheWorkspaceEmptiesTheMessagePane) {
+  ASSERT_TRUE(start(savedWorkspace()));
+  MainWindow& window = *app->mainWindow();
+  ASSERT_FALSE(window.statusBar()->currentMessage().isEmpty()) << "the pane of the selected item shows its hint";
+  trigger(ID_FILE_CLOSE);
+  settle();
+  ASSERT_EQ(app->document(), nullptr);
+  EXPECT_EQ(window.statusBar()->currentMessage(), QString());
+  EXPECT_EQ(window.statusPane()->text(), QStringLiteral("  "));
+}
 
 TEST_F(DocumentTest, NoClosesTheWorkspaceThroughTheServerWithoutSaving) {
   startWithNewWorkspace();

@@ -3,6 +3,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -134,6 +135,34 @@ TEST_F(MainWindowTest, RecentFilesShowUpToTenAndOpenTheirPath) {
   EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("/w/ws3.qrw"));
   window->setRecentFiles({});
   EXPECT_FALSE(window->action(ID_FILE_MRU_FILE1)->isVisible());
+}
+
+// A text as a menu draws it: the painter reads its mnemonics as menus do, showing none.
+QImage drawnAsMenuText(const QString& text, int flags) {
+  QImage image(600, 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.drawText(image.rect(), flags, text);
+  return image;
+}
+
+TEST_F(MainWindowTest, RecentFilesShowTheirNamesAsTheyAre) {
+  const struct {
+    const char* file;
+    const char* shown;
+  } cases[] = {
+      {"/w/Name with spaces & \u00fcn\u00ef.qrw", "1 Name with spaces & \u00fcn\u00ef.qrw"},
+      {"/w/a&&b.qrw", "1 a&&b.qrw"},
+      {"/w/&.qrw", "1 &.qrw"},
+  };
+  for (const auto& c : cases) {
+    window->setRecentFiles({QString::fromUtf8(c.file)});
+    const QString text = window->action(ID_FILE_MRU_FILE1)->text();
+    EXPECT_EQ(drawnAsMenuText(text, Qt::TextHideMnemonic), drawnAsMenuText(QString::fromUtf8(c.shown), 0))
+        << text.toStdString();
+    // The number stays the entry's key.
+    EXPECT_EQ(QKeySequence::mnemonic(text), QKeySequence(Qt::ALT | Qt::Key_1)) << text.toStdString();
+  }
 }
 
 TEST_F(MainWindowTest, CommandsWithoutCodeAreDisabled) {

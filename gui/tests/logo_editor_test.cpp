@@ -14,6 +14,7 @@
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/frame/ToolbarIcons.h"
 #include "gui/logo/PrompterImageChooser.h"
 #include "gui/logo/SplashDlg.h"
 #include "gui/logo/SplashWnd.h"
@@ -218,6 +219,16 @@ struct MenuState {
   int id;
   bool enabled, checked;
 };
+
+TEST_F(LogoEditorTest, TheEditorsWindowCarriesTheApplicationsIcon) {
+  // The main window's, which the windows it owns show too.
+  const QImage expected = applicationIcon().pixmap(32, 32).toImage();
+  ASSERT_FALSE(expected.isNull());
+  runEditor([&](SplashDlg& editor) {
+    EXPECT_EQ(editor.parentWidget(), nullptr);
+    EXPECT_EQ(editor.windowIcon().pixmap(32, 32).toImage(), expected);
+  });
+}
 
 TEST_F(LogoEditorTest, MenuStatesFollowTheEditorAsEachMenuOpens) {
   const QString path = picture(QStringLiteral("logo.bmp"), 640, 480);

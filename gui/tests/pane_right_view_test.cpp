@@ -136,7 +136,7 @@ TEST_F(PaneFixture, TheTooltipShowsTheShownPanesTextWrappedAfterTheDelay) {
   ASSERT_TRUE(tip.delayTimer()->isActive());
   tip.showPendingTip();
   EXPECT_EQ(tip.shownText(), PaneTooltip::richTextOf(loadString(IDS_BIOS_ID_HELP)));
-  EXPECT_TRUE(tip.shownText().contains(QStringLiteral("white-space:pre-wrap")));
+  EXPECT_TRUE(tip.shownText().contains(QStringLiteral("white-space:pre\"")));
   EXPECT_TRUE(QToolTip::isVisible());
 
   // Another column of the same row asks again; the same cell does not.
@@ -162,7 +162,7 @@ TEST_F(PaneFixture, WithoutAShownPaneNoTipShows) {
 
 TEST_F(PaneFixture, TipTextIsEscapedAndKeepsItsLineBreaks) {
   EXPECT_EQ(PaneTooltip::richTextOf(QStringLiteral("a < b\nc")),
-            QStringLiteral("<p style=\"white-space:pre-wrap\">a &lt; b\nc</p>"));
+            QStringLiteral("<p style=\"white-space:pre\">a &lt; b\nc</p>"));
 }
 
 }  // namespace

@@ -78,6 +78,12 @@ void WorkspaceTreeView::onUpdate(int hint) {
   }
 }
 
+QItemSelectionModel::SelectionFlags WorkspaceTreeView::selectionCommand(const QModelIndex& index,
+                                                                        const QEvent* event) const {
+  if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+  return QTreeWidget::selectionCommand(index, event);
+}
+
 void WorkspaceTreeView::selectRoot() {
   if (!built_ || !root_) return;
   built_ = false;  // the selection below is told to the document once, here

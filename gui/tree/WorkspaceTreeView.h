@@ -35,6 +35,9 @@ class WorkspaceTreeView : public QTreeWidget {
  protected:
   // Tab reaches the tree before Qt's focus navigation takes it.
   bool event(QEvent* event) override;
+  // A click beside the items keeps the current one highlighted.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event = nullptr) const override;
 
  private:
   bool buildTree();
