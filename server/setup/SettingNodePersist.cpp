@@ -7,6 +7,7 @@
 
 #include "server/setup/SettingNode.h"
 #include "server/setup/SetupRecord.h"
+#include "server/setup/StoredChoices.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ HRESULT CSettingNode::Save(IStream* pStm, BOOL fClearDirty) {
 
 HRESULT CSettingNode::Load(IStream* pStm) {
   if (!pStm) return E_POINTER;
+  const setup_record::StoredChoices choices;
   try {
     return loadRecord(pStm);
   } catch (const std::bad_alloc&) {

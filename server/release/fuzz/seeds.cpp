@@ -1,8 +1,10 @@
 // Seeds of the release readers' fuzz targets, from the release builders.
 
+#include "server/release/ReleaseLimits.h"
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/FuzzSeeds.h"
 #include "testing/builders/LegacyMapBuilder.h"
+#include "testing/builders/NumericRelease.h"
 #include "testing/builders/RealisticRelease.h"
 
 using namespace fixture;
@@ -31,6 +33,17 @@ void formsExportSeeds(FuzzSeeds& seeds) {
             FormsExportBuilder(kFormsRevisionB).table(release.mainTable()).table(release.extraTable()).bytes());
 }
 
+// Numeric questions of the full 16-bit range: a few kilobytes that ask for
+// more choices than the readers take, and one question that they build.
+void choiceSeeds(FuzzSeeds& seeds) {
+  const NumericRelease tooMany = NumericRelease::withChoices(ReleaseLimits::Choices + 1);
+  seeds.add("map_reader_fuzz", "too_many_choices.qrn", tooMany.map());
+  seeds.add("forms_export_fuzz", "too_many_choices.bin", tooMany.formsExport());
+  const NumericRelease fullRange{1};
+  seeds.add("map_reader_fuzz", "full_range_numeric.qrn", fullRange.map());
+  seeds.add("forms_export_fuzz", "full_range_numeric.bin", fullRange.formsExport());
+}
+
 void legacySeeds(FuzzSeeds& seeds) {
   seeds.add("legacy_map_fuzz", "complete.map", LegacyMapBuilder::complete("0708051234", {"Boot", "1\xAB sec"}).bytes());
   seeds.add("legacy_map_fuzz", "no_strings.map", LegacyMapBuilder::complete("1231999999").bytes());
@@ -42,6 +55,7 @@ int main(int argc, char** argv) {
   return runFuzzSeeds(argc, argv, [](FuzzSeeds& seeds) {
     mapSeeds(seeds);
     formsExportSeeds(seeds);
+    choiceSeeds(seeds);
     legacySeeds(seeds);
   });
 }
