@@ -33,15 +33,16 @@ void formsExportSeeds(FuzzSeeds& seeds) {
             FormsExportBuilder(kFormsRevisionB).table(release.mainTable()).table(release.extraTable()).bytes());
 }
 
-// Numeric questions of the full 16-bit range: a few kilobytes that ask for
-// more choices than the readers take, and one question that they build.
+// Numeric questions of the full 16-bit range: two kilobytes that ask for more
+// choices than the readers take; and one question of 4,096 values that they
+// build quickly.
 void choiceSeeds(FuzzSeeds& seeds) {
   const NumericRelease tooMany = NumericRelease::withChoices(ReleaseLimits::Choices + 1);
   seeds.add("map_reader_fuzz", "too_many_choices.qrn", tooMany.map());
   seeds.add("forms_export_fuzz", "too_many_choices.bin", tooMany.formsExport());
-  const NumericRelease fullRange{1};
-  seeds.add("map_reader_fuzz", "full_range_numeric.qrn", fullRange.map());
-  seeds.add("forms_export_fuzz", "full_range_numeric.bin", fullRange.formsExport());
+  const NumericRelease wide{1, 4095};
+  seeds.add("map_reader_fuzz", "numeric_4096_values.qrn", wide.map());
+  seeds.add("forms_export_fuzz", "numeric_4096_values.bin", wide.formsExport());
 }
 
 void legacySeeds(FuzzSeeds& seeds) {
