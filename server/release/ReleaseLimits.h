@@ -27,5 +27,11 @@ constexpr std::size_t VariablesTotalSize = kMapFileSizeLimit;
 // (measured, Release build), so one at this bound stays under 1 GB. Real
 // releases make a few tens of thousands; a numeric question of the full
 // 16-bit range alone makes 65,536, so this admits 30 such questions.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr std::uint64_t Choices = 2'000'000;
+#else
+// An instrumented build takes some 6 µs per choice: an input at the full
+// limit would outlast the fuzzers' 10 s time out.
+constexpr std::uint64_t Choices = 100'000;
+#endif
 }  // namespace ReleaseLimits
