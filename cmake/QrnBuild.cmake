@@ -82,6 +82,9 @@ if(QRN_BUILD_FUZZERS)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # libFuzzer's convention: limits that real inputs may reach but whose cost
+  # outlasts the time out of an instrumented run are smaller here.
+  add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
 
 # The target "fuzzers" builds every fuzz target and seed program and nothing else;

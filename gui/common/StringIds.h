@@ -114,6 +114,7 @@ inline constexpr int IDS_GENERATED_FILE = 253;
 inline constexpr int IDS_GENERATED_FILES = 254;
 inline constexpr int IDS_HELP_NOT_SHOWN = 255;
 inline constexpr int IDS_VARIABLE_TOO_LONG = 256;
+inline constexpr int IDS_TOO_MANY_CHOICES = 257;
 inline constexpr int IDS_CARRY_SPLASH = 1128;
 inline constexpr int IDS_NO_SPLASH_MODULE = 1129;
 inline constexpr int IDS_MODULES_NOT_SUPPORTED = 1130;

@@ -163,6 +163,9 @@ constexpr StringEntry kStrings[] = {
      u"Cannot generate BIO file because a BIOS setting or SMBIOS string is longer than this BIOS has room "
      u"for.  Shorten the SMBIOS strings and questions, or do not include BIOS Settings or SMBIOS in this BIO "
      u"file."},
+    {IDS_TOO_MANY_CHOICES,
+     u"The BIOS file %s has too many setup choices to be opened.  No real BIOS has that many; the file may be "
+     u"damaged."},
     {IDS_CARRY_SPLASH,
      u"Would you like to add the splash image \"%s\" from the previous workspace to this workspace?"},
     {IDS_NO_SPLASH_MODULE, u"The BIOS you are upgrading to does not support a custom splash image module."},

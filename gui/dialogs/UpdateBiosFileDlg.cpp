@@ -12,6 +12,7 @@
 #include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
+#include "gui/common/ReleaseRefusal.h"
 #include "gui/common/ServerMask.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -150,7 +151,8 @@ void UpdateBiosFileDlg::accept() {
         break;
     }
   } catch (const ComError& error) {
-    app_.services().prompter.messageBox(this, loadString(messageOf(error.code())), MB_ICONERROR);
+    app_.services().prompter.messageBox(
+        this, releaseRefusalText(error.code(), messageOf(error.code()), newFile_->text()), MB_ICONERROR);
     if (transferred) showPartialMove(*document);
   } catch (...) {
     app_.services().prompter.messageBox(this, loadString(IDS_CHANGE_BIOS_FAILED), MB_ICONERROR);

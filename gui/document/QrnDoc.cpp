@@ -7,6 +7,7 @@
 #include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
+#include "gui/common/ReleaseRefusal.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
@@ -98,7 +99,8 @@ bool QrnDoc::createWorkspace(const QString& releaseFile, LONG mask) {
     }
     return true;
   } catch (const ComError& error) {
-    prompter.messageBox(app_.mainWindow(), loadString(createFailureMessage(error.code())), MB_ICONERROR);
+    prompter.messageBox(app_.mainWindow(),
+                        releaseRefusalText(error.code(), createFailureMessage(error.code()), releaseFile), MB_ICONERROR);
   }
   return false;
 }

@@ -6,10 +6,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "server/release/ReleaseLimits.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/MapFileBuilder.h"
 #include "testing/builders/ModulePaneReleases.h"
+#include "testing/builders/NumericRelease.h"
 #include "testing/builders/OneGroupRelease.h"
 #include "testing/builders/PartFiles.h"
 #include "testing/builders/RealisticRelease.h"
@@ -75,6 +77,8 @@ std::vector<std::uint8_t> mapOf(Release release) {
           2, true, fixture::FormsExportBuilder(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD")).bytes());
     case Release::StarredChoices:
       return fixture::OneGroupRelease{2, {u"Fast*Boot", u"Slow*", u"Normal"}, 0}.map();
+    case Release::TooManyChoices:
+      return fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map();
   }
   return {};
 }
@@ -85,6 +89,7 @@ std::vector<std::uint8_t> flashOf(Release release) {
       return fixture::flashReleaseWithLogo();
     case Release::SecondRelease:
     case Release::UnloadableForms:
+    case Release::TooManyChoices:
       return fixture::flashSecondRelease();
     case Release::ModulesWithoutVariables:
       return fixture::flashReleaseWithoutVariableStore();
@@ -140,6 +145,8 @@ const char* releaseName(Release release) {
       return "modules with narrow SMBIOS variables";
     case Release::ModulesDamagedImage:
       return "modules with a damaged image";
+    case Release::TooManyChoices:
+      return "too many setup choices";
   }
   return "?";
 }

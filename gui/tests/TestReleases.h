@@ -33,6 +33,9 @@ enum class Release {
   ModulesWithNarrowSmbios,
   // Fan control and the module image with a bad CRC.
   ModulesDamagedImage,
+  // SecondRelease's image beside a map of full-range numeric questions with
+  // one setup choice more than the server takes.
+  TooManyChoices,
 };
 
 const char* releaseName(Release release);

@@ -217,6 +217,17 @@ TEST_F(UpdateTest, FormsThatCannotBeLoadedFailAfterTheModulesMovedAndTheTreeShow
   EXPECT_TRUE(app->mainWindow()->isVisible());
 }
 
+TEST_F(UpdateTest, AReleaseWithTooManySetupChoicesIsNamedAfterTheModulesMoved) {
+  openWorkspace(SUB_SYS_MASK_OFFERED);
+  const QString tooMany = release(Release::TooManyChoices, "toomany");
+  update(tooMany, {{missingModulesReport(), MB_OK},
+                   {formatText(loadString(IDS_TOO_MANY_CHOICES), {tooMany}), MB_ICONERROR}});
+  EXPECT_FALSE(stayedOpen);
+  EXPECT_TRUE(app->document()->isModified());
+  EXPECT_EQ(treeBranches(*app), kEverythingBranches);
+  EXPECT_TRUE(app->mainWindow()->isVisible());
+}
+
 // The logo question, through a server whose query answer the test chooses.
 struct LogoCase {
   const char* name;

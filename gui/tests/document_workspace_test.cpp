@@ -12,6 +12,7 @@
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/common/TextFormat.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/MainWindow.h"
@@ -64,6 +65,16 @@ INSTANTIATE_TEST_SUITE_P(Releases, CreateFailureTest,
                                            CreateFailure{Release::MapRevision3, IDS_RELEASE_NEWER},
                                            CreateFailure{Release::IncompleteMap, IDS_USE_OTHER_TOOL}),
                          [](const auto& info) { return paramNameOf(info.param.release); });
+
+TEST_F(DocumentTest, CreatingFromAReleaseWithTooManySetupChoicesNamesItAndOpensNothing) {
+  ASSERT_TRUE(start());
+  const QString tooMany = release(Release::TooManyChoices, "toomany");
+  newFrom(tooMany, SUB_SYS_MASK_CMOS);
+  prompter.expectBox(formatText(loadString(IDS_TOO_MANY_CHOICES), {tooMany}), MB_ICONERROR);
+  EXPECT_FALSE(app->fileNew());
+  EXPECT_EQ(app->document(), nullptr);
+  EXPECT_TRUE(app->mainWindow()->mdiArea()->subWindowList().isEmpty());
+}
 
 TEST_F(DocumentTest, NewDocumentsAreUntitledAndNumbered) {
   startWithNewWorkspace();

@@ -1,8 +1,9 @@
 #include "server/release/FormItemBuilder.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
+
+#include "server/release/ChoiceCount.h"
 
 namespace {
 std::u16string decimal(std::uint32_t value) {
@@ -83,11 +84,10 @@ std::unique_ptr<CMFItem> CFormItemBuilder::BuildNumeric(const ifr::Question& que
   if (!item) return nullptr;
   const WORD step = question.step ? question.step : 1;
   // Not cut to 16 bits: the full 0 to 65535 range has 65536 choices.
-  const std::int32_t count =
-      (static_cast<std::int32_t>(question.maximum) - static_cast<std::int32_t>(question.minimum)) / step + 1;
-  if (count <= 0) return nullptr;
+  const std::uint64_t count = choice_count::numericChoices(question);
+  if (count == 0) return nullptr;
   WORD v = question.minimum;
-  for (std::int32_t i = 0; i < count; ++i) {
+  for (std::uint64_t i = 0; i < count; ++i) {
     const BYTE flags = static_cast<BYTE>(question.flags | (v == question.defaultValue ? 1 : 0));
     item->AddChoice(CMFChoice(decimal(v), v, flags));
     v = static_cast<WORD>(v + step);
@@ -106,7 +106,7 @@ std::unique_ptr<CMFGroup> CFormItemBuilder::BuildOrderedList(const ifr::Question
   if (!Text(question.prompt, name)) return nullptr;
   group->SetOrderedList(1);
   group->SetName(name);
-  const std::size_t positions = std::min<std::size_t>(question.width, question.options.size());
+  const std::uint64_t positions = choice_count::orderedListPositions(question);
   if (positions < 1 || *guid == kDroppedGuid) return nullptr;
   for (std::size_t e = 0; e < positions; ++e) {
     auto item = std::make_unique<CMFItem>();

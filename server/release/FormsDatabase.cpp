@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/ByteCursor.h"
+#include "server/release/ChoiceCount.h"
 #include "server/release/FormHierarchy.h"
 #include "server/release/FormItemBuilder.h"
 #include "server/release/HiiDataTableParser.h"
@@ -58,6 +59,9 @@ HRESULT CFormsDatabase::ParseExport(const BYTE* data, std::size_t size, CMFGroup
       return E_UNEXPECTED;
     offset += tableSize;
   }
+  // Counted before anything is built: the model, the setup tree and the saved
+  // record all grow with the choices.
+  if (choice_count::ofFormSets(formSets_) > choiceLimit_) return QRN_E_TOO_MANY_CHOICES;
   HRESULT hr = CollectStoreQuestions();
   if (SUCCEEDED(hr)) hr = FilterConditions();
   if (SUCCEEDED(hr)) hr = BuildGroups();

@@ -17,6 +17,7 @@
 #include "server/release/FormItemTarget.h"
 #include "server/release/HiiFormSet.h"
 #include "server/release/MFGroupList.h"
+#include "server/release/ReleaseLimits.h"
 
 // A firmware variable named by the map file, or a store with the question ids
 // whose values it holds.
@@ -41,9 +42,13 @@ class CFormsDatabase final : public IFormItemTarget {
   HRESULT AddExcludedQuestions(const std::vector<std::u16string>& codes);
   HRESULT AddVariableNames(const std::vector<CVariableName>& names);
   // E_POINTER for a null export or list, QRN_E_FORMS_REVISION for an unknown
-  // revision, E_UNEXPECTED for a malformed table, E_FAIL when the hierarchy
-  // cannot be built.
+  // revision, E_UNEXPECTED for a malformed table, QRN_E_TOO_MANY_CHOICES when
+  // the questions would make more choices than the limit, E_FAIL when the
+  // hierarchy cannot be built.
   HRESULT ParseExport(const BYTE* data, std::size_t size, CMFGroupList* groups);
+  // The most choices a release's questions may make; tests lower it to reach
+  // the limit without building millions of choices.
+  void SetChoiceLimit(std::uint64_t limit) { choiceLimit_ = limit; }
 
   HRESULT GetVariablePackCount(DWORD* count) const;
   // The string of a token in the current form set and language, or null. Sets
@@ -95,4 +100,5 @@ class CFormsDatabase final : public IFormItemTarget {
   std::unordered_map<std::size_t, std::vector<AttachedItem>> attachedAnyVariable_;
   std::unordered_set<const CMFGroup*> formGroups_;
   WORD formSetNumber_ = 0;
+  std::uint64_t choiceLimit_ = ReleaseLimits::Choices;
 };

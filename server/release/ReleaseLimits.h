@@ -4,6 +4,7 @@
 // beyond comes only from a hostile file, and would exhaust stack or memory.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "server/release/ReleaseFile.h"
 
@@ -21,4 +22,16 @@ constexpr std::size_t VariableSize = 0x10000;
 // Bytes of all of a release's variables together: the map file carries every
 // variable's contents, so they cannot outgrow the largest map file read.
 constexpr std::size_t VariablesTotalSize = kMapFileSizeLimit;
+// Choices of all of a release's setup questions together. Creating, saving
+// and opening a workspace costs about 375 bytes of peak memory per choice
+// (measured, Release build), so one at this bound stays under 1 GB. Real
+// releases make a few tens of thousands; a numeric question of the full
+// 16-bit range alone makes 65,536, so this admits 30 such questions.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr std::uint64_t Choices = 2'000'000;
+#else
+// An instrumented build takes some 6 µs per choice: an input at the full
+// limit would outlast the fuzzers' 10 s time out.
+constexpr std::uint64_t Choices = 100'000;
+#endif
 }  // namespace ReleaseLimits

@@ -9,6 +9,7 @@
 #include "server/setup/DirtyFlags.h"
 #include "server/setup/GroupNode.h"
 #include "server/setup/SetupRecord.h"
+#include "server/setup/StoredChoices.h"
 
 HRESULT CConfig::IsDirty() {
   if (m_bRequiresSave) return S_OK;
@@ -54,6 +55,7 @@ HRESULT CConfig::saveVariableRecords(IStream* pStm) const {
 // had: a damaged workspace file must not leave half a tree behind.
 HRESULT CConfig::Load(IStream* pStm) {
   if (!pStm) return E_POINTER;
+  const setup_record::StoredChoices choices;
   HRESULT hr = E_OUTOFMEMORY;
   try {
     const VARIANT_BOOL requiresSave = m_bRequiresSave;

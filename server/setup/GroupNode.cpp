@@ -9,6 +9,7 @@
 #include "server/setup/OutValue.h"
 #include "server/setup/SettingList.h"
 #include "server/setup/SetupRecord.h"
+#include "server/setup/StoredChoices.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ HRESULT CGroupNode::ClearDirtyFlags() {
 HRESULT CGroupNode::Load(IStream* pStm) {
   if (!pStm) return E_POINTER;
   const setup_record::GroupNesting nesting;
+  const setup_record::StoredChoices choices;
   if (nesting.tooDeep()) return E_FAIL;
   try {
     return loadRecord(pStm);

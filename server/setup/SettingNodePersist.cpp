@@ -8,6 +8,7 @@
 #include "server/setup/DirtyFlags.h"
 #include "server/setup/SettingNode.h"
 #include "server/setup/SetupRecord.h"
+#include "server/setup/StoredChoices.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ HRESULT CSettingNode::ClearDirtyFlags() {
 
 HRESULT CSettingNode::Load(IStream* pStm) {
   if (!pStm) return E_POINTER;
+  const setup_record::StoredChoices choices;
   try {
     return loadRecord(pStm);
   } catch (const std::bad_alloc&) {

@@ -10,14 +10,17 @@
 
 #include <cstddef>
 #include <new>
+#include <type_traits>
 
 #include "platform/Persist.h"
 #include "platform/Types.h"
 #include "server/setup/DirtyFlags.h"
 #include "server/setup/IteratorToCComPtr.h"
 #include "server/setup/SetupRecord.h"
+#include "server/setup/StoredChoices.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
+#include "server/typelib/ServerErrors.h"
 
 template <class Derived, class Interface, class Element>
 class CSetupListImpl : public IDispatchImpl<Interface>,
@@ -118,9 +121,10 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
     const std::size_t before = this->m_elements.size();
     const VARIANT_BOOL valid = self()->m_bValid;
     const VARIANT_BOOL requiresSave = self()->m_bRequiresSave;
+    const setup_record::StoredChoices choices;
     HRESULT hr = E_OUTOFMEMORY;
     try {
-      hr = loadElements(pStm);
+      hr = loadElements(pStm, choices);
     } catch (const std::bad_alloc&) {
     }
     if (FAILED(hr)) {
@@ -151,7 +155,7 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
     return S_OK;
   }
 
-  HRESULT loadElements(IStream* pStm) {
+  HRESULT loadElements(IStream* pStm, const setup_record::StoredChoices& choices) {
     float version = 0;
     HRESULT hr = setup_record::readVersion(pStm, setup_record::kVersion10, &version);
     if (FAILED(hr)) return hr;
@@ -160,6 +164,9 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
     ULONG count = 0;
     hr = setup_record::readU32(pStm, &count);
     if (FAILED(hr)) return hr;
+    if constexpr (std::is_same_v<Element, IChoiceNode>) {
+      if (!choices.admit(count)) return QRN_E_TOO_MANY_CHOICES;
+    }
     for (ULONG i = 0; i < count; ++i) {
       CComPtr<Element> element;
       hr = Derived::NewElement(&element);

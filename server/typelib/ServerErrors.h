@@ -28,6 +28,9 @@ constexpr HRESULT QRN_E_IMAGE_TOO_LARGE = hresultOf(0x8004040D);
 // A setup or SMBIOS variable is longer than the flash image declares room for
 // (an SMBIOS question, for one, may be longer than its string's maximum).
 constexpr HRESULT QRN_E_VARIABLE_TOO_LONG = hresultOf(0x8004040E);
+// The release's setup questions would make more choices than any release has
+// (ReleaseLimits::Choices), or a stored setup tree holds more.
+constexpr HRESULT QRN_E_TOO_MANY_CHOICES = hresultOf(0x8004040F);
 // The boot-logo picture is sound but larger than the logo module takes.
 constexpr HRESULT QRN_E_LOGO_IMAGE_TOO_LARGE = hresultOf(0x80040809);
 // The boot-logo picture is not accepted for any other reason.

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "server/release/ReleaseLimits.h"
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/FuzzSeeds.h"
 #include "testing/builders/LargeRelease.h"
 #include "testing/builders/LegacyMapBuilder.h"
 #include "testing/builders/OneGroupRelease.h"
+#include "testing/builders/NumericRelease.h"
 #include "testing/builders/RealisticRelease.h"
 #include "testing/builders/RepeatedTableRelease.h"
 
@@ -34,6 +36,18 @@ void formsExportSeeds(FuzzSeeds& seeds) {
   seeds.add("forms_export_fuzz", "main_table.bin", FormsExportBuilder().table(release.mainTable()).bytes());
   seeds.add("forms_export_fuzz", "revision_b.bin",
             FormsExportBuilder(kFormsRevisionB).table(release.mainTable()).table(release.extraTable()).bytes());
+}
+
+// Numeric questions of the full 16-bit range: two kilobytes that ask for more
+// choices than the readers take; and one question of 4,096 values that they
+// build quickly.
+void choiceSeeds(FuzzSeeds& seeds) {
+  const NumericRelease tooMany = NumericRelease::withChoices(ReleaseLimits::Choices + 1);
+  seeds.add("map_reader_fuzz", "too_many_choices.qrn", tooMany.map());
+  seeds.add("forms_export_fuzz", "too_many_choices.bin", tooMany.formsExport());
+  const NumericRelease wide{1, 4095};
+  seeds.add("map_reader_fuzz", "numeric_4096_values.qrn", wide.map());
+  seeds.add("forms_export_fuzz", "numeric_4096_values.bin", wide.formsExport());
 }
 
 void legacySeeds(FuzzSeeds& seeds) {
@@ -80,6 +94,7 @@ int main(int argc, char** argv) {
   return runFuzzSeeds(argc, argv, [](FuzzSeeds& seeds) {
     mapSeeds(seeds);
     formsExportSeeds(seeds);
+    choiceSeeds(seeds);
     legacySeeds(seeds);
     largeMapSeeds(seeds);
     largeFormsExportSeeds(seeds);

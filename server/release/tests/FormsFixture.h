@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "server/release/FormsDatabase.h"
+#include "server/release/ReleaseLimits.h"
 #include "server/release/tests/ReleaseTestSupport.h"
 #include "testing/builders/IfrBuilder.h"
 #include "testing/builders/StringTokens.h"
@@ -24,6 +25,7 @@ struct ParsedForms {
 struct ParseOptions {
   bool storeIsMapVariable = true;
   std::vector<std::u16string> excluded;
+  std::uint64_t choiceLimit = ReleaseLimits::Choices;
 };
 
 inline ParseOptions excluding(std::vector<std::u16string> codes) {
@@ -42,6 +44,7 @@ inline ParsedForms parseExport(const std::vector<std::uint8_t>& hiiExport, const
   ParsedForms parsed;
   if (options.storeIsMapVariable) parsed.database->AddVariableNames({{kStore, u"Setup", {}}});
   parsed.database->AddExcludedQuestions(options.excluded);
+  parsed.database->SetChoiceLimit(options.choiceLimit);
   parsed.hr = parsed.database->ParseExport(hiiExport.data(), hiiExport.size(), parsed.groups.get());
   return parsed;
 }

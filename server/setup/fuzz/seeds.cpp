@@ -8,11 +8,15 @@
 #include "platform/ComPtr.h"
 #include "platform/Global.h"
 #include "platform/StreamIo.h"
+#include "server/release/ReleaseLimits.h"
 #include "server/release/VeltoMapReader.h"
 #include "server/setup/Config.h"
+#include "server/setup/ListWalk.h"
+#include "server/setup/tests/StoredChoiceCount.h"
 #include "testing/builders/FuzzSeeds.h"
 #include "testing/builders/LargeRelease.h"
 #include "testing/builders/OneGroupRelease.h"
+#include "testing/builders/NumericRelease.h"
 #include "testing/builders/RealisticRelease.h"
 #include "testing/builders/RepeatedTableRelease.h"
 #include "testing/builders/TempFile.h"
@@ -60,6 +64,52 @@ void largeConfigSeeds(fixture::FuzzSeeds& seeds) {
   seeds.add("config_load_fuzz", "many_questions.bin", savedConfig(&many));
 }
 
+// The setup tree of a release, built as a workspace builds it.
+CComPtr<ICmos> builtConfig(const std::vector<std::uint8_t>& mapFile) {
+  CComPtr<ICmos> cmos;
+  check(CConfig::CreateInstance(&cmos), "creating a configuration");
+  CVeltoMapReader reader;
+  const fixture::TempFile file(mapFile);
+  check(reader.Load(file.wide().c_str(), u"eng"), "loading the release");
+  check(static_cast<CConfig*>(cmos.p)->BuildFromMap(&reader), "building the tree");
+  return cmos;
+}
+
+// The choice list of the first setting of the first group that has one.
+CComPtr<IChoiceList> firstChoiceList(IGroupNode* group) {
+  CComPtr<IChoiceList> found;
+  CComPtr<ISettingList> settings;
+  if (SUCCEEDED(group->get_SettingList(&settings)) && settings)
+    walkList<ISettingNode>(settings.p, [&](ISettingNode* setting) {
+      setting->get_ChoiceList(&found);
+      return S_FALSE;
+    });
+  CComPtr<IGroupList> children;
+  if (!found && SUCCEEDED(group->get_ChildList(&children)) && children)
+    walkList<IGroupNode>(children.p, [&](IGroupNode* child) {
+      found = firstChoiceList(child);
+      return found ? S_FALSE : S_OK;
+    });
+  return found;
+}
+
+// Stored choice lists of numeric questions: one of 4,096 choices as saved, and
+// one of four that declares more choices than any release makes.
+void choiceSeeds(fixture::FuzzSeeds& seeds) {
+  const std::vector<std::uint8_t> wide = fixture::NumericRelease{1, 4095}.map();
+  seeds.add("config_load_fuzz", "numeric_4096_choices.bin", savedConfig(&wide));
+  const std::vector<std::uint8_t> narrow = fixture::NumericRelease{1, 3}.map();
+  CComPtr<ICmos> cmos = builtConfig(narrow);
+  CComPtr<IGroupNode> root;
+  check(cmos->get_DataTree(&root), "reading the tree");
+  CComPtr<IChoiceList> choices = firstChoiceList(root);
+  if (!choices) throw std::runtime_error("the numeric release has no setting");
+  const std::vector<std::uint8_t> declared = setup_test::withDeclaredChoiceCount(
+      record_streams::savedRecordOf(cmos), choices, static_cast<ULONG>(ReleaseLimits::Choices + 1));
+  if (declared.empty()) throw std::runtime_error("the choice list's record was not found");
+  seeds.add("config_load_fuzz", "too_many_declared_choices.bin", declared);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,5 +122,6 @@ int main(int argc, char** argv) {
     seeds.add("config_load_fuzz", "without_variable_names.bin", savedConfig(&unnamed));
     seeds.add("config_load_fuzz", "never_built.bin", savedConfig(nullptr));
     largeConfigSeeds(seeds);
+    choiceSeeds(seeds);
   });
 }

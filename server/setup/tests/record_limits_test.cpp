@@ -1,6 +1,8 @@
 // Stored setup trees and variables no bigger than a release can give: group
 // records nested past the deepest tree, and variable sizes past the largest
-// variable, fail the load with E_FAIL instead of exhausting stack or memory.
+// variable, fail the load with E_FAIL instead of exhausting stack or memory;
+// choice lists declaring more choices than a release makes fail it with
+// QRN_E_TOO_MANY_CHOICES before a choice is read.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +17,11 @@
 #include "server/setup/Config.h"
 #include "server/setup/GroupNode.h"
 #include "server/setup/SettingList.h"
+#include "server/setup/StoredChoices.h"
 #include "server/setup/tests/ConfigBuildTestSupport.h"
 #include "server/setup/tests/SetupTestSupport.h"
+#include "server/setup/tests/StoredChoiceCount.h"
+#include "server/typelib/ServerErrors.h"
 #include "server/setup/tests/VariableImageTestSupport.h"
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/IfrBuilder.h"
@@ -222,6 +227,88 @@ TEST(StoredVariableSizes, TogetherAreBoundedByWhatAReleaseHolds) {
   CComPtr<ICmos> config = newConfig();
   EXPECT_EQ(loadFrom(config.p, savedBytes(saved.p)), E_FAIL);
   EXPECT_TRUE(own(config)->VariableRecords().empty());
+}
+
+// A configuration whose root holds one setting of three choices, and that
+// setting's choice list.
+struct OneSettingConfig {
+  CComPtr<ICmos> config = newConfig();
+  CComPtr<IChoiceList> choices;
+
+  OneSettingConfig() {
+    CComPtr<ISettingNode> setting = makeSetting(u"Mode", {{u"A", 0, true, true}, {u"B", 1, false, false}, {u"C", 2, false, false}});
+    EXPECT_EQ(setting->get_ChoiceList(&choices), S_OK);
+    CComPtr<IGroupNode> root = makeGroup(u"Root");
+    CComPtr<ISettingList> settings;
+    EXPECT_EQ(root->get_SettingList(&settings), S_OK);
+    EXPECT_EQ(settings->Append(setting), S_OK);
+    own(config)->m_spDataTree = root;
+  }
+  std::vector<std::uint8_t> declaring(ULONG count) const {
+    return setup_test::withDeclaredChoiceCount(savedBytes(config.p), choices, count);
+  }
+};
+
+struct DeclaredChoicesCase {
+  const char* name;
+  ULONG declared;
+  bool refusedAsTooMany;
+};
+
+class StoredChoiceList : public testing::TestWithParam<DeclaredChoicesCase> {};
+
+// The count is read before any choice, so a list declaring more than any
+// release makes is refused at once, whatever follows it.
+TEST_P(StoredChoiceList, DeclaringMoreChoicesThanAReleaseMakesIsRefused) {
+  const OneSettingConfig saved;
+  const std::vector<std::uint8_t> record = saved.declaring(GetParam().declared);
+  ASSERT_FALSE(record.empty());
+  CComPtr<ICmos> config = newConfig();
+  CComPtr<IGroupNode> before = newGroup();
+  own(config)->m_spDataTree = before;
+  const HRESULT hr = loadFrom(config.p, record);
+  EXPECT_EQ(hr == QRN_E_TOO_MANY_CHOICES, GetParam().refusedAsTooMany) << std::hex << hr;
+  if (GetParam().declared != 3) {
+    EXPECT_TRUE(FAILED(hr));
+    CComPtr<IGroupNode> after;
+    ASSERT_EQ(config->get_DataTree(&after), S_OK);
+    EXPECT_EQ(after.p, before.p);
+  } else {
+    EXPECT_EQ(hr, S_OK);
+  }
+  CComPtr<IChoiceList> list;
+  ASSERT_EQ(CChoiceList::CreateInstance(&list), S_OK);
+  const std::vector<std::uint8_t> listRecord =
+      setup_test::withDeclaredChoiceCount(savedBytes(saved.choices.p), saved.choices, GetParam().declared);
+  EXPECT_EQ(loadFrom(list.p, listRecord) == QRN_E_TOO_MANY_CHOICES, GetParam().refusedAsTooMany);
+}
+
+constexpr auto kMostChoices = static_cast<ULONG>(ReleaseLimits::Choices);
+
+INSTANTIATE_TEST_SUITE_P(Load, StoredChoiceList,
+                         testing::Values(DeclaredChoicesCase{"AsStored", 3, false},
+                                         DeclaredChoicesCase{"AsManyAsAReleaseMakes", kMostChoices, false},
+                                         DeclaredChoicesCase{"OneMore", kMostChoices + 1, true},
+                                         DeclaredChoicesCase{"AllOnes", 0xFFFFFFFFu, true}),
+                         [](const auto& info) { return info.param.name; });
+
+// The choices of one record count together, over all of its lists; the next
+// record starts again from none.
+TEST(StoredChoices, CountOverTheOutermostRecord) {
+  const ULONG half = kMostChoices / 2;
+  {
+    const setup_record::StoredChoices record;
+    EXPECT_TRUE(record.admit(half));
+    {
+      const setup_record::StoredChoices list;
+      EXPECT_TRUE(list.admit(kMostChoices - half));
+      EXPECT_FALSE(list.admit(1));
+    }
+    EXPECT_FALSE(record.admit(0));
+  }
+  const setup_record::StoredChoices next;
+  EXPECT_TRUE(next.admit(kMostChoices));
+  EXPECT_FALSE(next.admit(1));
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // saving it as a .qrw file, opening that again, and the three together, with
 // the process's peak resident memory. The module engine is registered in a
 // registry file of the run's own.
+//
+// The cost of a setup choice: the same three over releases of full-range
+// numeric questions (65,536 choices each), run one size per process for its
+// peak, and the refusal of a release over the choice limit.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -10,41 +14,64 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
 #include "platform/ComRuntime.h"
+#include "server/release/ReleaseLimits.h"
+#include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Workspace.h"
 #include "server/workspace/WorkspaceFile.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LargeRelease.h"
+#include "testing/builders/NumericRelease.h"
 #include "testing/builders/TempFile.h"
 
 namespace {
 
-// The release pair, the saved workspace and the registry in one temporary folder.
-struct Setting {
+// The module engine, registered once in a registry file of the run's own.
+struct Engine {
   fixture::TempFile anchor{{}, "anchor"};
-  std::filesystem::path folder = anchor.path().parent_path();
-  CComBSTR mapFile{(folder / "large.qrn").u16string().c_str()};
-  CComBSTR workspaceFile{(folder / "large.qrw").u16string().c_str()};
   bool ready = false;
 
-  Setting() {
-    setenv("QRN_REGISTRY_FILE", (folder / "registry.qreg").c_str(), 1);
+  Engine() {
+    setenv("QRN_REGISTRY_FILE", (anchor.path().parent_path() / "registry.qreg").c_str(), 1);
     if (FAILED(CoInitialize(nullptr))) return;
     void* engine = dlopen(std::filesystem::absolute(QRN_ENGINE_LIBRARY).c_str(), RTLD_NOW | RTLD_LOCAL);
     auto registerEngine = engine ? reinterpret_cast<HRESULT (*)()>(dlsym(engine, "DllRegisterServer")) : nullptr;
-    if (!registerEngine || registerEngine() != S_OK) return;
-    fixture::writeReleasePair(folder, "large", fixture::largeReleaseMap(true), fixture::flashReleaseWithLogo());
+    ready = registerEngine && registerEngine() == S_OK;
+  }
+};
+
+const Engine& engine() {
+  static Engine instance;
+  return instance;
+}
+
+// A release pair and its saved workspace in the engine's temporary folder.
+struct Setting {
+  std::filesystem::path folder = engine().anchor.path().parent_path();
+  std::string name;
+  CComBSTR mapFile{(folder / (name + ".qrn")).u16string().c_str()};
+  CComBSTR workspaceFile{(folder / (name + ".qrw")).u16string().c_str()};
+  bool ready = false;
+
+  // The name comes before the paths made from it.
+  Setting(std::string releaseName, const std::vector<std::uint8_t>& map) : name(std::move(releaseName)) {
+    if (!engine().ready) return;
+    fixture::writeReleasePair(folder, name, map, fixture::flashReleaseWithLogo());
     ready = true;
   }
 };
 
 Setting& setting() {
-  static Setting instance;
+  static Setting instance("large", fixture::largeReleaseMap(true));
   return instance;
 }
 
@@ -111,8 +138,8 @@ void BM_Open(benchmark::State& state) {
   reportPeakMemory(state);
 }
 
-void BM_BuildSaveOpen(benchmark::State& state) {
-  const Setting& s = setting();
+// The state's iterations, each building, saving and opening a workspace over the release.
+void buildSaveOpen(benchmark::State& state, const Setting& s) {
   if (!s.ready) state.SkipWithError("the engine or the release could not be set up");
   for (auto _ : state) {
     if (!s.ready) break;
@@ -120,6 +147,53 @@ void BM_BuildSaveOpen(benchmark::State& state) {
     CComPtr<IWorkspace> again = workspace && saved(workspace, s) ? opened(s) : CComPtr<IWorkspace>();
     if (!again) state.SkipWithError("build, save or open failed");
     benchmark::DoNotOptimize(again.p);
+  }
+}
+
+void BM_BuildSaveOpen(benchmark::State& state) {
+  buildSaveOpen(state, setting());
+  reportPeakMemory(state);
+}
+
+// The resident bytes of the process now.
+double residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Build, save and open over `questions` full-range numeric questions; the
+// peak's growth over what the process held before, per choice.
+void BM_ChoicesBuildSaveOpen(benchmark::State& state) {
+  const fixture::NumericRelease release{static_cast<int>(state.range(0))};
+  const Setting s("numeric" + std::to_string(state.range(0)), release.map());
+  const double before = residentBytes();
+  buildSaveOpen(state, s);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto choices = static_cast<double>(release.choices());
+  state.counters["choices"] = choices;
+  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_growth_B_per_choice"] = (static_cast<double>(usage.ru_maxrss) * 1024.0 - before) / choices;
+  state.counters["cpu_time_per_choice"] =
+      benchmark::Counter(choices * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate |
+                                                                               benchmark::Counter::kInvert);
+  std::error_code error;
+  state.counters["file_MiB"] =
+      static_cast<double>(std::filesystem::file_size(s.folder / (s.name + ".qrw"), error)) / (1024.0 * 1024.0);
+}
+
+// A 44 KB release of 2,000 full-range questions, 131 million choices asked for.
+void BM_RefuseTooManyChoices(benchmark::State& state) {
+  const Setting s("toomany", fixture::NumericRelease{2000}.map());
+  if (!s.ready) state.SkipWithError("the engine or the release could not be set up");
+  for (auto _ : state) {
+    if (!s.ready) break;
+    CComPtr<IWorkspace> workspace;
+    if (FAILED(CWorkspace::CreateInstance(&workspace)) ||
+        workspace->InitSubsystems(SUB_SYS_MASK_OFFERED, s.mapFile) != QRN_E_TOO_MANY_CHOICES)
+      state.SkipWithError("the release was not refused for its choices");
   }
   reportPeakMemory(state);
 }
@@ -130,3 +204,7 @@ BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildSaveOpen)->Unit(benchmark::kMillisecond);
+// 10, 20 and 30 full-range questions (655,360 to 1,966,080 choices, the last
+// just under the limit of 2,000,000).
+BENCHMARK(BM_ChoicesBuildSaveOpen)->Arg(10)->Arg(20)->Arg(30)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefuseTooManyChoices)->Unit(benchmark::kMillisecond);

@@ -9,11 +9,13 @@
 
 #include "ServerFixture.h"
 #include "server/fancontrol/CoThermSetting.h"
+#include "server/release/ReleaseLimits.h"
 #include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Server.h"
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/MapFileBuilder.h"
+#include "testing/builders/NumericRelease.h"
 
 namespace server_test {
 namespace {
@@ -169,6 +171,8 @@ TEST_F(ServerMoveTest, FailedMovesLeaveTheWorkspaceOnItsOldRelease) {
           .identity("ID", date)
           .formsExport(fixture::FormsExportBuilder(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD")).bytes())
           .bytes());
+  const CComBSTR tooManyChoices =
+      release("toomany", fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map());
   const CComBSTR missing = releases.path("missing.qrn");
   fixture::FlashImageSpec damagedSpec = fixture::flashReleaseWithLogoSpec();
   damagedSpec.breaks.badCrc = true;
@@ -189,6 +193,8 @@ TEST_F(ServerMoveTest, FailedMovesLeaveTheWorkspaceOnItsOldRelease) {
       {"setup: missing map file", Call::Setup, missing, S_OK},
       {"setup: forms data of an unknown revision", Call::Setup, unknownForms, QRN_E_FORMS_REVISION},
       {"both: forms data of an unknown revision", Call::Both, unknownForms, QRN_E_FORMS_REVISION},
+      {"setup: too many setup choices", Call::Setup, tooManyChoices, QRN_E_TOO_MANY_CHOICES},
+      {"both: too many setup choices", Call::Both, tooManyChoices, QRN_E_TOO_MANY_CHOICES},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,10 +12,13 @@
 #include "platform/CompoundFile.h"
 #include "platform/ErrorInfo.h"
 #include "platform/Storage.h"
+#include "server/release/ReleaseLimits.h"
+#include "server/setup/tests/StoredChoiceCount.h"
 #include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
 #include "testing/builders/CompoundFileBuilder.h"
 #include "testing/builders/MapFileBuilder.h"
+#include "testing/builders/NumericRelease.h"
 #include "testing/builders/RealisticRelease.h"
 
 namespace server_test {
@@ -156,6 +159,9 @@ TEST_F(ServerTest, IsZephraneBiosFollowsTheReleasesFeatureLists) {
            .bytes(),
        VARIANT_FALSE},
       {"not a map file", {1, 2, 3}, VARIANT_FALSE},
+      {"no feature lists, a full-range numeric question", fixture::NumericRelease{1}.map(), VARIANT_TRUE},
+      {"no feature lists, too many setup choices",
+       fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map(), VARIANT_FALSE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,6 +171,53 @@ TEST_F(ServerTest, IsZephraneBiosFollowsTheReleasesFeatureLists) {
     EXPECT_EQ(answer, c.answer);
   }
   EXPECT_EQ(server->IsZephraneBIOS(releases.first(), nullptr), E_POINTER);
+}
+
+TEST_F(ServerTest, AReleaseWithTooManySetupChoicesIsRefusedAndHoldsNoWorkspace) {
+  const CComBSTR tooMany = releases.add("toomany", fixture::flashSecondRelease());
+  writeFile(releases.folder() / "toomany.qrn", fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map());
+  for (const LONG mask : {SUB_SYS_MASK_OFFERED, LONG{SUB_SYS_MASK_CMOS}}) {
+    SCOPED_TRACE(mask);
+    CComPtr<IWorkspace> workspace;
+    EXPECT_EQ(server->NewWorkspace(mask, tooMany, &workspace), QRN_E_TOO_MANY_CHOICES);
+    EXPECT_FALSE(workspace);
+    EXPECT_FALSE(holdsWorkspace());
+  }
+}
+
+// A full-range numeric question stays what it was: one choice per value,
+// saved and read back.
+TEST_F(ServerTest, AWorkspaceOfAFullRangeNumericQuestionIsSavedAndOpened) {
+  const CComBSTR numeric = releases.add("numeric", fixture::flashSecondRelease());
+  writeFile(releases.folder() / "numeric.qrn", fixture::NumericRelease{1}.map());
+  CComPtr<IWorkspace> workspace = created(numeric, SUB_SYS_MASK_CMOS);
+  ASSERT_TRUE(workspace);
+  const CComBSTR file = releases.path("numeric.qrw");
+  ASSERT_EQ(server->SaveWorkspace(workspace, file), S_OK);
+  CComPtr<IWorkspace> opened;
+  ASSERT_EQ(server->OpenWorkspace(file, &opened), S_OK);
+  CComPtr<IChoiceList> choices;
+  ASSERT_EQ(settingNamed(opened, u"Value 0")->get_ChoiceList(&choices), S_OK);
+  LONG count = 0;
+  EXPECT_EQ(choices->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 0x10000);
+}
+
+TEST_F(ServerTest, AStoredChoiceListLongerThanAnyReleaseMakesIsRefused) {
+  CComPtr<IWorkspace> workspace = created(releases.first(), SUB_SYS_MASK_OFFERED);
+  CComPtr<IChoiceList> choices;
+  ASSERT_EQ(settingNamed(workspace, u"[CHECKBOX] Quiet Boot")->get_ChoiceList(&choices), S_OK);
+  const std::vector<std::uint8_t> record = workspace_test::savedBytes(workspace, FALSE);
+  for (const ULONG declared : {static_cast<ULONG>(ReleaseLimits::Choices + 1), 0xFFFFFFFFu}) {
+    SCOPED_TRACE(declared);
+    const std::vector<std::uint8_t> changed = setup_test::withDeclaredChoiceCount(record, choices, declared);
+    ASSERT_FALSE(changed.empty());
+    writeWorkspaceFile("long.qrw", changed);
+    CComPtr<IWorkspace> opened;
+    EXPECT_EQ(server->OpenWorkspace(releases.path("long.qrw"), &opened), QRN_E_TOO_MANY_CHOICES);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(holdsWorkspace());
+  }
 }
 
 TEST_F(ServerTest, ADamagedFlashImageIsAReleaseWithoutAReadableImage) {

@@ -12,6 +12,8 @@
 #include "server/typelib/ServerErrors.h"
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/MapFileBuilder.h"
+#include "testing/builders/NumericRelease.h"
+#include "server/release/ReleaseLimits.h"
 #include "platform/ComBSTR.h"
 #include "platform/ErrorInfo.h"
 #include "platform/Global.h"
@@ -322,6 +324,8 @@ TEST_F(WorkspaceTest, ReleaseVariantsFailWithTheReadersCodes) {
       {"unknown forms revision",
        fixture::MapFileBuilder().header(2).identity("ID", date).formsExport(exportOf(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD"))).bytes(),
        QRN_E_FORMS_REVISION},
+      {"too many setup choices", fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map(),
+       QRN_E_TOO_MANY_CHOICES},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
