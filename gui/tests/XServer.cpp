@@ -31,12 +31,25 @@ void requireXServer() {
   return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for " << what;
 }
 
-void pressKeys(const QString& keys) {
+namespace {
+
+void runXdotool(const QStringList& arguments) {
   QProcess xdotool;
-  xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+  xdotool.start(QStringLiteral("xdotool"), arguments);
   ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool is missing (scripts/install-deps installs it)";
-  ASSERT_TRUE(xdotool.waitForFinished(kWindowSystemTimeoutMs)) << "xdotool key " << keys.toStdString();
+  ASSERT_TRUE(xdotool.waitForFinished(kWindowSystemTimeoutMs))
+      << "xdotool " << arguments.join(QLatin1Char(' ')).toStdString();
   ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+}
+
+}  // namespace
+
+void pressKeys(const QString& keys) {
+  runXdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+void typeText(const QString& text) {
+  runXdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--"), text});
 }
 
 namespace {
@@ -73,6 +86,12 @@ void movePointer(QWidget& widget, QPoint point) {
     EXPECT_TRUE(waitFor([global] { return QCursor::pos() == global; }, "the pointer to move"));
   else
     EXPECT_TRUE(waitFor([&watch] { return watch.arrived(); }, "the pointer's move to arrive"));
+}
+
+void clickAt(QWidget& widget, QPoint point, int count) {
+  movePointer(widget, point);
+  runXdotool(
+      {QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count), QStringLiteral("1")});
 }
 
 namespace {
