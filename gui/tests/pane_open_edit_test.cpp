@@ -53,7 +53,9 @@ class OpenEditTest : public PaneFixture {
       if (pane.GetCellText(pane.ItemAtRow(row), SMBIOSListView::kNameColumn) == kSerial) return row;
     return -1;
   }
-  QString serialNow() const { return smbiosValue(workspace(), kSerial); }
+  QString serialNow() const {
+    return app->document() ? smbiosValue(workspace(), kSerial) : QStringLiteral("<workspace closed>");
+  }
   // Fan D's DutyLow editor open with the text in it.
   QLineEdit* editFanDutyLow(const QString& text) {
     QTreeWidgetItem* item = treeItemOf(WRAPPER_THERM_MENU_ITEM, [](BaseWrapper& wrapper) {
@@ -146,6 +148,7 @@ TEST_P(CommandWithOpenEditTest, TheCommandWorksOnTheValueTheOpenEditorShows) {
   EXPECT_EQ(seen, QStringLiteral("SN-0001"));
   prompter.verifyAllAsked();
   dialogs.verifyAllRun();
+  ASSERT_NE(app->document(), nullptr);
   EXPECT_EQ(pane.View()->ActiveEditor(), nullptr);
   EXPECT_EQ(pane.GetCellText(pane.ItemAtRow(row), SMBIOSListView::kValueColumn), QStringLiteral("SN-0001"));
 }
@@ -195,7 +198,7 @@ TEST_P(RefusedValueTest, AnOutOfRangeValueStopsTheCommandWith149AndTheEditorStay
   EXPECT_EQ(prompter.asked().size(), 1u);
   EXPECT_TRUE(dialogs.ran().empty());
   ASSERT_NE(app->document(), nullptr);
-  EXPECT_EQ(pane.View()->ActiveEditor(), editor);
+  ASSERT_EQ(pane.View()->ActiveEditor(), editor);
   EXPECT_EQ(editor->text(), QStringLiteral("101"));
   EXPECT_EQ(pane.GetCellText(pane.ItemAtRow(kDutyLowRow), ThermalManagementView::kValueColumn),
             QStringLiteral("100"));
@@ -223,9 +226,10 @@ TEST_F(OpenEditTest, ClosingTheMainWindowStoresTheEditBeforeAskingAndARefusedVal
   QLineEdit* editor = editFanDutyLow(QStringLiteral("101"));
   ASSERT_NE(editor, nullptr);
   expectRangeBox();
-  EXPECT_FALSE(window().close());
+  ASSERT_FALSE(window().close());
+  ASSERT_NE(app->document(), nullptr);
   EXPECT_TRUE(window().isVisible());
-  EXPECT_EQ(rightView().fanControlPane()->View()->ActiveEditor(), editor);
+  ASSERT_EQ(rightView().fanControlPane()->View()->ActiveEditor(), editor);
 
   editor->setText(QStringLiteral("42"));
   prompter.expectBox(kSaveChanges, MB_YESNOCANCEL | MB_ICONEXCLAMATION, IDYES);
@@ -246,7 +250,7 @@ TEST_F(OpenEditTest, TheCommandsOnTheEditItselfLeaveItOpen) {
   editor->selectAll();
   run(ID_EDIT_COPY);
   run(ID_EDIT_PASTE);
-  EXPECT_EQ(pane.View()->ActiveEditor(), editor);
+  ASSERT_EQ(pane.View()->ActiveEditor(), editor);
   EXPECT_EQ(editor->text(), QStringLiteral("SN-0001"));
   EXPECT_EQ(serialNow(), QString());
 }
