@@ -170,16 +170,15 @@ TEST_F(XcbRefusedEditTest, AnOutOfRangeFanValueStopsTheSaveWithItsBoxAndKeepsThe
   QWidget* editor = openEditor(pane, kDutyLowRow, ThermalManagementView::kValueColumn);
   ASSERT_NO_FATAL_FAILURE(typeOver(editor, QStringLiteral("101")));
 
+  // Kept to the end: a box shown again later is closed as a failure instead of waiting for ever.
+  ModalAnswers answers;
   QString shown;
-  {
-    ModalAnswers answers;
-    answers.then([&shown](QWidget& modal) {
-      if (auto* box = qobject_cast<QMessageBox*>(&modal)) shown = box->text();
-      pressKeys(QStringLiteral("Return"));
-    });
-    pressKeys(QStringLiteral("ctrl+s"));
-    EXPECT_TRUE(waitFor([&answers] { return answers.allAnswered(); }, "the box to be answered and closed"));
-  }
+  answers.then([&shown](QWidget& modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(&modal)) shown = box->text();
+    pressKeys(QStringLiteral("Return"));
+  });
+  pressKeys(QStringLiteral("ctrl+s"));
+  EXPECT_TRUE(waitFor([&answers] { return answers.allAnswered(); }, "the box to be answered and closed"));
   EXPECT_EQ(shown, formatText(loadString(IDS_INTEGER_BETWEEN), {QStringLiteral("0"), QStringLiteral("100")}));
   // The editor is still open on the refused value, with the keyboard.
   ASSERT_EQ(pane.View()->ActiveEditor(), editor);

@@ -536,8 +536,10 @@ void CTreeListView::commitData(QWidget* editor) {
 }
 
 void CTreeListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-  // A box that the end step shows takes the focus, which must not close the editor under it.
-  if (endingOpenEdit_ && editor == activeEditor_) return;
+  // A box that the end step shows takes the focus, and the window's way back to the front may pass
+  // a moment with no active window: neither closes the editor, held open on its refused value.
+  if (editor == activeEditor_ && (endingOpenEdit_ || (refusedOpen_ && !editor->isActiveWindow()))) return;
+  refusedOpen_ = false;
   // An edit never moves on to another cell by itself.
   if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
     hint = QAbstractItemDelegate::NoHint;
@@ -566,6 +568,7 @@ void CTreeListView::RunWaitingEndStep() {
 
 void CTreeListView::DropOpenEdit() {
   QWidget* editor = std::exchange(activeEditor_, nullptr);
+  refusedOpen_ = false;
   committedText_.reset();
   committedChoice_ = -1;
   editingColumn_ = -1;
@@ -587,6 +590,7 @@ bool CTreeListView::EndOpenEdit(RefusedEdit refused) {
   }
   if (!editor || activeEditor_ != editor) return taken;
   if (!taken && refused == RefusedEdit::KeepOpen) {
+    refusedOpen_ = true;
     editor->setFocus();
     return false;
   }
@@ -692,6 +696,8 @@ int CTreeListView::FindTypedRow() const {
 
 void CTreeListView::focusInEvent(QFocusEvent* event) {
   QTreeView::focusInEvent(event);
+  // The editor held open on a refused value keeps the keyboard when the window comes back.
+  if (activeEditor_ && refusedOpen_) activeEditor_->setFocus();
   viewport()->update();
 }
 

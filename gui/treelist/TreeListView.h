@@ -190,6 +190,8 @@ class CTreeListView : public QTreeView {
   std::optional<TreeCellEdit> waitingEnd_;
   // Set while EndOpenEdit runs the end step with the editor still open.
   bool endingOpenEdit_ = false;
+  // The open editor holds a value that EndOpenEdit's end step refused.
+  bool refusedOpen_ = false;
 
   QString typed_;
   QTimer typeAheadTimer_;
