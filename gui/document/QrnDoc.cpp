@@ -131,8 +131,12 @@ bool QrnDoc::onOpenDocument(const QString& path) {
   return false;
 }
 
+bool QrnDoc::commitPendingEdit() { return !frame_ || frame_->endOpenEdits(); }
+
 bool QrnDoc::onSaveDocument(const QString& path) {
   auto& prompter = app_.services().prompter;
+  // The file holds what the cells show.
+  if (!commitPendingEdit()) return false;
   if (MainWindow* window = app_.mainWindow()) window->setFocus();
   try {
     pathName_ = path;
@@ -165,6 +169,8 @@ bool QrnDoc::onCloseDocument() {
 }
 
 bool QrnDoc::saveModified() {
+  // A value still in its editor counts as a change, and a refused one stops the close.
+  if (!commitPendingEdit()) return false;
   if (!modified_) return true;
   const int answer = app_.services().prompter.messageBox(
       app_.mainWindow(), formatText(kSaveChangesTo, {title_}), MB_YESNOCANCEL | MB_ICONEXCLAMATION);

@@ -46,7 +46,11 @@ class QrnDoc : public QObject {
   bool onSaveDocument(const QString& path);
   // Closes the workspace through the server; false when that failed (148).
   bool onCloseDocument();
-  // "Save changes to %1?": false when the user cancelled or the save failed.
+  // The cell edit open in the document's window ends and is stored; false when
+  // its value was refused (the editor stays open on it), so the caller stops.
+  bool commitPendingEdit();
+  // "Save changes to %1?" after the open edit is stored: false when the user
+  // cancelled, the save failed or the edit's value was refused.
   bool saveModified();
   // Save: a document without a file yet asks for a name first.
   bool fileSave();

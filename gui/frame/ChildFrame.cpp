@@ -8,6 +8,7 @@
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/FixedSplitter.h"
 #include "gui/frame/PictureView.h"
+#include "gui/treelist/TreeListCtrl.h"
 
 namespace qrn::gui {
 
@@ -66,6 +67,12 @@ void ChildFrame::cycleFocus(bool forward) {
     if (focus && panes[i] && (focus == panes[i] || panes[i]->isAncestorOf(focus))) current = i;
   const int next = current < 0 ? 0 : (current + (forward ? 1 : 2)) % 3;
   if (panes[next]) panes[next]->setFocus(Qt::OtherFocusReason);
+}
+
+bool ChildFrame::endOpenEdits() {
+  for (CTreeListCtrl* control : findChildren<CTreeListCtrl*>())
+    if (!control->EndOpenEdit()) return false;
+  return true;
 }
 
 }  // namespace qrn::gui

@@ -32,6 +32,10 @@ class ChildFrame : public QWidget {
 
   // F6 and Shift+F6: the focus moves over tree, picture and right view.
   void cycleFocus(bool forward);
+  // The cell edit open in the window ends and is stored, so that a command on
+  // the workspace sees what the cells show; false when its value was refused
+  // (the box has shown and the editor stays open on it): the command must not run.
+  bool endOpenEdits();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -136,10 +136,14 @@ bool canPaste(const QWidget* focus) {
 }
 
 void registerChildFrameCommands(AppContext& app, MainWindow& window) {
-  // A menu command and its toolbar button share handler and enabler.
-  const auto add = [&window](int id, std::function<void()> handler, std::function<bool()> enabler) {
-    window.setWorkspaceCommandHandler(id, handler, enabler);
-    if (const int twin = twinOf(id)) window.setWorkspaceCommandHandler(twin, handler, enabler);
+  // A menu command and its toolbar button share handler and enabler. The
+  // commands on the workspace first end an open cell edit; those on the edit
+  // itself, the selection or help leave it open.
+  using OpenEdit = MainWindow::OpenEdit;
+  const auto add = [&window](int id, std::function<void()> handler, std::function<bool()> enabler,
+                             OpenEdit openEdit = OpenEdit::Ends) {
+    window.setWorkspaceCommandHandler(id, handler, enabler, openEdit);
+    if (const int twin = twinOf(id)) window.setWorkspaceCommandHandler(twin, handler, enabler, openEdit);
   };
   const auto fanOut = [&app](int code) {
     return [&app, code] {
@@ -160,11 +164,14 @@ void registerChildFrameCommands(AppContext& app, MainWindow& window) {
     QrnRightView* view = rightViewOf(app);
     return view && view->IsActivePane(QrnRightView::Smbios);
   });
-  add(ID_EDIT_VALUE, fanOut(QrnRightView::EditValue), [&app] {
-    QrnRightView* view = rightViewOf(app);
-    return view && view->CanDoCommand(QrnRightView::CanEditValue);
-  });
-  add(ID_EDIT_SELECT_ALL, fanOut(QrnRightView::SelectAll), always);
+  add(
+      ID_EDIT_VALUE, fanOut(QrnRightView::EditValue),
+      [&app] {
+        QrnRightView* view = rightViewOf(app);
+        return view && view->CanDoCommand(QrnRightView::CanEditValue);
+      },
+      OpenEdit::Stays);
+  add(ID_EDIT_SELECT_ALL, fanOut(QrnRightView::SelectAll), always, OpenEdit::Stays);
   add(ID_EDIT_CLEAR_LOCK_HIDE, fanOut(QrnRightView::ClearLockHide), always);
 
   QAction* restore = window.action(ID_EDIT_RESTORE_DEFAULTS);
@@ -199,7 +206,8 @@ void registerChildFrameCommands(AppContext& app, MainWindow& window) {
         [kind = kind] {
           const QWidget* focus = QApplication::focusWidget();
           return kind == EditAction::Paste ? canPaste(focus) : canCutOrCopy(focus);
-        });
+        },
+        OpenEdit::Stays);
   }
 
   add(
@@ -207,9 +215,9 @@ void registerChildFrameCommands(AppContext& app, MainWindow& window) {
       [&app] {
         if (QrnRightView* view = rightViewOf(app)) app.help(helpTopicFor(view->GetActivePane()));
       },
-      always);
+      always, OpenEdit::Stays);
   add(
-      ID_HELP_FEEDBACK, [&app] { app.help(HELP_CONTEXT_FEEDBACK); }, always);
+      ID_HELP_FEEDBACK, [&app] { app.help(HELP_CONTEXT_FEEDBACK); }, always, OpenEdit::Stays);
   window.updateCommandStates();
 }
 

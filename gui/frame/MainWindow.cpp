@@ -138,8 +138,12 @@ void MainWindow::setCommandHandler(int commandId, std::function<void()> handler)
 }
 
 void MainWindow::setWorkspaceCommandHandler(int commandId, std::function<void()> handler,
-                                            std::function<bool()> enabler) {
+                                            std::function<bool()> enabler, OpenEdit openEdit) {
   if (!action(commandId)) return;
+  if (handler && openEdit == OpenEdit::Ends)
+    handler = [this, run = std::move(handler)] {
+      if (endOpenEdits()) run();
+    };
   if (std::find(workspaceCommands_.begin(), workspaceCommands_.end(), commandId) ==
       workspaceCommands_.end()) {
     workspaceCommands_.push_back(commandId);
@@ -366,6 +370,13 @@ void MainWindow::showTitleOf(QMdiSubWindow* window) {
 ChildFrame* MainWindow::activeChildFrame() const {
   QMdiSubWindow* window = mdiArea_->activeSubWindow();
   return window ? qobject_cast<ChildFrame*>(window->widget()) : nullptr;
+}
+
+bool MainWindow::endOpenEdits() const {
+  for (QMdiSubWindow* window : mdiArea_->subWindowList())
+    if (auto* frame = qobject_cast<ChildFrame*>(window->widget()); frame && !frame->endOpenEdits())
+      return false;
+  return true;
 }
 
 void MainWindow::updateChildFrameCommands() {

@@ -37,10 +37,14 @@ class MainWindow : public QMainWindow {
   QAction* action(int commandId) const;
   // Connects the command and enables it; an empty handler disables it again.
   void setCommandHandler(int commandId, std::function<void()> handler);
+  // Whether a workspace command first ends the cell edit open in a workspace
+  // window, so that it works on what the cells show (a refused value stops it),
+  // or works on that edit itself.
+  enum class OpenEdit { Ends, Stays };
   // A command of the open workspace: its handler (and enabler) goes again
   // with clearWorkspaceCommands, which gives back the handler it replaced.
   void setWorkspaceCommandHandler(int commandId, std::function<void()> handler,
-                                  std::function<bool()> enabler = {});
+                                  std::function<bool()> enabler = {}, OpenEdit openEdit = OpenEdit::Ends);
   void clearWorkspaceCommands();
   // The command is enabled only while it is handled and `enabler` answers true;
   // an empty enabler leaves it to the handler alone.
@@ -57,6 +61,8 @@ class MainWindow : public QMainWindow {
   QMdiSubWindow* addChildFrame(ChildFrame* frame);
   // The active workspace window, null when there is none.
   ChildFrame* activeChildFrame() const;
+  // Ends and stores the cell edits open in the workspace windows; false when a value was refused.
+  bool endOpenEdits() const;
   QToolBar* toolBar() const { return toolBar_; }
   QMenu* menu(const QString& title) const;
 

@@ -182,14 +182,19 @@ void CMOSListView::AskAboutAdvanced(ISettingNode& setting, bool canEdit) {
   app().services().dialogs.run(warning);
 }
 
-void CMOSListView::OnEndCellEdit(const TreeCellEdit& edit) {
+bool CMOSListView::OnEndCellEdit(const TreeCellEdit& edit) {
   if (!edit.text || edit.column != kValueColumn) return ListPane::OnEndCellEdit(edit);
+  // A choice the model does not take ends the edit all the same: the row shows the model's.
   ApplyChoiceEdit(edit);
+  return true;
 }
 
 void CMOSListView::ApplyChoiceEdit(const TreeCellEdit& edit) {
   CComPtr<ISettingNode> setting = SettingOf(edit.item);
-  if (!setting) return ListPane::OnEndCellEdit(edit);
+  if (!setting) {
+    ListPane::OnEndCellEdit(edit);
+    return;
+  }
   bool taken = false;
   try {
     CComPtr<IChoiceList> choices;
@@ -214,7 +219,10 @@ void CMOSListView::ApplyChoiceEdit(const TreeCellEdit& edit) {
   } catch (const ComError&) {
     ShowOperationFailed();
   }
-  if (taken) return ListPane::OnEndCellEdit(edit);
+  if (taken) {
+    ListPane::OnEndCellEdit(edit);
+    return;
+  }
   // The model kept its value: the row shows what it holds.
   try {
     ShowRow(edit.item, *setting);

@@ -54,7 +54,7 @@ class CMOSListView : public ListPane {
 
  protected:
   bool OnBeginCellEdit(const TreeCellEdit& edit) override;
-  void OnEndCellEdit(const TreeCellEdit& edit) override;
+  bool OnEndCellEdit(const TreeCellEdit& edit) override;
   void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, const QPoint& point) override;
   void OnContextMenu(const QPoint& point) override;
 

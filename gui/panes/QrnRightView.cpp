@@ -116,6 +116,8 @@ void QrnRightView::ShowPane(int code) {
 
 void QrnRightView::OnUpdate(int hint) {
   if (hint != QrnDoc::SelectionChanged && hint != QrnDoc::FocusRightView) return;
+  // An edit that the selection's change ended is stored in its own row before any pane refills.
+  for (ListPane* pane : panes_) pane->EndOpenEdit(RefusedEdit::Close);
   if (hint == QrnDoc::FocusRightView) setFocus(Qt::OtherFocusReason);
   try {
     BaseWrapper* item = document_.selectedItem();

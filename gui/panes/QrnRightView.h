@@ -58,7 +58,8 @@ class QrnRightView : public QStackedWidget {
   bool CanDoCommand(int query) const;
   void DoPaneCommand(int code);
   void ShowPane(int code);
-  // The document's update: hint 0 and 2 show the selected item's pane (2 also gives it the focus).
+  // The document's update: hint 0 and 2 store the panes' open edits, then show the selected
+  // item's pane (2 also gives it the focus).
   void OnUpdate(int hint);
 
   // The pane of a code, null for none; the shown pane, null when none is.

@@ -181,16 +181,13 @@ bool SMBIOSListView::OnBeginCellEdit(const TreeCellEdit& edit) {
   return ListPane::OnBeginCellEdit(edit);
 }
 
-void SMBIOSListView::OnEndCellEdit(const TreeCellEdit& edit) {
+bool SMBIOSListView::OnEndCellEdit(const TreeCellEdit& edit) {
   const WrapperSmbiosObj* row = rowWrapper(edit.item);
   CComPtr<ISmbiosNode> node = row ? row->node() : nullptr;
-  if (!node) return;
-  if (edit.column != kValueColumn) {
-    ListPane::OnEndCellEdit(edit);
-    return;
-  }
+  if (!node) return true;
+  if (edit.column != kValueColumn) return ListPane::OnEndCellEdit(edit);
   if (document()) app().setStatusMessage(loadString(IDS_DOUBLE_CLICK_TO_EDIT));
-  if (!edit.text) return;
+  if (!edit.text) return true;
   TreeCellEdit shown = edit;
   const HRESULT hr = node->put_Value(toBstr(*edit.text));
   app().updateModifiedFromWorkspace();
@@ -206,7 +203,8 @@ void SMBIOSListView::OnEndCellEdit(const TreeCellEdit& edit) {
       shown.text.reset();
     }
   }
-  ListPane::OnEndCellEdit(shown);
+  // No value is refused for good: one stored cut ends the edit showing what the model holds.
+  return ListPane::OnEndCellEdit(shown);
 }
 
 void SMBIOSListView::OnLButtonDblClk(Qt::KeyboardModifiers, const QPoint& point) {

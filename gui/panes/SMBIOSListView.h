@@ -49,7 +49,7 @@ class SMBIOSListView : public ListPane {
 
  protected:
   bool OnBeginCellEdit(const TreeCellEdit& edit) override;
-  void OnEndCellEdit(const TreeCellEdit& edit) override;
+  bool OnEndCellEdit(const TreeCellEdit& edit) override;
   void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, const QPoint& point) override;
 
  private:

@@ -164,34 +164,35 @@ bool ThermalManagementView::OnBeginCellEdit(const TreeCellEdit& edit) {
   return ListPane::OnBeginCellEdit(edit);
 }
 
-void ThermalManagementView::refuseValue(IThermSetting* setting) {
+bool ThermalManagementView::refuseValue(IThermSetting* setting) {
   try {
-    if (hasChoices(setting)) return;
+    if (hasChoices(setting)) return false;
     ShowErrorText(
         formatText(loadString(IDS_INTEGER_BETWEEN), {valueTextOf(setting, &IThermSetting::get_ValueMin),
                                                      valueTextOf(setting, &IThermSetting::get_ValueMax)}));
+    return true;
   } catch (const ComError&) {
     CloseAfterError();
   }
+  return false;
 }
 
-void ThermalManagementView::OnEndCellEdit(const TreeCellEdit& edit) {
+bool ThermalManagementView::OnEndCellEdit(const TreeCellEdit& edit) {
   const WrapperThermObj* row = rowWrapper(edit.item);
   CComPtr<IThermSetting> setting = row ? row->node() : nullptr;
   // A cancelled edit carries no text and changes nothing.
-  if (!setting || !edit.text || edit.column != kValueColumn) return;
+  if (!setting || !edit.text || edit.column != kValueColumn) return true;
   QString text = *edit.text;
   if (text == QStringLiteral("-0")) text = QStringLiteral("0");
   if (isRefusedThermText(text) || FAILED(setting->put_Value(CComVariant(toBstr(text))))) {
     // The cell keeps its previous text and the model its previous value.
-    refuseValue(setting);
-    return;
+    return !refuseValue(setting);
   }
   if (document()) app().setStatusMessage(loadString(IDS_DOUBLE_CLICK_TO_EDIT));
   app().updateModifiedFromWorkspace();
   TreeCellEdit stored = edit;
   stored.text = text;
-  ListPane::OnEndCellEdit(stored);
+  return ListPane::OnEndCellEdit(stored);
 }
 
 void ThermalManagementView::OnLButtonDblClk(Qt::KeyboardModifiers, const QPoint& point) {

@@ -41,15 +41,16 @@ class ThermalManagementView : public ListPane {
 
  protected:
   bool OnBeginCellEdit(const TreeCellEdit& edit) override;
-  void OnEndCellEdit(const TreeCellEdit& edit) override;
+  bool OnEndCellEdit(const TreeCellEdit& edit) override;
   void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, const QPoint& point) override;
 
  private:
   void deleteRows();
   // The warning before a fan-control value is edited; its check box switches WarnThermal at once.
   void warnBeforeEdit();
-  // 149 for a setting without choices; nothing for one with choices.
-  void refuseValue(IThermSetting* setting);
+  // 149 for a setting without choices, answering true: that value is refused
+  // and an edit ended from outside stays open on it. Nothing for one with choices.
+  bool refuseValue(IThermSetting* setting);
 
   std::vector<std::unique_ptr<WrapperThermObj>> rows_;
   HTREEITEM menuItem_ = nullptr;

@@ -38,7 +38,8 @@ void runXdotool(const QStringList& arguments) {
   QProcess xdotool;
   xdotool.start(QStringLiteral("xdotool"), arguments);
   ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool is missing (scripts/install-deps installs it)";
-  ASSERT_TRUE(xdotool.waitForFinished(kWindowSystemTimeoutMs)) << "xdotool " << arguments.join(' ').toStdString();
+  ASSERT_TRUE(xdotool.waitForFinished(kWindowSystemTimeoutMs))
+      << "xdotool " << arguments.join(QLatin1Char(' ')).toStdString();
   ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
 }
 
@@ -49,6 +50,10 @@ void pressKeys(const QString& keys) {
 }
 
 void pressKeysAsTheyAre(const QString& keys) { runXdotool({QStringLiteral("key"), keys}); }
+
+void typeText(const QString& text) {
+  runXdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--"), text});
+}
 
 namespace {
 
@@ -86,9 +91,10 @@ void movePointer(QWidget& widget, QPoint point) {
     EXPECT_TRUE(waitFor([&watch] { return watch.arrived(); }, "the pointer's move to arrive"));
 }
 
-void clickPointer(QWidget& widget, QPoint point) {
+void clickAt(QWidget& widget, QPoint point, int count) {
   movePointer(widget, point);
-  runXdotool({QStringLiteral("click"), QStringLiteral("1")});
+  runXdotool(
+      {QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count), QStringLiteral("1")});
 }
 
 namespace {

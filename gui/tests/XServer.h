@@ -49,9 +49,11 @@ void pressKeysAsTheyAre(const QString& keys);
 // Moves the pointer to a point of `widget` (it may lie off the program's
 // windows) and waits until the application has had the move.
 void movePointer(QWidget& widget, QPoint point);
-// Moves the pointer there and clicks the left button through the X server;
-// wait for what the click does.
-void clickPointer(QWidget& widget, QPoint point);
+// Types the text through the X server into the window that has its input focus.
+void typeText(const QString& text);
+// Moves the pointer to a point of `widget` and clicks the left button there
+// through the X server `count` times in a row (2: a double-click).
+void clickAt(QWidget& widget, QPoint point, int count = 1);
 // Waits until the window is the active one (it has the keyboard).
 [[nodiscard]] ::testing::AssertionResult waitUntilActive(QWidget& window);
 

@@ -49,7 +49,7 @@ TEST_F(XcbTreeAndAboutTest, AClickBesideTheTreesItemsKeepsTheCurrentOneHighlight
   ASSERT_EQ(tree().itemAt(empty), nullptr) << "the tree's items reach its bottom";
 
   ReleaseCount releases(rows);
-  clickPointer(rows, empty);
+  clickAt(rows, empty);
   ASSERT_TRUE(waitFor([&] { return releases.count() == 1; }, "the click to arrive"));
   EXPECT_EQ(tree().currentItem(), current);
   EXPECT_TRUE(current->isSelected());

@@ -42,7 +42,7 @@ CTreeListCtrl::CTreeListCtrl(QWidget* parent)
   });
   CTreeListView::Hooks hooks;
   hooks.beginEdit = [this](const TreeCellEdit& edit) { return OnBeginCellEdit(edit); };
-  hooks.endEdit = [this](const TreeCellEdit& edit) { OnEndCellEdit(edit); };
+  hooks.endEdit = [this](const TreeCellEdit& edit) { return OnEndCellEdit(edit); };
   hooks.leftButtonDown = [this](Qt::KeyboardModifiers m, QPoint p) { OnLButtonDown(m, p); };
   hooks.leftButtonDoubleClick = [this](Qt::KeyboardModifiers m, QPoint p) { OnLButtonDblClk(m, p); };
   hooks.contextMenu = [this](QPoint p) { OnContextMenu(p); };
@@ -572,14 +572,17 @@ bool CTreeListCtrl::CanEditAtPoint(const TreeCellEdit& edit) const { return view
 
 bool CTreeListCtrl::IsEditing() const { return view_->ActiveEditor() != nullptr; }
 
+bool CTreeListCtrl::EndOpenEdit(RefusedEdit refused) { return view_->EndOpenEdit(refused); }
+
 std::optional<TreeItemTipInfo> CTreeListCtrl::GetItemTipInfo(const QPoint& point) const {
   return view_->ItemTipInfo(point);
 }
 
 bool CTreeListCtrl::OnBeginCellEdit(const TreeCellEdit& edit) { return view_->OpenCellEditor(edit); }
 
-void CTreeListCtrl::OnEndCellEdit(const TreeCellEdit& edit) {
+bool CTreeListCtrl::OnEndCellEdit(const TreeCellEdit& edit) {
   if (edit.text && edit.row != -1 && edit.column >= 0) SetCellText(edit.item, edit.column, *edit.text);
+  return true;
 }
 
 void CTreeListCtrl::OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint& point) {

@@ -121,6 +121,10 @@ class CTreeListCtrl : public QWidget {
   bool BeginCellEdit(HTREEITEM item, int column);
   bool CanEditAtPoint(const TreeCellEdit& edit) const;
   bool IsEditing() const;
+  // Ends the open edit now and stores its text through OnEndCellEdit, so that
+  // what reads the items or their objects next sees what the cell shows.
+  // False when OnEndCellEdit refused the text.
+  bool EndOpenEdit(RefusedEdit refused = RefusedEdit::KeepOpen);
 
   // Item tips.
   std::optional<TreeItemTipInfo> GetItemTipInfo(const QPoint& point) const;
@@ -130,10 +134,11 @@ class CTreeListCtrl : public QWidget {
 
   // Hooks. The begin step runs before any editor opens: the base opens the
   // cell's editor and answers whether it did, so not calling it cancels the
-  // edit. The end step runs queued after the editor closed, with the text or
-  // none when cancelled: the base stores a text in the edited cell.
+  // edit. The end step runs queued after the editor closed, or at once from
+  // EndOpenEdit, with the text or none when cancelled: the base stores a text
+  // in the edited cell. It answers false when it refused the text.
   virtual bool OnBeginCellEdit(const TreeCellEdit& edit);
-  virtual void OnEndCellEdit(const TreeCellEdit& edit);
+  virtual bool OnEndCellEdit(const TreeCellEdit& edit);
   // The selection rules of a left click.
   virtual void OnLButtonDown(Qt::KeyboardModifiers modifiers, const QPoint& point);
   // The base toggles the expansion of the item double-clicked.

@@ -171,6 +171,10 @@ struct TreeCellEdit {
   int choice = -1;
 };
 
+// What ending an open edit from outside does with an editor whose text the end
+// step refused: it stays open on the text, or closes with the text dropped.
+enum class RefusedEdit { KeepOpen, Close };
+
 // What an item tip shows for a cell.
 struct TreeItemTipInfo {
   QString text;

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 #include "gui/treelist/ItemTip.h"
 #include "gui/treelist/TreeListDelegate.h"
@@ -80,6 +81,11 @@ CTreeListView::CTreeListView(CTreeListModel* model, QWidget* parent)
       labelEditTimer_.stop();
       labelEditItem_ = nullptr;
     }
+    const auto goes = [this, item](const CTreeItem* edited) {
+      return item == model_->Root() || item == edited || (edited && item->IsAncestorOf(edited));
+    };
+    if (waitingEnd_ && goes(waitingEnd_->item)) waitingEnd_.reset();
+    if (activeEditor_ && goes(openEdit_.item)) DropOpenEdit();
     tip_->hide();
   });
   ApplyStyles(0, 0);
@@ -464,6 +470,8 @@ bool CTreeListView::BeginCellEdit(CTreeItem* item, int column) {
 }
 
 void CTreeListView::RequestLabelEdit(int row) {
+  // The last edit's end step runs before the next edit begins.
+  RunWaitingEndStep();
   TreeCellEdit edit;
   edit.item = model_->ItemAtRow(row);
   edit.row = row;
@@ -528,11 +536,16 @@ void CTreeListView::commitData(QWidget* editor) {
 }
 
 void CTreeListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  // A box that the end step shows takes the focus, and the window's way back to the front may pass
+  // a moment with no active window: neither closes the editor, held open on its refused value.
+  if (editor == activeEditor_ && (endingOpenEdit_ || (refusedOpen_ && !editor->isActiveWindow()))) return;
+  refusedOpen_ = false;
   // An edit never moves on to another cell by itself.
   if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
     hint = QAbstractItemDelegate::NoHint;
   QTreeView::closeEditor(editor, hint);
   if (editor != activeEditor_) return;
+  RunWaitingEndStep();
   TreeCellEdit ended = openEdit_;
   ended.text = committedText_;
   ended.choice = committedText_ ? committedChoice_ : -1;
@@ -540,14 +553,49 @@ void CTreeListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditH
   committedText_.reset();
   committedChoice_ = -1;
   setFocus();
+  // Queued: the end step may show a box, which must not run inside the editor's key or focus event.
+  waitingEnd_ = ended;
   QMetaObject::invokeMethod(
-      this,
-      [this, ended] {
-        if (ended.item && !model_->IsItem(ended.item)) return;
-        if (hooks_.endEdit) hooks_.endEdit(ended);
-        editingColumn_ = -1;
-      },
-      Qt::QueuedConnection);
+      this, [this] { RunWaitingEndStep(); }, Qt::QueuedConnection);
+}
+
+void CTreeListView::RunWaitingEndStep() {
+  if (!waitingEnd_) return;
+  const TreeCellEdit ended = *std::exchange(waitingEnd_, std::nullopt);
+  if (hooks_.endEdit && (!ended.item || model_->IsItem(ended.item))) hooks_.endEdit(ended);
+  editingColumn_ = -1;
+}
+
+void CTreeListView::DropOpenEdit() {
+  QWidget* editor = std::exchange(activeEditor_, nullptr);
+  refusedOpen_ = false;
+  committedText_.reset();
+  committedChoice_ = -1;
+  editingColumn_ = -1;
+  if (editor) QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool CTreeListView::EndOpenEdit(RefusedEdit refused) {
+  RunWaitingEndStep();
+  const QPointer<QWidget> editor = activeEditor_;
+  if (!editor) return true;
+  TreeCellEdit ended = openEdit_;
+  ended.text = CTreeListDelegate::EditorText(editor);
+  ended.choice = CTreeListDelegate::EditorChoice(editor);
+  bool taken = true;
+  if (hooks_.endEdit && model_->IsItem(ended.item)) {
+    endingOpenEdit_ = true;
+    taken = hooks_.endEdit(ended);
+    endingOpenEdit_ = false;
+  }
+  if (!editor || activeEditor_ != editor) return taken;
+  if (!taken && refused == RefusedEdit::KeepOpen) {
+    refusedOpen_ = true;
+    editor->setFocus();
+    return false;
+  }
+  DropOpenEdit();
+  return taken;
 }
 
 void CTreeListView::mousePressEvent(QMouseEvent* event) {
@@ -648,6 +696,8 @@ int CTreeListView::FindTypedRow() const {
 
 void CTreeListView::focusInEvent(QFocusEvent* event) {
   QTreeView::focusInEvent(event);
+  // The editor held open on a refused value keeps the keyboard when the window comes back.
+  if (activeEditor_ && refusedOpen_) activeEditor_->setFocus();
   viewport()->update();
 }
 

@@ -25,7 +25,9 @@ class CTreeListView : public QTreeView {
   // What the owner of the view wants to hear about; each may be left empty.
   struct Hooks {
     std::function<bool(const TreeCellEdit&)> beginEdit;  // answers whether an editor opened
-    std::function<void(const TreeCellEdit&)> endEdit;    // runs queued, after the editor closed
+    // Runs queued after the editor closed itself, or at once from EndOpenEdit;
+    // answers false when it refused the text.
+    std::function<bool(const TreeCellEdit&)> endEdit;
     std::function<void(Qt::KeyboardModifiers, QPoint)> leftButtonDown;
     std::function<void(Qt::KeyboardModifiers, QPoint)> leftButtonDoubleClick;
     std::function<void(QPoint)> contextMenu;
@@ -103,6 +105,10 @@ class CTreeListView : public QTreeView {
 
   // Editing.
   bool BeginCellEdit(CTreeItem* item, int column);
+  // Ends the edit now with the text the editor shows, as its own ending would,
+  // so that what reads the items next sees it; an end step still waiting in
+  // the queue runs first. False when the end step refused the text.
+  bool EndOpenEdit(RefusedEdit refused = RefusedEdit::KeepOpen);
   // Asks the owner's begin hook about the row's edit, as the list's own label edit start does.
   void RequestLabelEdit(int row);
   bool CanEditAtPoint(const TreeCellEdit& edit) const;
@@ -157,6 +163,10 @@ class CTreeListView : public QTreeView {
   // The column and text area an edit of the row would open at the click point.
   std::optional<int> EditColumnAtClickPoint(const TreeCellEdit& edit) const;
   QModelIndex RowIndex(int row) const;
+  // The end step of an edit whose editor closed itself, if it has not run yet.
+  void RunWaitingEndStep();
+  // Closes the open editor without an end step.
+  void DropOpenEdit();
 
   CTreeListModel* model_;
   CTreeListDelegate* delegate_;
@@ -177,6 +187,11 @@ class CTreeListView : public QTreeView {
   std::optional<QString> committedText_;
   int committedChoice_ = -1;
   bool openingEditor_ = false;
+  std::optional<TreeCellEdit> waitingEnd_;
+  // Set while EndOpenEdit runs the end step with the editor still open.
+  bool endingOpenEdit_ = false;
+  // The open editor holds a value that EndOpenEdit's end step refused.
+  bool refusedOpen_ = false;
 
   QString typed_;
   QTimer typeAheadTimer_;

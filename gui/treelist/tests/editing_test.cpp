@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,13 +23,17 @@ class RecordingCtrl : public CTreeListCtrl {
     if (cancelBegin) return false;
     return CTreeListCtrl::OnBeginCellEdit(edit);
   }
-  void OnEndCellEdit(const TreeCellEdit& edit) override {
+  bool OnEndCellEdit(const TreeCellEdit& edit) override {
     ends.push_back(edit);
-    CTreeListCtrl::OnEndCellEdit(edit);
+    if (duringEnd) duringEnd();
+    if (refuseEnd) return false;
+    return CTreeListCtrl::OnEndCellEdit(edit);
   }
   int begins = 0;
   bool canEditSeen = false;
   bool cancelBegin = false;
+  bool refuseEnd = false;
+  std::function<void()> duringEnd;  // what the end step does besides storing, a box for one
   std::vector<TreeCellEdit> ends;
 };
 
@@ -96,12 +101,17 @@ void ChangeEditorValue(QWidget* editor) {
   }
 }
 
+// The case's editor opened on the item's column 2, which holds the case's text before.
+void OpenCaseEditor(CTreeListCtrl& ctrl, HTREEITEM item, const EditCase& c) {
+  ctrl.SetCell(item, 2, OX_SUBITEM_TEXT, c.before);
+  ASSERT_TRUE(ctrl.SetCellEditor(item, c.kind, c.choices, 2));
+  ASSERT_TRUE(ctrl.BeginCellEdit(item, 2));
+}
+
 TEST_P(EditorEndingTest, EndingDecidesTheStoredTextAndTheHookArgument) {
   const EditCase& c = GetParam();
   HTREEITEM item = items_[1];
-  ctrl_->SetCell(item, 2, OX_SUBITEM_TEXT, c.before);
-  ASSERT_TRUE(ctrl_->SetCellEditor(item, c.kind, c.choices, 2));
-  ASSERT_TRUE(ctrl_->BeginCellEdit(item, 2));
+  ASSERT_NO_FATAL_FAILURE(OpenCaseEditor(*ctrl_, item, c));
   QWidget* editor = Editor();
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(recorder_->canEditSeen);
@@ -133,6 +143,100 @@ TEST_P(EditorEndingTest, EndingDecidesTheStoredTextAndTheHookArgument) {
 }
 
 const QStringList kChoices{"Disabled", "Enabled", "Auto"};
+
+// Ending the open edit from outside, as a command on the items does before it reads them.
+class EndOpenEditTest : public EditingTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EndOpenEditTest, StoresTheShownValueAtOnceAndClosesTheEditor) {
+  const EditCase& c = GetParam();
+  HTREEITEM item = items_[1];
+  ASSERT_NO_FATAL_FAILURE(OpenCaseEditor(*ctrl_, item, c));
+  ChangeEditorValue(Editor());
+  EXPECT_TRUE(ctrl_->EndOpenEdit());
+  EXPECT_EQ(Editor(), nullptr);
+  ASSERT_EQ(recorder_->ends.size(), 1u);
+  EXPECT_EQ(recorder_->ends[0].item, item);
+  EXPECT_EQ(recorder_->ends[0].column, 2);
+  EXPECT_EQ(recorder_->ends[0].text, c.ended);
+  EXPECT_EQ(ctrl_->GetCellText(item, 2), c.after);
+  EXPECT_EQ(View()->EditingColumn(), -1);
+  // The editor's own ending does not come after.
+  Settle();
+  EXPECT_EQ(recorder_->ends.size(), 1u);
+  EXPECT_TRUE(ctrl_->EndOpenEdit());
+  EXPECT_EQ(recorder_->ends.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EndOpenEditTest,
+    ::testing::Values(
+        EditCase{"EditBox", OXET_EDIT, {}, "old", Ending::Enter, "typed", "typed"},
+        EditCase{"Choice", OXET_COMBO, kChoices, "Enabled", Ending::Enter, "Auto", "Auto"},
+        EditCase{"Date", OXET_CALENDAR, {}, "01/02/2025", Ending::Enter, "03/04/2026", "03/04/2026"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(EditingTest, ARefusedValueKeepsTheEditorOpenOnItEvenWhenABoxTakesTheFocus) {
+  HTREEITEM item = items_[2];
+  ctrl_->SetCell(item, 2, OX_SUBITEM_TEXT, "old");
+  ASSERT_TRUE(ctrl_->BeginCellEdit(item, 2));
+  auto* edit = qobject_cast<QLineEdit*>(Editor());
+  ASSERT_NE(edit, nullptr);
+  edit->setText("refused");
+  recorder_->refuseEnd = true;
+  // The end step's box takes the focus as a box does.
+  recorder_->duringEnd = [this] { other_->setFocus(); };
+  EXPECT_FALSE(ctrl_->EndOpenEdit());
+  Settle();
+  EXPECT_EQ(Editor(), edit);
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_EQ(edit->text(), "refused");
+  EXPECT_EQ(ctrl_->GetCellText(item, 2), "old");
+  EXPECT_EQ(recorder_->ends.size(), 1u);
+  EXPECT_EQ(View()->EditingColumn(), 2);
+  // Taken the next time, the edit ends as any other.
+  recorder_->refuseEnd = false;
+  recorder_->duringEnd = nullptr;
+  edit->setText("taken");
+  EXPECT_TRUE(ctrl_->EndOpenEdit());
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(ctrl_->GetCellText(item, 2), "taken");
+}
+
+TEST_F(EditingTest, AnEndStepStillWaitingRunsOnceWhenTheEditIsEndedFromOutside) {
+  HTREEITEM item = items_[0];
+  ctrl_->SetCell(item, 2, OX_SUBITEM_TEXT, "old");
+  ASSERT_TRUE(ctrl_->BeginCellEdit(item, 2));
+  qobject_cast<QLineEdit*>(Editor())->setText("typed");
+  other_->setFocus();
+  ASSERT_EQ(Editor(), nullptr);
+  ASSERT_TRUE(recorder_->ends.empty());
+  EXPECT_TRUE(ctrl_->EndOpenEdit());
+  ASSERT_EQ(recorder_->ends.size(), 1u);
+  EXPECT_EQ(ctrl_->GetCellText(item, 2), "typed");
+  Settle();
+  EXPECT_EQ(recorder_->ends.size(), 1u);
+}
+
+TEST_F(EditingTest, AnEditWhoseItemGoesEndsWithoutAnEndStep) {
+  ctrl_->SetCell(items_[0], 2, OX_SUBITEM_TEXT, "old");
+  ctrl_->SetCell(items_[1], 2, OX_SUBITEM_TEXT, "old");
+  // An edit whose end step still waits when its item goes.
+  ASSERT_TRUE(ctrl_->BeginCellEdit(items_[0], 2));
+  other_->setFocus();
+  ASSERT_EQ(Editor(), nullptr);
+  EXPECT_TRUE(ctrl_->RemoveItem(items_[0]));
+  Settle();
+  EXPECT_TRUE(recorder_->ends.empty());
+  // An editor still open when every item goes.
+  ASSERT_TRUE(ctrl_->BeginCellEdit(items_[1], 2));
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_TRUE(ctrl_->RemoveAllItems());
+  EXPECT_EQ(Editor(), nullptr);
+  EXPECT_EQ(View()->EditingColumn(), -1);
+  EXPECT_TRUE(ctrl_->EndOpenEdit());
+  Settle();
+  EXPECT_TRUE(recorder_->ends.empty());
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, EditorEndingTest,
@@ -289,7 +393,7 @@ TEST_F(EditingTest, WithoutEditLabelsNothingStarts) {
 
 TEST_F(EditingTest, AHookThatDoesNotStoreKeepsTheCellText) {
   struct Refusing : CTreeListCtrl {
-    void OnEndCellEdit(const TreeCellEdit&) override {}
+    bool OnEndCellEdit(const TreeCellEdit&) override { return true; }
   };
   auto* refusing = new Refusing();
   ASSERT_TRUE(
