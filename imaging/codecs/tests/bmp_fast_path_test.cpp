@@ -97,6 +97,8 @@ const DecodeCase kDecodes[] = {
     {"Argb4444", withMasks(packed(19, 6, 16), {0xF00, 0xF0, 0xF, 0xF000})},
     {"Rgb24", packed(37, 9, 24)},
     {"Rgb24TopDown", packed(37, -9, 24)},
+    // An alpha field inside the colour bytes of a 24-bit pixel.
+    {"Rgb24AlphaField", withMasks(packed(37, 9, 24), {0xFF0000, 0xFF00, 0xFF, 0xF00000})},
     {"Rgb32", packed(23, 5, 32)},
     {"Argb32", withMasks(packed(23, 5, 32), {0xFF0000, 0xFF00, 0xFF, 0xFF000000})},
     {"Bgr32Swapped", withMasks(packed(23, 5, 32), {0xFF, 0xFF00, 0xFF0000, 0})},
