@@ -1,6 +1,7 @@
 #include "imaging/codecs/DibPixelRows.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "imaging/codecs/DibNearestColour.h"
@@ -46,7 +47,17 @@ void LookUpIndices(int bits, const BYTE* row, std::size_t width, const Entry* ta
   }
 }
 
+constexpr std::array<BYTE, 256> kIdentity = [] {
+  std::array<BYTE, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<BYTE>(i);
+  return table;
+}();
+
 }  // namespace
+
+void UnpackIndices(int bits, const BYTE* row, std::size_t width, BYTE* indices) {
+  LookUpIndices(bits, row, width, kIdentity.data(), indices);
+}
 
 PalettedRows::PalettedRows(int bits, const PaletteBytes& palette, const Planes& planes)
     : bits_(bits), planes_(planes), pixels_(planes.count == 1 ? 0 : planes.width) {
