@@ -1,24 +1,17 @@
 #include "imaging/codecs/ImageDibCodecProcessor.h"
 
-#include <array>
 #include <memory>
-#include <optional>
-#include <vector>
 
+#include "imaging/codecs/DibEncoder.h"
 #include "imaging/codecs/DibHeader.h"
-#include "imaging/codecs/DibNearestColour.h"
 #include "imaging/codecs/DibPlaneSink.h"
 #include "imaging/codecs/DibRowReader.h"
 #include "imaging/codecs/DibRunLengthReader.h"
 #include "imaging/codecs/DibScanSink.h"
 #include "imaging/codecs/ImageDibCodecMode.h"
-#include "imaging/core/BufferBytePlanes.h"
 #include "imaging/core/ImageBuffer.h"
-#include "imaging/core/ImageGetOctreePaletteProcessor.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
 #include "imaging/core/ImageRgbBuffer.h"
-#include "imaging/core/MemFile.h"
-#include "platform/ByteCursor.h"
 
 QRN_IMPLEMENT_DYNCREATE(CImageDibCodecProcessor, CImageCodecProcessor)
 
@@ -116,96 +109,19 @@ int CImageDibCodecProcessor::DecodeFrom(CBitStream& stream) {
 int CImageDibCodecProcessor::Encode() {
   const auto* buffer = GetInputAs<CImageBuffer>(0);
   if (!buffer || buffer->GetWidth() <= 0 || buffer->GetHeight() <= 0) return Refuse(statusUnsupported);
-  return OverStream([&](CBitStream& stream) { return EncodeTo(stream, *buffer); });
-}
-
-int CImageDibCodecProcessor::EncodeTo(CBitStream& stream, const CImageBuffer& buffer) {
   const auto* mode = dynamic_cast<const CImageDibCodecMode*>(GetSelectedMode());
-  const int bits = mode ? mode->m_bitsPerPixel : 24;
-  auto scan = buffer.CreateScan();
-  if (!scan) return Refuse(statusUnsupported);
-
-  std::unique_ptr<CColorPalette> palette;
-  if (mode && mode->m_palette) {
-    if (mode->m_grey) {
-      std::vector<PaletteEntry> ramp;
-      for (int i = 0; i < (1 << bits); ++i) {
-        const auto level = static_cast<BYTE>(i << (8 - bits));
-        ramp.push_back({level, level, level, 0});
-      }
-      palette = std::make_unique<CColorPalette>(std::move(ramp));
-    } else {
-      CImageGetOctreePaletteProcessor octree;
-      octree.SetMaxColors(1 << bits);
-      octree.AddInput(const_cast<CImageBuffer*>(&buffer));
-      octree.Process();
-      palette = octree.TakePalette();
-    }
+  dib::EncodeForm form;
+  if (mode) {
+    form.bits = mode->m_bitsPerPixel;
+    form.palette = mode->m_palette;
+    form.grey = mode->m_grey;
   }
-  const auto n = static_cast<DWORD>(palette ? palette->GetEntryCount() : 0);
-  const LONG width = buffer.GetWidth(), height = buffer.GetHeight();
-  const ULONGLONG rowBytes = CDibHeader::RowBytes(width, bits);
-  const auto imageSize = static_cast<DWORD>(rowBytes * static_cast<ULONGLONG>(height));
-  LONG xres = 0, yres = 0;
-  buffer.GetPixelsPerMeter(xres, yres);
-
-  ByteWriter head;
-  if (!(GetOptions() & kNoFileHeader)) {
-    head.u16le(CDibHeader::kSignature)
-        .u32le(CDibHeader::kFileHeaderSize + CDibHeader::kInfoHeaderSize + 4 * n + imageSize)
-        .u16le(0)
-        .u16le(0);
-    head.u32le(CDibHeader::kFileHeaderSize + CDibHeader::kInfoHeaderSize + 4 * n);
-  }
-  if (!(GetOptions() & kNoInfoHeader)) {
-    head.u32le(CDibHeader::kInfoHeaderSize)
-        .u32le(static_cast<DWORD>(width))
-        .u32le(static_cast<DWORD>(height))
-        .u16le(1);
-    head.u16le(static_cast<WORD>(bits)).u32le(CDibHeader::rgb).u32le(imageSize);
-    head.u32le(static_cast<DWORD>(xres)).u32le(static_cast<DWORD>(yres)).u32le(n).u32le(n);
-    if (palette)
-      for (const PaletteEntry& e : palette->Entries()) head.u8(e.blue).u8(e.green).u8(e.red).u8(0);
-  }
-  if (auto* memory = dynamic_cast<CMemFile*>(stream.GetFile()))
-    memory->Reserve(static_cast<std::size_t>(memory->GetPosition() + head.size() + imageSize));
-  stream.Write(head.data().data(), static_cast<UINT>(head.size()));
-
-  std::vector<BYTE> row(static_cast<std::size_t>(rowBytes));
-  const bool indexed = palette && bits <= 8;
-  const std::array<const BYTE*, 3> planes =
-      (bits == 24 && !palette) || indexed ? imaging::RgbBytePlanes(buffer) : std::array<const BYTE*, 3>{};
-  if (planes[0]) {
-    std::optional<dib::NearestColour> nearest;
-    if (indexed) nearest.emplace(palette->Entries());
-    for (LONG y = height - 1; y >= 0; --y) {
-      StatusForRow(height - 1 - y, height);
-      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-      if (nearest)
-        dib::LoadIndexRow(planes[0] + at, planes[1] + at, planes[2] + at, static_cast<std::size_t>(width),
-                          bits, *nearest, row.data());
-      else
-        dib::LoadRgbRow24(planes[0] + at, planes[1] + at, planes[2] + at, static_cast<std::size_t>(width),
-                          row.data());
-      stream.Write(row.data(),
-                   static_cast<UINT>(row.size()));  // the padding after the pixels stays 0
-    }
-    return resultDone;
-  }
-  for (LONG y = height - 1; y >= 0; --y) {
-    StatusForRow(height - 1 - y, height);
-    std::fill(row.begin(), row.end(), 0);
-    scan->MoveTo(0, y);
-    std::size_t bit = 0;
-    for (LONG x = 0; x < width; ++x) {
-      DWORD r, g, b;
-      scan->ReadRGB(r, g, b);
-      const DWORD colour = (b >> 24) << 16 | (g >> 24) << 8 | (r >> 24);
-      const DWORD value = palette ? palette->GetNearestPaletteIndex(colour) : colour;
-      for (int i = bits - 1; i >= 0; --i, ++bit)
-        if ((value >> i) & 1) row[bit >> 3] = static_cast<BYTE>(row[bit >> 3] | (0x80 >> (bit & 7)));
-    }
-    stream.Write(row.data(), static_cast<UINT>(row.size()));
-  }
-  return resultDone;
+  form.fileHeader = !(GetOptions() & kNoFileHeader);
+  form.infoHeader = !(GetOptions() & kNoInfoHeader);
+  const LONG height = buffer->GetHeight();
+  return OverStream([&](CBitStream& stream) {
+    const bool written =
+        dib::EncodeBitmap(stream, *buffer, form, [this, height](LONG row) { StatusForRow(row, height); });
+    return written ? resultDone : Refuse(statusUnsupported);
+  });
 }

@@ -13,8 +13,6 @@
 #include "imaging/core/BitStream.h"
 #include "imaging/core/ImageCodecProcessor.h"
 
-class CImageBuffer;
-
 class CImageDibCodecProcessor : public CImageCodecProcessor {
   QRN_DECLARE_DYNAMIC(CImageDibCodecProcessor)
 
@@ -40,5 +38,4 @@ class CImageDibCodecProcessor : public CImageCodecProcessor {
   int OverStream(Coding coding);
   int DecodeFrom(CBitStream& stream);
   void StatusForRow(LONG row, LONG height);
-  int EncodeTo(CBitStream& stream, const CImageBuffer& buffer);
 };
