@@ -41,7 +41,8 @@ std::vector<DWORD> values(int width, int height, ULONGLONG limit) {
   std::vector<DWORD> v;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      v.push_back(static_cast<DWORD>((static_cast<ULONGLONG>(x) * 2654435761u + static_cast<ULONGLONG>(y) * 40503u) % limit));
+      v.push_back(static_cast<DWORD>(
+          (static_cast<ULONGLONG>(x) * 2654435761u + static_cast<ULONGLONG>(y) * 40503u) % limit));
   return v;
 }
 
