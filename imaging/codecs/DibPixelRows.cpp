@@ -1,6 +1,7 @@
 #include "imaging/codecs/DibPixelRows.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "imaging/codecs/DibNearestColour.h"
@@ -8,7 +9,8 @@
 
 namespace dib {
 
-FieldLevels::FieldLevels(DWORD mask) : mask_(mask), low_(mask ? std::countr_zero(mask) : 0), max_(mask >> low_) {
+FieldLevels::FieldLevels(DWORD mask)
+    : mask_(mask), low_(mask ? std::countr_zero(mask) : 0), max_(mask >> low_) {
   if (max_ == 0 || max_ > 0xFFFF) return;
   table_.resize(static_cast<std::size_t>(max_) + 1);
   for (DWORD v = 0; v <= max_; ++v)
@@ -27,20 +29,35 @@ void LookUpIndices(const BYTE* row, std::size_t width, const Entry* table, Entry
     const unsigned byte = row[i];
     for (std::size_t k = 0; k < kPerByte; ++k) out[k] = table[byte >> (8 - Bits * (k + 1)) & kMask];
   }
-  for (std::size_t k = 0; k < width % kPerByte; ++k) out[k] = table[row[whole] >> (8 - Bits * (k + 1)) & kMask];
+  for (std::size_t k = 0; k < width % kPerByte; ++k)
+    out[k] = table[row[whole] >> (8 - Bits * (k + 1)) & kMask];
 }
 
 template <class Entry>
 void LookUpIndices(int bits, const BYTE* row, std::size_t width, const Entry* table, Entry* out) {
   switch (bits) {
-    case 1: return LookUpIndices<1>(row, width, table, out);
-    case 2: return LookUpIndices<2>(row, width, table, out);
-    case 4: return LookUpIndices<4>(row, width, table, out);
-    default: return LookUpIndices<8>(row, width, table, out);
+    case 1:
+      return LookUpIndices<1>(row, width, table, out);
+    case 2:
+      return LookUpIndices<2>(row, width, table, out);
+    case 4:
+      return LookUpIndices<4>(row, width, table, out);
+    default:
+      return LookUpIndices<8>(row, width, table, out);
   }
 }
 
+constexpr std::array<BYTE, 256> kIdentity = [] {
+  std::array<BYTE, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<BYTE>(i);
+  return table;
+}();
+
 }  // namespace
+
+void UnpackIndices(int bits, const BYTE* row, std::size_t width, BYTE* indices) {
+  LookUpIndices(bits, row, width, kIdentity.data(), indices);
+}
 
 PalettedRows::PalettedRows(int bits, const PaletteBytes& palette, const Planes& planes)
     : bits_(bits), planes_(planes), pixels_(planes.count == 1 ? 0 : planes.width) {
@@ -54,8 +71,8 @@ void PalettedRows::Store(const BYTE* row, std::size_t y) {
   const std::size_t width = planes_.width;
   if (planes_.count == 1) return LookUpIndices(bits_, row, width, grey_.data(), planes_.at(0, 0, y));
   LookUpIndices(bits_, row, width, words_.data(), pixels_.data());
-  RowKernels::Sets().Selected().splitBgra32(pixels_.front().data(), width, planes_.at(0, 0, y), planes_.at(1, 0, y),
-                                            planes_.at(2, 0, y), nullptr);
+  RowKernels::Sets().Selected().splitBgra32(pixels_.front().data(), width, planes_.at(0, 0, y),
+                                            planes_.at(1, 0, y), planes_.at(2, 0, y), nullptr);
 }
 
 void StoreBitfieldRow(const BYTE* row, int bytesPerPixel, const std::array<FieldLevels, 4>& fields,
@@ -66,7 +83,9 @@ void StoreBitfieldRow(const BYTE* row, int bytesPerPixel, const std::array<Field
   BYTE* b = planes.colour[2] + y * width;
   BYTE* overlay = planes.overlay ? planes.overlay + y * width : nullptr;
   const bool standard = fields[0].IsByte(16) && fields[1].IsByte(8) && fields[2].IsByte(0);
-  if (standard && bytesPerPixel == 3) return RowKernels::Sets().Selected().splitBgr24(row, width, r, g, b);
+  // A 24-bit pixel's alpha field, when it has one, lies in the colour bytes: computed below.
+  if (standard && bytesPerPixel == 3 && !overlay)
+    return RowKernels::Sets().Selected().splitBgr24(row, width, r, g, b);
   if (standard && bytesPerPixel == 4 && (!overlay || fields[3].IsByte(24)))
     return RowKernels::Sets().Selected().splitBgra32(row, width, r, g, b, overlay);
   const BYTE *tr = fields[0].Table(), *tg = fields[1].Table(), *tb = fields[2].Table();
@@ -104,7 +123,8 @@ void LoadRgbRow24(const BYTE* red, const BYTE* green, const BYTE* blue, std::siz
 void LoadIndexRow(const BYTE* red, const BYTE* green, const BYTE* blue, std::size_t width, int bits,
                   NearestColour& nearest, BYTE* row) {
   if (bits == 8) {
-    for (std::size_t x = 0; x < width; ++x) row[x] = static_cast<BYTE>(nearest.Index(red[x], green[x], blue[x]));
+    for (std::size_t x = 0; x < width; ++x)
+      row[x] = static_cast<BYTE>(nearest.Index(red[x], green[x], blue[x]));
     return;
   }
   const std::size_t perByte = static_cast<std::size_t>(8 / bits);
@@ -112,7 +132,8 @@ void LoadIndexRow(const BYTE* red, const BYTE* green, const BYTE* blue, std::siz
   std::fill_n(row, (width + perByte - 1) / perByte, BYTE{0});
   for (std::size_t x = 0; x < width; ++x) {
     const int shift = 8 - bits * (1 + static_cast<int>(x % perByte));
-    row[x / perByte] = static_cast<BYTE>(row[x / perByte] | (nearest.Index(red[x], green[x], blue[x]) & mask) << shift);
+    row[x / perByte] =
+        static_cast<BYTE>(row[x / perByte] | (nearest.Index(red[x], green[x], blue[x]) & mask) << shift);
   }
 }
 

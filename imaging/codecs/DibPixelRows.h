@@ -71,6 +71,9 @@ class PalettedRows {
   std::vector<Word> pixels_;
 };
 
+// The palette indices of a row of 1, 2, 4 or 8-bit pixels, one byte each.
+void UnpackIndices(int bits, const BYTE* row, std::size_t width, BYTE* indices);
+
 // Row y of 2, 3 or 4-byte little-endian bit-field pixels; the overlay takes
 // 255 minus the alpha level when the planes have one.
 void StoreBitfieldRow(const BYTE* row, int bytesPerPixel, const std::array<FieldLevels, 4>& fields,

@@ -10,15 +10,8 @@
 // before anything is allocated; truncated data fails with status 3 and the
 // end-of-file cause.
 
-#include <memory>
-#include <vector>
-
-#include "imaging/codecs/DibHeader.h"
-#include "imaging/codecs/DibPixelRows.h"
 #include "imaging/core/BitStream.h"
-#include "imaging/core/ImageBuffer.h"
 #include "imaging/core/ImageCodecProcessor.h"
-#include "imaging/core/ImageSizeLimits.h"
 
 class CImageDibCodecProcessor : public CImageCodecProcessor {
   QRN_DECLARE_DYNAMIC(CImageDibCodecProcessor)
@@ -38,28 +31,11 @@ class CImageDibCodecProcessor : public CImageCodecProcessor {
   int Encode() override;
 
  private:
-  struct Colour {
-    DWORD red = 0, green = 0, blue = 0;
-  };
-
   int Refuse(int status);
+  // Runs one decode or encode over the codec's file, giving no read-ahead
+  // back when it fails.
+  template <class Coding>
+  int OverStream(Coding coding);
   int DecodeFrom(CBitStream& stream);
-  bool ReadPalette(CBitStream& stream, const CDibHeader& header, DWORD entries);
   void StatusForRow(LONG row, LONG height);
-  const Colour& PaletteColour(DWORD index) const;
-  void WritePaletteColour(CImageScan& scan, DWORD index) const;
-  void DecodePaletted(CBitStream& stream, const CDibHeader& header, CImageScan& scan);
-  void DecodeBitfields(CBitStream& stream, const CDibHeader& header, CImageBuffer& buffer, CImageScan& scan);
-  void DecodeRunLength(CBitStream& stream, const CDibHeader& header, CImageBuffer& buffer, CImageScan& scan);
-  void ReadRow(CBitStream& stream, std::vector<BYTE>& row);
-  // The byte planes of a buffer of the codec's own kind for the palette read
-  // (grey or colour), to be written whole; false for any other buffer.
-  bool DirectPlanes(CImageBuffer& buffer, bool withOverlay, dib::Planes& planes) const;
-  dib::PaletteBytes PaletteTable(int planes) const;
-  void DecodeRows(CBitStream& stream, const CDibHeader& header, const dib::Planes& planes);
-  void DecodeRunLengthDirect(CBitStream& stream, const CDibHeader& header, const dib::Planes& planes);
-  int EncodeTo(CBitStream& stream, const CImageBuffer& buffer);
-
-  std::vector<Colour> palette_;
-  bool greyPalette_ = false;
 };

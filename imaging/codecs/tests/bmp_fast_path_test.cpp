@@ -41,7 +41,8 @@ std::vector<DWORD> values(int width, int height, ULONGLONG limit) {
   std::vector<DWORD> v;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      v.push_back(static_cast<DWORD>((static_cast<ULONGLONG>(x) * 2654435761u + static_cast<ULONGLONG>(y) * 40503u) % limit));
+      v.push_back(static_cast<DWORD>(
+          (static_cast<ULONGLONG>(x) * 2654435761u + static_cast<ULONGLONG>(y) * 40503u) % limit));
   return v;
 }
 
@@ -97,6 +98,8 @@ const DecodeCase kDecodes[] = {
     {"Argb4444", withMasks(packed(19, 6, 16), {0xF00, 0xF0, 0xF, 0xF000})},
     {"Rgb24", packed(37, 9, 24)},
     {"Rgb24TopDown", packed(37, -9, 24)},
+    // An alpha field inside the colour bytes of a 24-bit pixel.
+    {"Rgb24AlphaField", withMasks(packed(37, 9, 24), {0xFF0000, 0xFF00, 0xFF, 0xF00000})},
     {"Rgb32", packed(23, 5, 32)},
     {"Argb32", withMasks(packed(23, 5, 32), {0xFF0000, 0xFF00, 0xFF, 0xFF000000})},
     {"Bgr32Swapped", withMasks(packed(23, 5, 32), {0xFF, 0xFF00, 0xFF0000, 0})},
