@@ -1,18 +1,22 @@
 #pragma once
-// The view of the tree-list control: rows drawn from the items, hit testing,
-// the control's mouse selection rules, type-ahead, item tips and the start and
-// end of in-place edits. Keyboard selection stays the view's own.
+// The view of the tree-list control: rows drawn from the items (TreeListViewPaint.cpp),
+// geometry and hit testing (TreeListViewGeometry.cpp), type-ahead, item tips and the
+// widget side of in-place edits. The selection rules are CTreeListSelection's and the
+// state of an edit is CEditSession's; keyboard selection stays the view's own.
 
-#include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "gui/treelist/EditSession.h"
 #include "gui/treelist/ImageList.h"
 #include "gui/treelist/TreeListModel.h"
+#include "gui/treelist/TreeListSelection.h"
 #include "gui/treelist/TreeListTypes.h"
+#include "gui/treelist/TypeAhead.h"
 
 class CItemTip;
 class CTreeListDelegate;
@@ -84,24 +88,22 @@ class CTreeListView : public QTreeView {
   // Hit testing.
   int HitTestRow(QPoint point, UINT* flags = nullptr) const;
 
-  // Selection.
-  bool IsRowSelected(int row) const;
-  // The first selected row after `row` (-1: from the top), found from the selection's ranges
-  // rather than by asking row after row; -1 when there is none.
-  int NextSelectedRow(int row) const;
-  // Every selected row, top to bottom, in one pass over the selection's ranges.
-  std::vector<int> SelectedRows() const;
-  void SetRowSelected(int row, bool selected);
-  int FocusedRow() const;
-  void SetFocusRow(int row);
-  void ClearSelectionOfRows();
-  // The selection rules of a left-button press.
+  // Selection, by the control's rules.
+  bool IsRowSelected(int row) const { return selection_->IsRowSelected(row); }
+  int NextSelectedRow(int row) const { return selection_->NextSelectedRow(row); }
+  std::vector<int> SelectedRows() const { return selection_->SelectedRows(); }
+  void SetRowSelected(int row, bool selected) { selection_->SetRowSelected(row, selected); }
+  int FocusedRow() const { return selection_->FocusedRow(); }
+  void SetFocusRow(int row) { selection_->SetFocusRow(row); }
+  void ClearSelectionOfRows() { selection_->Clear(); }
+  // The selection rules of a left-button press at the point; a second plain click on the
+  // focused, selected row starts the list's own label edit after the double-click time.
   void SelectByClick(Qt::KeyboardModifiers modifiers, QPoint point);
-  void SelectRange(CTreeItem* from, CTreeItem* to);
-  void SelectAllRows();
-  void SelectCaret(CTreeItem* item);
-  CTreeItem* Anchor() const { return anchor_; }
-  void SetAnchor(CTreeItem* item) { anchor_ = item; }
+  void SelectRange(CTreeItem* from, CTreeItem* to) { selection_->SelectRange(from, to); }
+  void SelectAllRows() { selection_->SelectAll(); }
+  void SelectCaret(CTreeItem* item) { selection_->SelectCaret(item); }
+  CTreeItem* Anchor() const { return selection_->Anchor(); }
+  void SetAnchor(CTreeItem* item) { selection_->SetAnchor(item); }
 
   // Editing.
   bool BeginCellEdit(CTreeItem* item, int column);
@@ -114,15 +116,15 @@ class CTreeListView : public QTreeView {
   bool CanEditAtPoint(const TreeCellEdit& edit) const;
   bool OpenCellEditor(const TreeCellEdit& edit);
   QPoint ClickPoint() const { return clickPoint_; }
-  int EditingColumn() const { return editingColumn_; }
-  QWidget* ActiveEditor() const { return activeEditor_; }
+  int EditingColumn() const { return session_.Column(); }
+  QWidget* ActiveEditor() const { return session_.Editor(); }
 
   // The list's own label edit: a second plain click on the focused, selected row.
   QTimer* LabelEditTimer() { return &labelEditTimer_; }
 
   // Type-ahead.
-  QString TypeAheadText() const { return typed_; }
-  QTimer* TypeAheadTimer() { return &typeAheadTimer_; }
+  QString TypeAheadText() const { return typeAhead_.Text(); }
+  QTimer* TypeAheadTimer() { return typeAhead_.Timer(); }
 
   // Item tips.
   std::optional<TreeItemTipInfo> ItemTipInfo(QPoint point) const;
@@ -155,11 +157,9 @@ class CTreeListView : public QTreeView {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
-  // What the list's own click processing does to the selection.
-  void ListClick(int row, Qt::KeyboardModifiers modifiers);
+  // Where a left click at the point lands, for the selection rules.
+  CTreeListSelection::Click ClickAt(QPoint point) const;
   void TypeAhead(int key, Qt::KeyboardModifiers modifiers);
-  int FindTypedRow() const;
-  bool RowMatchesTyped(int row) const;
   // The column and text area an edit of the row would open at the click point.
   std::optional<int> EditColumnAtClickPoint(const TreeCellEdit& edit) const;
   QModelIndex RowIndex(int row) const;
@@ -167,6 +167,9 @@ class CTreeListView : public QTreeView {
   void RunWaitingEndStep();
   // Closes the open editor without an end step.
   void DropOpenEdit();
+
+  // Between a cell's edge or image and its text.
+  static constexpr int kTextMargin = 2;
 
   CTreeListModel* model_;
   CTreeListDelegate* delegate_;
@@ -179,22 +182,11 @@ class CTreeListView : public QTreeView {
   int storedRowHeight_ = 0;
   int indentWidth_ = 19;
 
-  CTreeItem* anchor_ = nullptr;
+  std::unique_ptr<CTreeListSelection> selection_;  // over the selection model that setModel makes
   QPoint clickPoint_;
-  int editingColumn_ = -1;
-  QPointer<QWidget> activeEditor_;
-  TreeCellEdit openEdit_;
-  std::optional<QString> committedText_;
-  int committedChoice_ = -1;
-  bool openingEditor_ = false;
-  std::optional<TreeCellEdit> waitingEnd_;
-  // Set while EndOpenEdit runs the end step with the editor still open.
-  bool endingOpenEdit_ = false;
-  // The open editor holds a value that EndOpenEdit's end step refused.
-  bool refusedOpen_ = false;
+  CEditSession session_;
 
-  QString typed_;
-  QTimer typeAheadTimer_;
+  CTypeAhead typeAhead_;
 
   QTimer labelEditTimer_;
   CTreeItem* labelEditItem_ = nullptr;
