@@ -194,7 +194,7 @@ TEST_F(SampleMediumTest, BootedTwiceUnderDosItFlashesAndInstallsThenReports) {
   ASSERT_FALSE(HasFatalFailure());
   const auto batch = batchCommandLines();
   ASSERT_EQ(batch.size(), 3u);
-  ASSERT_FALSE(batch[0].size() < 2);
+  ASSERT_GE(batch[0].size(), 2u);
   // The image's name as the flash line gives it to DOS.
   EXPECT_EQ(batch[0][0], "flash");
   EXPECT_EQ(batch[0][1], "-bio=" + imageName());
