@@ -1,5 +1,6 @@
 #include "gui/frame/ToolbarIcons.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -151,11 +152,13 @@ QIcon toolbarIcon(int commandId) {
   }
 }
 
-QIcon applicationIcon() {
-  QPixmap image(32, 32);
+QImage applicationIconImage(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
+  // Drawn on a 32-pixel grid, scaled to the size asked for.
+  p.scale(size / 32.0, size / 32.0);
   p.setBrush(QColor(0, 84, 166));
   p.setPen(Qt::NoPen);
   p.drawRoundedRect(1, 1, 30, 30, 6, 6);
@@ -164,7 +167,9 @@ QIcon applicationIcon() {
   p.drawEllipse(7, 6, 16, 16);
   p.drawLine(18, 18, 25, 26);
   p.end();
-  return QIcon(image);
+  return image;
 }
+
+QIcon applicationIcon() { return QIcon(QPixmap::fromImage(applicationIconImage(32))); }
 
 }  // namespace qrn::gui

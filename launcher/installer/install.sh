@@ -2,14 +2,16 @@
 # Installer of Tavix(R) Quarnel: a tar.gz of the installed tree follows the
 # marker line below. Run as root; QRN_INSTALL_PREFIX (default /opt/qrnse),
 # QRN_SYSTEM_REGISTRY_FILE (default /etc/qrnse/registry), QRN_APPLICATIONS_DIR
-# (default /usr/local/share/applications) and QRN_MIME_DIR (default
-# /usr/local/share/mime) say where things go.
+# (default /usr/local/share/applications), QRN_MIME_DIR (default
+# /usr/local/share/mime) and QRN_ICONS_DIR (default /usr/local/share/icons)
+# say where things go.
 set -eu
 umask 022
 
 prefix=${QRN_INSTALL_PREFIX:-/opt/qrnse}
 applications=${QRN_APPLICATIONS_DIR:-/usr/local/share/applications}
 mime=${QRN_MIME_DIR:-/usr/local/share/mime}
+icons=${QRN_ICONS_DIR:-/usr/local/share/icons}
 
 fail() {
   echo "Tavix(R) Quarnel installer: $*" >&2
@@ -75,6 +77,20 @@ sed "s|@PREFIX@|$prefix|g" "$prefix/share/qrnse/qrnse.desktop.in" >"$application
 mv "$applications/qrnse.desktop.new" "$applications/qrnse.desktop"
 cp "$prefix/share/qrnse/qrnse-workspace.xml" "$mime/packages/qrnse-workspace.xml.new"
 mv "$mime/packages/qrnse-workspace.xml.new" "$mime/packages/qrnse-workspace.xml"
+# The program's icon, which the desktop entry and the MIME type name, goes into
+# the desktop's icon theme; a theme cache there is brought up to date, and the
+# folder's new time tells the desktop to look again.
+for icon in "$prefix"/share/icons/hicolor/*/apps/qrnse.png; do
+  [ -f "$icon" ] || fail "the archive in $0 carries no icon"
+  size=$(basename "$(dirname "$(dirname "$icon")")")
+  mkdir -p "$icons/hicolor/$size/apps"
+  cp "$icon" "$icons/hicolor/$size/apps/qrnse.png.new"
+  mv "$icons/hicolor/$size/apps/qrnse.png.new" "$icons/hicolor/$size/apps/qrnse.png"
+done
+touch "$icons/hicolor"
+if [ -f "$icons/hicolor/icon-theme.cache" ] && command -v gtk-update-icon-cache >/dev/null 2>&1; then
+  gtk-update-icon-cache -q -t -f "$icons/hicolor" || fail "gtk-update-icon-cache refused $icons/hicolor"
+fi
 if command -v update-mime-database >/dev/null 2>&1; then
   update-mime-database "$mime" >/dev/null || fail "update-mime-database refused $mime"
 fi

@@ -1,13 +1,14 @@
 // The built installer end to end, with its prefix, the system registry file
 // and the desktop and MIME folders in a test folder: the tree, the server and
 // engine reached through the system file by a process without a user
-// registry, the product key, the desktop entry and MIME type as the desktop's
-// own tools take them, installing again, and QrnWrapper carrying it.
+// registry, the product key, the desktop entry, MIME type and icon as the
+// desktop's own tools take them, installing again, and QrnWrapper carrying it.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,9 @@
 #include "platform/ComRuntime.h"
 #include "platform/Guid.h"
 #include "platform/Registry.h"
-#include "testing/ChildProcess.h"
 #include "platform/TextCodec.h"
 #include "server/typelib/QrnSEServer.h"
+#include "testing/ChildProcess.h"
 #include "testing/builders/FlashReleases.h"
 
 namespace launcher_test {
@@ -44,7 +45,8 @@ std::optional<std::u16string> textValue(HKEY root, const std::u16string& path, c
   std::u16string text(512, u'\0');
   DWORD size = static_cast<DWORD>(text.size() * sizeof(char16_t));
   DWORD type = 0;
-  const LONG status = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
+  const LONG status =
+      RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
   RegCloseKey(key);
   if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
   text.resize(size / sizeof(char16_t));
@@ -57,6 +59,23 @@ int runTool(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What Debian's PIL reads from a picture file: "<format> <width>x<height> <mode> <painted>",
+// where painted says that some pixel is not fully transparent; "refused: ..." when PIL refuses it.
+std::string pictureAsPilReadsIt(const fs::path& file) {
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys; from PIL import Image; Image.open(sys.argv[1]).verify(); "
+      "im = Image.open(sys.argv[1]); im.load(); "
+      "print(im.format, '%dx%d' % im.size, im.mode, im.getchannel('A').getbbox() is not None)\" '" +
+      file.string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  std::string output;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? output : "refused: " + output;
+}
+
 class InstallerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,6 +86,7 @@ class InstallerTest : public ::testing::Test {
     systemRegistry_ = root_ / "etc" / "qrnse" / "registry";
     applications_ = root_ / "applications";
     mime_ = root_ / "mime";
+    icons_ = root_ / "icons";
     fs::create_directories(root_ / "home");
   }
   void TearDown() override {
@@ -79,6 +99,7 @@ class InstallerTest : public ::testing::Test {
                                            {"QRN_SYSTEM_REGISTRY_FILE", systemRegistry_.string()},
                                            {"QRN_APPLICATIONS_DIR", applications_.string()},
                                            {"QRN_MIME_DIR", mime_.string()},
+                                           {"QRN_ICONS_DIR", icons_.string()},
                                            {"QRN_REGISTRY_FILE", (root_ / "user-registry").string()},
                                            {"HOME", (root_ / "home").string()},
                                            {"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}};
@@ -95,8 +116,8 @@ class InstallerTest : public ::testing::Test {
     const fs::path release = root_ / "release.bio";
     {
       const auto image = fixture::flashReleaseWithLogo();
-      std::ofstream(release, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                     static_cast<std::streamsize>(image.size()));
+      std::ofstream(release, std::ios::binary)
+          .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     }
     const fs::path noUserFile = root_ / "nobody-registry";
     const std::string serverLibrary = (prefix_ / "lib" / "libQrnSEServer.so").string();
@@ -107,23 +128,29 @@ class InstallerTest : public ::testing::Test {
       if (FAILED(CoInitialize(nullptr))) return 1;
       CLSID clsid{};
       if (CLSIDFromProgID(u"qUarnex.Server.1", &clsid) != S_OK) return 2;
-      const auto inproc = textValue(HKEY_CLASSES_ROOT, u"CLSID\\" + guidToString16(clsid) + u"\\InprocServer32", nullptr);
+      const auto inproc =
+          textValue(HKEY_CLASSES_ROOT, u"CLSID\\" + guidToString16(clsid) + u"\\InprocServer32", nullptr);
       if (!inproc || utf16ToUtf8(*inproc) != serverLibrary) return 3;
       int result = 0;
       {
         CComPtr<IServer> server;
-        if (CoCreateInstance(clsid, nullptr, CLSCTX_ALL, uuidof<IServer>(), reinterpret_cast<void**>(&server)) != S_OK)
+        if (CoCreateInstance(clsid, nullptr, CLSCTX_ALL, uuidof<IServer>(),
+                             reinterpret_cast<void**>(&server)) != S_OK)
           return 4;
         // The server creates the engine through the registry to answer this;
         // it reads the image beside the map file it is given.
         CComBSTR path(utf8ToUtf16((root_ / "release.qrn").string()).c_str());
         VARIANT_BOOL isModuleImage = VARIANT_FALSE;
-        if (server->IsFlexBios(path, &isModuleImage) != S_OK) result = 5;
-        else if (isModuleImage != VARIANT_TRUE) result = 6;
+        if (server->IsFlexBios(path, &isModuleImage) != S_OK)
+          result = 5;
+        else if (isModuleImage != VARIANT_TRUE)
+          result = 6;
       }
-      if (result == 0 && textValue(HKEY_LOCAL_MACHINE, kProductKey, kPackageVersionValue) != utf8ToUtf16(QRN_VERSION))
+      if (result == 0 &&
+          textValue(HKEY_LOCAL_MACHINE, kProductKey, kPackageVersionValue) != utf8ToUtf16(QRN_VERSION))
         result = 7;
-      if (result == 0 && textValue(HKEY_LOCAL_MACHINE, kProductKey, kDosLocationValue) != utf8ToUtf16(dosFolder))
+      if (result == 0 &&
+          textValue(HKEY_LOCAL_MACHINE, kProductKey, kDosLocationValue) != utf8ToUtf16(dosFolder))
         result = 8;
       if (result == 0 && fs::exists(noUserFile)) result = 9;
       return result;
@@ -148,13 +175,14 @@ class InstallerTest : public ::testing::Test {
     EXPECT_EQ(readText(dos / "tools" / "ombrel.exe"), "flash utility");
   }
 
-  fs::path root_, prefix_, systemRegistry_, applications_, mime_;
+  fs::path root_, prefix_, systemRegistry_, applications_, mime_, icons_;
 };
 
 TEST_F(InstallerTest, InstallsTheTreeAndRegistersTheServerAndEngineForEveryUser) {
   const LaunchOutcome outcome = install();
   ASSERT_EQ(outcome.exitCode, 0) << outcome.errorText;
-  for (const char* file : {"bin/QRNSEGUI", "share/qrnse/help/context-1.html", "bin/qrn-regsvr", "bin/qrn-product-key", "lib/libQrnSEServer.so", "lib/libQrnFlexEngine.so",
+  for (const char* file : {"bin/QRNSEGUI", "share/qrnse/help/context-1.html", "bin/qrn-regsvr",
+                           "bin/qrn-product-key", "lib/libQrnSEServer.so", "lib/libQrnFlexEngine.so",
                            "lib/libqrn_platform_runtime.so", "share/qrnse/qrnse-workspace.xml"})
     EXPECT_TRUE(fs::is_regular_file(prefix_ / file)) << file;
   EXPECT_TRUE(fs::is_directory(prefix_ / "dos"));
@@ -167,10 +195,26 @@ TEST_F(InstallerTest, TheDesktopEntryStartsTheGuiFromThePrefixAndPassesValidatio
   ASSERT_EQ(install().exitCode, 0);
   const fs::path entry = applications_ / "qrnse.desktop";
   const std::string text = readText(entry);
-  EXPECT_NE(text.find("Exec=" + (prefix_ / "bin" / "QRNSEGUI").string() + " %f\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Exec=" + (prefix_ / "bin" / "QRNSEGUI").string() + " %f\n"), std::string::npos)
+      << text;
   EXPECT_NE(text.find("MimeType=application/x-qrnse-workspace;\n"), std::string::npos) << text;
-  EXPECT_EQ(runTool("desktop-file-validate '" + entry.string() + "'"), 0) << "desktop-file-validate refused it or is missing";
+  EXPECT_EQ(runTool("desktop-file-validate '" + entry.string() + "'"), 0)
+      << "desktop-file-validate refused it or is missing";
   EXPECT_TRUE(fs::exists(applications_ / "mimeinfo.cache")) << "the desktop database was refreshed";
+}
+
+TEST_F(InstallerTest, TheMenuEntryAndWorkspaceFilesShowTheProgramsIconFromTheDesktopsTheme) {
+  ASSERT_EQ(install().exitCode, 0);
+  EXPECT_NE(readText(applications_ / "qrnse.desktop").find("\nIcon=qrnse\n"), std::string::npos);
+  // update-mime-database lists the icon each type names.
+  EXPECT_NE(readText(mime_ / "icons").find("application/x-qrnse-workspace:qrnse\n"), std::string::npos)
+      << "the MIME type names no icon, or update-mime-database is missing";
+  for (int size : {32, 48, 128}) {
+    const std::string square = std::to_string(size) + "x" + std::to_string(size);
+    const fs::path icon = icons_ / "hicolor" / square / "apps" / "qrnse.png";
+    EXPECT_EQ(pictureAsPilReadsIt(icon), "PNG " + square + " RGBA True\n")
+        << icon << " (the oracle is python3-pil for /usr/bin/python3)";
+  }
 }
 
 TEST_F(InstallerTest, TheMimePackageIsAcceptedAndGlobsWorkspaceFiles) {
@@ -178,7 +222,8 @@ TEST_F(InstallerTest, TheMimePackageIsAcceptedAndGlobsWorkspaceFiles) {
   const fs::path check = root_ / "mime-check";
   fs::create_directories(check / "packages");
   fs::copy_file(prefix_ / "share/qrnse/qrnse-workspace.xml", check / "packages/qrnse-workspace.xml");
-  ASSERT_EQ(runTool("update-mime-database '" + check.string() + "'"), 0) << "update-mime-database refused it or is missing";
+  ASSERT_EQ(runTool("update-mime-database '" + check.string() + "'"), 0)
+      << "update-mime-database refused it or is missing";
   EXPECT_NE(readText(check / "globs2").find(":application/x-qrnse-workspace:*.qrw"), std::string::npos);
   EXPECT_NE(readText(mime_ / "globs2").find(":application/x-qrnse-workspace:*.qrw"), std::string::npos)
       << "the installer refreshed its MIME folder";

@@ -1,5 +1,5 @@
-// qrn-sample-release: writes the bundled sample release, QS-B450M-0412.qrn and
-// QS-B450M-0412.bio, into a folder.
+// qrn-sample-release: writes the bundled sample release, QSMB0412.qrn and
+// QSMB0412.bio, into a folder.
 //   qrn-sample-release <folder>
 
 #include <cstdio>

@@ -9,6 +9,7 @@
 
 #include "WorkspaceFixture.h"
 #include "platform/ComBSTR.h"
+#include "platform/TextCodec.h"
 #include "server/setup/ListWalk.h"
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Workspace.h"
@@ -47,7 +48,7 @@ TEST_F(SampleRelease, BuildsAWorkspaceWithEveryComponentTheModulesAndTheLogo) {
   ASSERT_EQ(workspace->InitSubsystems(SUB_SYS_MASK_OFFERED, sampleMapFile()), S_OK);
   CComBSTR biosId;
   EXPECT_EQ(workspace->get_BIOSID(&biosId), S_OK);
-  EXPECT_EQ(std::u16string(biosId.view()), std::u16string(u"QSB450M.86A.0412.2026.1104"));
+  EXPECT_EQ(std::u16string(biosId.view()), utf8ToUtf16(fixture::kSampleBiosId));
 
   CComPtr<ICmos> cmos;
   ASSERT_EQ(workspace->get_Cmos(&cmos), S_OK);
@@ -74,8 +75,8 @@ TEST_F(SampleRelease, BuildsAWorkspaceWithEveryComponentTheModulesAndTheLogo) {
   EXPECT_EQ(flexAvailable, VARIANT_TRUE);
   CComPtr<IFlex> flex;
   ASSERT_EQ(workspace->get_Flex(&flex), S_OK);
-  EXPECT_THAT(modules_test::listNames(flex),
-              IsSupersetOf({u"Boot Logo", u"Board Badge", u"English", u"Network Boot", u"Platform Security"}));
+  EXPECT_THAT(modules_test::listNames(flex), IsSupersetOf({u"Boot Logo", u"Board Badge", u"English",
+                                                           u"Network Boot", u"Platform Security"}));
   CComPtr<IFlexLogoModule> logo = modules_test::logoOf(flex);
   ASSERT_TRUE(logo);
   // A new workspace starts from the defaults, without a picture; the image's
