@@ -9,7 +9,7 @@
 
 #include "WorkspaceFixture.h"
 #include "platform/ComBSTR.h"
-#include "server/setup/ListWalk.h"
+#include "server/common/ListWalk.h"
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Workspace.h"
 #include "server/workspace/WorkspaceFile.h"
