@@ -5,9 +5,8 @@
 
 #include "engine/StreamReading.h"
 #include "platform/ByteCursor.h"
+#include "platform/Crc32.h"
 #include "platform/StreamIo.h"
-
-using flash_image::crc32;
 
 namespace engine_state_record {
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
 // The fixed header of a flash image and the check that an image is a
 // well-formed module image's outer frame (magic, version, size, CRC). Needs
-// only the C++ standard library, so that programs built for other systems
-// (the update package's own program) can check the image they carry.
+// only the C++ standard library and platform/Crc32.cpp, so that programs built
+// for other systems (the update package's own program) can check the image
+// they carry.
 
 #include <array>
 #include <cstddef>
@@ -52,10 +53,6 @@ struct Header {
   std::uint32_t totalSize = 0;
   std::uint32_t crc = 0;
 };
-
-// CRC-32 (IEEE 802.3, reflected, as zip and PNG use), continued from `crc`
-// (0 to start).
-std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
 // True when the bytes begin with our magic: an image of ours, whether sound or not.
 bool carriesMagic(std::span<const std::uint8_t> image);

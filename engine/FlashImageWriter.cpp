@@ -1,6 +1,7 @@
 #include "engine/FlashImageWriter.h"
 
 #include "engine/FlashImageRecordWriter.h"
+#include "platform/Crc32.h"
 #include "platform/StreamIo.h"
 
 using namespace flash_image;

@@ -5,6 +5,7 @@
 
 #include "EngineClient.h"
 #include "engine/FlashImageCheck.h"
+#include "platform/Crc32.h"
 #include "platform/TextCodec.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LogoPictures.h"
@@ -215,8 +216,8 @@ std::vector<std::uint8_t> withLastBadge(std::vector<std::uint8_t> saved, std::in
     saved[yAt + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(y) >> (8 * i));
   }
   const auto bytes = std::span<const std::uint8_t>(saved);
-  const std::uint32_t crc = flash_image::crc32(bytes.subspan(32 + imageSize, crcAt - 32 - imageSize),
-                                               flash_image::crc32(bytes.first(32)));
+  const std::uint32_t crc =
+      crc32(bytes.subspan(32 + imageSize, crcAt - 32 - imageSize), crc32(bytes.first(32)));
   for (int i = 0; i < 4; ++i) saved[crcAt + i] = static_cast<std::uint8_t>(crc >> (8 * i));
   return saved;
 }

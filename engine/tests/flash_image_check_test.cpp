@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string_view>
+#include <string>
 
 #include "engine/FlashImageCheck.h"
 #include "testing/builders/FlashReleases.h"
@@ -10,24 +10,6 @@
 namespace {
 
 using namespace flash_image;
-
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-TEST(FlashImageCrc, MatchesTheStandardCheckValues) {
-  EXPECT_EQ(crc32(bytesOf("123456789")), 0xCBF43926u);
-  EXPECT_EQ(crc32(bytesOf("")), 0u);
-  EXPECT_EQ(crc32(bytesOf("The quick brown fox jumps over the lazy dog")), 0x414FA339u);
-}
-
-TEST(FlashImageCrc, ContinuesAcrossPiecesOfAnyLength) {
-  const std::string text = "a longer text that crosses several eight-byte steps of the table loop";
-  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-    const auto all = bytesOf(text);
-    EXPECT_EQ(crc32(all.subspan(cut), crc32(all.first(cut))), crc32(all)) << cut;
-  }
-}
 
 struct FrameCase {
   const char* name;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+
+#include "platform/ByteCursor.h"
 
 namespace qrn::gui {
 
@@ -46,16 +49,6 @@ std::uint8_t colourAt(int x, int y, int width, int height) {
   return (x / 8 + y / 8) % 2 ? kNavy : kTeal;
 }
 
-void put16(std::vector<std::uint8_t>& out, unsigned value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
-
 }  // namespace
 
 QSize badgeSize(int bitmapId) {
@@ -79,38 +72,33 @@ std::vector<std::uint8_t> badgeBitmapFile(int bitmapId) {
   const std::uint32_t pixelOffset = 14 + 40 + 16 * 4;
   const std::uint32_t pixelBytes = stride * static_cast<std::uint32_t>(height);
 
-  std::vector<std::uint8_t> file;
-  file.reserve(pixelOffset + pixelBytes);
-  file.push_back('B');
-  file.push_back('M');
-  put32(file, pixelOffset + pixelBytes);
-  put32(file, 0);
-  put32(file, pixelOffset);
-  put32(file, 40);
-  put32(file, static_cast<std::uint32_t>(width));
-  put32(file, static_cast<std::uint32_t>(height));
-  put16(file, 1);
-  put16(file, 4);
-  put32(file, 0);  // no compression
-  put32(file, pixelBytes);
-  put32(file, 2835);
-  put32(file, 2835);
-  put32(file, 16);
-  put32(file, 16);
-  for (const auto& colour : kPalette) {
-    file.insert(file.end(), colour.begin(), colour.end());
-    file.push_back(0);
-  }
+  ByteWriter file;
+  file.data().reserve(pixelOffset + pixelBytes);
+  // The file header, then the information header of a 16-colour bitmap.
+  file.u8('B').u8('M').u32le(pixelOffset + pixelBytes).u32le(0).u32le(pixelOffset);
+  file.u32le(40)
+      .u32le(static_cast<std::uint32_t>(width))
+      .u32le(static_cast<std::uint32_t>(height))
+      .u16le(1)
+      .u16le(4)
+      .u32le(0)  // no compression
+      .u32le(pixelBytes)
+      .u32le(2835)
+      .u32le(2835)
+      .u32le(16)
+      .u32le(16);
+  for (const auto& colour : kPalette) file.bytes(colour).u8(0);
   // Rows bottom-up, two pixels a byte, high nibble first.
+  std::vector<std::uint8_t> line(stride);
   for (int row = height - 1; row >= 0; --row) {
-    std::vector<std::uint8_t> line(stride, 0);
+    std::fill(line.begin(), line.end(), 0);
     for (int x = 0; x < width; ++x) {
       const std::uint8_t index = colourAt(x, row, width, height);
       line[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(x % 2 ? index : index << 4);
     }
-    file.insert(file.end(), line.begin(), line.end());
+    file.bytes(line);
   }
-  return file;
+  return std::move(file.data());
 }
 
 }  // namespace qrn::gui

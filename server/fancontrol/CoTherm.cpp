@@ -1,10 +1,10 @@
 #include "server/fancontrol/CoTherm.h"
 
+#include "server/common/DirtyFlags.h"
+#include "server/common/SetupRecord.h"
 #include "server/fancontrol/CoThermGroup.h"
 #include "server/fancontrol/ThermRecord.h"
 #include "server/fancontrol/ThermTexts.h"
-#include "server/setup/DirtyFlags.h"
-#include "server/setup/SetupRecord.h"
 
 HRESULT CCoTherm::FinalConstruct() {
   CComPtr<IThermGroup> root;

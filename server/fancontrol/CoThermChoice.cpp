@@ -1,8 +1,8 @@
 #include "server/fancontrol/CoThermChoice.h"
 
+#include "server/common/SetupRecord.h"
 #include "server/fancontrol/ThermRecord.h"
 #include "server/fancontrol/ThermTexts.h"
-#include "server/setup/SetupRecord.h"
 
 HRESULT CCoThermChoice::FinalConstruct() {
   m_bRequiresSave = TRUE;

@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "server/common/NodeText.h"
 #include "server/fancontrol/ThermDepthGuard.h"
 #include "server/fancontrol/ThermTexts.h"
-#include "server/setup/NodeText.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 
 #include <new>
 
+#include "server/common/DirtyFlags.h"
+#include "server/common/SetupRecord.h"
 #include "server/fancontrol/CoThermGroup.h"
 #include "server/fancontrol/CoThermGroupList.h"
 #include "server/fancontrol/CoThermSettingList.h"
 #include "server/fancontrol/ThermDepthGuard.h"
 #include "server/fancontrol/ThermRecord.h"
-#include "server/setup/DirtyFlags.h"
-#include "server/setup/SetupRecord.h"
 
 namespace {
 

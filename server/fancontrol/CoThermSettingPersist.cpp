@@ -4,12 +4,12 @@
 
 #include <new>
 
+#include "server/common/DirtyFlags.h"
+#include "server/common/SetupRecord.h"
 #include "server/fancontrol/CoThermChoiceList.h"
 #include "server/fancontrol/CoThermSetting.h"
 #include "server/fancontrol/ThermRecord.h"
 #include "server/fancontrol/ThermTexts.h"
-#include "server/setup/DirtyFlags.h"
-#include "server/setup/SetupRecord.h"
 
 HRESULT CCoThermSetting::GetClassID(CLSID* pClassID) {
   if (!pClassID) return E_POINTER;

@@ -16,10 +16,10 @@
 
 #include "platform/ComPtr.h"
 #include "platform/Persist.h"
+#include "server/common/DirtyFlags.h"
+#include "server/common/SetupRecord.h"
 #include "server/fancontrol/ThermRecord.h"
 #include "server/fancontrol/ThermTexts.h"
-#include "server/setup/DirtyFlags.h"
-#include "server/setup/SetupRecord.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 

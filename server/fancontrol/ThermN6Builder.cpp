@@ -5,11 +5,11 @@
 
 #include "platform/ComVariant.h"
 #include "platform/TextCodec.h"
+#include "server/common/ListWalk.h"
 #include "server/fancontrol/ThermDepthGuard.h"
 #include "server/fancontrol/ThermN6Tables.h"
 #include "server/fancontrol/ThermVariant.h"
 #include "server/ini/QuarnexParser.h"
-#include "server/setup/ListWalk.h"
 
 namespace {
 

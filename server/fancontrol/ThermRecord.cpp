@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/StreamIo.h"
-#include "server/setup/SetupRecord.h"
+#include "server/common/SetupRecord.h"
 
 namespace therm_record {
 

@@ -2,8 +2,8 @@
 
 #include "platform/Global.h"
 #include "platform/Persist.h"
+#include "server/common/SetupRecord.h"
 #include "server/fancontrol/ThermVariant.h"
-#include "server/setup/SetupRecord.h"
 
 namespace therm_selftest {
 

@@ -1,8 +1,8 @@
 #include "server/setup/ChoiceNode.h"
 
-#include "server/setup/NodeText.h"
-#include "server/setup/OutValue.h"
-#include "server/setup/SetupRecord.h"
+#include "server/common/NodeText.h"
+#include "server/common/OutValue.h"
+#include "server/common/SetupRecord.h"
 
 HRESULT CChoiceNode::FinalConstruct() {
   m_bValid = VARIANT_TRUE;

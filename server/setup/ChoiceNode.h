@@ -9,7 +9,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
-#include "server/setup/DirtyFlags.h"
+#include "server/common/DirtyFlags.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "server/setup/NodeText.h"
-#include "server/setup/OutValue.h"
+#include "server/common/NodeText.h"
+#include "server/common/OutValue.h"
 #include "server/setup/SetupTreeWalk.h"
 
 HRESULT CConfig::FinalConstruct() {

@@ -11,7 +11,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
-#include "server/setup/DirtyFlags.h"
+#include "server/common/DirtyFlags.h"
 #include "server/setup/VariableRecord.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"

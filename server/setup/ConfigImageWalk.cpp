@@ -8,11 +8,11 @@
 
 #include "platform/Bstr.h"
 #include "platform/Persist.h"
+#include "server/common/ListWalk.h"
 #include "server/setup/ChoiceList.h"
 #include "server/setup/ConfigImage.h"
 #include "server/setup/GroupList.h"
 #include "server/setup/GroupNode.h"
-#include "server/setup/ListWalk.h"
 #include "server/setup/SettingList.h"
 #include "server/setup/SettingNode.h"
 #include "server/setup/SetupTreeWalk.h"

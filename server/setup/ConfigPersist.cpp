@@ -4,11 +4,11 @@
 #include <new>
 #include <utility>
 
+#include "server/common/DirtyFlags.h"
+#include "server/common/SetupRecord.h"
 #include "server/release/ReleaseLimits.h"
 #include "server/setup/Config.h"
-#include "server/setup/DirtyFlags.h"
 #include "server/setup/GroupNode.h"
-#include "server/setup/SetupRecord.h"
 #include "server/setup/StoredChoices.h"
 
 HRESULT CConfig::IsDirty() {

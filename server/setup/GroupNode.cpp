@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "server/setup/DirtyFlags.h"
+#include "server/common/DirtyFlags.h"
+#include "server/common/NodeText.h"
+#include "server/common/OutValue.h"
+#include "server/common/SetupRecord.h"
 #include "server/setup/GroupList.h"
 #include "server/setup/GroupNesting.h"
-#include "server/setup/NodeText.h"
-#include "server/setup/OutValue.h"
 #include "server/setup/SettingList.h"
-#include "server/setup/SetupRecord.h"
 #include "server/setup/StoredChoices.h"
 
 namespace {

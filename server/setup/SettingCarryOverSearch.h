@@ -8,7 +8,7 @@
 
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
-#include "server/setup/ListWalk.h"
+#include "server/common/ListWalk.h"
 #include "server/typelib/QrnSEServer.h"
 
 namespace carry_over {

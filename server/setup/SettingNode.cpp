@@ -2,11 +2,11 @@
 
 #include <new>
 
+#include "server/common/ListWalk.h"
+#include "server/common/NodeText.h"
+#include "server/common/OutValue.h"
+#include "server/common/SetupRecord.h"
 #include "server/setup/ChoiceList.h"
-#include "server/setup/ListWalk.h"
-#include "server/setup/NodeText.h"
-#include "server/setup/OutValue.h"
-#include "server/setup/SetupRecord.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
-#include "server/setup/DirtyFlags.h"
+#include "server/common/DirtyFlags.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -116,18 +116,20 @@ class CSettingNode : public CComObjectRootEx<CComSingleThreadModel>,
   ULONG m_ulVariableSize = 0;
   USHORT m_usCmosTokenID = 0;
   ULONG m_ulAttributes = 0;
-  SHORT m_sBitOffset = 0;  // byte offset of the value inside the variable
-  USHORT m_usBitMask = 0;
-  SHORT m_sBitSize = 0;  // width of the value in bytes
+  // The question id, which a release sets to the byte offset (not a bit offset) of the value in its variable.
+  SHORT m_sBitOffset = 0;
+  USHORT m_usBitMask = 0;  // the form item's value extra: 0 from every release, never applied
+  SHORT m_sBitSize = 0;    // width of the value in bytes
   USHORT m_usDefaultValue = 0;
-  USHORT m_usLockOffset = 0;
+  USHORT m_usLockOffset = 0;  // the lock question id: byte offset of the lock value
   USHORT m_usLockValue = 0;
   USHORT m_usLockWidth = 0;
-  USHORT m_usHideOffset = 0;
+  USHORT m_usHideOffset = 0;  // the hide question id: byte offset of the hide value
   USHORT m_usHideValue = 0;
   USHORT m_usHideWidth = 0;
-  USHORT m_usReserved1 = 0;
-  USHORT m_usReserved2 = 0;
+  // The form item's lock and hide extras (0 from every release), kept through a save and load.
+  USHORT m_usReserved1 = 0;  // lock extra
+  USHORT m_usReserved2 = 0;  // hide extra
 
  private:
   HRESULT loadRecord(IStream* pStm);

@@ -5,9 +5,9 @@
 #include <array>
 #include <new>
 
-#include "server/setup/DirtyFlags.h"
+#include "server/common/DirtyFlags.h"
+#include "server/common/SetupRecord.h"
 #include "server/setup/SettingNode.h"
-#include "server/setup/SetupRecord.h"
 #include "server/setup/StoredChoices.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "platform/Persist.h"
 #include "platform/Types.h"
-#include "server/setup/DirtyFlags.h"
-#include "server/setup/IteratorToCComPtr.h"
-#include "server/setup/SetupRecord.h"
+#include "server/common/DirtyFlags.h"
+#include "server/common/IteratorToCComPtr.h"
+#include "server/common/SetupRecord.h"
 #include "server/setup/StoredChoices.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"

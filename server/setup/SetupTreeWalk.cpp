@@ -1,7 +1,7 @@
 #include "server/setup/SetupTreeWalk.h"
 
 #include "platform/ComBSTR.h"
-#include "server/setup/ListWalk.h"
+#include "server/common/ListWalk.h"
 
 namespace setup_tree {
 namespace {

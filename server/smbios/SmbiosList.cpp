@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/TextCodec.h"
+#include "server/common/DirtyFlags.h"
+#include "server/common/NodeText.h"
+#include "server/common/SetupRecord.h"
 #include "server/ini/QuarnexParser.h"
-#include "server/setup/DirtyFlags.h"
-#include "server/setup/NodeText.h"
-#include "server/setup/SetupRecord.h"
 #include "server/smbios/SmbiosConfig.h"
 #include "server/smbios/SmbiosNode.h"
 #include "server/smbios/SmbiosRecordSize.h"

@@ -10,8 +10,8 @@
 #include "platform/InterfaceMap.h"
 #include "platform/PersistStreamInitImpl.h"
 #include "platform/SupportErrorInfo.h"
-#include "server/setup/DirtyFlags.h"
-#include "server/setup/IteratorToCComPtr.h"
+#include "server/common/DirtyFlags.h"
+#include "server/common/IteratorToCComPtr.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 

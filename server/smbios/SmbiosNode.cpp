@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "server/setup/NodeText.h"
-#include "server/setup/OutValue.h"
-#include "server/setup/SetupRecord.h"
+#include "server/common/NodeText.h"
+#include "server/common/OutValue.h"
+#include "server/common/SetupRecord.h"
 #include "server/smbios/SmbiosRecordSize.h"
 #include "server/typelib/ServerErrors.h"
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "platform/ComBSTR.h"
-#include "server/setup/ListWalk.h"
+#include "server/common/ListWalk.h"
 #include "server/smbios/SmbiosConfig.h"
 
 HRESULT smbiosVariablesOf(ISmbiosList* list, std::vector<SmbiosVariable>& variables) {

@@ -1,7 +1,7 @@
 #include "server/workspace/ThermTreeWalk.h"
 
 #include "platform/ComPtr.h"
-#include "server/setup/ListWalk.h"
+#include "server/common/ListWalk.h"
 
 namespace {
 

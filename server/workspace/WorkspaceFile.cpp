@@ -6,7 +6,7 @@
 #include "platform/CompoundFile.h"
 #include "platform/Persist.h"
 #include "platform/Storage.h"
-#include "server/setup/DirtyFlags.h"
+#include "server/common/DirtyFlags.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "server/common/ListWalk.h"
 #include "server/fancontrol/CoTherm.h"
 #include "server/fancontrol/ThermVariant.h"
 #include "server/modules/Flex.h"
 #include "server/release/VeltoMapReader.h"
 #include "server/setup/Config.h"
-#include "server/setup/ListWalk.h"
 #include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/ThermTreeWalk.h"

@@ -8,11 +8,11 @@
 #include <new>
 
 #include "platform/StreamIo.h"
+#include "server/common/DirtyFlags.h"
+#include "server/common/SetupRecord.h"
 #include "server/fancontrol/CoTherm.h"
 #include "server/modules/Flex.h"
 #include "server/setup/Config.h"
-#include "server/setup/DirtyFlags.h"
-#include "server/setup/SetupRecord.h"
 #include "server/smbios/SmbiosList.h"
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Workspace.h"

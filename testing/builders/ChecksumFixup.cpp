@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/FlashImageCheck.h"
+#include "platform/Crc32.h"
 #include "platform/RegistryText.h"
 
 namespace fixture {
@@ -36,7 +37,7 @@ bool startsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8
 void fixUpFlashImage(std::span<std::uint8_t> image) {
   if (image.size() < flash_image::kHeaderSize) return;
   writeLe(image, flash_image::kOffTotalSize, 4, image.size());
-  writeLe(image, flash_image::kOffCrc, 4, flash_image::crc32(image.subspan(flash_image::kHeaderSize)));
+  writeLe(image, flash_image::kOffCrc, 4, crc32(image.subspan(flash_image::kHeaderSize)));
 }
 
 void fixUpEngineState(std::span<std::uint8_t> record) {
@@ -49,7 +50,7 @@ void fixUpEngineState(std::span<std::uint8_t> record) {
   fixUpFlashImage(record.subspan(kStateHeaderSize, imageSize));
   // The image carries its own CRC; the record's covers its header and journal.
   const auto journal = record.subspan(kStateHeaderSize + imageSize, room - imageSize);
-  const std::uint32_t crc = flash_image::crc32(journal, flash_image::crc32(record.first(kStateHeaderSize)));
+  const std::uint32_t crc = crc32(journal, crc32(record.first(kStateHeaderSize)));
   writeLe(record, record.size() - kStateCrcSize, 4, crc);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/FlashImageRecordWriter.h"
+#include "platform/Crc32.h"
 
 using namespace flash_image;
 

@@ -10,7 +10,7 @@
 #include "WorkspaceFixture.h"
 #include "platform/ComBSTR.h"
 #include "platform/TextCodec.h"
-#include "server/setup/ListWalk.h"
+#include "server/common/ListWalk.h"
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Workspace.h"
 #include "server/workspace/WorkspaceFile.h"

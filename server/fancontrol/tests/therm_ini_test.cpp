@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "server/common/tests/RecordTestSupport.h"
 #include "server/fancontrol/ThermN6Builder.h"
 #include "server/fancontrol/tests/ThermTestSupport.h"
-#include "server/setup/tests/SetupTestSupport.h"
 #include "testing/IniTestFile.h"
 
 using namespace therm_test;
@@ -51,7 +51,7 @@ TEST_F(ThermIni, DecimalsUseAPointWhateverTheUsersLocale) {
 TEST_F(ThermIni, ALoadedTreeWritesItsLoadedValues) {
   CComPtr<ITherm> saved = changedTherm();
   CComPtr<ITherm> loaded = newTherm();
-  ASSERT_EQ(setup_test::loadFrom(loaded.p, setup_test::savedBytes(saved.p)), S_OK);
+  ASSERT_EQ(record_test::loadFrom(loaded.p, record_test::savedBytes(saved.p)), S_OK);
   ASSERT_EQ(static_cast<CCoTherm*>(loaded.p)->WriteIni(&parser), S_OK);
   EXPECT_EQ(savedBody(), ini_test::goldenText("server/fancontrol/tests/golden/therm_values.ini"));
 }

@@ -5,16 +5,16 @@
 
 #include <vector>
 
+#include "server/common/tests/RecordTestSupport.h"
 #include "server/fancontrol/ThermDepthGuard.h"
 #include "server/fancontrol/tests/ThermTestSupport.h"
-#include "server/setup/tests/SetupTestSupport.h"
 #include "testing/builders/RecordBuilder.h"
 
 using namespace therm_test;
 using fixture::RecordBuilder;
-using setup_test::dirtyOf;
-using setup_test::loadFrom;
-using setup_test::savedBytes;
+using record_test::dirtyOf;
+using record_test::loadFrom;
+using record_test::savedBytes;
 
 namespace {
 

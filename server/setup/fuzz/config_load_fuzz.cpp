@@ -11,8 +11,8 @@
 #include "platform/Global.h"
 #include "platform/StreamIo.h"
 #include "platform/TaskMem.h"
+#include "server/common/ListWalk.h"
 #include "server/setup/Config.h"
-#include "server/setup/ListWalk.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
 #include "platform/TextCodec.h"
+#include "server/common/ListWalk.h"
 #include "server/release/VeltoMapReader.h"
 #include "server/setup/Config.h"
-#include "server/setup/ListWalk.h"
 #include "server/setup/SettingNode.h"
 #include "testing/builders/TempFile.h"
 

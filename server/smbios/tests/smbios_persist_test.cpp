@@ -5,14 +5,14 @@
 
 #include <vector>
 
-#include "server/setup/tests/SetupTestSupport.h"
+#include "server/common/tests/RecordTestSupport.h"
 #include "server/smbios/tests/SmbiosTestSupport.h"
 #include "testing/builders/RecordBuilder.h"
 
 using namespace smbios_test;
-using setup_test::dirtyOf;
-using setup_test::loadFrom;
-using setup_test::savedBytes;
+using record_test::dirtyOf;
+using record_test::loadFrom;
+using record_test::savedBytes;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/SafeArray.h"
-#include "server/setup/ListWalk.h"
+#include "server/common/ListWalk.h"
 #include "server/workspace/Server.h"
 #include "server/workspace/ThermTreeWalk.h"
 #include "testing/builders/RealisticRelease.h"

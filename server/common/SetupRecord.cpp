@@ -1,4 +1,4 @@
-#include "server/setup/SetupRecord.h"
+#include "server/common/SetupRecord.h"
 
 #include <bit>
 #include <cstdint>

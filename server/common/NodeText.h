@@ -1,6 +1,6 @@
 #pragma once
-// The string properties of the setup nodes: copied out on every get and
-// stored as a copy on every put; a null string stays null.
+// The string properties of the setup, SMBIOS and fan-control nodes: copied
+// out on every get and stored as a copy on every put; a null string stays null.
 
 #include "platform/ComBSTR.h"
 

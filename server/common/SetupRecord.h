@@ -1,7 +1,7 @@
 #pragma once
-// The pieces every setup record shares besides the property block: the
-// float record version at its head and the little-endian numbers, GUIDs and
-// strings of its own fields.
+// The pieces every record of the setup, SMBIOS and fan-control objects shares
+// besides the property block: the float record version at its head and the
+// little-endian numbers, GUIDs and strings of its own fields.
 
 #include <new>
 

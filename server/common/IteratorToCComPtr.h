@@ -1,6 +1,7 @@
 #pragma once
-// The ordered elements of a setup list, each held with a reference, handed
-// out as AddRef'ed interface pointers.
+// The ordered elements of a list of the server's trees (setup, SMBIOS, fan
+// control), each held with a reference, handed out as AddRef'ed interface
+// pointers.
 
 #include <cstddef>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "server/setup/DirtyFlags.h"
+#include "server/common/DirtyFlags.h"
 
 #include "platform/ComPtr.h"
 #include "platform/Global.h"

@@ -1,6 +1,7 @@
 #pragma once
-// The plain property getters of the setup nodes: E_POINTER for a null out
-// pointer, E_FAIL where the object must be valid and is not, else the value.
+// The plain property getters of the setup, SMBIOS and fan-control nodes:
+// E_POINTER for a null out pointer, E_FAIL where the object must be valid and
+// is not, else the value.
 
 #include "platform/HResult.h"
 

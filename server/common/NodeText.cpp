@@ -1,4 +1,4 @@
-#include "server/setup/NodeText.h"
+#include "server/common/NodeText.h"
 
 namespace node_text {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
-// The enumeration protocol of the setup lists: GetFirst, then while EOL
-// answers 0, visit the element and GetNext. It moves the list's cursor.
+// The enumeration protocol of the server's lists (setup, SMBIOS, fan control):
+// GetFirst, then while EOL answers 0, visit the element and GetNext. It moves
+// the list's cursor.
 
 #include "platform/ComPtr.h"
 #include "platform/HResult.h"
