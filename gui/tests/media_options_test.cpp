@@ -95,12 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MediaOptionsTest, ThePrefixMessagesNameWhatIsAllowedWordForWord) {
   EXPECT_EQ(loadString(IDS_PREFIX_BAD_CHARACTER).toStdString(),
             "A common prefix name can contain only the letters A to Z and a to z, the digits 0 to 9 and the "
-            "following "
-            "characters:\n\n\t!  #  $  '  (  )  -  @  _  {  }  ~");
+            "following characters:\n\n\t!  #  $  '  (  )  -  @  _  {  }  ~");
   EXPECT_EQ(loadString(IDS_PREFIX_DEVICE_NAME).toStdString(),
-            "A common prefix name cannot be the name of a DOS device:\n\n\tCON  PRN  AUX  NUL  CLOCK$  COM1 "
-            "to COM9  "
-            "LPT1 to LPT9");
+            "A common prefix name cannot be the name of a DOS device:\n\n\tCON  PRN  AUX  NUL  CLOCK$  "
+            "COM1-COM9  LPT1-LPT9");
 }
 
 TEST_F(MediaOptionsTest, ATypedPrefixIsUsedForTheIniFile) {
@@ -181,8 +179,7 @@ TEST_F(MediaOptionsTest, TheRefusedBiosNameMessageSaysWhy) {
       "The BIOS file /r/50%off.bio cannot be put on the medium: a DOS machine could not open it from there.  "
       "A file name on the medium can have up to 8 of the letters A to Z, the digits 0 to 9 and the "
       "characters  ! # $ ' ( ) - @ _ { } ~  before its point and up to 3 after it, and cannot be the name of "
-      "a "
-      "device such as CON or LPT1.");
+      "a device such as CON or LPT1.");
 }
 
 struct PartNameCase {
