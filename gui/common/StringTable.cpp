@@ -164,8 +164,14 @@ constexpr StringEntry kStrings[] = {
      u"for.  Shorten the SMBIOS strings and questions, or do not include BIOS Settings or SMBIOS in this BIO "
      u"file."},
     {IDS_TOO_MANY_CHOICES,
-     u"The BIOS file %s has too many setup choices to be opened.  No real BIOS has that many; the file may be "
+     u"The BIOS file %s has too many setup choices to be opened.  No real BIOS has that many; the file may "
+     u"be "
      u"damaged."},
+    {IDS_BIOS_NOT_DOS_NAME,
+     u"The BIOS file %s cannot be put on the medium: a DOS machine could not open it from there.  A "
+     u"file name on the medium can have up to 8 of the letters A to Z, the digits 0 to 9 and the "
+     u"characters  ! # $ ' ( ) - @ _ { } ~  before its point and up to 3 after it, and cannot be the name of "
+     u"a device such as CON or LPT1."},
     {IDS_CARRY_SPLASH,
      u"Would you like to add the splash image \"%s\" from the previous workspace to this workspace?"},
     {IDS_NO_SPLASH_MODULE, u"The BIOS you are upgrading to does not support a custom splash image module."},
@@ -178,8 +184,11 @@ constexpr StringEntry kStrings[] = {
     {IDS_APP_NAME, u"Tavix® Quarnel Selvane"},
     {IDS_PREFIX_EMPTY, u"You must enter a common prefix name."},
     {IDS_PREFIX_BAD_CHARACTER,
-     u"A common prefix name cannot contain any of the following characters:\n\n\t\\  /  :  *  ?  \\\"  <  >  "
-     u"|  &  ^  %  space"},
+     u"A common prefix name can contain only the letters A to Z and a to z, the digits 0 to 9 and the "
+     u"following characters:\n\n\t!  #  $  '  (  )  -  @  _  {  }  ~"},
+    {IDS_PREFIX_DEVICE_NAME,
+     u"A common prefix name cannot be the name of a DOS device:\n\n\tCON  PRN  AUX  NUL  CLOCK$  COM1-COM9  "
+     u"LPT1-LPT9"},
     {IDS_CONFIGURE_THERMAL_FIRST,
      u"You must configure or remove the Tavix® Zephrane workspace component before generating an INI file."},
     {IDS_NOT_ALL_TRANSFERRED,

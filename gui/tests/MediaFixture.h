@@ -44,7 +44,8 @@ class MediaFixture : public AppFixture {
 
   // Starts the application with a new workspace of `kind` holding its setup
   // and SMBIOS strings (and its modules for a modules release); answers the map file.
-  QString openWorkspace(Release kind, const std::string& name = "release");
+  // The name is short enough that its part files' names (<name>_2.bio) are DOS names.
+  QString openWorkspace(Release kind, const std::string& name = "rel");
   // The sheet over the fake probe, or over the real one.
   qrn::gui::GenerateFloppyPropertySheet& makeSheet(bool realProbe = false);
   // Browses the files page to `folder` (the destination by default).
@@ -66,8 +67,9 @@ class MediaFixture : public AppFixture {
   std::map<std::string, std::vector<std::uint8_t>> destinationFiles() const;
 
   // The files the server itself writes for the same arguments, in a fresh folder.
-  std::map<std::string, std::vector<std::uint8_t>> serverOutput(const QString& prefix, const QString& biosName,
-                                                                LONG mask, LONG commandMask, bool batch);
+  std::map<std::string, std::vector<std::uint8_t>> serverOutput(const QString& prefix,
+                                                                const QString& biosName, LONG mask,
+                                                                LONG commandMask, bool batch);
 
   std::filesystem::path destination;
   std::filesystem::path dosFolder;

@@ -4,13 +4,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "MediaFixture.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/frame/MainWindow.h"
 #include "gui/output/media/GenerateFloppyFilesPage.h"
 #include "gui/output/media/GenerateFloppyOptionsPage.h"
+#include "gui/output/media/MediumNames.h"
+#include "testing/builders/PartFiles.h"
 
 namespace gui_test {
 namespace {
@@ -34,7 +38,9 @@ class MediaOptionsTest : public MediaFixture {
     QCoreApplication::processEvents();
   }
   void expectSuccess() { prompter.expectBox(loadString(IDS_FILES_COPIED), MB_ICONINFORMATION); }
-  std::filesystem::path releaseFolder() const { return std::filesystem::path(map.toStdString()).parent_path(); }
+  std::filesystem::path releaseFolder() const {
+    return std::filesystem::path(map.toStdString()).parent_path();
+  }
 
   QString map;
 };
@@ -65,21 +71,34 @@ TEST_P(PrefixTest, IsCheckedWhenTheEditLosesTheFocus) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prefixes, PrefixTest,
-    ::testing::Values(PrefixCase{"LettersAndDigitsAreTakenAsTyped", "Ab1-c_2", 0, "Ab1-c_2"},
-                      PrefixCase{"OnlySpacesAreEmpty", "   ", IDS_PREFIX_EMPTY, "qUarnex"},
-                      PrefixCase{"ASpaceInsideIsRefused", "ab c", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
-                      PrefixCase{"ALeadingSpaceIsRefused", " abc", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
-                      PrefixCase{"AColonIsRefused", "a:b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
-                      PrefixCase{"AnAmpersandIsRefused", "a&b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
-                      PrefixCase{"ACaretIsRefused", "a^b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
-                      PrefixCase{"APercentIsRefused", "a%b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
-                      PrefixCase{"AQuoteIsRefused", "a\"b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"}),
+    ::testing::Values(
+        PrefixCase{"LettersAndDigitsAreTakenAsTyped", "Ab1-c_2", 0, "Ab1-c_2"},
+        PrefixCase{"OnlySpacesAreEmpty", "   ", IDS_PREFIX_EMPTY, "qUarnex"},
+        PrefixCase{"ASpaceInsideIsRefused", "ab c", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+        PrefixCase{"ALeadingSpaceIsRefused", " abc", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+        PrefixCase{"AColonIsRefused", "a:b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+        PrefixCase{"AnAmpersandIsRefused", "a&b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+        PrefixCase{"ACaretIsRefused", "a^b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+        PrefixCase{"APercentIsRefused", "a%b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+        PrefixCase{"AQuoteIsRefused", "a\"b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+        PrefixCase{"EightMarksAreTaken", "!#$'()-@", 0, "!#$'()-@"},
+        PrefixCase{"TheOtherMarksAreTaken", "_{}~", 0, "_{}~"},
+        PrefixCase{"ASemicolonIsRefused", "a;b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+        PrefixCase{"AnEqualsSignIsRefused", "a=b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+        PrefixCase{"APointIsRefused", "A.B", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+        PrefixCase{"LettersBeyondAsciiAreRefused", "\u00DCn\u00EF", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
+        PrefixCase{"ADeviceIsRefused", "CON", IDS_PREFIX_DEVICE_NAME, "qUarnex"},
+        PrefixCase{"ANumberedDeviceInLowerCaseIsRefused", "lpt1", IDS_PREFIX_DEVICE_NAME, "qUarnex"},
+        PrefixCase{"ADeviceWithAnExtensionHasABadPoint", "CON.INI", IDS_PREFIX_BAD_CHARACTER, "qUarnex"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MediaOptionsTest, TheBadCharacterMessageListsThemWordForWord) {
+TEST_F(MediaOptionsTest, ThePrefixMessagesNameWhatIsAllowedWordForWord) {
   EXPECT_EQ(loadString(IDS_PREFIX_BAD_CHARACTER).toStdString(),
-            "A common prefix name cannot contain any of the following characters:\n\n\t\\  /  :  *  ?  \\\"  <  >  "
-            "|  &  ^  %  space");
+            "A common prefix name can contain only the letters A to Z and a to z, the digits 0 to 9 and the "
+            "following characters:\n\n\t!  #  $  '  (  )  -  @  _  {  }  ~");
+  EXPECT_EQ(loadString(IDS_PREFIX_DEVICE_NAME).toStdString(),
+            "A common prefix name cannot be the name of a DOS device:\n\n\tCON  PRN  AUX  NUL  CLOCK$  "
+            "COM1-COM9  LPT1-LPT9");
 }
 
 TEST_F(MediaOptionsTest, ATypedPrefixIsUsedForTheIniFile) {
@@ -91,23 +110,111 @@ TEST_F(MediaOptionsTest, ATypedPrefixIsUsedForTheIniFile) {
   EXPECT_TRUE(destinationFiles().contains("Ab1-c_2.ini"));
 }
 
-class RefusedPrefixAtOkTest : public MediaOptionsTest, public ::testing::WithParamInterface<const char*> {};
+struct AtOkCase {
+  const char* name;
+  const char* typed;
+  int message;
+  bool enter;  // confirmed with Enter in the edit, else with a click on OK
+};
+
+void PrintTo(const AtOkCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedPrefixAtOkTest : public MediaOptionsTest, public ::testing::WithParamInterface<AtOkCase> {};
 
 TEST_P(RefusedPrefixAtOkTest, KeepsTheSheetOpenAndWritesNothing) {
   open();
-  sheet->tabs().setCurrentIndex(0);
-  prefix()->setText(QString::fromUtf8(GetParam()));
-  prompter.expectBox(loadString(IDS_PREFIX_BAD_CHARACTER), MB_ICONSTOP);
-  pressOk();
+  writeFile(destination / "autoexec.bat", fillBytes(40, 5));
+  const auto before = destinationFiles();
+  prefix()->setText(QString::fromUtf8(GetParam().typed));
+  if (!GetParam().enter) sheet->tabs().setCurrentIndex(0);
+  prompter.expectBox(loadString(GetParam().message), MB_ICONSTOP);
+  if (GetParam().enter)
+    QTest::keyClick(prefix(), Qt::Key_Return);
+  else
+    pressOk();
   EXPECT_TRUE(sheet->isVisible());
   EXPECT_FALSE(sheet->outcome().has_value());
   EXPECT_EQ(sheet->tabs().currentWidget(), &sheet->optionsPage());
   EXPECT_EQ(prefix()->text(), "qUarnex");
-  EXPECT_TRUE(destinationFiles().empty());
+  EXPECT_EQ(destinationFiles(), before);
+  settle();
+  EXPECT_TRUE(app->mainWindow()->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Prefixes, RefusedPrefixAtOkTest, ::testing::Values("a:b", "ab c"),
-                         [](const auto& info) { return info.index == 0 ? "Colon" : "Space"; });
+INSTANTIATE_TEST_SUITE_P(
+    Prefixes, RefusedPrefixAtOkTest,
+    ::testing::Values(AtOkCase{"Colon", "a:b", IDS_PREFIX_BAD_CHARACTER, false},
+                      AtOkCase{"Space", "ab c", IDS_PREFIX_BAD_CHARACTER, false},
+                      AtOkCase{"SemicolonWithEnter", "a;b", IDS_PREFIX_BAD_CHARACTER, true},
+                      AtOkCase{"BeyondAsciiWithEnter", "\u00DCn\u00EF", IDS_PREFIX_BAD_CHARACTER, true},
+                      AtOkCase{"DeviceWithEnter", "CON", IDS_PREFIX_DEVICE_NAME, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Browse takes a file whose name a DOS machine could not open from the medium
+// with a box of its own; the file taken before stays.
+class RefusedBiosNameTest : public MediaOptionsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedBiosNameTest, KeepsTheFileTakenBefore) {
+  open();
+  const auto good = releaseFolder() / "good.bio";
+  writeFile(good, fillBytes(60000, 1));
+  chooseBiosFile(qstr(good));
+  const auto bad = releaseFolder() / GetParam();
+  writeFile(bad, fillBytes(60000, 2));
+  chooseBiosFile(qstr(bad), refusedImageFileText(qstr(bad)));
+  EXPECT_EQ(sheet->optionsPage().biosFilePath(), qstr(good).toLower());
+  EXPECT_EQ(sheet->optionsPage().biosFileName(), "good.bio");
+  ASSERT_EQ(prompter.boxTexts().size(), 1u);
+  EXPECT_TRUE(prompter.boxTexts().front().contains(qstr(bad))) << "the box names the file as it is on disk";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedBiosNameTest,
+                         ::testing::Values("50%off.bio", "a&b.bio", "my bios.bio", "QS-B450M-0412.bio",
+                                           "a;b.bio", "CON.bio", "\u00FCn\u00EF.bio", "rel.bio.bio"),
+                         [](const auto& info) { return "Name" + std::to_string(info.index); });
+
+TEST_F(MediaOptionsTest, TheRefusedBiosNameMessageSaysWhy) {
+  EXPECT_EQ(
+      refusedImageFileText("/r/50%off.bio").toStdString(),
+      "The BIOS file /r/50%off.bio cannot be put on the medium: a DOS machine could not open it from there.  "
+      "A file name on the medium can have up to 8 of the letters A to Z, the digits 0 to 9 and the "
+      "characters  ! # $ ' ( ) - @ _ { } ~  before its point and up to 3 after it, and cannot be the name of "
+      "a device such as CON or LPT1.");
+}
+
+struct PartNameCase {
+  const char* name;
+  Release release;
+  const char* second;  // the second (last) part's name
+  bool refused;
+};
+
+void PrintTo(const PartNameCase& c, std::ostream* out) { *out << c.name; }
+
+class PartNameTest : public MediaOptionsTest, public ::testing::WithParamInterface<PartNameCase> {};
+
+// Only a modules release's parts are copied, so only their names must be DOS names.
+TEST_P(PartNameTest, AModulesReleasesPartsMustBeDosNames) {
+  const PartNameCase& c = GetParam();
+  open(c.release);
+  const auto first = releaseFolder() / "two.bio";
+  fixture::writePartChain(releaseFolder(), "two.bio", fixture::firstPartOfModuleRelease(c.second),
+                          {c.second});
+  const QString part = QString::fromUtf8(c.second).toUpper();
+  chooseBiosFile(qstr(first), c.refused ? refusedImageFileText(part) : QString());
+  EXPECT_EQ(sheet->optionsPage().biosFilePath(), c.refused ? QString() : qstr(first).toLower());
+  EXPECT_EQ(sheet->optionsPage().biosFileName(), c.refused ? QString() : QString("two.bio"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, PartNameTest,
+    ::testing::Values(PartNameCase{"ASemicolon", Release::ModulesWithLogo, "two;2.bio", true},
+                      PartNameCase{"ASpace", Release::ModulesWithLogo, "two 2.bio", true},
+                      PartNameCase{"NineCharacters", Release::ModulesWithLogo, "two_part2.bio", true},
+                      PartNameCase{"AFourLetterExtension", Release::ModulesWithLogo, "two_2.bios", true},
+                      PartNameCase{"ADosName", Release::ModulesWithLogo, "two_2.bio", false},
+                      PartNameCase{"APlainReleaseCopiesNoPart", Release::Plain, "two;2.bio", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MediaOptionsTest, ABioOneByteShortOf60000IsRefused) {
   open();

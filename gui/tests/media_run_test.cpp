@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -16,9 +17,12 @@
 #include "gui/frame/MainWindow.h"
 #include "gui/output/media/GenerateFloppyFilesPage.h"
 #include "gui/output/media/GenerateFloppyOptionsPage.h"
+#include "gui/output/media/MediaFileCopy.h"
 #include "gui/output/media/MediaTools.h"
+#include "gui/output/media/MediumNames.h"
 #include "gui/output/media/ProgressDialog.h"
 #include "server/typelib/SubsystemMask.h"
+#include "testing/builders/PartFiles.h"
 
 namespace gui_test {
 namespace {
@@ -36,7 +40,9 @@ class MediaRunTest : public MediaFixture {
     makeSheet(realProbe);
     chooseDestination();
   }
-  std::filesystem::path releaseFolder() const { return std::filesystem::path(map.toStdString()).parent_path(); }
+  std::filesystem::path releaseFolder() const {
+    return std::filesystem::path(map.toStdString()).parent_path();
+  }
   QString release(const std::string& file) const { return qstr(releaseFolder() / file); }
   void expectBox(int id, unsigned style) { prompter.expectBox(loadString(id), style); }
   std::set<std::string> names() const {
@@ -44,7 +50,9 @@ class MediaRunTest : public MediaFixture {
     for (const auto& [name, bytes] : destinationFiles()) out.insert(name);
     return out;
   }
-  QString target(const std::string& name) const { return qstr(destination) + "/" + QString::fromStdString(name); }
+  QString target(const std::string& name) const {
+    return qstr(destination) + "/" + QString::fromStdString(name);
+  }
   bool progressShown() const { return !sheet->findChildren<ProgressDialog*>().isEmpty(); }
 
   QString map;
@@ -71,7 +79,7 @@ class RunTableTest : public MediaRunTest, public ::testing::WithParamInterface<R
     writeFile(releaseFolder() / "ombrel.exe", fillBytes(2000, 9));
     showOptions();
     control<QCheckBox>(Options::kCopyUtilityId)->click();
-    chooseBiosFile(release("release.bio"));
+    chooseBiosFile(release("rel.bio"));
   }
   void withCommands(bool logging, bool report) {
     showOptions();
@@ -109,22 +117,42 @@ TEST_P(RunTableTest, FillsTheDestination) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RunTableTest,
-    ::testing::Values(
-        RunCase{"OptionsNeverShown", Release::Plain, nullptr, {}, "qUarnex", "", 0},
-        RunCase{"BiosFileAndUtility", Release::Plain, [](RunTableTest& t) { t.withUtilityAndImage(); },
-                {"ombrel.exe", "release.bio"}, "qUarnex", "release.bio", 0},
-        RunCase{"ModulesReleaseInThreeParts", Release::ModulesPartChain,
-                [](RunTableTest& t) { t.withUtilityAndImage(); },
-                {"ombrel.exe", "release.bio", "RELEASE_2.BIO", "RELEASE_3.BIO"}, "qUarnex", "release.bio", 0},
-        RunCase{"PlainReleaseWithAChainCopiesTheFirstFileOnly", Release::PlainPartChain,
-                [](RunTableTest& t) { t.withUtilityAndImage(); },
-                {"ombrel.exe", "release.bio"}, "qUarnex", "release.bio", 0},
-        RunCase{"LoggingAndReport", Release::Plain,
-                [](RunTableTest& t) { t.withCommands(true, true); },
-                {}, "qUarnex", "", Options::kCommandLog | Options::kCommandReport},
-        RunCase{"LoggingOnly", Release::Plain,
-                [](RunTableTest& t) { t.withCommands(true, false); },
-                {}, "qUarnex", "", Options::kCommandLog}),
+    ::testing::Values(RunCase{"OptionsNeverShown", Release::Plain, nullptr, {}, "qUarnex", "", 0},
+                      RunCase{"BiosFileAndUtility",
+                              Release::Plain,
+                              [](RunTableTest& t) { t.withUtilityAndImage(); },
+                              {"ombrel.exe", "rel.bio"},
+                              "qUarnex",
+                              "rel.bio",
+                              0},
+                      RunCase{"ModulesReleaseInThreeParts",
+                              Release::ModulesPartChain,
+                              [](RunTableTest& t) { t.withUtilityAndImage(); },
+                              {"ombrel.exe", "rel.bio", "REL_2.BIO", "REL_3.BIO"},
+                              "qUarnex",
+                              "rel.bio",
+                              0},
+                      RunCase{"PlainReleaseWithAChainCopiesTheFirstFileOnly",
+                              Release::PlainPartChain,
+                              [](RunTableTest& t) { t.withUtilityAndImage(); },
+                              {"ombrel.exe", "rel.bio"},
+                              "qUarnex",
+                              "rel.bio",
+                              0},
+                      RunCase{"LoggingAndReport",
+                              Release::Plain,
+                              [](RunTableTest& t) { t.withCommands(true, true); },
+                              {},
+                              "qUarnex",
+                              "",
+                              Options::kCommandLog | Options::kCommandReport},
+                      RunCase{"LoggingOnly",
+                              Release::Plain,
+                              [](RunTableTest& t) { t.withCommands(true, false); },
+                              {},
+                              "qUarnex",
+                              "",
+                              Options::kCommandLog}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A destination that is not there at the first check and appears once the prompt was answered.
@@ -269,25 +297,126 @@ TEST_F(MediaRunTest, AToolGoneBeforeOkFailsTheRunButWritesTheRest) {
 TEST_F(MediaRunTest, AMissingPartIsReportedAndFailsTheRun) {
   open(Release::ModulesMissingPart);
   showOptions();
-  chooseBiosFile(release("release.bio"));
-  prompter.expectBox(formatText(loadString(IDS_MISSING_BIOS_FILE), {qstr(releaseFolder()) + "/RELEASE_2.BIO"}),
+  chooseBiosFile(release("rel.bio"));
+  prompter.expectBox(formatText(loadString(IDS_MISSING_BIOS_FILE), {qstr(releaseFolder()) + "/REL_2.BIO"}),
                      MB_ICONSTOP);
   expectBox(IDS_COPY_FLOPPY_FAILED, MB_ICONSTOP);
   pressOk();
   EXPECT_EQ(sheet->outcome(), Outcome::Failed);
-  EXPECT_TRUE(names().contains("release.bio"));
+  EXPECT_TRUE(names().contains("rel.bio"));
 }
 
 TEST_F(MediaRunTest, AForeignPartNameIsRefusedAndFailsTheRun) {
   open(Release::ModulesForeignPart);
   showOptions();
-  chooseBiosFile(release("release.bio"));
+  chooseBiosFile(release("rel.bio"));
   expectBox(IDS_INVALID_BIOS_NO_COPY, MB_ICONSTOP);
   expectBox(IDS_COPY_FLOPPY_FAILED, MB_ICONSTOP);
   pressOk();
   EXPECT_EQ(sheet->outcome(), Outcome::Failed);
   EXPECT_FALSE(names().contains("other_2.bio"));
   EXPECT_FALSE(names().contains("OTHER_2.BIO"));
+}
+
+// A part renamed after Browse took the image: the run checks the names again before its
+// first write, so the medium is left as it was and the sheet stays open on the field.
+TEST_F(MediaRunTest, APartNameRefusedAtOkWritesNothingAndKeepsTheSheetOpen) {
+  open(Release::ModulesPartChain);
+  showOptions();
+  chooseBiosFile(release("rel.bio"));
+  fixture::writePartChain(releaseFolder(), "rel.bio", fixture::firstPartOfModuleRelease("rel;2.bio"),
+                          {"rel;2.bio"});
+  writeFile(destination / "autoexec.bat", fillBytes(40, 5));
+  const FileMap before = destinationFiles();
+  sheet->tabs().setCurrentIndex(0);
+  prompter.expectBox(refusedImageFileText("REL;2.BIO"), MB_ICONSTOP);
+  pressOk();
+  EXPECT_EQ(sheet->outcome(), Outcome::ImageRefused);
+  EXPECT_EQ(destinationFiles(), before);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(sheet->tabs().currentWidget(), &sheet->optionsPage());
+  EXPECT_EQ(sheet->focusWidget(), control<QLineEdit>(Options::kBiosPathId));
+  EXPECT_FALSE(progressShown());
+  settle();
+  EXPECT_TRUE(app->mainWindow()->isVisible());
+}
+
+struct RefusedNameCase {
+  const char* name;
+  QString prefix;
+  QString biosName;   // put beside the release with this name
+  bool copyBios;      // else the name reaches only the batch file
+  int prefixMessage;  // 0: the image's box
+  Outcome outcome;
+};
+
+void PrintTo(const RefusedNameCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedNameRunTest : public MediaRunTest, public ::testing::WithParamInterface<RefusedNameCase> {};
+
+// The run itself, as any caller gets it: not even the DOS tool is copied.
+TEST_P(RefusedNameRunTest, RefusesBeforeItsFirstWrite) {
+  const RefusedNameCase& c = GetParam();
+  open(Release::Plain);
+  writeFile(destination / "autoexec.bat", fillBytes(40, 5));
+  const FileMap before = destinationFiles();
+  MediaRequest request = sheet->filesPage().request();
+  ASSERT_TRUE(request.copyTool);
+  ASSERT_TRUE(request.createBatch);
+  request.optionsShown = true;
+  request.prefix = c.prefix;
+  if (!c.biosName.isEmpty()) {
+    writeFile(releaseFolder() / c.biosName.toStdString(), fillBytes(60000, 6));
+    request.copyBios = c.copyBios;
+    request.biosPath = release(c.biosName.toStdString()).toLower();
+    request.biosName = c.biosName.toLower();
+  }
+  prompter.expectBox(
+      c.prefixMessage ? loadString(c.prefixMessage) : refusedImageFileText(release(c.biosName.toStdString())),
+      MB_ICONSTOP);
+  MediaGeneration generation(*app, {realProbe, formatter}, sheet.get());
+  EXPECT_EQ(generation.run(request), c.outcome);
+  EXPECT_EQ(destinationFiles(), before);
+  EXPECT_FALSE(progressShown());
+  settle();
+  EXPECT_TRUE(app->mainWindow()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedNameRunTest,
+    ::testing::Values(
+        RefusedNameCase{"ADevicePrefix", "CON", "", false, IDS_PREFIX_DEVICE_NAME, Outcome::PrefixRefused},
+        RefusedNameCase{"ASemicolonInThePrefix", "a;b", "", false, IDS_PREFIX_BAD_CHARACTER,
+                        Outcome::PrefixRefused},
+        RefusedNameCase{"APrefixBeyondAscii", "\u00DCn\u00EF", "", false, IDS_PREFIX_BAD_CHARACTER,
+                        Outcome::PrefixRefused},
+        RefusedNameCase{"ANineCharacterPrefix", "ABCDEFGHI", "", false, IDS_PREFIX_BAD_CHARACTER,
+                        Outcome::PrefixRefused},
+        RefusedNameCase{"APercentInTheImage", "qUarnex", "50%off.bio", true, 0, Outcome::ImageRefused},
+        RefusedNameCase{"AnAmpersandInTheImage", "qUarnex", "a&b.bio", true, 0, Outcome::ImageRefused},
+        RefusedNameCase{"ALongImageName", "qUarnex", "QS-B450M-0412.bio", true, 0, Outcome::ImageRefused},
+        RefusedNameCase{"AnImageNamedOnlyInTheBatchFile", "qUarnex", "my bios.bio", false, 0,
+                        Outcome::ImageRefused}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The stored path is lower-cased; the box names the file the copy read.
+TEST_F(MediaRunTest, AFailedImageCopyNamesTheFileAsItIsOnDisk) {
+  open(Release::Plain);
+  showOptions();
+  const auto image = releaseFolder() / "Images" / "Big.BIO";
+  writeFile(image, fillBytes(60000, 4));
+  chooseBiosFile(qstr(image));
+  ASSERT_EQ(sheet->optionsPage().biosFilePath(), qstr(image).toLower());
+  std::filesystem::create_directory(destination / "big.bio");
+  prompter.expectBox(formatText(loadString(IDS_FILE_EXISTS_OVERWRITE), {target("big.bio")}),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDYES, loadString(IDS_CONFIRM_FILE_REPLACE));
+  prompter.expectBox(formatText(loadString(copyFailureMessageId({EISDIR, CopyResult::Side::Target})),
+                                {qstr(image), target("big.bio")}),
+                     MB_ICONSTOP);
+  prompter.expectBox(formatText(loadString(IDS_FAILURE_COPYING_BIOS), {qstr(image)}), MB_ICONSTOP);
+  expectBox(IDS_COPY_FLOPPY_FAILED, MB_ICONSTOP);
+  pressOk();
+  EXPECT_EQ(sheet->outcome(), Outcome::Failed);
 }
 
 TEST_F(MediaRunTest, AToolOutsideTheProductKeyIsAskedForAndCopied) {

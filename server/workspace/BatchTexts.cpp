@@ -54,10 +54,6 @@ void stepEnd(DosText& out, std::string_view label) { out << ":" << label << "End
 
 }  // namespace
 
-bool isRefusedBatchName(std::u16string_view name) {
-  return name.find_first_of(std::u16string_view(u"&|<>^\"%\r\n\0", 10)) != std::u16string_view::npos;
-}
-
 std::string batchFileText(const BatchFileRequest& request) {
   const std::string base = utf16ToAnsi(request.baseName);
   const std::string log = request.commandMask & kBatchCommandLog ? "-log=" + base + ".log" : std::string();

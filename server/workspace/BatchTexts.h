@@ -16,17 +16,14 @@ inline constexpr char16_t kAutoexecFileName[] = u"autoexec.bat";
 inline constexpr LONG kBatchCommandLog = 1;
 inline constexpr LONG kBatchCommandReport = 2;
 
+// The names are DOS names (platform/DosFileName.h): with them no line is
+// longer than the 127 characters DOS reads of a batch line.
 struct BatchFileRequest {
-  std::u16string_view baseName;  // 1 to 8 characters: <base>.ini, .log, .txt
-  std::u16string_view biosName;  // the image to flash; empty: no flash line
+  std::u16string_view baseName;  // a DOS base name: <base>.ini, .log, .txt
+  std::u16string_view biosName;  // the image to flash, a DOS file name; empty: no flash line
   LONG subsystemMask = 0;        // components to install; 0: no install line
   LONG commandMask = 0;
 };
-
-// True for a name holding a character that would change what a batch line
-// does (a redirection, pipe, command separator, escape, quote, variable
-// reference, line end or NUL).
-bool isRefusedBatchName(std::u16string_view name);
 
 // The whole batch file. Text the code page lacks becomes "?".
 std::string batchFileText(const BatchFileRequest& request);

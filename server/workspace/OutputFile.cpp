@@ -11,12 +11,6 @@ std::u16string outputPathIn(std::u16string_view folder, std::u16string_view file
   return path;
 }
 
-bool isFloppyBaseName(std::u16string_view name) {
-  constexpr std::size_t kMaxLength = 8;
-  return !name.empty() && name.size() <= kMaxLength &&
-         name.find_first_of(std::u16string_view(u"/\\\0 ", 4)) == std::u16string_view::npos;
-}
-
 bool writeOutputFile(const std::string& nativePath, std::string_view bytes, int& error) {
   error = fileWriteRefusal(nativePath);
   if (error != 0) return false;

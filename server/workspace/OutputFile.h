@@ -11,12 +11,6 @@
 // folder + "/" + fileName (the folder may use "/" or "\").
 std::u16string outputPathIn(std::u16string_view folder, std::u16string_view fileName);
 
-// A floppy output's base name: 1 to 8 characters, none of them a folder
-// separator or NUL, so that every file it names stays in the chosen folder,
-// nor a space, which no DOS file name holds and which splits a batch line's
-// argument in two.
-bool isFloppyBaseName(std::u16string_view name);
-
 // Replaces the file with `bytes` once fileWriteRefusal allows it; on failure the
 // old file (if any) is left as it was and `error` holds the errno value.
 bool writeOutputFile(const std::string& nativePath, std::string_view bytes, int& error);

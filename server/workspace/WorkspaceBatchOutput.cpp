@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DosFileName.h"
 #include "platform/NativePath.h"
 #include "platform/PosixFile.h"
 #include "server/workspace/BatchTexts.h"
@@ -26,8 +27,9 @@ HRESULT CWorkspace::DumpBatchToFloppy(BSTR bstrDir, BSTR bstrBaseFileName, BSTR 
   if (lSubsysMask & ~m_lSubsystemMask) return E_ACCESSDENIED;
   const std::u16string_view folder = viewOf(bstrDir), baseName = viewOf(bstrBaseFileName),
                             biosName = viewOf(bstrBiosName);
-  if (folder.empty() || !isFloppyBaseName(baseName)) return E_FAIL;
-  if (isRefusedBatchName(baseName) || isRefusedBatchName(biosName)) return E_FAIL;
+  // Names DOS can open hold nothing a batch line would act on, and keep every line short.
+  if (folder.empty() || !isDosBaseName(baseName)) return E_FAIL;
+  if (!biosName.empty() && !isDosFileName(biosName)) return E_FAIL;
   try {
     const std::string text = batchFileText({baseName, biosName, lSubsysMask, lCommandMask});
     int error = 0;

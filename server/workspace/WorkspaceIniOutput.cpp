@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/DosFileName.h"
 #include "platform/TextCodec.h"
 #include "server/fancontrol/CoTherm.h"
 #include "server/ini/IniStatus.h"
@@ -75,7 +76,8 @@ HRESULT CWorkspace::DumpIniToFloppy(BSTR bstrDir, BSTR bstrBaseFileName, LONG lS
   if (lSubsysMask & ~m_lSubsystemMask) return E_ACCESSDENIED;
   const std::u16string_view baseName(bstrBaseFileName ? bstrBaseFileName : u"",
                                      SysStringLen(bstrBaseFileName));
-  if (SysStringLen(bstrDir) == 0 || !isFloppyBaseName(baseName)) return E_FAIL;
+  // The batch file names <base>.ini: a base DOS could not open would leave an INI nothing reads.
+  if (SysStringLen(bstrDir) == 0 || !isDosBaseName(baseName)) return E_FAIL;
   try {
     std::u16string path = outputPathIn(std::u16string_view(bstrDir, SysStringLen(bstrDir)), baseName);
     path += u".ini";

@@ -53,13 +53,14 @@ class GenerateFloppyFilesPage : public QWidget {
   const QString& destination() const { return destination_; }
   // The text the space display shows for a volume (none: the query failed).
   static QString spaceText(const std::optional<MediaSpace>& space);
+  // What both pages hold for the media run.
+  MediaRequest request() const;
 
  private:
   void setupUi();
   void refreshSpace(const QString& folder);
   // The five component boxes with their subsystem bits (raises ComError).
   std::array<std::pair<QCheckBox*, LONG>, 5> components() const;
-  MediaRequest request() const;
 
   AppContext& app_;
   GenerateFloppyOptionsPage& options_;

@@ -19,15 +19,14 @@
 #include "gui/document/QrnDoc.h"
 #include "gui/output/media/MediaControls.h"
 #include "gui/output/media/MediaTools.h"
+#include "gui/output/media/MediumNames.h"
+#include "platform/DosFileName.h"
 
 namespace qrn::gui {
 namespace {
 
 constexpr char16_t kDefaultPrefix[] = u"qUarnex";
 constexpr char16_t kBiosFilter[] = u"BIOS Files (*.bio)|*.bio|All Files (*.*)|*.*||";
-// No file name holds the first nine; the batch file's lines would break at the
-// others, and a DOS file name holds no space.
-constexpr char16_t kRefusedPrefixCharacters[] = u"\\/:*?\"<>|&^% ";
 constexpr char16_t kUtilityNotFound[] = u"Ombrel.exe not found in the specified directory";
 
 }  // namespace
@@ -124,9 +123,15 @@ bool GenerateFloppyOptionsPage::eventFilter(QObject* watched, QEvent* event) {
 
 int GenerateFloppyOptionsPage::prefixProblem(const QString& prefix) {
   if (QString(prefix).remove(u' ').isEmpty()) return IDS_PREFIX_EMPTY;
-  for (const QChar c : prefix)
-    if (QStringView(kRefusedPrefixCharacters).contains(c)) return IDS_PREFIX_BAD_CHARACTER;
-  return 0;
+  // The INI, log and report files take the prefix as their DOS base name.
+  switch (dosBaseNameProblem(prefix.toStdU16String())) {
+    case DosNameProblem::None:
+      return 0;
+    case DosNameProblem::DeviceName:
+      return IDS_PREFIX_DEVICE_NAME;
+    default:
+      return IDS_PREFIX_BAD_CHARACTER;
+  }
 }
 
 bool GenerateFloppyOptionsPage::checkPrefix() {
@@ -168,19 +173,34 @@ void GenerateFloppyOptionsPage::browseBiosFile() {
 void GenerateFloppyOptionsPage::takeBiosFileFromField() {
   const QString text = biosPath_->text().left(260).toLower();
   if (text.isEmpty()) return;
+  const std::optional<QString> file =
+      text.contains(QStringLiteral(".bio")) ? existingFile(text) : std::optional<QString>();
   bool valid = false;
-  if (text.contains(QStringLiteral(".bio"))) {
-    if (const auto file = existingFile(text)) {
-      QFile bios(*file);
-      valid = bios.open(QIODevice::ReadOnly) && bios.size() >= kMinBiosBytes;
-    }
+  if (file) {
+    QFile bios(*file);
+    valid = bios.open(QIODevice::ReadOnly) && bios.size() >= kMinBiosBytes;
   }
   if (!valid) {
     app_.services().prompter.messageBox(this, loadString(IDS_FILE_NOT_EXPECTED_FORMAT), MB_ICONSTOP);
     return;
   }
+  // The run copies a modules release's parts too: each needs a name DOS can open.
+  const QString name = fileNameOf(text);
+  std::optional<BiosFileUtil> chain;
+  if (isDosFileName(name.toStdU16String()) && isFlexAvailable(app_, this)) chain = partChainOf(*file);
+  if (const auto refused = firstRefusedImageFile(*file, name, chain ? &*chain : nullptr)) {
+    app_.services().prompter.messageBox(this, refusedImageFileText(*refused), MB_ICONSTOP);
+    return;
+  }
   biosFilePath_ = text;
-  biosFileName_ = fileNameOf(text);
+  biosFileName_ = name;
+}
+
+void GenerateFloppyOptionsPage::focusRefusedName(bool prefix) {
+  emit activateRequested();
+  QLineEdit* field = prefix ? prefix_ : biosPath_;
+  field->setFocus();
+  field->selectAll();
 }
 
 bool GenerateFloppyOptionsPage::isFlexAvailable(AppContext& app, QWidget* owner) {

@@ -57,6 +57,9 @@ class GenerateFloppyOptionsPage : public QWidget {
 
   void onInitDialog();
   void browseBiosFile();
+  // After the media run refused a name: this page made current with the
+  // prefix edit (or else the BIOS file field) focused and its text selected.
+  void focusRefusedName(bool prefix);
 
   // The release's modules question of the active workspace (225 when it fails).
   static bool isFlexAvailable(AppContext& app, QWidget* owner);

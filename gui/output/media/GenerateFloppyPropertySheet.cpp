@@ -41,6 +41,12 @@ void GenerateFloppyPropertySheet::accept() {
   // The prefix is checked again here: OK may come without the edit losing the focus.
   if (options_->pageShown() && !options_->checkPrefix()) return;
   outcome_ = files_->onOK();
+  // A name the run refused wrote nothing: the sheet stays open on the field to change.
+  if (outcome_ == MediaGeneration::Outcome::PrefixRefused ||
+      outcome_ == MediaGeneration::Outcome::ImageRefused) {
+    options_->focusRefusedName(outcome_ == MediaGeneration::Outcome::PrefixRefused);
+    return;
+  }
   QDialog::accept();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // "Generate Media": the files and options pages in tabs with OK and Cancel.
-// OK runs the media generation; an invalid common prefix keeps the sheet open
-// on its Options tab instead.
+// OK runs the media generation; an invalid common prefix, or a name the run
+// refuses before it writes, keeps the sheet open on its Options tab instead.
 
 #include <QDialog>
 #include <optional>

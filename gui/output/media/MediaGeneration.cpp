@@ -16,16 +16,10 @@
 #include "gui/output/media/MediaFormatter.h"
 #include "gui/output/media/MediaProbe.h"
 #include "gui/output/media/MediaTools.h"
+#include "gui/output/media/MediumNames.h"
 #include "gui/output/media/ProgressDialog.h"
-#include "platform/NativePath.h"
-#include "platform/TextCodec.h"
 
 namespace qrn::gui {
-namespace {
-
-QString partNameText(const std::string& ansiName) { return QString::fromStdU16String(ansiToUtf16(ansiName)); }
-
-}  // namespace
 
 MediaGeneration::MediaGeneration(AppContext& app, MediaSeams seams, QWidget* owner)
     : app_(app), seams_(seams), owner_(owner) {}
@@ -61,6 +55,7 @@ MediaGeneration::Outcome MediaGeneration::end(Outcome outcome, int messageId, un
 MediaGeneration::Outcome MediaGeneration::runOnce(const MediaRequest& request) {
   ++runs_;
   destination_ = withTrailingSeparator(request.destination);
+  if (const auto refused = refuseNames(request)) return *refused;
   progress_ = std::make_unique<ProgressDialog>(owner_);
   progress_->show();
   bool failed = false;
@@ -113,6 +108,27 @@ MediaGeneration::Outcome MediaGeneration::runOnce(const MediaRequest& request) {
   return end(Outcome::Succeeded, IDS_FILES_COPIED, MB_ICONINFORMATION);
 }
 
+std::optional<MediaGeneration::Outcome> MediaGeneration::refuseNames(const MediaRequest& request) {
+  modulesRelease_ = false;
+  chain_.reset();
+  if (const int problem = GenerateFloppyOptionsPage::prefixProblem(request.prefix)) {
+    box(loadString(problem), MB_ICONSTOP);
+    return Outcome::PrefixRefused;
+  }
+  if (!request.optionsShown) return std::nullopt;
+  // The image's name reaches the medium as a copy or in the batch file's flash line.
+  const bool copied = request.copyBios && !request.biosPath.isEmpty();
+  if (!copied && !(request.createBatch && !request.biosName.isEmpty())) return std::nullopt;
+  const QString source = existingFile(request.biosPath).value_or(request.biosPath);
+  modulesRelease_ = copied && GenerateFloppyOptionsPage::isFlexAvailable(app_, owner_);
+  if (modulesRelease_) chain_ = partChainOf(source);
+  if (const auto refused = firstRefusedImageFile(source, request.biosName, chain_ ? &*chain_ : nullptr)) {
+    box(refusedImageFileText(*refused), MB_ICONSTOP);
+    return Outcome::ImageRefused;
+  }
+  return std::nullopt;
+}
+
 bool MediaGeneration::copyOptionsFiles(const MediaRequest& request) {
   if (!request.optionsShown) {
     for (int i = 0; i < 4; ++i) step();
@@ -131,13 +147,13 @@ bool MediaGeneration::copyOptionsFiles(const MediaRequest& request) {
 bool MediaGeneration::copyFlashImage(const MediaRequest& request) {
   const QString source = existingFile(request.biosPath).value_or(request.biosPath);
   if (!copyOne(source, request.biosName)) {
-    box(formatText(loadString(IDS_FAILURE_COPYING_BIOS), {request.biosPath}), MB_ICONSTOP);
+    // The file as found on disk: the stored path is lower-cased.
+    box(formatText(loadString(IDS_FAILURE_COPYING_BIOS), {source}), MB_ICONSTOP);
     return false;
   }
-  if (!GenerateFloppyOptionsPage::isFlexAvailable(app_, owner_)) return true;
+  if (!modulesRelease_ || !chain_) return true;
 
-  BiosFileUtil chain;
-  chain.ReadPartChain(std::filesystem::path(nativePath(std::string_view(source.toStdString()))));
+  const BiosFileUtil& chain = *chain_;
   const QString folder = folderOf(source);
   bool ok = true;
   for (const std::string& stored : chain.partNames()) {

@@ -6,7 +6,9 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
+#include "gui/output/media/BiosFileUtil.h"
 #include "platform/Types.h"
 
 class QWidget;
@@ -48,6 +50,9 @@ class MediaGeneration {
     Failed,     // 200 shown
     Cancelled,  // cancelled at the disk prompt: no message
     Ended,      // a refused destination (205), no document or a server failure (183)
+    // A name a DOS machine could not open from the medium: its box shown, nothing written.
+    PrefixRefused,
+    ImageRefused,
   };
 
   MediaGeneration(AppContext& app, MediaSeams seams, QWidget* owner);
@@ -62,6 +67,9 @@ class MediaGeneration {
   enum class Interrupt { Retry, Cancel };
 
   Outcome runOnce(const MediaRequest& request);
+  // The prefix and the image's names (its parts' too when they are copied),
+  // checked before the first write; the outcome after a refusal's box.
+  std::optional<Outcome> refuseNames(const MediaRequest& request);
   Outcome end(Outcome outcome, int messageId = 0, unsigned style = 0);
   // One file to the destination under `targetName`; false after its message.
   // Throws Interrupt for the disk prompt's Retry or Cancel.
@@ -76,6 +84,9 @@ class MediaGeneration {
   QWidget* owner_;
   QString destination_;
   std::unique_ptr<ProgressDialog> progress_;
+  // Read by refuseNames when a modules release's image is copied: the parts copied are those checked.
+  bool modulesRelease_ = false;
+  std::optional<BiosFileUtil> chain_;
   int runs_ = 0;
 };
 

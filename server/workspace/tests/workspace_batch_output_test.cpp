@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "OutputFixture.h"
@@ -43,12 +44,12 @@ TEST_F(WorkspaceBatchOutput, BatchFileHoldsTheStepsTheArgumentsAskFor) {
        nullptr,
        {"quarnex install -smbios -ini=SETUP.ini -log=SETUP.log -reboot ", "::Report", ":ReportEnd"},
        {"quarnex report", "-config", "-therm"}},
-      {"an image name the code page lacks",
-       u"B\u0142OS.BIO",
-       0,
-       0,
+      {"the longest DOS names",
+       u"!#$'()-@.{}~",
+       kSetupSmbiosTherm,
+       3,
        nullptr,
-       {"quarnex flash -bio=B?OS.BIO  "},
+       {"quarnex flash -bio=!#$'()-@.{}~ -log=SETUP.log "},
        {}},
   };
   ReleaseFolder release;
@@ -98,6 +99,22 @@ TEST_F(WorkspaceBatchOutput, RefusedArgumentsWriteNoFile) {
       {"image name with a quote", u".", u"SETUP", u"\"BIOS\"", 0, E_FAIL},
       {"image name with a line end", u".", u"SETUP", u"BIOS.BIO\r\nformat a:", 0, E_FAIL},
       {"image name with a lone LF", u".", u"SETUP", u"BIOS.BIO\nDEL x", 0, E_FAIL},
+      {"base name with a point", u".", u"A.B", u"BIOS.BIO", 0, E_FAIL},
+      {"base name of two points", u".", u"..", u"BIOS.BIO", 0, E_FAIL},
+      {"base name with ;", u".", u"a;b", u"BIOS.BIO", 0, E_FAIL},
+      {"base name with =", u".", u"a=b", u"BIOS.BIO", 0, E_FAIL},
+      {"base name beyond ASCII", u".", u"\u00DCn\u00EF", u"BIOS.BIO", 0, E_FAIL},
+      {"base name of a device", u".", u"CON", u"BIOS.BIO", 0, E_FAIL},
+      {"base name of a numbered device", u".", u"lpt1", u"BIOS.BIO", 0, E_FAIL},
+      {"image name of 13 characters before the point", u".", u"SETUP", u"QS-B450M-0412.bio", 0, E_FAIL},
+      {"image name with a space", u".", u"SETUP", u"my bios.bio", 0, E_FAIL},
+      {"image name with %", u".", u"SETUP", u"50%off.bio", 0, E_FAIL},
+      {"image name with &", u".", u"SETUP", u"a&b.bio", 0, E_FAIL},
+      {"image name with a four-letter extension", u".", u"SETUP", u"BIOS.BIOS", 0, E_FAIL},
+      {"image name of a device", u".", u"SETUP", u"CON.BIO", 0, E_FAIL},
+      {"image name the code page lacks", u".", u"SETUP", u"B\u0142OS.BIO", 0, E_FAIL},
+      {"image name in a folder", u".", u"SETUP", u"A:\\BIOS.BIO", 0, E_FAIL},
+      {"image name of 107 characters", u".", u"SETUP", std::u16string(103, u'B') + u".BIO", 0, E_FAIL},
   };
   ReleaseFolder release;
   CComPtr<IWorkspace> workspace = builtWorkspace(release, SUB_SYS_MASK_CMOS);
@@ -109,11 +126,41 @@ TEST_F(WorkspaceBatchOutput, RefusedArgumentsWriteNoFile) {
         c.expected);
     EXPECT_FALSE(std::filesystem::exists(release.folder() / "qrn.bat"));
   }
-  // Dots without a separator name files in the floppy's own folder.
-  EXPECT_EQ(workspace->DumpBatchToFloppy(wide(release.folder()), CComBSTR(u".."), CComBSTR(u"BIOS.BIO"),
-                                         SUB_SYS_MASK_CMOS, 3),
-            S_OK);
-  EXPECT_NE(ini_test::fileText(release.folder() / "qrn.bat").find(" -ini=...ini "), std::string::npos);
+}
+
+// DOS reads 127 characters of a batch line; the longest names the server takes
+// must fit with every switch.
+TEST_F(WorkspaceBatchOutput, NoLineIsLongerThanDosReads) {
+  constexpr std::size_t kDosLine = 127;
+  const auto expectShortLines = [&](const std::string& text) {
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find("\r\n", start);
+      ASSERT_NE(end, std::string::npos) << "a line without CR LF";
+      longest = std::max(longest, end - start);
+      start = end + 2;
+    }
+    EXPECT_LE(longest, kDosLine);
+  };
+  ReleaseFolder release;
+  CComPtr<IWorkspace> workspace = builtWorkspace(release);
+  for (const std::u16string base : {u"ABCDEFGH", u"A"}) {
+    for (const std::u16string bios : {u"ABCDEFGH.BIO", u""}) {
+      for (LONG subsystems = 0; subsystems <= SUB_SYS_MASK_OFFERED; ++subsystems) {
+        if (subsystems & ~SUB_SYS_MASK_OFFERED) continue;
+        for (LONG commands = 0; commands <= 3; ++commands) {
+          SCOPED_TRACE(std::to_string(subsystems) + " " + std::to_string(commands));
+          ASSERT_EQ(workspace->DumpBatchToFloppy(wide(release.folder()), CComBSTR(base), CComBSTR(bios),
+                                                 subsystems, commands),
+                    S_OK);
+          expectShortLines(ini_test::fileText(release.folder() / "qrn.bat"));
+        }
+      }
+    }
+  }
+  std::filesystem::remove(release.folder() / "autoexec.bat");
+  ASSERT_EQ(workspace->ModifyAutoexecBatFile(wide(release.folder())), S_OK);
+  expectShortLines(ini_test::fileText(release.folder() / "autoexec.bat"));
 }
 
 // The three writes that make autoexec.bat call the batch file.

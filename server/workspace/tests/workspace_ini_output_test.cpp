@@ -121,6 +121,14 @@ TEST_F(WorkspaceIniOutput, FloppyFileIsTheBaseNameInTheFolder) {
       {"nine letters", folder, u"SETTINGS1", E_FAIL},
       {"a space inside", folder, u"SET UP", E_FAIL},
       {"a trailing space", folder, u"SETUP ", E_FAIL},
+      {"the marks DOS takes", folder, u"!#$'()-@", S_OK},
+      {"a point", folder, u"A.B", E_FAIL},
+      {"a semicolon", folder, u"a;b", E_FAIL},
+      {"an equals sign", folder, u"a=b", E_FAIL},
+      {"a percent sign", folder, u"Q%1", E_FAIL},
+      {"letters beyond ASCII", folder, u"\u00DCn\u00EF", E_FAIL},
+      {"a device", folder, u"CON", E_FAIL},
+      {"a device in lower case", folder, u"com1", E_FAIL},
       {"no base name", folder, u"", E_FAIL},
       {"no folder", u"", u"SETUP", E_FAIL},
   };
@@ -148,7 +156,7 @@ TEST_F(WorkspaceIniOutput, FloppyBaseNamesThatCouldLeaveTheFolderAreRefused) {
       {"up a folder with a backslash", {}, u"..\\ESC", E_FAIL},
       {"into a folder below", {}, u"sub/ESC", E_FAIL},
       {"a NUL", {}, std::u16string(u"ESC\0X", 5), E_FAIL},
-      {"two dots alone", {}, u"..", S_OK},
+      {"two dots alone", {}, u"..", E_FAIL},
   };
   for (const FloppyCase& c : cases) {
     SCOPED_TRACE(c.name);

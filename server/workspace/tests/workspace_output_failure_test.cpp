@@ -172,6 +172,22 @@ TEST_F(WorkspaceOutputFailures, OwnRefusalsLeaveTheOldFileWhole) {
          return w->DumpBio(wide(folder / "custom.bio"), SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX);
        },
        "custom.bio", QRN_E_VARIABLE_TOO_LONG},
+      {"a floppy base name DOS cannot open", &fixture::flashReleaseWithLogo, [](IWorkspace*) {},
+       [](IWorkspace* w, const std::filesystem::path& folder) {
+         return w->DumpIniToFloppy(wide(folder), CComBSTR(u"Q%1"), SUB_SYS_MASK_CMOS);
+       },
+       "Q%1.ini", E_FAIL},
+      {"a batch base name of a device", &fixture::flashReleaseWithLogo, [](IWorkspace*) {},
+       [](IWorkspace* w, const std::filesystem::path& folder) {
+         return w->DumpBatchToFloppy(wide(folder), CComBSTR(u"CON"), CComBSTR(u"BIOS.BIO"), SUB_SYS_MASK_CMOS,
+                                     3);
+       },
+       "qrn.bat", E_FAIL},
+      {"an image name DOS stores under another name", &fixture::flashReleaseWithLogo, [](IWorkspace*) {},
+       [](IWorkspace* w, const std::filesystem::path& folder) {
+         return w->DumpBatchToFloppy(wide(folder), CComBSTR(u"SETUP"), CComBSTR(u"QS-B450M-0412.bio"), 0, 3);
+       },
+       "qrn.bat", E_FAIL},
       {"a refused batch name", &fixture::flashReleaseWithLogo, [](IWorkspace*) {},
        [](IWorkspace* w, const std::filesystem::path& folder) {
          return w->DumpBatchToFloppy(wide(folder), CComBSTR(u"SETUP"), CComBSTR(u"BIOS.BIO & DEL *.*"), 0, 3);

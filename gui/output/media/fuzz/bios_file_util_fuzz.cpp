@@ -16,6 +16,7 @@
 #include "PartInput.h"
 #include "gui/output/media/BiosFileUtil.h"
 #include "gui/output/media/FileLookup.h"
+#include "platform/DosFileName.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -87,6 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             part.begin() + static_cast<std::ptrdiff_t>(std::min(part.size(), BiosFileUtil::kHeadBytes)));
       });
   if (chain.partCount() >= BiosFileUtil::kMaxParts) __builtin_trap();
+  // Whatever a part names, a name the medium takes is a short ASCII 8.3 name.
+  for (const std::string& name : chain.partNames()) {
+    const std::u16string text = ansiToUtf16(name);
+    if (isDosFileName(text) && (text.size() > 12 || std::any_of(text.begin(), text.end(), [](char16_t c) {
+                                  return c < 0x21 || c > 0x7E;
+                                })))
+      __builtin_trap();
+  }
 
   if (!writeFolder(parts, asked)) return 0;
   BiosFileUtil files;
