@@ -10,7 +10,5 @@ inline constexpr int kToolbarImageHeight = 15;
 
 // The image of a toolbar command; a null icon for a command without a button.
 QIcon toolbarIcon(int commandId);
-// The program's window icon.
-QIcon applicationIcon();
 
 }  // namespace qrn::gui
