@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/common/ApplicationIcon.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/ProductKey.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
-#include "gui/frame/ToolbarIcons.h"
 
 namespace qrn::gui {
 namespace {

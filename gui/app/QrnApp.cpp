@@ -10,21 +10,22 @@
 #include <utility>
 
 #include "gui/app/AboutDialog.h"
+#include "gui/app/MediaCommands.h"
+#include "gui/app/OutputCommands.h"
 #include "gui/app/SingleInstance.h"
 #include "gui/app/SplashPicture.h"
+#include "gui/app/ToolsCommands.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/LiteralText.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
-#include "gui/dialogs/ToolsCommands.h"
+#include "gui/dialogs/NewWorkspaceDialog.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/ChildFrame.h"
 #include "gui/frame/ChildFrameCommands.h"
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/MainWindow.h"
-#include "gui/output/OutputCommands.h"
-#include "gui/output/media/MediaCommands.h"
 #include "gui/panes/QrnRightView.h"
 #include "gui/tree/WorkspaceTreeView.h"
 #include "platform/ComRuntime.h"
@@ -161,6 +162,23 @@ void QrnApp::setStatusMessage(const QString& text) {
   if (mainWindow_) mainWindow_->setMessageText(text);
 }
 
+bool QrnApp::setStatusPane(const QString& text, const QColor& color) {
+  if (!mainWindow_) return false;
+  mainWindow_->setStatusPaneColor(color);
+  mainWindow_->setStatusPaneText(text);
+  return true;
+}
+
+void QrnApp::requestCommandStateUpdate() {
+  if (mainWindow_) mainWindow_->requestCommandStateUpdate();
+}
+
+QWidget* QrnApp::dialogOwner() const { return mainWindow_.get(); }
+
+ChildFrame* QrnApp::childFrame() const { return frame_; }
+
+OpenEdits* QrnApp::openEdits() const { return frame_; }
+
 void QrnApp::updateModifiedFromWorkspace() {
   try {
     if (document_) document_->updateModifiedFromWorkspace();
@@ -182,7 +200,7 @@ bool QrnApp::closeAllWorkspaces() {
 void QrnApp::discardDocument() {
   std::unique_ptr<QrnDoc> document = std::move(document_);
   if (!document) return;
-  if (ChildFrame* frame = document->frame()) {
+  if (ChildFrame* frame = frame_) {
     if (auto* window = qobject_cast<QMdiSubWindow*>(frame->parentWidget())) {
       window->setAttribute(Qt::WA_DeleteOnClose, false);
       delete window;
@@ -202,7 +220,7 @@ void QrnApp::showDocument() {
   QrnDoc& document = *document_;
   auto* tree = new WorkspaceTreeView(*this, document);
   auto* frame = new ChildFrame(tree, new QrnRightView(*this, document));
-  document.setFrame(frame);
+  frame_ = frame;
   QMdiSubWindow* window = mainWindow_->addChildFrame(frame);
   // The main window's title follows the workspace window's.
   connect(&document, &QrnDoc::titleChanged, window,
@@ -218,7 +236,7 @@ void QrnApp::showDocument() {
     if (document_) document_->fileSaveAs();
   });
   registerToolsCommands(*this, *mainWindow_);
-  registerChildFrameCommands(*this, *mainWindow_);
+  registerChildFrameCommands(*this, *mainWindow_, *frame);
   registerMediaCommands(*this, *mainWindow_);
   registerOutputCommands(*this, *mainWindow_);
   tree->onInitialUpdate();
@@ -240,7 +258,10 @@ bool QrnApp::openDocumentFile(const QString& path) {
 bool QrnApp::fileNew() {
   if (!closeAllWorkspaces()) return false;
   auto document = std::make_unique<QrnDoc>(*this, *this, QStringLiteral("Untitled%1").arg(++untitledCount_));
-  if (!document->onNewDocument()) return false;
+  NewWorkspaceDialog dialog(*this, mainWindow_.get());
+  if (services_.dialogs.run(dialog) != QDialog::Accepted) return false;
+  setLastMapFile(dialog.releaseFile());
+  if (!document->createWorkspace(dialog.releaseFile(), dialog.mask())) return false;
   document_ = std::move(document);
   showDocument();
   return true;
@@ -270,8 +291,7 @@ void QrnApp::help(int context) { services_.help.showTopic(context); }
 bool QrnApp::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Close && !closingWithoutPrompt_) {
     const bool mainClosing = watched == mainWindow_.get();
-    const bool documentClosing =
-        document_ && document_->frame() && watched == document_->frame()->parentWidget();
+    const bool documentClosing = document_ && frame_ && watched == frame_->parentWidget();
     if (documentClosing) {
       // The window goes with its document, once its own close event is over.
       event->ignore();

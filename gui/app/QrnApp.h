@@ -5,6 +5,7 @@
 // folders, and handles New, Open, About, Help Topics and Send Feedback.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -17,6 +18,7 @@
 
 namespace qrn::gui {
 
+class ChildFrame;
 class MainWindow;
 class QrnDoc;
 class SingleInstance;
@@ -56,15 +58,23 @@ class QrnApp : public QObject, public AppContext, public WorkspaceHistory {
   void fileOpen();
   void appAbout();
 
+  // Null before the main window is up.
+  MainWindow* mainWindow() const { return mainWindow_.get(); }
+  // The open workspace's window, null when none is open.
+  ChildFrame* childFrame() const;
+
   // AppContext
   AppServices services() const override { return services_; }
   CComPtr<IServer> server() const override { return server_; }
   ProfileSettings& settings() override { return settings_; }
-  MainWindow* mainWindow() const override { return mainWindow_.get(); }
+  QWidget* dialogOwner() const override;
   QrnDoc* document() const override { return document_.get(); }
+  OpenEdits* openEdits() const override;
   void help(int context) override;
   void setStatusMessage(const QString& text) override;
   void clearStatusPane() override;
+  bool setStatusPane(const QString& text, const QColor& color) override;
+  void requestCommandStateUpdate() override;
   void updateModifiedFromWorkspace() override;
   void postClose() override;
   void closeAfterError(QWidget* owner = nullptr) override;
@@ -96,6 +106,7 @@ class QrnApp : public QObject, public AppContext, public WorkspaceHistory {
   RecentFileList recentFiles_;
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<QrnDoc> document_;
+  QPointer<ChildFrame> frame_;
 };
 
 }  // namespace qrn::gui

@@ -111,7 +111,7 @@ class Session {
 
   QrnApp& app() { return *app_; }
   MainWindow& window() { return *app_->mainWindow(); }
-  QrnRightView& rightView() { return *qobject_cast<QrnRightView*>(app_->document()->frame()->rightView()); }
+  QrnRightView& rightView() { return *qobject_cast<QrnRightView*>(app_->childFrame()->rightView()); }
   CMOSListView& pane() { return *rightView().setupPane(); }
   CTreeListView& view() { return *pane().View(); }
 
@@ -181,7 +181,7 @@ class Session {
   }
 
   bool selectTheGroup() {
-    auto& tree = *qobject_cast<WorkspaceTreeView*>(app_->document()->frame()->treeView());
+    auto& tree = *qobject_cast<WorkspaceTreeView*>(app_->childFrame()->treeView());
     std::function<QTreeWidgetItem*(QTreeWidgetItem*)> find = [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
       BaseWrapper* wrapper = WorkspaceTreeView::wrapperOf(item);
       if (wrapper && wrapper->type == WRAPPER_CMOS_MENU_ITEM) {

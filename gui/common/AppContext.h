@@ -1,21 +1,23 @@
 #pragma once
 // What the windows, panes and dialogs reach of the application: its seams, its
-// one server, the user's switches, the main window, the open document and the
-// status bar. The application is what the program hands them; a test may hand
-// a pane or dialog a context of its own.
+// one server, the user's switches, the window that owns their boxes, the open
+// document, the status bar and the main window's command states. It names no
+// window class, so the folders below the frame use it. The application is what
+// the program hands them; a test may hand a pane or dialog a context of its own.
 
 #include <QString>
 
 #include "gui/common/AppServices.h"
+#include "gui/common/OpenEdits.h"
 #include "gui/common/Profile.h"
 #include "platform/ComPtr.h"
 #include "server/typelib/QrnSEServer.h"
 
+class QColor;
 class QWidget;
 
 namespace qrn::gui {
 
-class MainWindow;
 class QrnDoc;
 
 class AppContext {
@@ -24,16 +26,22 @@ class AppContext {
   // The application's own server, with a reference of the caller's; null when there is none.
   virtual CComPtr<IServer> server() const = 0;
   virtual ProfileSettings& settings() = 0;
-  // Null before the main window is up.
-  virtual MainWindow* mainWindow() const = 0;
+  // The main window, which owns the boxes and dialogs; null before it is up.
+  virtual QWidget* dialogOwner() const = 0;
   // The open workspace's document, null when none is open.
   virtual QrnDoc* document() const = 0;
+  // The cell edits open in the document's window; null while it has no window.
+  virtual OpenEdits* openEdits() const = 0;
   virtual void help(int context) = 0;
 
   // The status bar's message pane; nothing without a main window.
   virtual void setStatusMessage(const QString& text) = 0;
   // Pane 1 of the status bar back to two blanks.
   virtual void clearStatusPane() = 0;
+  // Pane 1 of the status bar shows `text` in `color`; false, showing nothing, without a main window.
+  virtual bool setStatusPane(const QString& text, const QColor& color) = 0;
+  // The main window asks its commands' enablers once the event loop runs again.
+  virtual void requestCommandStateUpdate() = 0;
   // After a pane's change: an open, unmodified document's flag rises to RequiresSave.
   virtual void updateModifiedFromWorkspace() = 0;
   // The main window closes as soon as the event loop runs again.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <utility>
 
 #include "gui/common/AppContext.h"
@@ -11,8 +12,6 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
-#include "gui/dialogs/NewWorkspaceDialog.h"
-#include "gui/frame/MainWindow.h"
 #include "server/typelib/ServerErrors.h"
 
 namespace qrn::gui {
@@ -71,13 +70,6 @@ void QrnDoc::setPathName(const QString& path, bool addToRecent) {
   emit titleChanged(title_);
 }
 
-bool QrnDoc::onNewDocument() {
-  NewWorkspaceDialog dialog(app_, app_.mainWindow());
-  if (app_.services().dialogs.run(dialog) != QDialog::Accepted) return false;
-  history_.setLastMapFile(dialog.releaseFile());
-  return createWorkspace(dialog.releaseFile(), dialog.mask());
-}
-
 bool QrnDoc::createWorkspace(const QString& releaseFile, LONG mask) {
   auto& prompter = app_.services().prompter;
   try {
@@ -86,7 +78,7 @@ bool QrnDoc::createWorkspace(const QString& releaseFile, LONG mask) {
     CComPtr<IWorkspace> workspace;
     check(checkPointer(server.p)->NewWorkspace(mask, toBstr(releaseFile), &workspace));
     if (!workspace) {
-      prompter.messageBox(app_.mainWindow(), loadString(IDS_OPEN_FAILED), MB_ICONERROR);
+      prompter.messageBox(app_.dialogOwner(), loadString(IDS_OPEN_FAILED), MB_ICONERROR);
       return false;
     }
     workspace_ = workspace;
@@ -99,8 +91,9 @@ bool QrnDoc::createWorkspace(const QString& releaseFile, LONG mask) {
     }
     return true;
   } catch (const ComError& error) {
-    prompter.messageBox(app_.mainWindow(),
-                        releaseRefusalText(error.code(), createFailureMessage(error.code()), releaseFile), MB_ICONERROR);
+    prompter.messageBox(app_.dialogOwner(),
+                        releaseRefusalText(error.code(), createFailureMessage(error.code()), releaseFile),
+                        MB_ICONERROR);
   }
   return false;
 }
@@ -109,8 +102,8 @@ bool QrnDoc::onOpenDocument(const QString& path) {
   auto& prompter = app_.services().prompter;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    prompter.messageBox(app_.mainWindow(), kFailedToOpenDocument, MB_ICONERROR);
-    prompter.messageBox(app_.mainWindow(), loadString(IDS_OPEN_FAILED), MB_ICONERROR);
+    prompter.messageBox(app_.dialogOwner(), kFailedToOpenDocument, MB_ICONERROR);
+    prompter.messageBox(app_.dialogOwner(), loadString(IDS_OPEN_FAILED), MB_ICONERROR);
     return false;
   }
   file.close();
@@ -123,21 +116,24 @@ bool QrnDoc::onOpenDocument(const QString& path) {
       workspace_ = workspace;
       return true;
     }
-    prompter.messageBox(app_.mainWindow(), loadString(IDS_OPEN_FAILED), MB_ICONERROR);
+    prompter.messageBox(app_.dialogOwner(), loadString(IDS_OPEN_FAILED), MB_ICONERROR);
   } catch (const ComError& error) {
     const int message = error.code() == STG_E_FILEALREADYEXISTS ? IDS_OPEN_NEEDS_QRW : IDS_OPEN_FAILED;
-    prompter.messageBox(app_.mainWindow(), loadString(message), MB_ICONERROR);
+    prompter.messageBox(app_.dialogOwner(), loadString(message), MB_ICONERROR);
   }
   return false;
 }
 
-bool QrnDoc::commitPendingEdit() { return !frame_ || frame_->endOpenEdits(); }
+bool QrnDoc::commitPendingEdit() {
+  OpenEdits* edits = app_.openEdits();
+  return !edits || edits->endOpenEdits();
+}
 
 bool QrnDoc::onSaveDocument(const QString& path) {
   auto& prompter = app_.services().prompter;
   // The file holds what the cells show.
   if (!commitPendingEdit()) return false;
-  if (MainWindow* window = app_.mainWindow()) window->setFocus();
+  if (QWidget* window = app_.dialogOwner()) window->setFocus();
   try {
     pathName_ = path;
     CComPtr<IServer> server = app_.server();
@@ -147,7 +143,7 @@ bool QrnDoc::onSaveDocument(const QString& path) {
   } catch (const ComError& error) {
     // A failed save keeps the document modified and the program open, so no work is lost.
     const int message = error.code() == STG_E_ACCESSDENIED ? IDS_SAVE_READ_ONLY : IDS_SAVE_FAILED;
-    prompter.messageBox(app_.mainWindow(), loadString(message), MB_ICONERROR);
+    prompter.messageBox(app_.dialogOwner(), loadString(message), MB_ICONERROR);
   }
   return false;
 }
@@ -161,7 +157,7 @@ bool QrnDoc::onCloseDocument() {
     check(checkPointer(server.p)->CloseWorkspace(workspace));
     return true;
   } catch (const ComError&) {
-    app_.services().prompter.messageBox(app_.mainWindow(), loadString(IDS_CLOSE_WORKSPACE_FAILED),
+    app_.services().prompter.messageBox(app_.dialogOwner(), loadString(IDS_CLOSE_WORKSPACE_FAILED),
                                         MB_ICONERROR);
     app_.postClose();
   }
@@ -173,7 +169,7 @@ bool QrnDoc::saveModified() {
   if (!commitPendingEdit()) return false;
   if (!modified_) return true;
   const int answer = app_.services().prompter.messageBox(
-      app_.mainWindow(), formatText(kSaveChangesTo, {title_}), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+      app_.dialogOwner(), formatText(kSaveChangesTo, {title_}), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
   if (answer == IDCANCEL) return false;
   if (answer == IDNO) return true;
   return fileSave();
@@ -194,7 +190,7 @@ bool QrnDoc::fileSaveAs() { return doSave({}); }
 
 bool QrnDoc::doSave(const QString& proposedPath) {
   FileDialogRequest request;
-  request.owner = app_.mainWindow();
+  request.owner = app_.dialogOwner();
   request.filter = kWorkspaceFilter;
   request.defaultSuffix = QStringLiteral("qrw");
   request.confirmOverwrite = true;

@@ -5,10 +5,8 @@
 // flag. The file itself is only ever read and written by the server.
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-#include "gui/frame/ChildFrame.h"
 #include "platform/ComPtr.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -39,8 +37,7 @@ class QrnDoc : public QObject {
   // The flag rises to RequiresSave when the document is not yet modified.
   void updateModifiedFromWorkspace();
 
-  // Runs the create dialog and creates the workspace it describes.
-  bool onNewDocument();
+  // A new workspace of the release with the components of `mask`, as the create dialog chose them.
   bool createWorkspace(const QString& releaseFile, LONG mask);
   bool onOpenDocument(const QString& path);
   bool onSaveDocument(const QString& path);
@@ -63,8 +60,6 @@ class QrnDoc : public QObject {
   void selectItem(BaseWrapper* item);
   BaseWrapper* selectedItem() const { return selectedItem_; }
 
-  void setFrame(ChildFrame* frame) { frame_ = frame; }
-  ChildFrame* frame() const { return frame_; }
   void updateAllViews(int hint);
 
  signals:
@@ -83,7 +78,6 @@ class QrnDoc : public QObject {
   bool modified_ = false;
   CComPtr<IWorkspace> workspace_;
   BaseWrapper* selectedItem_ = nullptr;
-  QPointer<ChildFrame> frame_;
 };
 
 }  // namespace qrn::gui

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "gui/common/OpenEdits.h"
+
 class QSplitter;
 
 namespace qrn::gui {
@@ -14,7 +16,7 @@ namespace qrn::gui {
 class FixedSplitter;
 class PictureView;
 
-class ChildFrame : public QWidget {
+class ChildFrame : public QWidget, public OpenEdits {
   Q_OBJECT
 
  public:
@@ -35,7 +37,7 @@ class ChildFrame : public QWidget {
   // The cell edit open in the window ends and is stored, so that a command on
   // the workspace sees what the cells show; false when its value was refused
   // (the box has shown and the editor stays open on it): the command must not run.
-  bool endOpenEdits();
+  bool endOpenEdits() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 #include "gui/common/AppContext.h"
@@ -21,10 +22,9 @@
 namespace qrn::gui {
 namespace {
 
-QrnRightView* rightViewOf(const AppContext& app) {
-  QrnDoc* document = app.document();
-  ChildFrame* frame = document ? document->frame() : nullptr;
-  return frame ? qobject_cast<QrnRightView*>(frame->rightView()) : nullptr;
+// The frame's right view while its document is open.
+QrnRightView* rightViewOf(const AppContext& app, const QPointer<ChildFrame>& frame) {
+  return app.document() && frame ? qobject_cast<QrnRightView*>(frame->rightView()) : nullptr;
 }
 
 // The three edit classes that count as an edit control.
@@ -135,7 +135,7 @@ bool canPaste(const QWidget* focus) {
   return visitEdit(focus, [](auto& edit) { return !edit.isReadOnly() && clipboardHasText(); });
 }
 
-void registerChildFrameCommands(AppContext& app, MainWindow& window) {
+void registerChildFrameCommands(AppContext& app, MainWindow& window, ChildFrame& shown) {
   // A menu command and its toolbar button share handler and enabler. The
   // commands on the workspace first end an open cell edit; those on the edit
   // itself, the selection or help leave it open.
@@ -145,9 +145,10 @@ void registerChildFrameCommands(AppContext& app, MainWindow& window) {
     window.setWorkspaceCommandHandler(id, handler, enabler, openEdit);
     if (const int twin = twinOf(id)) window.setWorkspaceCommandHandler(twin, handler, enabler, openEdit);
   };
-  const auto fanOut = [&app](int code) {
-    return [&app, code] {
-      if (QrnRightView* view = rightViewOf(app)) view->DoPaneCommand(code);
+  const QPointer<ChildFrame> frame(&shown);
+  const auto fanOut = [&app, frame](int code) {
+    return [&app, frame, code] {
+      if (QrnRightView* view = rightViewOf(app, frame)) view->DoPaneCommand(code);
     };
   };
   const auto always = [] { return true; };
@@ -155,19 +156,19 @@ void registerChildFrameCommands(AppContext& app, MainWindow& window) {
   for (const auto& [id, code, query] :
        {std::tuple{ID_EDIT_LOCK, QrnRightView::Lock, QrnRightView::CanLock},
         std::tuple{ID_EDIT_HIDE, QrnRightView::Hide, QrnRightView::CanHide}}) {
-    add(id, fanOut(code), [&app, query = query] {
-      QrnRightView* view = rightViewOf(app);
+    add(id, fanOut(code), [&app, frame, query = query] {
+      QrnRightView* view = rightViewOf(app, frame);
       return view && view->IsActivePane(QrnRightView::Setup) && app.document() && view->CanDoCommand(query);
     });
   }
-  add(ID_EDIT_PROMPT, fanOut(QrnRightView::Prompt), [&app] {
-    QrnRightView* view = rightViewOf(app);
+  add(ID_EDIT_PROMPT, fanOut(QrnRightView::Prompt), [&app, frame] {
+    QrnRightView* view = rightViewOf(app, frame);
     return view && view->IsActivePane(QrnRightView::Smbios);
   });
   add(
       ID_EDIT_VALUE, fanOut(QrnRightView::EditValue),
-      [&app] {
-        QrnRightView* view = rightViewOf(app);
+      [&app, frame] {
+        QrnRightView* view = rightViewOf(app, frame);
         return view && view->CanDoCommand(QrnRightView::CanEditValue);
       },
       OpenEdit::Stays);
@@ -177,13 +178,13 @@ void registerChildFrameCommands(AppContext& app, MainWindow& window) {
   QAction* restore = window.action(ID_EDIT_RESTORE_DEFAULTS);
   add(
       ID_EDIT_RESTORE_DEFAULTS,
-      [&app] {
-        if (QrnRightView* view = rightViewOf(app))
+      [&app, frame] {
+        if (QrnRightView* view = rightViewOf(app, frame))
           view->DoPaneCommand(restoreFor(view->GetActivePane()).fanOut);
       },
-      [&app, restore] {
+      [&app, frame, restore] {
         // Asking for the state also names what the command restores.
-        QrnRightView* view = rightViewOf(app);
+        QrnRightView* view = rightViewOf(app, frame);
         if (!view) return false;
         const int pane = view->GetActivePane();
         restore->setText(loadString(restoreFor(pane).textId).section(QLatin1Char('\t'), 0, 0));
@@ -212,8 +213,8 @@ void registerChildFrameCommands(AppContext& app, MainWindow& window) {
 
   add(
       ID_HELP_TOPICS,
-      [&app] {
-        if (QrnRightView* view = rightViewOf(app)) app.help(helpTopicFor(view->GetActivePane()));
+      [&app, frame] {
+        if (QrnRightView* view = rightViewOf(app, frame)) app.help(helpTopicFor(view->GetActivePane()));
       },
       always, OpenEdit::Stays);
   add(

@@ -10,10 +10,12 @@ class QWidget;
 
 namespace qrn::gui {
 
-class MainWindow;
 class AppContext;
+class ChildFrame;
+class MainWindow;
 
-void registerChildFrameCommands(AppContext& app, MainWindow& window);
+// The commands of the open workspace, shown in `frame`.
+void registerChildFrameCommands(AppContext& app, MainWindow& window, ChildFrame& frame);
 
 // Cut, Copy and Paste act on the focused line edit, plain-text edit or text
 // edit; these say whether they can, for the widget given.

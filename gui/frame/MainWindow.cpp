@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "gui/common/ApplicationIcon.h"
 #include "gui/common/LiteralText.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "gui/frame/ToolbarIcons.h"
+#include "gui/common/ApplicationIcon.h"
 
 int main(int argc, char** argv) {
   char* end = nullptr;

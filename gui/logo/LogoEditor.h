@@ -2,7 +2,7 @@
 // What the modules pane's Edit Module runs for the boot-logo module: the
 // editor, fresh, on that module, through the dialog runner.
 
-#include "gui/panes/LogoEditorLauncher.h"
+#include "gui/logo/LogoEditorLauncher.h"
 #include "server/typelib/QrnSEServer.h"
 
 class QWidget;

@@ -7,12 +7,12 @@
 #include <QVBoxLayout>
 
 #include "gui/common/AppContext.h"
+#include "gui/common/ApplicationIcon.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/Prompter.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
-#include "gui/frame/ToolbarIcons.h"
 #include "gui/logo/PrompterImageChooser.h"
 #include "gui/logo/SplashCustomDlg.h"
 #include "gui/logo/SplashWnd.h"

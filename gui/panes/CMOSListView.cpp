@@ -8,7 +8,6 @@
 #include "gui/common/StringTable.h"
 #include "gui/dialogs/WarningDialog.h"
 #include "gui/document/QrnDoc.h"
-#include "gui/frame/MainWindow.h"
 #include "gui/panes/CMOSListViewArt.h"
 #include "gui/panes/WorkspaceDefaults.h"
 
@@ -175,7 +174,7 @@ void CMOSListView::AskAboutAdvanced(ISettingNode& setting, bool canEdit) {
     ShowOperationFailed();
     return;
   }
-  WarningDialog warning(WarningDialog::kAdvancedCmosId, app().mainWindow());
+  WarningDialog warning(WarningDialog::kAdvancedCmosId, app().dialogOwner());
   // The switch follows the box as soon as it is clicked.
   connect(warning.doNotShowBox(), &QCheckBox::toggled, this,
           [this](bool checked) { app().settings().warnAdvancedCmos = checked ? 0 : 1; });

@@ -10,7 +10,6 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/document/QrnDoc.h"
-#include "gui/frame/MainWindow.h"
 #include "gui/logo/LogoEditor.h"
 #include "gui/panes/FlexPaneTexts.h"
 #include "gui/panes/WorkspaceDefaults.h"
@@ -135,17 +134,15 @@ bool FlexListView::FillModules() {
 }
 
 void FlexListView::ShowSpaceRemaining() {
-  MainWindow* window = app().mainWindow();
   const CComPtr<IFlex> flex = flexOf(document());
-  if (!window || !flex) return;
+  if (!flex) return;
   WaitCursor wait;
-  window->setStatusPaneColor(QColor(0, 0, 0));
-  window->setStatusPaneText(loadString(IDS_CALCULATING_SPACE));
+  // Without a status bar there is nowhere to show the space.
+  if (!app().setStatusPane(loadString(IDS_CALCULATING_SPACE), QColor(0, 0, 0))) return;
   LONG bytes = 0;
   check(flex->get_SizeRemaining(&bytes));
   const SpaceRemainingText shown = spaceRemainingText(bytes);
-  window->setStatusPaneColor(shown.color);
-  window->setStatusPaneText(shown.text);
+  app().setStatusPane(shown.text, shown.color);
 }
 
 bool FlexListView::ShowModules(BaseWrapper*) {

@@ -9,7 +9,6 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/document/QrnDoc.h"
-#include "gui/frame/MainWindow.h"
 #include "gui/panes/PaneTooltip.h"
 #include "gui/treelist/TreeListView.h"
 
@@ -43,7 +42,7 @@ void ListPane::HideTooltip() {
 }
 
 void ListPane::ShowErrorText(const QString& text) const {
-  app_.services().prompter.messageBox(app_.mainWindow(), text, MB_ICONERROR);
+  app_.services().prompter.messageBox(app_.dialogOwner(), text, MB_ICONERROR);
 }
 
 void ListPane::ShowOperationFailed() const { ShowErrorText(loadString(IDS_OPERATION_FAILED)); }

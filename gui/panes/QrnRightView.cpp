@@ -8,7 +8,6 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/document/QrnDoc.h"
-#include "gui/frame/MainWindow.h"
 #include "gui/panes/CMOSListView.h"
 #include "gui/panes/FlexListView.h"
 #include "gui/panes/MySystemView.h"
@@ -48,9 +47,8 @@ void QrnRightView::createPanes() {
   for (ListPane* pane : panes_) {
     pane->Create(CTreeListCtrl::WS_TABSTOP | kPaneStyle, rect(), this, kPaneControlId, kPaneExtendedStyle);
     addWidget(pane);
-    connect(pane->View()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-      if (MainWindow* window = app_.mainWindow()) window->requestCommandStateUpdate();
-    });
+    connect(pane->View()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { app_.requestCommandStateUpdate(); });
   }
   auto* empty = new QWidget(this);
   empty->setObjectName(QStringLiteral("NoPane"));
@@ -111,7 +109,7 @@ void QrnRightView::ShowPane(int code) {
   setCurrentIndex(activePane_);
   if (shown) shown->ClearAnchor();
   app_.setStatusMessage(loadString(hintOfPane(activePane_)));
-  if (MainWindow* window = app_.mainWindow()) window->requestCommandStateUpdate();
+  app_.requestCommandStateUpdate();
 }
 
 void QrnRightView::OnUpdate(int hint) {

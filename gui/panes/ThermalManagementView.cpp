@@ -8,7 +8,6 @@
 #include "gui/common/TextFormat.h"
 #include "gui/dialogs/WarningDialog.h"
 #include "gui/document/QrnDoc.h"
-#include "gui/frame/MainWindow.h"
 #include "gui/panes/WorkspaceDefaults.h"
 #include "platform/ComVariant.h"
 
@@ -137,7 +136,7 @@ void ThermalManagementView::EditSelected() {
 }
 
 void ThermalManagementView::warnBeforeEdit() {
-  WarningDialog dialog(WarningDialog::kThermalId, app().mainWindow());
+  WarningDialog dialog(WarningDialog::kThermalId, app().dialogOwner());
   if (QCheckBox* box = dialog.doNotShowBox())
     connect(box, &QCheckBox::toggled, this,
             [this](bool checked) { app().settings().warnThermal = checked ? 0 : 1; });

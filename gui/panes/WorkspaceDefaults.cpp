@@ -6,7 +6,6 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/document/QrnDoc.h"
-#include "gui/frame/MainWindow.h"
 
 namespace qrn::gui {
 namespace {
@@ -22,7 +21,7 @@ void onWorkspace(AppContext& app, Work work) {
     if (!workspace) return;
     work(*workspace);
   } catch (const ComError&) {
-    app.services().prompter.messageBox(app.mainWindow(), loadString(IDS_OPERATION_FAILED), MB_ICONERROR);
+    app.services().prompter.messageBox(app.dialogOwner(), loadString(IDS_OPERATION_FAILED), MB_ICONERROR);
   }
   app.updateModifiedFromWorkspace();
 }

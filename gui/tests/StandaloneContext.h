@@ -1,8 +1,8 @@
 #pragma once
 // A context for a window, pane or dialog made without the application: the
 // fixture's seams, settings of its own, the server it is given and a document
-// when the test sets one; no main window. It counts what would have reached
-// the application's status bar, close and history.
+// when the test sets one; no main window and no workspace window. It counts
+// what would have reached the application's status bar, close and history.
 
 #include <QString>
 #include <QStringList>
@@ -20,11 +20,14 @@ class StandaloneContext : public qrn::gui::AppContext, public qrn::gui::Workspac
   qrn::gui::AppServices services() const override { return services_; }
   CComPtr<IServer> server() const override { return server_; }
   qrn::gui::ProfileSettings& settings() override { return settings_; }
-  qrn::gui::MainWindow* mainWindow() const override { return nullptr; }
+  QWidget* dialogOwner() const override { return nullptr; }
   qrn::gui::QrnDoc* document() const override { return document_; }
+  qrn::gui::OpenEdits* openEdits() const override { return nullptr; }
   void help(int context) override { helpContexts.push_back(context); }
   void setStatusMessage(const QString& text) override { statusMessages.push_back(text); }
   void clearStatusPane() override { ++statusPaneClears; }
+  bool setStatusPane(const QString&, const QColor&) override { return false; }
+  void requestCommandStateUpdate() override {}
   void updateModifiedFromWorkspace() override { ++modifiedUpdates; }
   void postClose() override { ++closes; }
   void closeAfterError(QWidget*) override { ++closesAfterError; }

@@ -42,8 +42,8 @@ CComPtr<IThermSetting> firstNumericIn(IThermGroup* group) {
 }
 
 qrn::gui::WorkspaceTreeView* treeOf(const qrn::gui::QrnApp& app) {
-  if (!app.document() || !app.document()->frame()) return nullptr;
-  auto* tree = qobject_cast<qrn::gui::WorkspaceTreeView*>(app.document()->frame()->treeView());
+  if (!app.document() || !app.childFrame()) return nullptr;
+  auto* tree = qobject_cast<qrn::gui::WorkspaceTreeView*>(app.childFrame()->treeView());
   return tree && tree->topLevelItemCount() == 1 ? tree : nullptr;
 }
 

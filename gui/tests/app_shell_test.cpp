@@ -180,7 +180,7 @@ TEST_P(CloseFailureTest, Shows148AndTheProgramCloses) {
   if (GetParam().command == kCloseMainWindow)
     app->mainWindow()->close();
   else if (GetParam().command == kCloseWorkspaceWindow)
-    app->document()->frame()->parentWidget()->close();
+    app->childFrame()->parentWidget()->close();
   else
     app->mainWindow()->action(GetParam().command)->trigger();
   settle();

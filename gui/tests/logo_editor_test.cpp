@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "LogoEditorFixture.h"
+#include "gui/common/ApplicationIcon.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
-#include "gui/frame/ToolbarIcons.h"
 #include "gui/logo/PrompterImageChooser.h"
 #include "gui/logo/SplashDlg.h"
 #include "gui/logo/SplashWnd.h"

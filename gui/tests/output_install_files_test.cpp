@@ -55,7 +55,7 @@ void setOutput(QDialog& d, int id, bool on) {
 class InstallFilesTest : public OutputDialogTest {
  protected:
   CComPtr<IWorkspace> workspace() { return app->document()->workspace(); }
-  QTreeWidget* tree() { return qobject_cast<QTreeWidget*>(app->document()->frame()->treeView()); }
+  QTreeWidget* tree() { return qobject_cast<QTreeWidget*>(app->childFrame()->treeView()); }
   // Runs the dialog through the menu command; the script drives it and the
   // dialog's result is what it ended with.
   int run(const std::function<void(QDialog&)>& script) {

@@ -42,10 +42,10 @@ class PaneFixture : public AppFixture {
 
   qrn::gui::MainWindow& window() const { return *app->mainWindow(); }
   qrn::gui::QrnRightView& rightView() const {
-    return *qobject_cast<qrn::gui::QrnRightView*>(app->document()->frame()->rightView());
+    return *qobject_cast<qrn::gui::QrnRightView*>(app->childFrame()->rightView());
   }
   qrn::gui::WorkspaceTreeView& tree() const {
-    return *qobject_cast<qrn::gui::WorkspaceTreeView*>(app->document()->frame()->treeView());
+    return *qobject_cast<qrn::gui::WorkspaceTreeView*>(app->childFrame()->treeView());
   }
   CComPtr<IWorkspace> workspace() const { return app->document()->workspace(); }
   qrn::gui::CMOSListView& setupPane() const { return *rightView().setupPane(); }

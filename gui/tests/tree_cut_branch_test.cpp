@@ -38,7 +38,7 @@ class CutBranchTest : public AppFixture, public ::testing::WithParamInterface<Cu
   QTreeWidget& newTree() {
     newFrom(release(Release::Plain), SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
     EXPECT_TRUE(app->fileNew());
-    return *qobject_cast<QTreeWidget*>(app->document()->frame()->treeView());
+    return *qobject_cast<QTreeWidget*>(app->childFrame()->treeView());
   }
   static std::vector<Item> setupBranch(const QTreeWidget& tree) {
     std::vector<Item> items;

@@ -21,7 +21,7 @@ class TreeTest : public AppFixture {
     EXPECT_TRUE(start());
     newFrom(release(kind), mask);
     EXPECT_TRUE(app->fileNew());
-    return *qobject_cast<WorkspaceTreeView*>(app->document()->frame()->treeView());
+    return *qobject_cast<WorkspaceTreeView*>(app->childFrame()->treeView());
   }
   static std::vector<int> childTypes(const QTreeWidgetItem* item) {
     std::vector<int> types;

@@ -223,11 +223,11 @@ void ShotSession::finish() {
 }
 
 qrn::gui::QrnRightView& ShotSession::rightView() {
-  return *qobject_cast<qrn::gui::QrnRightView*>(app_->document()->frame()->rightView());
+  return *qobject_cast<qrn::gui::QrnRightView*>(app_->childFrame()->rightView());
 }
 
 qrn::gui::WorkspaceTreeView& ShotSession::tree() {
-  return *qobject_cast<qrn::gui::WorkspaceTreeView*>(app_->document()->frame()->treeView());
+  return *qobject_cast<qrn::gui::WorkspaceTreeView*>(app_->childFrame()->treeView());
 }
 
 IWorkspace* ShotSession::workspace() { return app_->document()->workspace().p; }

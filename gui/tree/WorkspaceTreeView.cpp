@@ -9,7 +9,6 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/document/QrnDoc.h"
-#include "gui/frame/MainWindow.h"
 #include "gui/tree/Wrappers.h"
 
 namespace qrn::gui {

@@ -5,8 +5,8 @@
 namespace qrn::gui {
 
 class MainWindow;
-class AppContext;
+class QrnApp;
 
-void registerOutputCommands(AppContext& app, MainWindow& mainWindow);
+void registerOutputCommands(QrnApp& app, MainWindow& mainWindow);
 
 }  // namespace qrn::gui

@@ -1,4 +1,4 @@
-#include "gui/dialogs/ToolsCommands.h"
+#include "gui/app/ToolsCommands.h"
 
 #include "gui/common/AppContext.h"
 #include "gui/dialogs/QrnAppOptionsDlg.h"
@@ -12,7 +12,7 @@ namespace {
 
 template <typename Dialog>
 void runModal(AppContext& app) {
-  Dialog dialog(app, app.mainWindow());
+  Dialog dialog(app, app.dialogOwner());
   app.services().dialogs.run(dialog);
 }
 

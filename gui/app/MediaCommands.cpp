@@ -1,4 +1,4 @@
-#include "gui/output/media/MediaCommands.h"
+#include "gui/app/MediaCommands.h"
 
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/MainWindow.h"
