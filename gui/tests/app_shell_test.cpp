@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <ostream>
 
 #include "AppHarness.h"
 #include "ServerDecorator.h"
@@ -205,6 +206,8 @@ struct AnsweredCloseCase {
   const char* name;
   bool afterError;  // the close follows a 183, or it is the user's
 };
+
+void PrintTo(const AnsweredCloseCase& c, std::ostream* out) { *out << c.name; }
 
 class AnsweredCloseTest : public ShellTest, public ::testing::WithParamInterface<AnsweredCloseCase> {};
 
