@@ -39,7 +39,13 @@ const QString kWorkspaceFilter =
 }  // namespace
 
 QrnApp::QrnApp(AppServices services, QString programFolder, QObject* parent)
-    : QObject(parent), services_(services), programFolder_(std::move(programFolder)) {}
+    : QObject(parent),
+      modalSeams_(services.prompter, services.dialogs,
+                  [this] {
+                    if (closeRequested_) queueRequestedClose();
+                  }),
+      services_{modalSeams_, modalSeams_, services.help},
+      programFolder_(std::move(programFolder)) {}
 
 QrnApp::~QrnApp() {
   document_.reset();
@@ -139,9 +145,21 @@ void QrnApp::exitInstance() {
 }
 
 void QrnApp::postClose() {
-  if (!mainWindow_) return;
-  closingWithoutPrompt_ = true;
-  QMetaObject::invokeMethod(mainWindow_.get(), &QWidget::close, Qt::QueuedConnection);
+  if (!mainWindow_ || closeRequested_) return;
+  closeRequested_ = true;
+  // With a box or dialog still open, the last of them to close queues it.
+  if (!modalSeams_.anyOpen()) queueRequestedClose();
+}
+
+void QrnApp::queueRequestedClose() {
+  QMetaObject::invokeMethod(this, &QrnApp::closeAsRequested, Qt::QueuedConnection);
+}
+
+void QrnApp::closeAsRequested() {
+  if (!closeRequested_ || modalSeams_.anyOpen() || !mainWindow_) return;
+  closeRequested_ = false;
+  // The user's close: a modified workspace is asked about first; Cancel or a failed save keep the program.
+  mainWindow_->close();
 }
 
 void QrnApp::addRecentFile(const QString& path) {
@@ -289,7 +307,7 @@ void QrnApp::appAbout() {
 void QrnApp::help(int context) { services_.help.showTopic(context); }
 
 bool QrnApp::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Close && !closingWithoutPrompt_) {
+  if (event->type() == QEvent::Close) {
     const bool mainClosing = watched == mainWindow_.get();
     const bool documentClosing = document_ && frame_ && watched == frame_->parentWidget();
     if (documentClosing) {
@@ -298,7 +316,9 @@ bool QrnApp::eventFilter(QObject* watched, QEvent* event) {
       QMetaObject::invokeMethod(this, &QrnApp::closeAllWorkspaces, Qt::QueuedConnection);
       return true;
     }
-    if (mainClosing && !closeAllWorkspaces()) {
+    // After 148 the question has been answered and the workspace is gone: the document stays until exit.
+    const bool workspaceLost = document_ && !document_->workspace();
+    if (mainClosing && !workspaceLost && !closeAllWorkspaces()) {
       event->ignore();
       return true;
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "gui/app/ModalSeams.h"
 #include "gui/common/AppContext.h"
 #include "gui/common/Profile.h"
 #include "platform/ComPtr.h"
@@ -94,12 +95,17 @@ class QrnApp : public QObject, public AppContext, public WorkspaceHistory {
   // Puts the document's window into the main window (the document stays ours).
   void showDocument();
   void discardDocument();
+  // A close asked for after an error runs from the main loop, once no box or dialog is open.
+  void queueRequestedClose();
+  void closeAsRequested();
 
+  // Every box and dialog goes through these, so a close after an error knows when none is open.
+  ModalSeams modalSeams_;
   AppServices services_;
   QString programFolder_;
   QString lastMapFile_;
   int untitledCount_ = 0;
-  bool closingWithoutPrompt_ = false;
+  bool closeRequested_ = false;
   bool startupFailed_ = false;
   CComPtr<IServer> server_;
   ProfileSettings settings_;

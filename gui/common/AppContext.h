@@ -44,7 +44,8 @@ class AppContext {
   virtual void requestCommandStateUpdate() = 0;
   // After a pane's change: an open, unmodified document's flag rises to RequiresSave.
   virtual void updateModifiedFromWorkspace() = 0;
-  // The main window closes as soon as the event loop runs again.
+  // The main window closes as the user's close does (asking to save a modified
+  // workspace) once the main loop runs again with no box or dialog open.
   virtual void postClose() = 0;
   // Message 183 over `owner` (the main window when null), then postClose.
   virtual void closeAfterError(QWidget* owner = nullptr) = 0;

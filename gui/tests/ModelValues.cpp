@@ -23,14 +23,21 @@ ReopenedWorkspace::~ReopenedWorkspace() {
   if (workspace_) server_->CloseWorkspace(workspace_);
 }
 
+CComPtr<ISmbiosNode> smbiosNode(IWorkspace* workspace, const QString& name) {
+  CComPtr<ISmbiosList> list;
+  if (!workspace || FAILED(workspace->get_SmbiosList(&list)) || !list) return nullptr;
+  CComPtr<ISmbiosNode> found;
+  forEachInList<ISmbiosNode>(*list, [&](ISmbiosNode* node) {
+    if (textOf(node, &ISmbiosNode::get_DisplayName) == name) found = node;
+  });
+  return found;
+}
+
 QString smbiosValue(IWorkspace* workspace, const QString& name) {
   CComPtr<ISmbiosList> list;
   if (!workspace || FAILED(workspace->get_SmbiosList(&list)) || !list) return QStringLiteral("<no list>");
-  QString value = QStringLiteral("<no string>");
-  forEachInList<ISmbiosNode>(*list, [&](ISmbiosNode* node) {
-    if (textOf(node, &ISmbiosNode::get_DisplayName) == name) value = textOf(node, &ISmbiosNode::get_Value);
-  });
-  return value;
+  const CComPtr<ISmbiosNode> node = smbiosNode(workspace, name);
+  return node ? textOf(node.p, &ISmbiosNode::get_Value) : QStringLiteral("<no string>");
 }
 
 CComPtr<IThermSetting> fanSetting(IWorkspace* workspace, const QString& group, const QString& name) {

@@ -24,6 +24,8 @@ class ReopenedWorkspace {
   CComPtr<IWorkspace> workspace_;
 };
 
+// The SMBIOS string shown under that name; null when there is none.
+CComPtr<ISmbiosNode> smbiosNode(IWorkspace* workspace, const QString& name);
 // The value of the SMBIOS string shown under that name; a text in <> when there is none.
 QString smbiosValue(IWorkspace* workspace, const QString& name);
 // The fan-control setting of that name in the group of that name; null when there is none.

@@ -18,6 +18,13 @@ CComPtr<T> adopt(T* object) {
   return held;
 }
 
+// Whether the group (setup or fan control) is the one a fault names.
+template <class Group>
+bool named(Group* group, const QString& name) {
+  CComBSTR text;
+  return !name.isEmpty() && SUCCEEDED(group->get_Name(&text)) && qrn::gui::toQString(text) == name;
+}
+
 class DecoratedGroupList;
 
 class DecoratedGroup : public Forwarding<IGroupNode> {
@@ -38,10 +45,7 @@ class DecoratedGroup : public Forwarding<IGroupNode> {
   HRESULT get_ChildList(IGroupList** pVal) override;
 
  private:
-  bool cut() const {
-    CComBSTR name;
-    return SUCCEEDED(inner_->get_Name(&name)) && qrn::gui::toQString(name) == faults_->groupWithoutChildList;
-  }
+  bool cut() const { return named(inner_.p, faults_->groupWithoutChildList); }
 
   Faults faults_;
 };
@@ -110,6 +114,69 @@ class DecoratedCmos : public Forwarding<ICmos> {
   Faults faults_;
 };
 
+class DecoratedThermGroup : public Forwarding<IThermGroup> {
+ public:
+  DecoratedThermGroup(CComPtr<IThermGroup> inner, Faults faults)
+      : Forwarding(std::move(inner)), faults_(std::move(faults)) {}
+
+  static HRESULT wrap(HRESULT hr, IThermGroup** group, Faults faults) {
+    if (SUCCEEDED(hr) && group && *group) *group = new DecoratedThermGroup(adopt(*group), faults);
+    return hr;
+  }
+
+  HRESULT get_HasSettings(VARIANT_BOOL* pVal) override {
+    if (!cut()) return inner_->get_HasSettings(pVal);
+    *pVal = VARIANT_TRUE;
+    return S_OK;
+  }
+  HRESULT get_SettingList(IThermSettingList** pVal) override {
+    if (!cut()) return inner_->get_SettingList(pVal);
+    *pVal = nullptr;
+    return S_OK;
+  }
+  HRESULT get_ChildList(IThermGroupList** pVal) override;
+
+ private:
+  bool cut() const { return named(inner_.p, faults_->fanGroupWithoutSettingList); }
+
+  Faults faults_;
+};
+
+class DecoratedThermGroupList : public Forwarding<IThermGroupList> {
+ public:
+  DecoratedThermGroupList(CComPtr<IThermGroupList> inner, Faults faults)
+      : Forwarding(std::move(inner)), faults_(std::move(faults)) {}
+
+  HRESULT GetFirst(IThermGroup** ppGroup) override {
+    return DecoratedThermGroup::wrap(inner_->GetFirst(ppGroup), ppGroup, faults_);
+  }
+  HRESULT GetNext(IThermGroup** ppGroup) override {
+    return DecoratedThermGroup::wrap(inner_->GetNext(ppGroup), ppGroup, faults_);
+  }
+
+ private:
+  Faults faults_;
+};
+
+HRESULT DecoratedThermGroup::get_ChildList(IThermGroupList** pVal) {
+  const HRESULT hr = inner_->get_ChildList(pVal);
+  if (SUCCEEDED(hr) && *pVal) *pVal = new DecoratedThermGroupList(adopt(*pVal), faults_);
+  return hr;
+}
+
+class DecoratedTherm : public Forwarding<ITherm> {
+ public:
+  DecoratedTherm(CComPtr<ITherm> inner, Faults faults)
+      : Forwarding(std::move(inner)), faults_(std::move(faults)) {}
+
+  HRESULT get_DataTree(IThermGroup** pVal) override {
+    return DecoratedThermGroup::wrap(inner_->get_DataTree(pVal), pVal, faults_);
+  }
+
+ private:
+  Faults faults_;
+};
+
 class DecoratedWorkspace : public Forwarding<IWorkspace> {
  public:
   DecoratedWorkspace(CComPtr<IWorkspace> inner, Faults faults)
@@ -124,6 +191,11 @@ class DecoratedWorkspace : public Forwarding<IWorkspace> {
   HRESULT get_Cmos(ICmos** pVal) override {
     const HRESULT hr = inner_->get_Cmos(pVal);
     if (SUCCEEDED(hr) && *pVal) *pVal = new DecoratedCmos(adopt(*pVal), faults_);
+    return hr;
+  }
+  HRESULT get_Therm(ITherm** pVal) override {
+    const HRESULT hr = inner_->get_Therm(pVal);
+    if (SUCCEEDED(hr) && *pVal) *pVal = new DecoratedTherm(adopt(*pVal), faults_);
     return hr;
   }
 
@@ -169,7 +241,8 @@ class DecoratedServer : public Forwarding<IServer> {
  private:
   // Workspaces are decorated only when the tree has something to see.
   HRESULT handOut(HRESULT hr, IWorkspace** ppWorkspace) {
-    if (SUCCEEDED(hr) && *ppWorkspace && !faults_->groupWithoutChildList.isEmpty())
+    if (SUCCEEDED(hr) && *ppWorkspace &&
+        !(faults_->groupWithoutChildList.isEmpty() && faults_->fanGroupWithoutSettingList.isEmpty()))
       *ppWorkspace = new DecoratedWorkspace(adopt(*ppWorkspace), faults_);
     return hr;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // A thin decorator over the registered server for the failures the real one
-// never gives: a CloseWorkspace that fails, and a setup group that reports
-// children but hands out no child list (or an empty one). Everything else is
-// the real server's answer.
+// never gives: a CloseWorkspace that fails, a setup group that reports
+// children but hands out no child list (or an empty one), and a fan-control
+// group that reports settings but hands out no setting list. Everything else
+// is the real server's answer.
 
 #include <QString>
 #include <memory>
@@ -19,6 +20,8 @@ struct ServerFaults {
   QString groupWithoutChildList;
   // ... or, with this set, an empty one.
   bool emptyChildListInstead = false;
+  // The fan-control group of this name reports settings but hands out no setting list.
+  QString fanGroupWithoutSettingList;
 };
 
 // What the decorated server was asked.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <ostream>
 
 #include "AppHarness.h"
 #include "ServerDecorator.h"
@@ -44,7 +45,7 @@ class ShellTest : public AppFixture {
   // The application on a server whose CloseWorkspace fails, holding a saved workspace.
   void startOverFailingClose() {
     ASSERT_TRUE(start());
-    app->useServer(decorateServer(app->server(), ServerFaults{E_FAIL, {}, false}, calls));
+    app->useServer(decorateServer(app->server(), ServerFaults{E_FAIL, {}, false, {}}, calls));
     ASSERT_TRUE(app->openDocumentFile(savedWorkspace()));
   }
 
@@ -199,6 +200,61 @@ INSTANTIATE_TEST_SUITE_P(Paths, CloseFailureTest,
                                            CloseFailureCase{"MainWindow", kCloseMainWindow},
                                            CloseFailureCase{"WorkspaceWindow", kCloseWorkspaceWindow}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The question was answered before the close failed: the close after 148 asks nothing more.
+struct AnsweredCloseCase {
+  const char* name;
+  bool afterError;  // the close follows a 183, or it is the user's
+};
+
+void PrintTo(const AnsweredCloseCase& c, std::ostream* out) { *out << c.name; }
+
+class AnsweredCloseTest : public ShellTest, public ::testing::WithParamInterface<AnsweredCloseCase> {};
+
+TEST_P(AnsweredCloseTest, NoThenAFailedCloseShows148AndTheProgramClosesWithoutAskingAgain) {
+  startOverFailingClose();
+  app->document()->setModified(true);
+  if (GetParam().afterError) prompter.expectBox(loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+  prompter.expectBox(QStringLiteral("Save changes to saved.qrw?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION, IDNO);
+  prompter.expectBox(loadString(IDS_CLOSE_WORKSPACE_FAILED), MB_ICONERROR);
+  if (GetParam().afterError)
+    app->closeAfterError();
+  else
+    app->mainWindow()->close();
+  settle();
+  prompter.verifyAllAsked();
+  EXPECT_FALSE(app->mainWindow()->isVisible());
+  EXPECT_EQ(calls->closeWorkspace, 1);
+  finish();
+  EXPECT_EQ(calls->closeWorkspace, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, AnsweredCloseTest,
+                         ::testing::Values(AnsweredCloseCase{"UsersClose", false},
+                                           AnsweredCloseCase{"AfterAnError", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, ACloseAfterAnErrorInADialogAsksOnlyOnceTheDialogHasClosed) {
+  ASSERT_TRUE(start(savedWorkspace()));
+  app->document()->setModified(true);
+  prompter.expectBox(loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+  dialogs.expectDialog(QStringLiteral("qrn::gui::AboutDialog"), [this](QDialog& dialog) {
+    app->closeAfterError(&dialog);
+    // The event loop runs under the dialog, as it would in its own loop: nothing closes yet.
+    settle();
+    EXPECT_EQ(prompter.boxTexts().size(), 1u);
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    return QDialog::Accepted;
+  });
+  app->mainWindow()->action(ID_APP_ABOUT)->trigger();
+  prompter.expectBox(QStringLiteral("Save changes to saved.qrw?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION,
+                     IDCANCEL);
+  settle();
+  prompter.verifyAllAsked();
+  EXPECT_TRUE(app->mainWindow()->isVisible());
+  ASSERT_NE(app->document(), nullptr);
+  EXPECT_TRUE(app->document()->isModified());
+}
 
 TEST_F(ShellTest, ADocumentLeftWithoutItsWorkspaceTakesTheViewsCommandsWithoutCrashing) {
   startOverFailingClose();

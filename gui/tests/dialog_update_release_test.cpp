@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "AppHarness.h"
+#include "ErrorCloseTest.h"
 #include "LogoAnswerServer.h"
 #include "WorkspaceProbe.h"
 #include "gui/common/ComHelpers.h"
@@ -304,6 +305,26 @@ INSTANTIATE_TEST_SUITE_P(
                                0,
                                {QRN_UPDATE_QUERY, 0x10}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A failure that is no COM error (here the module report's box itself) takes the other-exception path.
+class UpdateErrorCloseTest : public ErrorCloseTest<UpdateTest> {};
+
+TEST_P(UpdateErrorCloseTest, AnotherExceptionShows181ThenAsksToSaveTheChange) {
+  openChanged(Release::ModulesWithLogo, kNoFanControl);
+  prompter.expectOpenFile(release(Release::SecondRelease, "second"));
+  prompter.expectBoxRaising(missingModulesReport(), MB_OK);
+  expectMessageThenQuestion(loadString(IDS_CHANGE_BIOS_FAILED), MB_ICONERROR);
+  dialogs.expectDialog(QStringLiteral("qrn::gui::UpdateBiosFileDlg"), [](QDialog& dialog) {
+    dialog.findChild<QPushButton*>(QString::number(Dialog::kBrowseId))->click();
+    dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    EXPECT_FALSE(dialog.isVisible());
+    return dialog.result();
+  });
+  app->mainWindow()->action(ID_TOOLS_UPDATE_RELEASE)->trigger();
+  expectAnswerHonoured();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UpdateErrorCloseTest, ::testing::ValuesIn(kSaveAnswers), saveAnswerName);
 
 }  // namespace
 }  // namespace gui_test

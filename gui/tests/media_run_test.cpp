@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "ErrorCloseTest.h"
 #include "MediaFixture.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
@@ -493,6 +494,33 @@ TEST_F(MediaRunTest, GenerateMediaIsACommandOfTheOpenWorkspace) {
   }
   dialogs.verifyAllRun();
 }
+
+// The sheet as Generate Media runs it, over the real probe: a read-only
+// destination (a write-protected floppy) is ready, but the server cannot write there.
+class MediaErrorCloseTest : public ErrorCloseTest<MediaFixture> {};
+
+TEST_P(MediaErrorCloseTest, GeneratingIntoAReadOnlyFolderShows183ThenAsksToSaveTheChange) {
+  openChanged(Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
+  std::filesystem::permissions(destination,
+                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  prompter.expectFolder(qstr(destination));
+  expectMessageThenQuestion(loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+  dialogs.expectDialog(QStringLiteral("qrn::gui::GenerateFloppyPropertySheet"), [](QDialog& sheet) {
+    sheet.findChild<QPushButton*>(QString::number(Files::kBrowseId))->click();
+    // Without the DOS tool the server's files are the first to be written.
+    auto* copyTool = sheet.findChild<QCheckBox*>(QString::number(Files::kCopyToolId));
+    if (copyTool->isChecked()) copyTool->click();
+    sheet.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    return sheet.result();
+  });
+  app->mainWindow()->action(ID_GENERATE_MEDIA)->trigger();
+  EXPECT_TRUE(std::filesystem::is_empty(destination));
+  expectAnswerHonoured();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MediaErrorCloseTest, ::testing::ValuesIn(kSaveAnswers), saveAnswerName);
 
 }  // namespace
 }  // namespace gui_test

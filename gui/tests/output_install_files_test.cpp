@@ -14,6 +14,7 @@
 #include <ostream>
 #include <vector>
 
+#include "ErrorCloseTest.h"
 #include "OutputDialogTest.h"
 #include "engine/FlashImageCheck.h"
 #include "gui/common/ComHelpers.h"
@@ -556,6 +557,29 @@ TEST_F(InstallFilesTest, AddingAFileAsResourceTellsAFailedWriteFromARefusal) {
   EXPECT_EQ(addFileAsResource(qstr(image), qstr(package), 125), ResourceAdded::Yes);
   EXPECT_EQ(fixture::wrestoolExtract(package, "RAW_FILE", "125", 0), bytesOf(image));
 }
+
+// The INI writer's failure on a full disk takes the general-error path: 183, and the dialog stays open.
+class InstallFilesErrorCloseTest : public ErrorCloseTest<InstallFilesTest> {};
+
+TEST_P(InstallFilesErrorCloseTest, AGeneralErrorShows183ThenAsksToSaveTheChange) {
+  openChanged(Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
+  const fs::path target = folder() / "settings.ini";
+  run([&](QDialog& d) {
+    setOutput(d, Dlg::kIniId, true);
+    browse(d, Dlg::kIniBrowseId, target);
+    expectMessageThenQuestion(loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+    {
+      const fixture::ScopedFileSizeLimit fullDisk(512);
+      click(d, Dlg::kGenerateId);
+    }
+    EXPECT_TRUE(d.isVisible());
+    click(d, 2);
+  });
+  EXPECT_FALSE(fs::exists(target));
+  expectAnswerHonoured();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, InstallFilesErrorCloseTest, ::testing::ValuesIn(kSaveAnswers), saveAnswerName);
 
 }  // namespace
 }  // namespace gui_test

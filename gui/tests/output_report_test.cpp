@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "ErrorCloseTest.h"
 #include "OutputDialogTest.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
@@ -146,10 +147,29 @@ TEST_F(ReportTest, AFailedReportGives157AndClosesTheProgram) {
   open(Release::Plain, SUB_SYS_MASK_CMOS);
   prompter.expectSaveFile(qstr(folder() / "missing" / "report.txt"));
   prompter.expectBox(loadString(IDS_FAILED_TO_GENERATE), MB_ICONERROR);
+  // A new workspace is one to save: the close asks as the user's close does.
+  prompter.expectBox(QStringLiteral("Save changes to Untitled1?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION, IDNO);
   EXPECT_EQ(run([&](QDialog& d) { click(d, 1); }), QDialog::Accepted);
   settle();
   EXPECT_FALSE(app->mainWindow()->isVisible());
 }
+
+class ReportErrorCloseTest : public ErrorCloseTest<ReportTest> {};
+
+TEST_P(ReportErrorCloseTest, AReportIntoAReadOnlyFolderShows157ThenAsksToSaveTheChange) {
+  openChanged(Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
+  const fs::path readOnly = folder() / "read-only";
+  fs::create_directory(readOnly);
+  fs::permissions(readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  prompter.expectSaveFile(qstr(readOnly / "report.txt"));
+  expectMessageThenQuestion(loadString(IDS_FAILED_TO_GENERATE), MB_ICONERROR);
+  EXPECT_EQ(run([&](QDialog& d) { click(d, 1); }), QDialog::Accepted);
+  EXPECT_FALSE(fs::exists(readOnly / "report.txt"));
+  expectAnswerHonoured();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReportErrorCloseTest, ::testing::ValuesIn(kSaveAnswers), saveAnswerName);
 
 }  // namespace
 }  // namespace gui_test
