@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,7 +32,8 @@ void ShowInstallError(std::string_view text) {
   char name[] = "QrnWrapper";
   char* argv[] = {name, nullptr};
   QApplication application(argc, argv);
-  QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kInstallErrorTitle.data(), kInstallErrorTitle.size()),
+  QMessageBox box(QMessageBox::NoIcon,
+                  QString::fromUtf8(kInstallErrorTitle.data(), kInstallErrorTitle.size()),
                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok);
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();

@@ -8,7 +8,8 @@
 inline constexpr std::string_view kInstallErrorTitle = "Install Error";
 inline constexpr std::string_view kNotAdministratorMessage =
     "You must be logged in with Administrator access in order to install Tavix(R) Quarnel.";
-inline constexpr std::string_view kUnexpectedFailureMessage = "Unexpected failure installing Tavix(R) Quarnel";
+inline constexpr std::string_view kUnexpectedFailureMessage =
+    "Unexpected failure installing Tavix(R) Quarnel";
 
 // True when a box can be shown and answered: an X or Wayland display, and Qt
 // not told to draw off-screen.

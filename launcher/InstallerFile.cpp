@@ -12,7 +12,7 @@ extern char** environ;
 
 std::string TemporaryFolder() {
   const char* tmpdir = std::getenv("TMPDIR");
-  struct stat info{};
+  struct stat info {};
   if (tmpdir && *tmpdir && ::stat(tmpdir, &info) == 0 && S_ISDIR(info.st_mode)) return tmpdir;
   return "/tmp";
 }

@@ -3,13 +3,13 @@
 // installer it carries to the temporary folder and starts it. It neither
 // waits for the installer nor removes the file.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "launcher/AdministratorAccess.h"
 

@@ -48,7 +48,8 @@ class ByteCursor {
   bool u32le(std::uint32_t& out) {
     if (remaining() < 4) return fail();
     out = static_cast<std::uint32_t>(bytes_[pos_]) | static_cast<std::uint32_t>(bytes_[pos_ + 1]) << 8 |
-          static_cast<std::uint32_t>(bytes_[pos_ + 2]) << 16 | static_cast<std::uint32_t>(bytes_[pos_ + 3]) << 24;
+          static_cast<std::uint32_t>(bytes_[pos_ + 2]) << 16 |
+          static_cast<std::uint32_t>(bytes_[pos_ + 3]) << 24;
     pos_ += 4;
     return true;
   }
@@ -68,7 +69,8 @@ class ByteCursor {
   }
   bool u32be(std::uint32_t& out) {
     if (remaining() < 4) return fail();
-    out = static_cast<std::uint32_t>(bytes_[pos_]) << 24 | static_cast<std::uint32_t>(bytes_[pos_ + 1]) << 16 |
+    out = static_cast<std::uint32_t>(bytes_[pos_]) << 24 |
+          static_cast<std::uint32_t>(bytes_[pos_ + 1]) << 16 |
           static_cast<std::uint32_t>(bytes_[pos_ + 2]) << 8 | static_cast<std::uint32_t>(bytes_[pos_ + 3]);
     pos_ += 4;
     return true;

@@ -20,7 +20,8 @@ BSTR duplicate(BSTR text) {
 
 CComBSTR::CComBSTR(int nSize) : m_str(SysAllocStringLen(nullptr, nSize > 0 ? static_cast<UINT>(nSize) : 0)) {}
 
-CComBSTR::CComBSTR(int nSize, LPCOLESTR sz) : m_str(SysAllocStringLen(sz, nSize > 0 ? static_cast<UINT>(nSize) : 0)) {}
+CComBSTR::CComBSTR(int nSize, LPCOLESTR sz)
+    : m_str(SysAllocStringLen(sz, nSize > 0 ? static_cast<UINT>(nSize) : 0)) {}
 
 CComBSTR::CComBSTR(LPCOLESTR pSrc) : m_str(SysAllocString(pSrc)) {}
 
@@ -187,7 +188,8 @@ HRESULT CComBSTR::ReadFromStream(IStream* pStream) {
     // In slices, so that a hostile count over a short stream allocates little.
     constexpr std::uint32_t kSlice = 64 * 1024;
     while (large.size() < count) {
-      const std::uint32_t want = std::min<std::uint32_t>(kSlice, count - static_cast<std::uint32_t>(large.size()));
+      const std::uint32_t want =
+          std::min<std::uint32_t>(kSlice, count - static_cast<std::uint32_t>(large.size()));
       const std::size_t at = large.size();
       large.resize(at + want);
       hr = readExact(pStream, large.data() + at, want);

@@ -61,12 +61,20 @@ class CComBSTR {
   HRESULT ToUpper();
 
   // Comparisons follow VarBstrCmp with the user's locale: null equals empty.
-  friend bool operator==(const CComBSTR& a, const CComBSTR& b) noexcept { return compare(a.view(), b.view()) == 0; }
-  friend bool operator==(const CComBSTR& a, LPCOLESTR b) noexcept { return compare(a.view(), textOf(b)) == 0; }
+  friend bool operator==(const CComBSTR& a, const CComBSTR& b) noexcept {
+    return compare(a.view(), b.view()) == 0;
+  }
+  friend bool operator==(const CComBSTR& a, LPCOLESTR b) noexcept {
+    return compare(a.view(), textOf(b)) == 0;
+  }
   friend bool operator==(const CComBSTR& a, std::nullptr_t) noexcept { return a.m_str == nullptr; }
-  friend bool operator<(const CComBSTR& a, const CComBSTR& b) noexcept { return compare(a.view(), b.view()) < 0; }
+  friend bool operator<(const CComBSTR& a, const CComBSTR& b) noexcept {
+    return compare(a.view(), b.view()) < 0;
+  }
   friend bool operator<(const CComBSTR& a, LPCOLESTR b) noexcept { return compare(a.view(), textOf(b)) < 0; }
-  friend bool operator>(const CComBSTR& a, const CComBSTR& b) noexcept { return compare(a.view(), b.view()) > 0; }
+  friend bool operator>(const CComBSTR& a, const CComBSTR& b) noexcept {
+    return compare(a.view(), b.view()) > 0;
+  }
   friend bool operator>(const CComBSTR& a, LPCOLESTR b) noexcept { return compare(a.view(), textOf(b)) > 0; }
 
   // The persisted string form: a 32-bit byte count that includes the two-byte
@@ -79,6 +87,8 @@ class CComBSTR {
   BSTR m_str = nullptr;
 
  private:
-  static std::u16string_view textOf(LPCOLESTR text) noexcept { return text ? std::u16string_view(text) : u""; }
+  static std::u16string_view textOf(LPCOLESTR text) noexcept {
+    return text ? std::u16string_view(text) : u"";
+  }
   static int compare(std::u16string_view a, std::u16string_view b) noexcept;
 };

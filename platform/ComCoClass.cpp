@@ -43,8 +43,8 @@ HRESULT ComReportError(REFCLSID clsid, LPCOLESTR text, DWORD helpContext, LPCOLE
   return hRes;
 }
 
-HRESULT ComReportErrorFromString(REFCLSID clsid, UINT stringId, DWORD helpContext, LPCOLESTR helpFile, REFIID iid,
-                                 HRESULT hRes) {
+HRESULT ComReportErrorFromString(REFCLSID clsid, UINT stringId, DWORD helpContext, LPCOLESTR helpFile,
+                                 REFIID iid, HRESULT hRes) {
   if (hRes == 0) hRes = hresultOf(0x80040000u + stringId);
   try {
     const std::u16string* found = CComModule::instance().Resources().FindString(stringId);

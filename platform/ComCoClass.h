@@ -26,8 +26,8 @@ HRESULT ComReportError(REFCLSID clsid, LPCOLESTR text, DWORD helpContext, LPCOLE
 // The same with the text of string `stringId` from the module's string table
 // (at most 1024 characters; "Unknown Error" when it has none); without an
 // HRESULT it answers 0x80040000 + stringId.
-HRESULT ComReportErrorFromString(REFCLSID clsid, UINT stringId, DWORD helpContext, LPCOLESTR helpFile, REFIID iid,
-                                 HRESULT hRes);
+HRESULT ComReportErrorFromString(REFCLSID clsid, UINT stringId, DWORD helpContext, LPCOLESTR helpFile,
+                                 REFIID iid, HRESULT hRes);
 
 template <class T, const CLSID* pclsid>
 class CComCoClass {
@@ -47,7 +47,8 @@ class CComCoClass {
   static HRESULT Error(UINT nID, REFIID iid = GUID_NULL, HRESULT hRes = 0) {
     return ComReportErrorFromString(*pclsid, nID, 0, nullptr, iid, hRes);
   }
-  static HRESULT Error(UINT nID, DWORD dwHelpID, LPCOLESTR lpszHelpFile, REFIID iid = GUID_NULL, HRESULT hRes = 0) {
+  static HRESULT Error(UINT nID, DWORD dwHelpID, LPCOLESTR lpszHelpFile, REFIID iid = GUID_NULL,
+                       HRESULT hRes = 0) {
     return ComReportErrorFromString(*pclsid, nID, dwHelpID, lpszHelpFile, iid, hRes);
   }
 

@@ -13,7 +13,8 @@ CComModule& CComModule::instance() {
   return module;
 }
 
-HRESULT CComModule::Init(std::span<const ObjectMapEntry> objectMap, const GUID& libid, std::string modulePath) {
+HRESULT CComModule::Init(std::span<const ObjectMapEntry> objectMap, const GUID& libid,
+                         std::string modulePath) {
   try {
     objectMap_.assign(objectMap.begin(), objectMap.end());
     libid_ = libid;
@@ -64,7 +65,8 @@ HRESULT CComModule::ApplyScripts(bool doRegister) const {
   if (transaction.Status() != ERROR_SUCCESS) return HRESULT_FROM_WIN32(transaction.Status());
   for (const auto& entry : objectMap_) {
     if (entry.registrationScript.empty()) continue;
-    if (const HRESULT hr = UpdateRegistryFromScript(entry.registrationScript, doRegister); FAILED(hr)) return hr;
+    if (const HRESULT hr = UpdateRegistryFromScript(entry.registrationScript, doRegister); FAILED(hr))
+      return hr;
   }
   return HRESULT_FROM_WIN32(transaction.Commit());
 }

@@ -111,16 +111,11 @@ class CComQIPtr : public CComPtr<T> {
   CComQIPtr(std::nullptr_t) noexcept {}
   CComQIPtr(T* lp) noexcept : CComPtr<T>(lp) {}
   CComQIPtr(const CComQIPtr& other) noexcept : CComPtr<T>(other.p) {}
-  CComQIPtr(IUnknown* lp) noexcept
-    requires(!std::is_same_v<T, IUnknown>)
-  {
-    query(lp);
-  }
+  CComQIPtr(IUnknown* lp) noexcept requires(!std::is_same_v<T, IUnknown>) { query(lp); }
   template <class Other>
-    requires(!std::is_same_v<Other, T> && std::is_base_of_v<IUnknown, Other>)
-  CComQIPtr(const CComPtr<Other>& other) noexcept {
-    query(other.p);
-  }
+  requires(!std::is_same_v<Other, T> && std::is_base_of_v<IUnknown, Other>)
+      CComQIPtr(const CComPtr<Other>& other)
+  noexcept { query(other.p); }
 
   CComQIPtr& operator=(T* lp) noexcept {
     CComPtr<T>::operator=(lp);
@@ -130,9 +125,7 @@ class CComQIPtr : public CComPtr<T> {
     CComPtr<T>::operator=(other.p);
     return *this;
   }
-  CComQIPtr& operator=(IUnknown* lp) noexcept
-    requires(!std::is_same_v<T, IUnknown>)
-  {
+  CComQIPtr& operator=(IUnknown* lp) noexcept requires(!std::is_same_v<T, IUnknown>) {
     T* found = nullptr;
     if (lp) lp->QueryInterface(uuidof<T>(), reinterpret_cast<void**>(&found));
     this->Attach(found);

@@ -51,12 +51,13 @@ class LibraryCache {
       getClassObject = it->second.getClassObject;
       return S_OK;
     }
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return CO_E_DLLNOTFOUND;
     ServerLibrary library;
     library.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library.handle) return CO_E_DLLNOTFOUND;
-    library.getClassObject = reinterpret_cast<GetClassObjectFunction>(::dlsym(library.handle, "DllGetClassObject"));
+    library.getClassObject =
+        reinterpret_cast<GetClassObjectFunction>(::dlsym(library.handle, "DllGetClassObject"));
     library.canUnloadNow = reinterpret_cast<CanUnloadNowFunction>(::dlsym(library.handle, "DllCanUnloadNow"));
     if (!library.getClassObject) {
       ::dlclose(library.handle);
@@ -217,7 +218,8 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* /*pvReserved
     return classNotFound(status);
   if (registeredPath.empty()) return REGDB_E_CLASSNOTREG;
   GetClassObjectFunction getClassObject = nullptr;
-  if (const HRESULT hr = LibraryCache::instance().Find(libraryPath(registeredPath), getClassObject); FAILED(hr))
+  if (const HRESULT hr = LibraryCache::instance().Find(libraryPath(registeredPath), getClassObject);
+      FAILED(hr))
     return hr;
   try {
     return getClassObject(rclsid, riid, ppv);
@@ -231,7 +233,8 @@ HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContex
   if (!ppv) return E_INVALIDARG;
   *ppv = nullptr;
   IClassFactory* factory = nullptr;
-  HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  HRESULT hr =
+      CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
   if (FAILED(hr)) return hr;
   hr = factory->CreateInstance(pUnkOuter, riid, ppv);
   factory->Release();
@@ -269,7 +272,8 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID) {
   if (!lplpszProgID) return E_INVALIDARG;
   *lplpszProgID = nullptr;
   std::u16string progId;
-  if (const LONG status = readClassesText(classKeyPath(clsid, u"ProgID"), progId)) return classNotFound(status);
+  if (const LONG status = readClassesText(classKeyPath(clsid, u"ProgID"), progId))
+    return classNotFound(status);
   return copyToTaskMemory(progId, lplpszProgID);
 }
 

@@ -23,7 +23,8 @@ constexpr DWORD CLSCTX_INPROC_SERVER16 = 0x8;
 constexpr DWORD CLSCTX_REMOTE_SERVER = 0x10;
 constexpr DWORD CLSCTX_INPROC = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
 constexpr DWORD CLSCTX_SERVER = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
-constexpr DWORD CLSCTX_ALL = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+constexpr DWORD CLSCTX_ALL =
+    CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
 static_assert(CLSCTX_ALL == comptr_detail::kAllClassContexts);
 
 // Apartment kinds of CoInitializeEx.
@@ -73,7 +74,8 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pvReserved, 
 
 // Makes a class object of this process the one CoGetClassObject answers for
 // rclsid (before the registry); *lpdwRegister receives the cookie.
-HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContext, DWORD flags, DWORD* lpdwRegister);
+HRESULT CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk, DWORD dwClsContext, DWORD flags,
+                              DWORD* lpdwRegister);
 HRESULT CoRevokeClassObject(DWORD dwRegister);
 // Unloads every loaded server library whose DllCanUnloadNow answers S_OK.
 void CoFreeUnusedLibraries();

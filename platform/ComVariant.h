@@ -21,11 +21,11 @@ class CComVariant : public VARIANT {
   // Text becomes VT_BSTR (null text a null BSTR); a copy is made.
   CComVariant(LPCOLESTR lpszSrc);
   CComVariant(const CComBSTR& bstrSrc);
-  CComVariant(const char*) = delete;  // would otherwise silently become a bool
-  CComVariant(bool bSrc) noexcept;    // VT_BOOL, true as VARIANT_TRUE (-1)
-  CComVariant(char cSrc) noexcept;    // VT_I1
-  CComVariant(BYTE nSrc) noexcept;    // VT_UI1
-  CComVariant(short nSrc) noexcept;   // VT_I2
+  CComVariant(const char*) = delete;          // would otherwise silently become a bool
+  CComVariant(bool bSrc) noexcept;            // VT_BOOL, true as VARIANT_TRUE (-1)
+  CComVariant(char cSrc) noexcept;            // VT_I1
+  CComVariant(BYTE nSrc) noexcept;            // VT_UI1
+  CComVariant(short nSrc) noexcept;           // VT_I2
   CComVariant(unsigned short nSrc) noexcept;  // VT_UI2
   // VT_I4 by default; VT_INT or VT_ERROR on request.
   CComVariant(int nSrc, VARTYPE vtSrc = VT_I4) noexcept;
@@ -67,7 +67,9 @@ class CComVariant : public VARIANT {
   bool operator==(const VARIANT& varSrc) const noexcept;
   bool operator!=(const VARIANT& varSrc) const noexcept { return !(*this == varSrc); }
   // Exact overloads, so that comparing two CComVariants is not ambiguous with its reversed form.
-  bool operator==(const CComVariant& varSrc) const noexcept { return *this == static_cast<const VARIANT&>(varSrc); }
+  bool operator==(const CComVariant& varSrc) const noexcept {
+    return *this == static_cast<const VARIANT&>(varSrc);
+  }
   bool operator!=(const CComVariant& varSrc) const noexcept { return !(*this == varSrc); }
   // VarCmp order for values of the same type; false for mismatched types.
   bool operator<(const VARIANT& varSrc) const noexcept;

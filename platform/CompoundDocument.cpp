@@ -1,7 +1,8 @@
 #include "platform/CompoundDocument.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/CompoundFormat.h"
 #include "platform/PosixFile.h"

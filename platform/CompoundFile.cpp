@@ -1,10 +1,11 @@
 #include "platform/CompoundFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/CompoundDocument.h"
 #include "platform/CompoundFormat.h"
@@ -91,7 +92,8 @@ HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage*, DWORD grfMode, SNB, D
   if (!validModeBits(grfMode) || (grfMode & (STGM_CREATE | STGM_DELETEONRELEASE))) return STG_E_INVALIDFLAG;
   const std::string path = nativePath(pwcsName);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? missingFileError(path) : storageErrorFromErrno(errno);
+  if (::stat(path.c_str(), &info) != 0)
+    return errno == ENOENT ? missingFileError(path) : storageErrorFromErrno(errno);
   if (S_ISDIR(info.st_mode)) return STG_E_ACCESSDENIED;
   if (writeAccess(grfMode) && fileWriteRefusal(path) != 0) return STG_E_ACCESSDENIED;
   std::shared_ptr<CompoundDocument> document;

@@ -2,7 +2,6 @@
 
 #include <gsf/gsf-infile-impl.h>
 #include <gsf/gsf.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,7 +54,8 @@ HRESULT readStorage(GsfInfile* source, int count, CompoundElement& target, std::
                              : CompoundElement::makeStream(utf8ToUtf16(name));
     if (isStorage) {
       BYTE clsid[16]{};
-      if (GSF_IS_INFILE_MSOLE(child.get()) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), clsid))
+      if (GSF_IS_INFILE_MSOLE(child.get()) &&
+          gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), clsid))
         element->clsid = guidFromBytes(clsid);
       const HRESULT hr = readStorage(GSF_INFILE(child.get()), grandchildren, *element, depth + 1);
       if (FAILED(hr)) return hr;
@@ -148,9 +148,10 @@ bool writeStorage(GsfOutfile* target, const CompoundElement& source) {
     const std::string name = utf16ToUtf8(child->name);
     GsfRef<GsfOutput> out(gsf_outfile_new_child(target, name.c_str(), child->isStorage));
     if (!out) return false;
-    bool ok = child->isStorage
-                  ? setClass(out.get(), child->clsid) && writeStorage(GSF_OUTFILE(out.get()), *child)
-                  : child->data.empty() || gsf_output_write(out.get(), child->data.size(), child->data.data());
+    bool ok =
+        child->isStorage
+            ? setClass(out.get(), child->clsid) && writeStorage(GSF_OUTFILE(out.get()), *child)
+            : child->data.empty() || gsf_output_write(out.get(), child->data.size(), child->data.data());
     ok = gsf_output_close(out.get()) && ok;
     if (!ok) return false;
   }

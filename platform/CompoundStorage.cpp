@@ -31,8 +31,11 @@ bool excluded(SNB names, std::u16string_view name) {
 // A stream element's bytes as a memory stream sees them; the last clone closes the element.
 class ElementBytes final : public StreamBytes {
  public:
-  ElementBytes(std::shared_ptr<CompoundDocument> document, std::shared_ptr<CompoundElement> element, DWORD mode)
-      : document_(std::move(document)), element_(std::move(element)), mode_(mode),
+  ElementBytes(std::shared_ptr<CompoundDocument> document, std::shared_ptr<CompoundElement> element,
+               DWORD mode)
+      : document_(std::move(document)),
+        element_(std::move(element)),
+        mode_(mode),
         generation_(document_->generation()) {
     element_->open = true;
   }
@@ -80,9 +83,12 @@ IStorage* CompoundStorage::root(std::shared_ptr<CompoundDocument> document) {
   return new (std::nothrow) CompoundStorage(std::move(document), nullptr, mode);
 }
 
-CompoundStorage::CompoundStorage(std::shared_ptr<CompoundDocument> document, std::shared_ptr<CompoundElement> element,
-                                 DWORD mode)
-    : document_(std::move(document)), element_(std::move(element)), mode_(mode), generation_(document_->generation()) {
+CompoundStorage::CompoundStorage(std::shared_ptr<CompoundDocument> document,
+                                 std::shared_ptr<CompoundElement> element, DWORD mode)
+    : document_(std::move(document)),
+      element_(std::move(element)),
+      mode_(mode),
+      generation_(document_->generation()) {
   if (element_) element_->open = true;
 }
 
@@ -130,7 +136,8 @@ HRESULT CompoundStorage::makeRoom(std::u16string_view name, DWORD mode) {
   return S_OK;
 }
 
-HRESULT CompoundStorage::openStream(const std::shared_ptr<CompoundElement>& element, DWORD mode, IStream** ppstm) {
+HRESULT CompoundStorage::openStream(const std::shared_ptr<CompoundElement>& element, DWORD mode,
+                                    IStream** ppstm) {
   try {
     *ppstm = MemoryStream::create(std::make_shared<ElementBytes>(document_, element, mode));
   } catch (const std::bad_alloc&) {
@@ -139,7 +146,8 @@ HRESULT CompoundStorage::openStream(const std::shared_ptr<CompoundElement>& elem
   return *ppstm ? S_OK : STG_E_INSUFFICIENTMEMORY;
 }
 
-HRESULT CompoundStorage::openStorage(const std::shared_ptr<CompoundElement>& element, DWORD mode, IStorage** ppstg) {
+HRESULT CompoundStorage::openStorage(const std::shared_ptr<CompoundElement>& element, DWORD mode,
+                                     IStorage** ppstg) {
   *ppstg = new (std::nothrow) CompoundStorage(document_, element, mode);
   return *ppstg ? S_OK : STG_E_INSUFFICIENTMEMORY;
 }
@@ -180,7 +188,8 @@ HRESULT CompoundStorage::OpenStream(const OLECHAR* pwcsName, void*, DWORD grfMod
   return FAILED(hr) ? hr : openStream(element, grfMode, ppstm);
 }
 
-HRESULT CompoundStorage::CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD, DWORD, IStorage** ppstg) {
+HRESULT CompoundStorage::CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD, DWORD,
+                                       IStorage** ppstg) {
   if (!ppstg) return STG_E_INVALIDPOINTER;
   *ppstg = nullptr;
   std::shared_ptr<CompoundElement> element;
@@ -197,7 +206,8 @@ HRESULT CompoundStorage::OpenStorage(const OLECHAR* pwcsName, IStorage*, DWORD g
   return FAILED(hr) ? hr : openStorage(element, grfMode, ppstg);
 }
 
-HRESULT CompoundStorage::CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude, IStorage* pstgDest) {
+HRESULT CompoundStorage::CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude,
+                                IStorage* pstgDest) {
   HRESULT hr = usable();
   if (FAILED(hr)) return hr;
   if (!pstgDest || (ciidExclude > 0 && !rgiidExclude)) return STG_E_INVALIDPOINTER;
@@ -216,8 +226,8 @@ HRESULT CompoundStorage::CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB 
   return hr;
 }
 
-HRESULT CompoundStorage::MoveElementTo(const OLECHAR* pwcsName, IStorage* pstgDest, const OLECHAR* pwcsNewName,
-                                       DWORD grfFlags) {
+HRESULT CompoundStorage::MoveElementTo(const OLECHAR* pwcsName, IStorage* pstgDest,
+                                       const OLECHAR* pwcsNewName, DWORD grfFlags) {
   HRESULT hr = usable();
   if (SUCCEEDED(hr)) hr = checkName(pwcsName);
   if (SUCCEEDED(hr)) hr = checkName(pwcsNewName);
@@ -298,7 +308,8 @@ HRESULT CompoundStorage::RenameElement(const OLECHAR* pwcsOldName, const OLECHAR
   return S_OK;
 }
 
-HRESULT CompoundStorage::SetElementTimes(const OLECHAR* pwcsName, const FILETIME*, const FILETIME*, const FILETIME*) {
+HRESULT CompoundStorage::SetElementTimes(const OLECHAR* pwcsName, const FILETIME*, const FILETIME*,
+                                         const FILETIME*) {
   // Times are accepted but not kept: the files we write carry none.
   HRESULT hr = changeable();
   if (FAILED(hr) || !pwcsName) return hr;

@@ -23,8 +23,8 @@ class CompoundStorage final : public RefCounted<IStorage> {
                      IStream** ppstm) override;
   HRESULT CreateStorage(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved1, DWORD reserved2,
                         IStorage** ppstg) override;
-  HRESULT OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude, DWORD reserved,
-                      IStorage** ppstg) override;
+  HRESULT OpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,
+                      DWORD reserved, IStorage** ppstg) override;
   HRESULT CopyTo(DWORD ciidExclude, const IID* rgiidExclude, SNB snbExclude, IStorage* pstgDest) override;
   HRESULT MoveElementTo(const OLECHAR* pwcsName, IStorage* pstgDest, const OLECHAR* pwcsNewName,
                         DWORD grfFlags) override;
@@ -40,7 +40,8 @@ class CompoundStorage final : public RefCounted<IStorage> {
   HRESULT Stat(STATSTG* pstatstg, DWORD grfStatFlag) override;
 
  private:
-  CompoundStorage(std::shared_ptr<CompoundDocument> document, std::shared_ptr<CompoundElement> element, DWORD mode);
+  CompoundStorage(std::shared_ptr<CompoundDocument> document, std::shared_ptr<CompoundElement> element,
+                  DWORD mode);
   ~CompoundStorage() override;
 
   CompoundElement& self() const { return element_ ? *element_ : *document_->root(); }
@@ -56,7 +57,8 @@ class CompoundStorage final : public RefCounted<IStorage> {
   // A new stream or storage element named `name`, after the checks of a create.
   HRESULT addChild(const OLECHAR* name, DWORD mode, bool storage, std::shared_ptr<CompoundElement>& added);
   // The closed element of that kind named `name`, after the checks of an open.
-  HRESULT findChild(const OLECHAR* name, DWORD mode, bool storage, std::shared_ptr<CompoundElement>& found) const;
+  HRESULT findChild(const OLECHAR* name, DWORD mode, bool storage,
+                    std::shared_ptr<CompoundElement>& found) const;
   HRESULT openStream(const std::shared_ptr<CompoundElement>& element, DWORD mode, IStream** ppstm);
   HRESULT openStorage(const std::shared_ptr<CompoundElement>& element, DWORD mode, IStorage** ppstg);
 

@@ -1,10 +1,11 @@
 #include "platform/FileStream.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <new>
 
 #include "platform/PosixFile.h"
 #include "platform/StreamIo.h"
@@ -17,8 +18,8 @@ bool writeAccess(DWORD mode) { return (mode & 3) == STGM_WRITE || (mode & 3) == 
 FILETIME fileTimeOf(const timespec& t) {
   // 100-ns intervals since 1601-01-01.
   constexpr ULONGLONG kEpochDelta = 116444736000000000ULL;
-  const ULONGLONG ticks = kEpochDelta + static_cast<ULONGLONG>(t.tv_sec) * 10000000ULL +
-                          static_cast<ULONGLONG>(t.tv_nsec) / 100;
+  const ULONGLONG ticks =
+      kEpochDelta + static_cast<ULONGLONG>(t.tv_sec) * 10000000ULL + static_cast<ULONGLONG>(t.tv_nsec) / 100;
   return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
@@ -36,9 +37,15 @@ HRESULT SHCreateStreamOnFileEx(LPCWSTR pszFile, DWORD grfMode, DWORD, BOOL fCrea
   const std::u16string path(pszFile);
   int flags = O_CLOEXEC;
   switch (grfMode & 3) {
-    case STGM_WRITE: flags |= O_WRONLY; break;
-    case STGM_READWRITE: flags |= O_RDWR; break;
-    default: flags |= O_RDONLY; break;
+    case STGM_WRITE:
+      flags |= O_WRONLY;
+      break;
+    case STGM_READWRITE:
+      flags |= O_RDWR;
+      break;
+    default:
+      flags |= O_RDONLY;
+      break;
   }
   if (grfMode & STGM_CREATE) {
     if (!writeAccess(grfMode)) return E_INVALIDARG;
@@ -66,7 +73,8 @@ HRESULT SHCreateStreamOnFileW(LPCWSTR pszFile, DWORD grfMode, IStream** ppstm) {
   return SHCreateStreamOnFileEx(pszFile, grfMode, 0, FALSE, nullptr, ppstm);
 }
 
-FileStream::FileStream(int fd, std::u16string name, DWORD mode) : fd_(fd), name_(std::move(name)), mode_(mode) {}
+FileStream::FileStream(int fd, std::u16string name, DWORD mode)
+    : fd_(fd), name_(std::move(name)), mode_(mode) {}
 
 FileStream::~FileStream() { ::close(fd_); }
 
@@ -107,10 +115,17 @@ HRESULT FileStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
 HRESULT FileStream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) {
   int whence = SEEK_SET;
   switch (dwOrigin) {
-    case STREAM_SEEK_SET: whence = SEEK_SET; break;
-    case STREAM_SEEK_CUR: whence = SEEK_CUR; break;
-    case STREAM_SEEK_END: whence = SEEK_END; break;
-    default: return STG_E_INVALIDFUNCTION;
+    case STREAM_SEEK_SET:
+      whence = SEEK_SET;
+      break;
+    case STREAM_SEEK_CUR:
+      whence = SEEK_CUR;
+      break;
+    case STREAM_SEEK_END:
+      whence = SEEK_END;
+      break;
+    default:
+      return STG_E_INVALIDFUNCTION;
   }
   const off_t at = ::lseek(fd_, static_cast<off_t>(dlibMove.QuadPart), whence);
   if (at < 0) return STG_E_INVALIDFUNCTION;

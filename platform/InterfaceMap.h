@@ -96,10 +96,10 @@ struct InterfaceList {
 
 // Declares the interface list of a class, and its GetUnknown and
 // _InternalQueryInterface, which CComObject<T> and the class itself use.
-#define QRN_COM_MAP(...)                                                       \
- public:                                                                       \
-  using ComInterfaceMap = ::InterfaceList<__VA_ARGS__>;                        \
-  IUnknown* GetUnknown() { return ComInterfaceMap::identity(this); }           \
-  HRESULT _InternalQueryInterface(REFIID riid, void** ppvObject) {             \
-    return ComInterfaceMap::query(this, riid, ppvObject);                      \
+#define QRN_COM_MAP(...)                                             \
+ public:                                                             \
+  using ComInterfaceMap = ::InterfaceList<__VA_ARGS__>;              \
+  IUnknown* GetUnknown() { return ComInterfaceMap::identity(this); } \
+  HRESULT _InternalQueryInterface(REFIID riid, void** ppvObject) {   \
+    return ComInterfaceMap::query(this, riid, ppvObject);            \
   }

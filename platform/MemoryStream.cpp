@@ -68,10 +68,17 @@ HRESULT MemoryStream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGE
   if (!data) return STG_E_REVERTED;
   LONGLONG base = 0;
   switch (dwOrigin) {
-    case STREAM_SEEK_SET: base = 0; break;
-    case STREAM_SEEK_CUR: base = static_cast<LONGLONG>(position_); break;
-    case STREAM_SEEK_END: base = static_cast<LONGLONG>(data->size()); break;
-    default: return STG_E_INVALIDFUNCTION;
+    case STREAM_SEEK_SET:
+      base = 0;
+      break;
+    case STREAM_SEEK_CUR:
+      base = static_cast<LONGLONG>(position_);
+      break;
+    case STREAM_SEEK_END:
+      base = static_cast<LONGLONG>(data->size());
+      break;
+    default:
+      return STG_E_INVALIDFUNCTION;
   }
   const LONGLONG move = dlibMove.QuadPart;
   // Both terms are at most 2^32 in size here or checked, so the sum cannot overflow.

@@ -14,7 +14,8 @@ int CModuleResources::LoadString(UINT id, LPWSTR lpBuffer, int cchBufferMax) con
     lpBuffer[0] = 0;
     return 0;
   }
-  const auto count = static_cast<int>(std::min<std::size_t>(text->size(), static_cast<std::size_t>(cchBufferMax - 1)));
+  const auto count =
+      static_cast<int>(std::min<std::size_t>(text->size(), static_cast<std::size_t>(cchBufferMax - 1)));
   std::copy_n(text->begin(), count, lpBuffer);
   lpBuffer[count] = 0;
   return count;

@@ -25,7 +25,8 @@ HRESULT loadObject(IUnknown* object, IStream* stream) {
     return hr;
   }
   IPersistStreamInit* persistInit = nullptr;
-  const HRESULT found = object->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persistInit));
+  const HRESULT found =
+      object->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persistInit));
   if (FAILED(found)) return found;
   const HRESULT hr = persistInit->Load(stream);
   persistInit->Release();

@@ -38,17 +38,35 @@ namespace propmap_detail {
 // Stored width of a member of automation type vt; 0 for a type the block cannot hold.
 constexpr DWORD widthOf(USHORT vt) {
   switch (vt) {
-    case 16: case 17: return 1;                                 // VT_I1, VT_UI1
-    case 2: case 11: case 18: return 2;                         // VT_I2, VT_BOOL, VT_UI2
-    case 3: case 4: case 10: case 19: case 22: case 23: return 4;  // VT_I4, VT_R4, VT_ERROR, VT_UI4, VT_INT, VT_UINT
-    case 5: case 6: case 7: case 20: case 21: return 8;         // VT_R8, VT_CY, VT_DATE, VT_I8, VT_UI8
-    default: return 0;
+    case 16:
+    case 17:
+      return 1;  // VT_I1, VT_UI1
+    case 2:
+    case 11:
+    case 18:
+      return 2;  // VT_I2, VT_BOOL, VT_UI2
+    case 3:
+    case 4:
+    case 10:
+    case 19:
+    case 22:
+    case 23:
+      return 4;  // VT_I4, VT_R4, VT_ERROR, VT_UI4, VT_INT, VT_UINT
+    case 5:
+    case 6:
+    case 7:
+    case 20:
+    case 21:
+      return 8;  // VT_R8, VT_CY, VT_DATE, VT_I8, VT_UI8
+    default:
+      return 0;
   }
 }
 
 template <std::size_t N>
-using Bits = std::conditional_t<N == 1, std::uint8_t,
-             std::conditional_t<N == 2, std::uint16_t, std::conditional_t<N == 4, std::uint32_t, std::uint64_t>>>;
+using Bits = std::conditional_t<
+    N == 1, std::uint8_t,
+    std::conditional_t<N == 2, std::uint16_t, std::conditional_t<N == 4, std::uint32_t, std::uint64_t>>>;
 
 template <class T, auto Member>
 struct MemberBytes {
@@ -61,7 +79,8 @@ struct MemberBytes {
   }
   static void load(void* object, const BYTE* in) {
     Bits<kWidth> bits = 0;
-    for (std::size_t i = 0; i < kWidth; ++i) bits = static_cast<Bits<kWidth>>(bits | Bits<kWidth>(in[i]) << (8 * i));
+    for (std::size_t i = 0; i < kWidth; ++i)
+      bits = static_cast<Bits<kWidth>>(bits | Bits<kWidth>(in[i]) << (8 * i));
     static_cast<T*>(object)->*Member = std::bit_cast<M>(bits);
   }
 };
@@ -75,17 +94,17 @@ constexpr ATL_PROPMAP_ENTRY dataEntry(LPCOLESTR description) {
 }
 }  // namespace propmap_detail
 
-#define BEGIN_PROP_MAP(theClass)                                 \
-  using PropMapClass = theClass;                                 \
-  static const ATL_PROPMAP_ENTRY* GetPropertyMap() {             \
+#define BEGIN_PROP_MAP(theClass)                     \
+  using PropMapClass = theClass;                     \
+  static const ATL_PROPMAP_ENTRY* GetPropertyMap() { \
     static const ATL_PROPMAP_ENTRY entries[] = {
 #define PROP_DATA_ENTRY(szDesc, member, vt) \
   ::propmap_detail::dataEntry<PropMapClass, &PropMapClass::member, vt>(u"" szDesc),
-#define END_PROP_MAP()                       \
-  ATL_PROPMAP_ENTRY{nullptr, 0, 0, nullptr, nullptr} \
-  }                                          \
-  ;                                          \
-  return entries;                            \
+#define END_PROP_MAP()                                  \
+  ATL_PROPMAP_ENTRY { nullptr, 0, 0, nullptr, nullptr } \
+  }                                                     \
+  ;                                                     \
+  return entries;                                       \
   }
 
 // The bytes of a property block, for callers that assemble records themselves.

@@ -1,9 +1,10 @@
 #include "platform/PosixFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/LastError.h"
 #include "platform/TextCodec.h"
@@ -36,18 +37,37 @@ std::string folderOf(const std::string& path) {
 
 DWORD win32ErrorFromErrno(int error) {
   switch (error) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case EMFILE: case ENFILE: return kTooManyOpenFiles;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return kAccessDenied;
-    case ENOMEM: return kNotEnoughMemory;
-    case EEXIST: return kFileExists;
-    case ENOSPC: case EFBIG: case EDQUOT: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return kInvalidName;
-    case EIO: return ERROR_WRITE_FAULT;
-    case kNotARegularFile: return kAccessDenied;  // a device, FIFO or socket is no file to read
-    case kFileOverLimit: return kFileTooLarge;
-    default: return kGenFailure;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return kAccessDenied;
+    case ENOMEM:
+      return kNotEnoughMemory;
+    case EEXIST:
+      return kFileExists;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+      return kInvalidName;
+    case EIO:
+      return ERROR_WRITE_FAULT;
+    case kNotARegularFile:
+      return kAccessDenied;  // a device, FIFO or socket is no file to read
+    case kFileOverLimit:
+      return kFileTooLarge;
+    default:
+      return kGenFailure;
   }
 }
 

@@ -67,7 +67,8 @@ LONG unregisterKey(HKEY parent, const RegistrarKey& key) {
     if (status == ERROR_SUCCESS) status = unregisterKey(opened.Get(), sub);
   }
   if (status != ERROR_SUCCESS) return status;
-  if (key.flag == Flag::None && !hasSubkeys(opened.Get())) return ignoreMissing(RegDeleteKeyW(parent, key.name.c_str()));
+  if (key.flag == Flag::None && !hasSubkeys(opened.Get()))
+    return ignoreMissing(RegDeleteKeyW(parent, key.name.c_str()));
   // The key stays: take back only the values the script set.
   for (const auto& value : key.values) {
     if (status == ERROR_SUCCESS) status = ignoreMissing(RegDeleteValueW(opened.Get(), value.first.c_str()));
@@ -91,7 +92,8 @@ HRESULT CRegistrar::Apply(std::string_view script, bool doRegister) const {
   LONG status = transaction.Status();
   for (const auto& root : *roots) {
     for (const auto& key : root.keys) {
-      if (status == ERROR_SUCCESS) status = doRegister ? registerKey(root.root, key) : unregisterKey(root.root, key);
+      if (status == ERROR_SUCCESS)
+        status = doRegister ? registerKey(root.root, key) : unregisterKey(root.root, key);
     }
   }
   if (status == ERROR_SUCCESS) status = transaction.Commit();

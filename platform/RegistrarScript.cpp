@@ -1,10 +1,9 @@
 #include "platform/RegistrarScript.h"
 
-#include "platform/RegistryTree.h"
-
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/RegistryTree.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -47,7 +46,8 @@ bool substitute(std::string& text, const RegistrarReplacements& replacements) {
   return true;
 }
 
-bool tokenise(std::string_view script, const RegistrarReplacements& replacements, std::vector<Token>& tokens) {
+bool tokenise(std::string_view script, const RegistrarReplacements& replacements,
+              std::vector<Token>& tokens) {
   std::size_t i = 0;
   while (i < script.size()) {
     if (isSpace(script[i])) {
@@ -103,9 +103,12 @@ bool parseNumber(std::string_view text, DWORD& value) {
   std::uint64_t number = 0;
   for (char c : text) {
     int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
     if (digit < 0) return false;
     number = number * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
     if (number > 0xFFFFFFFFu) return false;
@@ -183,7 +186,8 @@ class Parser {
   // A name: any word but the punctuation.
   bool Name(std::u16string& name) {
     const Token* t = Peek();
-    if (!t || t->text.empty() || (!t->quoted && (t->text == "{" || t->text == "}" || t->text == "="))) return false;
+    if (!t || t->text.empty() || (!t->quoted && (t->text == "{" || t->text == "}" || t->text == "=")))
+      return false;
     name = utf8ToUtf16(t->text);
     ++pos_;
     return true;
@@ -195,7 +199,8 @@ class Parser {
     const std::string letter = type->text;
     ++pos_;
     const Token* value = Peek();
-    if (!value || (!value->quoted && (value->text == "{" || value->text == "}" || value->text == "="))) return false;
+    if (!value || (!value->quoted && (value->text == "{" || value->text == "}" || value->text == "=")))
+      return false;
     ++pos_;
     data.bytes.clear();
     if (equalsNoCase(letter, "s") || equalsNoCase(letter, "e")) {
@@ -231,9 +236,12 @@ class Parser {
       }
       if (depth > kMaxKeyDepth) return false;
       RegistrarKey key;
-      if (IsKeyword("ForceRemove")) key.flag = RegistrarKey::Flag::ForceRemove;
-      else if (IsKeyword("NoRemove")) key.flag = RegistrarKey::Flag::NoRemove;
-      else if (IsKeyword("Delete")) key.flag = RegistrarKey::Flag::Delete;
+      if (IsKeyword("ForceRemove"))
+        key.flag = RegistrarKey::Flag::ForceRemove;
+      else if (IsKeyword("NoRemove"))
+        key.flag = RegistrarKey::Flag::NoRemove;
+      else if (IsKeyword("Delete"))
+        key.flag = RegistrarKey::Flag::Delete;
       if (key.flag != RegistrarKey::Flag::None) ++pos_;
       if (!Name(key.name)) return false;
       if (Punctuation("=")) {
@@ -264,7 +272,7 @@ class Parser {
 }  // namespace
 
 std::optional<std::vector<RegistrarRoot>> ParseRegistrarScript(std::string_view script,
-                                                                const RegistrarReplacements& replacements) {
+                                                               const RegistrarReplacements& replacements) {
   std::vector<Token> tokens;
   if (!tokenise(script, replacements, tokens)) return std::nullopt;
   return Parser(std::move(tokens)).Script();

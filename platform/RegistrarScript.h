@@ -33,4 +33,4 @@ using RegistrarReplacements = std::vector<std::pair<std::string, std::string>>;
 
 // The script's root blocks, or nothing when the script is malformed.
 std::optional<std::vector<RegistrarRoot>> ParseRegistrarScript(std::string_view script,
-                                                                const RegistrarReplacements& replacements);
+                                                               const RegistrarReplacements& replacements);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/RegistryStore.h"
@@ -151,7 +151,8 @@ LONG modifyKey(HKEY hKey, REGSAM needed, bool createMissing, Change&& change) {
       });
 }
 
-LONG openHandle(const OpenKey& parent, const std::vector<std::u16string>& levels, REGSAM access, PHKEY phkResult) {
+LONG openHandle(const OpenKey& parent, const std::vector<std::u16string>& levels, REGSAM access,
+                PHKEY phkResult) {
   OpenKey opened{parent.path, access};
   opened.path.insert(opened.path.end(), levels.begin(), levels.end());
   *phkResult = HandleTable::instance().Add(std::move(opened));
@@ -197,32 +198,34 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, REGSAM s
   return openHandle(parent, levels, samDesired, phkResult);
 }
 
-LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR /*lpClass*/, DWORD /*dwOptions*/,
-                        REGSAM samDesired, const SECURITY_ATTRIBUTES* /*lpSecurityAttributes*/, PHKEY phkResult,
+LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*Reserved*/, LPWSTR /*lpClass*/,
+                        DWORD /*dwOptions*/, REGSAM samDesired,
+                        const SECURITY_ATTRIBUTES* /*lpSecurityAttributes*/, PHKEY phkResult,
                         DWORD* lpdwDisposition) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   OpenKey parent;
   if (!HandleTable::instance().Find(hKey, parent)) return ERROR_INVALID_HANDLE;
   const auto levels = levelsOf(lpSubKey);
-  if (std::any_of(levels.begin(), levels.end(), [](const std::u16string& l) { return l.size() > kMaxRegistryKeyName; }))
+  if (std::any_of(levels.begin(), levels.end(),
+                  [](const std::u16string& l) { return l.size() > kMaxRegistryKeyName; }))
     return ERROR_INVALID_PARAMETER;
   // A key deeper than the file form holds would make the file unreadable.
   if (parent.path.size() - 1 + levels.size() > static_cast<std::size_t>(kRegistryMaxKeyDepth))
     return ERROR_INVALID_PARAMETER;
   bool createdLast = false;
-  const LONG status = modifyKey(
-      hKey, levels.empty() ? 0 : KEY_CREATE_SUB_KEY, true,
-      [&](RegistryKeyNode& node, const RegistryKeyNode* viewNode, bool& changed) -> LONG {
-        RegistryKeyNode* current = &node;
-        for (const auto& level : levels) {
-          current = &current->CreateSubkey(level, &createdLast);
-          changed = changed || createdLast;
-        }
-        // A key the other file already holds was there before, for the caller.
-        if (createdLast && viewNode && find(*viewNode, levels)) createdLast = false;
-        return ERROR_SUCCESS;
-      });
+  const LONG status =
+      modifyKey(hKey, levels.empty() ? 0 : KEY_CREATE_SUB_KEY, true,
+                [&](RegistryKeyNode& node, const RegistryKeyNode* viewNode, bool& changed) -> LONG {
+                  RegistryKeyNode* current = &node;
+                  for (const auto& level : levels) {
+                    current = &current->CreateSubkey(level, &createdLast);
+                    changed = changed || createdLast;
+                  }
+                  // A key the other file already holds was there before, for the caller.
+                  if (createdLast && viewNode && find(*viewNode, levels)) createdLast = false;
+                  return ERROR_SUCCESS;
+                });
   if (status != ERROR_SUCCESS) return status;
   if (lpdwDisposition) *lpdwDisposition = createdLast ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return openHandle(parent, levels, samDesired, phkResult);
@@ -238,10 +241,11 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
   if (Reserved != 0 || (!lpData && cbData != 0)) return ERROR_INVALID_PARAMETER;
   if (textOf(lpValueName).size() > kMaxRegistryValueName) return ERROR_INVALID_PARAMETER;
   std::vector<BYTE> data(lpData, lpData + (lpData ? cbData : 0));
-  return modifyKey(hKey, KEY_SET_VALUE, true, [&](RegistryKeyNode& node, const RegistryKeyNode*, bool& changed) -> LONG {
-    changed = node.SetValue(textOf(lpValueName), dwType, std::move(data)) || changed;
-    return ERROR_SUCCESS;
-  });
+  return modifyKey(hKey, KEY_SET_VALUE, true,
+                   [&](RegistryKeyNode& node, const RegistryKeyNode*, bool& changed) -> LONG {
+                     changed = node.SetValue(textOf(lpValueName), dwType, std::move(data)) || changed;
+                     return ERROR_SUCCESS;
+                   });
 }
 
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData,
@@ -254,14 +258,15 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD* lpReserved, DWOR
 }
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
-  return modifyKey(hKey, KEY_SET_VALUE, false, [&](RegistryKeyNode& node, const RegistryKeyNode*, bool& changed) -> LONG {
-    changed = node.RemoveValue(textOf(lpValueName));
-    return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-  });
+  return modifyKey(hKey, KEY_SET_VALUE, false,
+                   [&](RegistryKeyNode& node, const RegistryKeyNode*, bool& changed) -> LONG {
+                     changed = node.RemoveValue(textOf(lpValueName));
+                     return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+                   });
 }
 
-LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DWORD* lpReserved, LPWSTR lpClass,
-                      DWORD* lpcchClass, FILETIME* lpftLastWriteTime) {
+LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DWORD* lpReserved,
+                      LPWSTR lpClass, DWORD* lpcchClass, FILETIME* lpftLastWriteTime) {
   if (!lpName || !lpcchName || lpReserved) return ERROR_INVALID_PARAMETER;
   return readKey(hKey, KEY_ENUMERATE_SUB_KEYS, [&](const RegistryKeyNode& node) -> LONG {
     if (dwIndex >= node.subkeys.size()) return ERROR_NO_MORE_ITEMS;

@@ -100,8 +100,8 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName);
 
 // Sub-keys enumerate in name order (without regard to case); the name
 // buffer's size counts the terminator going in and not coming out.
-LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DWORD* lpReserved, LPWSTR lpClass,
-                      DWORD* lpcchClass, FILETIME* lpftLastWriteTime);
+LSTATUS RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD* lpcchName, DWORD* lpReserved,
+                      LPWSTR lpClass, DWORD* lpcchClass, FILETIME* lpftLastWriteTime);
 // Values enumerate in the order they were first set.
 LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, DWORD* lpcchValueName, DWORD* lpReserved,
                       DWORD* lpType, BYTE* lpData, DWORD* lpcbData);

@@ -93,7 +93,7 @@ void RegistryFile::Forget() {
 }
 
 LONG RegistryFile::Load() {
-  struct stat info{};
+  struct stat info {};
   if (::stat(path_.c_str(), &info) != 0) {
     if (errno != ENOENT) return ERROR_CANTREAD;
     const FileStamp missing{};
@@ -129,7 +129,7 @@ LONG RegistryFile::Write() {
     Forget();
     return ERROR_CANTWRITE;
   }
-  struct stat info{};
+  struct stat info {};
   if (::stat(path_.c_str(), &info) == 0)
     stamp_ = FileStamp{info.st_dev, info.st_ino, info.st_size,
                        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};

@@ -33,7 +33,8 @@ class RegistryStore {
   // file's lock, and writes it when `change` answers ERROR_SUCCESS and sets
   // `changed`. `view` is the view before the change. A `change` that fails
   // must leave the tree as it found it.
-  LONG Modify(const std::function<LONG(RegistryKeyNode& target, const RegistryKeyNode& view, bool& changed)>& change);
+  LONG Modify(
+      const std::function<LONG(RegistryKeyNode& target, const RegistryKeyNode& view, bool& changed)>& change);
 
   LONG BeginTransaction();
   LONG CommitTransaction();

@@ -44,12 +44,23 @@ void appendQuoted(std::string& out, std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     switch (c) {
-      case u'"': out += "\\\""; continue;
-      case u'\\': out += "\\\\"; continue;
-      case u'\n': out += "\\n"; continue;
-      case u'\r': out += "\\r"; continue;
-      case u'\t': out += "\\t"; continue;
-      default: break;
+      case u'"':
+        out += "\\\"";
+        continue;
+      case u'\\':
+        out += "\\\\";
+        continue;
+      case u'\n':
+        out += "\\n";
+        continue;
+      case u'\r':
+        out += "\\r";
+        continue;
+      case u'\t':
+        out += "\\t";
+        continue;
+      default:
+        break;
     }
     if (c < 0x20 || c == 0x7F) {
       appendUnitEscape(out, c);
@@ -79,7 +90,8 @@ void appendNumber(std::string& out, std::uint64_t value, int digits) {
 
 std::u16string unitsOf(const std::vector<BYTE>& data) {
   std::u16string units;
-  for (std::size_t i = 0; i + 1 < data.size(); i += 2) units += static_cast<char16_t>(data[i] | data[i + 1] << 8);
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2)
+    units += static_cast<char16_t>(data[i] | data[i + 1] << 8);
   return units;
 }
 
@@ -209,11 +221,21 @@ class LineReader {
     const char e = line_[pos_ + 1];
     pos_ += 2;
     switch (e) {
-      case '\\': out += u'\\'; return true;
-      case '"': out += u'"'; return true;
-      case 'n': out += u'\n'; return true;
-      case 'r': out += u'\r'; return true;
-      case 't': out += u'\t'; return true;
+      case '\\':
+        out += u'\\';
+        return true;
+      case '"':
+        out += u'"';
+        return true;
+      case 'n':
+        out += u'\n';
+        return true;
+      case 'r':
+        out += u'\r';
+        return true;
+      case 't':
+        out += u'\t';
+        return true;
       case 'u': {
         if (pos_ + 4 > line_.size()) return false;
         char16_t unit = 0;
@@ -226,7 +248,8 @@ class LineReader {
         out += unit;
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 

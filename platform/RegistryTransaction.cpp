@@ -2,7 +2,8 @@
 
 #include "platform/RegistryStore.h"
 
-RegistryTransaction::RegistryTransaction() : status_(RegistryStore::instance().BeginTransaction()), open_(true) {}
+RegistryTransaction::RegistryTransaction()
+    : status_(RegistryStore::instance().BeginTransaction()), open_(true) {}
 
 RegistryTransaction::~RegistryTransaction() {
   if (open_) RegistryStore::instance().AbandonTransaction();

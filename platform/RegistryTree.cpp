@@ -20,8 +20,9 @@ char16_t RegistryFold(char16_t c) {
 }
 
 bool RegistryNamesEqual(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return RegistryFold(x) == RegistryFold(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+           return RegistryFold(x) == RegistryFold(y);
+         });
 }
 
 bool RegistryNameLess(std::u16string_view a, std::u16string_view b) {
@@ -32,9 +33,10 @@ bool RegistryNameLess(std::u16string_view a, std::u16string_view b) {
 
 namespace {
 auto lowerBound(const std::vector<std::unique_ptr<RegistryKeyNode>>& keys, std::u16string_view name) {
-  return std::lower_bound(keys.begin(), keys.end(), name, [](const std::unique_ptr<RegistryKeyNode>& key, std::u16string_view n) {
-    return RegistryNameLess(key->name, n);
-  });
+  return std::lower_bound(keys.begin(), keys.end(), name,
+                          [](const std::unique_ptr<RegistryKeyNode>& key, std::u16string_view n) {
+                            return RegistryNameLess(key->name, n);
+                          });
 }
 }  // namespace
 

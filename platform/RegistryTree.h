@@ -25,7 +25,7 @@ class RegistryKeyNode {
   explicit RegistryKeyNode(std::u16string keyName = {}) : name(std::move(keyName)) {}
 
   std::u16string name;
-  std::vector<RegistryValue> values;  // in the order they were first set
+  std::vector<RegistryValue> values;                      // in the order they were first set
   std::vector<std::unique_ptr<RegistryKeyNode>> subkeys;  // in name order, without regard to case
 
   RegistryKeyNode* FindSubkey(std::u16string_view subkeyName) const;

@@ -271,7 +271,8 @@ HRESULT SafeArrayGetElement(SAFEARRAY* psa, LONG* rgIndices, void* pv) {
   std::uint64_t index = 0;
   const HRESULT hr = cellIndex(psa, rgIndices, index);
   if (FAILED(hr)) return hr;
-  return copyValueInto(elementType(psa), static_cast<unsigned char*>(pv), elementAt(psa, index), psa->cbElements);
+  return copyValueInto(elementType(psa), static_cast<unsigned char*>(pv), elementAt(psa, index),
+                       psa->cbElements);
 }
 
 HRESULT SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv) {

@@ -8,8 +8,11 @@
 
 class StreamBase : public RefCounted<IStream> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override { return answer<ISequentialStream, IStream>(riid, ppv); }
-  HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead, ULARGE_INTEGER* pcbWritten) override {
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    return answer<ISequentialStream, IStream>(riid, ppv);
+  }
+  HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
+                 ULARGE_INTEGER* pcbWritten) override {
     if (!pstm) return STG_E_INVALIDPOINTER;
     return copyStream(this, pstm, cb, pcbRead, pcbWritten);
   }

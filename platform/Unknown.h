@@ -8,8 +8,7 @@
 
 // Every interface declares its IID with QRN_INTERFACE_IID inside its struct;
 // uuidof<T>() reads it, as the platform's __uuidof does.
-#define QRN_INTERFACE_IID(text) \
-  static constexpr IID iid = makeGuid(text)
+#define QRN_INTERFACE_IID(text) static constexpr IID iid = makeGuid(text)
 
 template <class T>
 constexpr const IID& uuidof() {

@@ -83,14 +83,15 @@ HRESULT VarCmp(VARIANT* pvarLeft, VARIANT* pvarRight, LCID lcid, ULONG dwFlags) 
     if (leftText && rightText) return VarBstrCmp(left.bstrVal, right.bstrVal, lcid, dwFlags);
     const VARIANT& other = leftText ? right : left;
     if (other.vt == VT_EMPTY)
-      return verdict(compareText(leftText ? textOf(left.bstrVal) : u"", rightText ? textOf(right.bstrVal) : u"",
-                                 dwFlags));
+      return verdict(compareText(leftText ? textOf(left.bstrVal) : u"",
+                                 rightText ? textOf(right.bstrVal) : u"", dwFlags));
     if (!isNumeric(other.vt)) return DISP_E_TYPEMISMATCH;
     return leftText ? VARCMP_GT : VARCMP_LT;  // a number sorts before any text
   }
   if (!isNumeric(left.vt) || !isNumeric(right.vt)) return DISP_E_TYPEMISMATCH;
-    Number a, b;
-  if (FAILED(hr = variant_detail::numberOf(left, lcid, a)) || FAILED(hr = variant_detail::numberOf(right, lcid, b)))
+  Number a, b;
+  if (FAILED(hr = variant_detail::numberOf(left, lcid, a)) ||
+      FAILED(hr = variant_detail::numberOf(right, lcid, b)))
     return hr;
   return verdict(compareNumbers(a, b));
 }

@@ -211,8 +211,8 @@ HRESULT convert(const VARIANT& source, LCID lcid, USHORT flags, VARTYPE vt, VARI
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     VARIANT value;
     VariantInit(&value);
-    HRESULT hr = source.pdispVal->Invoke(DISPID_VALUE, IID_NULL, lcid, DISPATCH_PROPERTYGET, &none, &value, nullptr,
-                                         nullptr);
+    HRESULT hr = source.pdispVal->Invoke(DISPID_VALUE, IID_NULL, lcid, DISPATCH_PROPERTYGET, &none, &value,
+                                         nullptr, nullptr);
     if (FAILED(hr) || value.vt == VT_DISPATCH || value.vt == VT_UNKNOWN || (value.vt & VT_BYREF)) {
       VariantClear(&value);
       return DISP_E_TYPEMISMATCH;
@@ -245,7 +245,8 @@ HRESULT convert(const VARIANT& source, LCID lcid, USHORT flags, VARTYPE vt, VARI
       }
       if (FAILED(hr = number())) return hr;
       out.date = n.asReal();
-      if (!(out.date >= variant_detail::kMinDate && out.date <= variant_detail::kMaxDate)) return DISP_E_OVERFLOW;
+      if (!(out.date >= variant_detail::kMinDate && out.date <= variant_detail::kMaxDate))
+        return DISP_E_OVERFLOW;
       break;
     case VT_R4: {
       if (FAILED(hr = number())) return hr;
@@ -327,7 +328,8 @@ bool isTargetType(VARTYPE vt) {
 }
 }  // namespace
 
-HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LCID lcid, USHORT wFlags, VARTYPE vt) {
+HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LCID lcid, USHORT wFlags,
+                            VARTYPE vt) {
   if (!pvargDest || !pvarSrc) return E_INVALIDARG;
   if (!variant_detail::isValidVariantType(pvarSrc->vt) || !isTargetType(vt)) return DISP_E_BADVARTYPE;
   VARIANT source;

@@ -57,12 +57,14 @@ std::optional<Number> parseNumber(std::u16string_view text, char16_t decimalSepa
   std::string ascii;
   std::size_t i = 0;
   std::size_t mantissaDigits = 0;
-  for (; i < text.size() && isDigit(text[i]); ++i, ++mantissaDigits) ascii.push_back(static_cast<char>(text[i]));
+  for (; i < text.size() && isDigit(text[i]); ++i, ++mantissaDigits)
+    ascii.push_back(static_cast<char>(text[i]));
   bool whole = true;
   if (i < text.size() && text[i] == decimalSeparator) {
     whole = false;
     ascii.push_back('.');
-    for (++i; i < text.size() && isDigit(text[i]); ++i, ++mantissaDigits) ascii.push_back(static_cast<char>(text[i]));
+    for (++i; i < text.size() && isDigit(text[i]); ++i, ++mantissaDigits)
+      ascii.push_back(static_cast<char>(text[i]));
   }
   if (mantissaDigits == 0) return std::nullopt;
   bool negativeExponent = false;
@@ -107,7 +109,8 @@ std::u16string formatReal(double value, int significantDigits, char16_t decimalS
 
 std::u16string formatCurrency(std::int64_t scaled, char16_t decimalSeparator) {
   const bool negative = scaled < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
   std::u16string text = widen(std::to_string(magnitude / 10000));
   std::uint64_t fraction = magnitude % 10000;
   if (fraction) {

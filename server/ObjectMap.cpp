@@ -65,7 +65,8 @@ std::vector<ObjectMapEntry> serverObjectMap() {
   for (std::size_t i = 0; i < library.coclasses.size(); ++i) {
     const CoclassInfo& coclass = library.coclasses[i];
     const ComCreatorFunction creator = coclass.creatable ? kCreators[i] : nullptr;
-    map.push_back({*coclass.clsid, creator, classRegistrationScript(coclass, *library.libid), coclass.description});
+    map.push_back(
+        {*coclass.clsid, creator, classRegistrationScript(coclass, *library.libid), coclass.description});
   }
   return map;
 }

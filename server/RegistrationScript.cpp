@@ -22,7 +22,9 @@ std::string quoted(std::string_view text) {
 
 std::string quoted(const char16_t* text) { return quoted(utf16ToUtf8(text)); }
 
-std::string line(int depth, const std::string& text) { return std::string(static_cast<std::size_t>(depth) * 2, ' ') + text + "\n"; }
+std::string line(int depth, const std::string& text) {
+  return std::string(static_cast<std::size_t>(depth) * 2, ' ') + text + "\n";
+}
 
 std::string versionText(const TypeLibraryInfo& library) {
   return std::to_string(library.majorVersion) + "." + std::to_string(library.minorVersion);

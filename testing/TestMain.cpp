@@ -3,11 +3,11 @@
 // user's own settings or what is installed on the machine.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;

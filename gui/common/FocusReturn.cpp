@@ -14,7 +14,8 @@ QWidget* shownMainWindow() {
 
 // The opener, or the nearest window above it that is still shown.
 QWidget* returnTarget(QWidget* opener) {
-  for (QWidget* window = opener; window; window = window->parentWidget() ? window->parentWidget()->window() : nullptr)
+  for (QWidget* window = opener; window;
+       window = window->parentWidget() ? window->parentWidget()->window() : nullptr)
     if (window->isVisible()) return window;
   return shownMainWindow();
 }
@@ -28,7 +29,8 @@ FocusReturn::~FocusReturn() {
   QWidget* target = returnTarget(opener_);
   if (!target) return;
   target->activateWindow();
-  if (focus_ && focus_->window() == target && focus_->isVisible()) focus_->setFocus(Qt::ActiveWindowFocusReason);
+  if (focus_ && focus_->window() == target && focus_->isVisible())
+    focus_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 }  // namespace qrn::gui

@@ -18,7 +18,8 @@ QString warningText(int dialogId) {
           "operate with decreased performance.");
     case WarningDialog::kThermalId:
       return QStringLiteral(
-          "Improper implementation of Tavix Zephrane settings could lead to inadequate system cooling, system "
+          "Improper implementation of Tavix Zephrane settings could lead to inadequate system cooling, "
+          "system "
           "failure, or system damage.");
     default:
       return QStringLiteral(

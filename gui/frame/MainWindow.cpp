@@ -350,8 +350,9 @@ void MainWindow::giveUpOurKeys(QMdiSubWindow* window) const {
   for (QAction* entry : window->systemMenu()->actions()) {
     QList<QKeySequence> kept = entry->shortcuts();
     kept.removeIf([this](const QKeySequence& sequence) {
-      return std::any_of(actions_.begin(), actions_.end(),
-                         [&sequence](const auto& command) { return command.second->shortcuts().contains(sequence); });
+      return std::any_of(actions_.begin(), actions_.end(), [&sequence](const auto& command) {
+        return command.second->shortcuts().contains(sequence);
+      });
     });
     entry->setShortcuts(kept);
   }

@@ -105,7 +105,9 @@ void setProductValue(const char16_t* name, const std::optional<QString>& text) {
 
 }  // namespace
 
-bool noClientLeft(const qrn::gui::SingleInstance& guard) { return guard.findChildren<QLocalSocket*>().isEmpty(); }
+bool noClientLeft(const qrn::gui::SingleInstance& guard) {
+  return guard.findChildren<QLocalSocket*>().isEmpty();
+}
 
 void GuiFixture::SetUp() {
   namespace fs = std::filesystem;

@@ -58,8 +58,8 @@ QString MediaFixture::openWorkspace(Release kind, const std::string& name) {
   EXPECT_TRUE(start());
   const QString map = release(kind, name);
   LONG mask = SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS;
-  if (kind == Release::ModulesWithLogo || kind == Release::ModulesPartChain || kind == Release::ModulesMissingPart ||
-      kind == Release::ModulesForeignPart)
+  if (kind == Release::ModulesWithLogo || kind == Release::ModulesPartChain ||
+      kind == Release::ModulesMissingPart || kind == Release::ModulesForeignPart)
     mask |= SUB_SYS_MASK_FLEX;
   newFrom(map, mask);
   EXPECT_TRUE(app->fileNew());
@@ -103,8 +103,9 @@ std::map<std::string, std::vector<std::uint8_t>> MediaFixture::destinationFiles(
 }
 
 std::map<std::string, std::vector<std::uint8_t>> MediaFixture::serverOutput(const QString& prefix,
-                                                                             const QString& biosName, LONG mask,
-                                                                             LONG commandMask, bool batch) {
+                                                                            const QString& biosName,
+                                                                            LONG mask, LONG commandMask,
+                                                                            bool batch) {
   const std::filesystem::path out = folder() / "server output";
   std::filesystem::create_directories(out);
   const CComPtr<IWorkspace> workspace = app->document()->workspace();

@@ -28,7 +28,8 @@ class ScriptedPrompter : public qrn::gui::Prompter {
   void expectBox(const QString& text, unsigned style, int answer = 1, const QString& caption = {});
   // The same, answered only once `answerable` holds, the event loop running meanwhile as under a
   // user's box; a box left waiting a long while fails the test.
-  void expectBoxAnsweredWhen(const QString& text, unsigned style, int answer, std::function<bool()> answerable);
+  void expectBoxAnsweredWhen(const QString& text, unsigned style, int answer,
+                             std::function<bool()> answerable);
   // The next box must show this text with this style; asking it throws, as a
   // failing call inside the GUI's error handling would.
   void expectBoxRaising(const QString& text, unsigned style);

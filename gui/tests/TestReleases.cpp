@@ -160,7 +160,8 @@ std::filesystem::path writeRelease(const std::filesystem::path& folder, Release 
   const std::string second = name + "_2.bio", third = name + "_3.bio";
   switch (release) {
     case Release::ModulesPartChain:
-      fixture::writePartChain(folder, name + ".bio", fixture::firstPartOfModuleRelease(second), {second, third});
+      fixture::writePartChain(folder, name + ".bio", fixture::firstPartOfModuleRelease(second),
+                              {second, third});
       return map;
     case Release::PlainPartChain:
       fixture::writePartChain(folder, name + ".bio", fixture::firstPartOfPlainRelease(second), {second});

@@ -21,10 +21,10 @@ enum class Release {
   MapRevision0,     // a complete map of format revision 0, with a plain image
   UnloadableForms,  // SecondRelease's image beside a map whose forms data cannot be loaded
   // Flash images in part files, written in lower case beside the map file:
-  ModulesPartChain,    // the modules release in <name>.bio, <name>_2.bio and <name>_3.bio
-  PlainPartChain,      // the plain release in <name>.bio and <name>_2.bio
-  ModulesMissingPart,  // the modules release's <name>.bio names <name>_2.bio, which is not there
-  ModulesForeignPart,  // the modules release's <name>.bio names other_2.bio (which is there)
+  ModulesPartChain,         // the modules release in <name>.bio, <name>_2.bio and <name>_3.bio
+  PlainPartChain,           // the plain release in <name>.bio and <name>_2.bio
+  ModulesMissingPart,       // the modules release's <name>.bio names <name>_2.bio, which is not there
+  ModulesForeignPart,       // the modules release's <name>.bio names other_2.bio (which is there)
   ModulesWithoutVariables,  // fan control and a module image without a variable store
   // One setup group of two questions offering "Fast*Boot" (the default), "Slow*" and "Normal".
   StarredChoices,

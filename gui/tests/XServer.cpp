@@ -5,8 +5,8 @@
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
-#include <QMouseEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
@@ -108,7 +108,9 @@ WId focusedXWindow() {
   return xdotool.readAllStandardOutput().trimmed().toULongLong();
 }
 
-bool hasKeyboard(QWidget& window) { return window.isActiveWindow() && focusedXWindow() == window.window()->winId(); }
+bool hasKeyboard(QWidget& window) {
+  return window.isActiveWindow() && focusedXWindow() == window.window()->winId();
+}
 
 }  // namespace
 
@@ -123,8 +125,9 @@ bool OtherProgramWindow::hasKeyboard() const { return window_ != 0 && focusedXWi
 ::testing::AssertionResult OtherProgramWindow::takeKeyboard() {
   const QString name = QStringLiteral("qrn-other-%1").arg(QCoreApplication::applicationPid());
   if (program_.state() == QProcess::NotRunning) {
-    program_.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), name, QStringLiteral("-geometry"),
-                                               QStringLiteral("240x80+900+800"), QStringLiteral("Elsewhere")});
+    program_.start(QStringLiteral("xmessage"),
+                   {QStringLiteral("-name"), name, QStringLiteral("-geometry"),
+                    QStringLiteral("240x80+900+800"), QStringLiteral("Elsewhere")});
     if (!program_.waitForStarted())
       return ::testing::AssertionFailure() << "xmessage is missing (scripts/install-deps installs it)";
     QProcess search;
@@ -186,7 +189,8 @@ void ModalAnswers::answerShownModal() {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal && !deadline_.isActive()) deadline_.start();
   if (steps_.empty() || !modal) return;
-  if (std::any_of(answered_.begin(), answered_.end(), [modal](const QPointer<QWidget>& w) { return w == modal; }))
+  if (std::any_of(answered_.begin(), answered_.end(),
+                  [modal](const QPointer<QWidget>& w) { return w == modal; }))
     return;
   if (!hasKeyboard(*modal)) return;
   answered_.emplace_back(modal);
@@ -194,7 +198,8 @@ void ModalAnswers::answerShownModal() {
   // Queued: a step that opens the next modal window runs its event loop
   // outside this timer's call, so the next one is answered too.
   QMetaObject::invokeMethod(
-      this, [step = std::move(steps_.front()), shown = QPointer<QWidget>(modal)] {
+      this,
+      [step = std::move(steps_.front()), shown = QPointer<QWidget>(modal)] {
         if (shown) step(*shown);
       },
       Qt::QueuedConnection);

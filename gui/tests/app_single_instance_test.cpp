@@ -21,7 +21,8 @@ class SingleInstanceTest : public GuiFixture {
     auto result = std::async(std::launch::async, call);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return noClientLeft(guard); }, 10000)) << "the client's channel end is left";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return noClientLeft(guard); }, 10000))
+        << "the client's channel end is left";
     return result.get();
   }
 
@@ -77,7 +78,8 @@ TEST_F(SingleInstanceTest, CommandsOf520CharactersOrMoreAreDroppedUnanswered) {
     opened.clear();
     const QString command = commandOfLength(c.length);
     ASSERT_EQ(command.size(), c.length);
-    EXPECT_EQ(whileServing(first, [&] { return SingleInstance::send(channel, command, 2000); }), c.acknowledged)
+    EXPECT_EQ(whileServing(first, [&] { return SingleInstance::send(channel, command, 2000); }),
+              c.acknowledged)
         << c.length;
     EXPECT_EQ(opened.count(), c.acknowledged ? 1 : 0) << c.length;
   }

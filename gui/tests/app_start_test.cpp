@@ -119,23 +119,23 @@ TEST_F(StartTest, AFileHandedOverWhileTheSaveQuestionWaitsOpensOnceItIsAnswered)
   // A client that connects and waits before it sends, as a file manager's launch may: it sends once
   // the running copy has taken the connection, so the command comes in a read of its own.
   std::promise<void> taken;
-  auto client = std::async(std::launch::async, [channel = guard.channelPath(), other, sent = taken.get_future()] {
-    QLocalSocket socket;
-    socket.connectToServer(channel);
-    if (!socket.waitForConnected(5000)) return false;
-    if (sent.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return false;
-    socket.write(SingleInstance::messageOf(SingleInstance::openCommand(other)));
-    if (!socket.waitForBytesWritten(5000)) return false;
-    while (socket.bytesAvailable() < 2)
-      if (!socket.waitForReadyRead(5000)) return false;
-    return true;
-  });
+  auto client =
+      std::async(std::launch::async, [channel = guard.channelPath(), other, sent = taken.get_future()] {
+        QLocalSocket socket;
+        socket.connectToServer(channel);
+        if (!socket.waitForConnected(5000)) return false;
+        if (sent.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return false;
+        socket.write(SingleInstance::messageOf(SingleInstance::openCommand(other)));
+        if (!socket.waitForBytesWritten(5000)) return false;
+        while (socket.bytesAvailable() < 2)
+          if (!socket.waitForReadyRead(5000)) return false;
+        return true;
+      });
   // The user answers after the client has had its answer and gone.
-  prompter.expectBoxAnsweredWhen(QStringLiteral("Save changes to current.qrw?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION,
-                                 IDNO, [&] {
-                                   return client.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
-                                          noClientLeft(guard);
-                                 });
+  prompter.expectBoxAnsweredWhen(
+      QStringLiteral("Save changes to current.qrw?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION, IDNO, [&] {
+        return client.wait_for(std::chrono::seconds(0)) == std::future_status::ready && noClientLeft(guard);
+      });
   ASSERT_TRUE(QTest::qWaitFor([&] { return !noClientLeft(guard); }, 10000)) << "the client never connected";
   // The running copy's end of the channel must not be freed while its read handler runs.
   QLocalSocket* end = guard.findChildren<QLocalSocket*>().front();

@@ -206,14 +206,16 @@ TEST_F(DocumentTest, TheWindowTitleShowsTheFileNameAsItIs) {
   ASSERT_TRUE(start(savedWorkspace(name)));
   ASSERT_NE(app->document(), nullptr);
   app->document()->setModified(true);
-  EXPECT_EQ(app->mainWindow()->windowHandle()->title(),
-            loadString(IDS_APP_NAME) + QStringLiteral(" - [") + QString::fromStdString(name) + QStringLiteral(".qrw]"));
+  EXPECT_EQ(app->mainWindow()->windowHandle()->title(), loadString(IDS_APP_NAME) + QStringLiteral(" - [") +
+                                                            QString::fromStdString(name) +
+                                                            QStringLiteral(".qrw]"));
 }
 
 TEST_F(DocumentTest, ClosingTheWorkspaceEmptiesTheMessagePane) {
   ASSERT_TRUE(start(savedWorkspace()));
   MainWindow& window = *app->mainWindow();
-  ASSERT_FALSE(window.statusBar()->currentMessage().isEmpty()) << "the pane of the selected item shows its hint";
+  ASSERT_FALSE(window.statusBar()->currentMessage().isEmpty())
+      << "the pane of the selected item shows its hint";
   trigger(ID_FILE_CLOSE);
   settle();
   ASSERT_EQ(app->document(), nullptr);

@@ -38,7 +38,8 @@ std::filesystem::path broken(const std::filesystem::path& folder, BrokenChain ki
 }
 
 std::filesystem::path chainOf(const std::filesystem::path& folder, const std::string& first,
-                              const std::vector<std::uint8_t>& firstPart, const std::vector<std::string>& later) {
+                              const std::vector<std::uint8_t>& firstPart,
+                              const std::vector<std::string>& later) {
   fixture::writePartChain(folder, first, firstPart, later);
   return folder / first;
 }
@@ -51,28 +52,55 @@ std::vector<std::string> lowerNumbered(int from, int to) {
 
 const ChainCase kChainCases[] = {
     {"ASingleImageIsComplete",
-     [](const auto& f) { return chainOf(f, "rel.bio", fixture::firstPartOfPlainRelease(""), {}); }, S_OK,
-     ChainEnd::Complete, {}},
+     [](const auto& f) { return chainOf(f, "rel.bio", fixture::firstPartOfPlainRelease(""), {}); },
+     S_OK,
+     ChainEnd::Complete,
+     {}},
     {"ASecondPartIsListedUpperCased",
-     [](const auto& f) { return chainOf(f, "REL.BIO", fixture::firstPartOfPlainRelease("rel_2.bio"), {"rel_2.bio"}); },
-     S_OK, ChainEnd::Complete, {"REL_2.BIO"}},
+     [](const auto& f) {
+       return chainOf(f, "REL.BIO", fixture::firstPartOfPlainRelease("rel_2.bio"), {"rel_2.bio"});
+     },
+     S_OK,
+     ChainEnd::Complete,
+     {"REL_2.BIO"}},
     {"AModuleImageLeadsThreeParts",
      [](const auto& f) {
-       return chainOf(f, "rel.bio", fixture::firstPartOfModuleRelease("rel_2.bio"), {"rel_2.bio", "rel_3.bio"});
+       return chainOf(f, "rel.bio", fixture::firstPartOfModuleRelease("rel_2.bio"),
+                      {"rel_2.bio", "rel_3.bio"});
      },
-     S_OK, ChainEnd::Complete, {"REL_2.BIO", "REL_3.BIO"}},
-    {"AForeignNameIsRefused", [](const auto& f) { return broken(f, BrokenChain::ForeignName); }, E_FAIL,
-     ChainEnd::RefusedName, {}},
-    {"AMissingPartStaysListed", [](const auto& f) { return broken(f, BrokenChain::MissingPart); }, E_FAIL,
-     ChainEnd::MissingPart, {"REL_2.BIO"}},
-    {"ALoopEnds", [](const auto& f) { return broken(f, BrokenChain::Loop); }, E_FAIL, ChainEnd::RefusedName,
+     S_OK,
+     ChainEnd::Complete,
      {"REL_2.BIO", "REL_3.BIO"}},
-    {"AFolderInANameIsRefused", [](const auto& f) { return broken(f, BrokenChain::SlashInName); }, E_FAIL,
-     ChainEnd::RefusedName, {}},
-    {"APartShorterThan90BytesFails", [](const auto& f) { return broken(f, BrokenChain::ShortFile); }, E_FAIL,
-     ChainEnd::Unreadable, {"REL_2.BIO"}},
-    {"ANameCutByTheEndOfTheFileIsWhatWasRead", [](const auto& f) { return broken(f, BrokenChain::NameCutByEnd); },
-     S_OK, ChainEnd::Complete, {"REL_2.BIO", "REL_3.BIO"}},
+    {"AForeignNameIsRefused",
+     [](const auto& f) { return broken(f, BrokenChain::ForeignName); },
+     E_FAIL,
+     ChainEnd::RefusedName,
+     {}},
+    {"AMissingPartStaysListed",
+     [](const auto& f) { return broken(f, BrokenChain::MissingPart); },
+     E_FAIL,
+     ChainEnd::MissingPart,
+     {"REL_2.BIO"}},
+    {"ALoopEnds",
+     [](const auto& f) { return broken(f, BrokenChain::Loop); },
+     E_FAIL,
+     ChainEnd::RefusedName,
+     {"REL_2.BIO", "REL_3.BIO"}},
+    {"AFolderInANameIsRefused",
+     [](const auto& f) { return broken(f, BrokenChain::SlashInName); },
+     E_FAIL,
+     ChainEnd::RefusedName,
+     {}},
+    {"APartShorterThan90BytesFails",
+     [](const auto& f) { return broken(f, BrokenChain::ShortFile); },
+     E_FAIL,
+     ChainEnd::Unreadable,
+     {"REL_2.BIO"}},
+    {"ANameCutByTheEndOfTheFileIsWhatWasRead",
+     [](const auto& f) { return broken(f, BrokenChain::NameCutByEnd); },
+     S_OK,
+     ChainEnd::Complete,
+     {"REL_2.BIO", "REL_3.BIO"}},
     {"A256thPartIsRefused", [](const auto& f) { return broken(f, BrokenChain::TooManyParts); }, E_FAIL,
      ChainEnd::RefusedName, numbered(2, 255)},
     {"255PartsAreComplete",
@@ -80,7 +108,10 @@ const ChainCase kChainCases[] = {
        return chainOf(f, "rel.bio", fixture::firstPartOfPlainRelease("rel_2.bio"), lowerNumbered(2, 255));
      },
      S_OK, ChainEnd::Complete, numbered(2, 255)},
-    {"AMissingFirstPartIsUnreadable", [](const auto& f) { return f / "absent.bio"; }, E_FAIL, ChainEnd::Unreadable,
+    {"AMissingFirstPartIsUnreadable",
+     [](const auto& f) { return f / "absent.bio"; },
+     E_FAIL,
+     ChainEnd::Unreadable,
      {}},
 };
 

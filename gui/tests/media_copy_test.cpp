@@ -25,15 +25,16 @@ struct ErrnoCase {
 
 TEST(MediaCopyMessages, EachFailureShowsItsOwnMessage) {
   const ErrnoCase cases[] = {
-      {ENOSPC, Side::Target, IDS_COPY_DISK_FULL},           {EROFS, Side::Target, IDS_COPY_WRITE_PROTECTED},
-      {EBUSY, Side::Target, IDS_COPY_SHARING_VIOLATION},    {ETXTBSY, Side::Target, IDS_COPY_SHARING_VIOLATION},
-      {ENODEV, Side::Target, IDS_COPY_NO_DEVICE},           {ENXIO, Side::Target, IDS_COPY_NO_DEVICE},
-      {ENOENT, Side::Target, IDS_COPY_NO_DRIVE},            {ENOENT, Side::Source, IDS_COPY_PART_FAILED},
-      {EACCES, Side::Target, IDS_COPY_PART_FAILED},         {EIO, Side::Source, IDS_COPY_PART_FAILED},
+      {ENOSPC, Side::Target, IDS_COPY_DISK_FULL},        {EROFS, Side::Target, IDS_COPY_WRITE_PROTECTED},
+      {EBUSY, Side::Target, IDS_COPY_SHARING_VIOLATION}, {ETXTBSY, Side::Target, IDS_COPY_SHARING_VIOLATION},
+      {ENODEV, Side::Target, IDS_COPY_NO_DEVICE},        {ENXIO, Side::Target, IDS_COPY_NO_DEVICE},
+      {ENOENT, Side::Target, IDS_COPY_NO_DRIVE},         {ENOENT, Side::Source, IDS_COPY_PART_FAILED},
+      {EACCES, Side::Target, IDS_COPY_PART_FAILED},      {EIO, Side::Source, IDS_COPY_PART_FAILED},
       {EISDIR, Side::Source, IDS_COPY_PART_FAILED},
   };
   for (const ErrnoCase& c : cases)
-    EXPECT_EQ(copyFailureMessageId({c.error, c.side}), c.message) << c.error << " " << static_cast<int>(c.side);
+    EXPECT_EQ(copyFailureMessageId({c.error, c.side}), c.message)
+        << c.error << " " << static_cast<int>(c.side);
 }
 
 class MediaCopyTest : public GuiFixture {
@@ -88,7 +89,8 @@ TEST_F(MediaCopyTest, AFolderIsNoSource) {
 
 // A floppy or another destination without Unix modes refuses to set them (or
 // to flush such a file); the copy is still whole. A failing disk still fails it.
-class MediaCopyRefusalTest : public MediaCopyTest, public ::testing::WithParamInterface<fixture::CallRefusal> {};
+class MediaCopyRefusalTest : public MediaCopyTest,
+                             public ::testing::WithParamInterface<fixture::CallRefusal> {};
 
 TEST_P(MediaCopyRefusalTest, RefusedModesAreNoFailureButAFailingDiskIs) {
   const auto from = source();
@@ -110,7 +112,8 @@ TEST_P(MediaCopyRefusalTest, RefusedModesAreNoFailureButAFailingDiskIs) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(to.parent_path()), {}), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinations, MediaCopyRefusalTest, ::testing::ValuesIn(fixture::destinationRefusals()),
+INSTANTIATE_TEST_SUITE_P(Destinations, MediaCopyRefusalTest,
+                         ::testing::ValuesIn(fixture::destinationRefusals()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SpaceCase {
@@ -135,11 +138,12 @@ TEST_P(SpaceDisplayTest, ShowsTheDestinationsVolume) {
 
 INSTANTIATE_TEST_SUITE_P(
     Volumes, SpaceDisplayTest,
-    ::testing::Values(
-        SpaceCase{"WholeMegabytesWithASlash", MediaSpace{5 * kMiB / 2, 40 * kMiB + 5}, "2 MB Available/40 MB Total"},
-        SpaceCase{"HalfAMegabyteOnAFloppy", MediaSpace{kMiB / 2, 1457664}, "0.50MB Available / 1.39MB Total"},
-        SpaceCase{"NothingAtAllIsNoDrive", MediaSpace{0, 0}, "Drive not available"},
-        SpaceCase{"AFailedQuery", std::nullopt, "Could not determine available disk space"}),
+    ::testing::Values(SpaceCase{"WholeMegabytesWithASlash", MediaSpace{5 * kMiB / 2, 40 * kMiB + 5},
+                                "2 MB Available/40 MB Total"},
+                      SpaceCase{"HalfAMegabyteOnAFloppy", MediaSpace{kMiB / 2, 1457664},
+                                "0.50MB Available / 1.39MB Total"},
+                      SpaceCase{"NothingAtAllIsNoDrive", MediaSpace{0, 0}, "Drive not available"},
+                      SpaceCase{"AFailedQuery", std::nullopt, "Could not determine available disk space"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MediaFixture, TheRealProbeShowsTheTemporaryFoldersVolume) {
@@ -152,7 +156,8 @@ TEST_F(MediaFixture, TheRealProbeShowsTheTemporaryFoldersVolume) {
                          std::uint64_t{volume.f_blocks} * volume.f_frsize};
   const QString shown = control<QLabel>(GenerateFloppyFilesPage::kSpaceId)->text();
   // The free space may move between the two questions; the total does not.
-  EXPECT_TRUE(shown.endsWith(GenerateFloppyFilesPage::spaceText(space).section(u'/', -1))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(GenerateFloppyFilesPage::spaceText(space).section(u'/', -1)))
+      << shown.toStdString();
   EXPECT_NE(shown, loadString(IDS_SPACE_UNKNOWN));
 }
 

@@ -521,8 +521,9 @@ TEST_F(PackageTest, AFullDiskWhileAddingTheImageGives4And216AndKeepsTheEarlierFi
   ASSERT_GT(std::min(templateSize, imageSize), 4096u);
   // Room for the image and for the template alone, not for the template holding the image.
   const fixture::ScopedFileSizeLimit limit(std::max(templateSize, imageSize) + 4096);
-  expectOnGenerate(loadString(IDS_ERROR_GENERATING_BIO) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
-                   MB_ICONERROR);
+  expectOnGenerate(
+      loadString(IDS_ERROR_GENERATING_BIO) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
+      MB_ICONERROR);
   run([&](QDialog& d) {
     setOutput(d, Dlg::kIniId, false);
     setOutput(d, Dlg::kBioId, false);
@@ -579,7 +580,8 @@ TEST_P(InstallFilesErrorCloseTest, AGeneralErrorShows183ThenAsksToSaveTheChange)
   expectAnswerHonoured();
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, InstallFilesErrorCloseTest, ::testing::ValuesIn(kSaveAnswers), saveAnswerName);
+INSTANTIATE_TEST_SUITE_P(Answers, InstallFilesErrorCloseTest, ::testing::ValuesIn(kSaveAnswers),
+                         saveAnswerName);
 
 }  // namespace
 }  // namespace gui_test

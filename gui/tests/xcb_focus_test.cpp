@@ -67,7 +67,8 @@ TEST_P(XcbFocusTest, TheMainWindowHasTheKeyboardAgainAfterTheModalWindowsClose) 
     GetParam().answerAllButLast(answers, release(Release::SecondRelease, "second"));
     answers.then([this](QWidget& modal) { closeFromElsewhere(modal); });
     GetParam().open(window);
-    EXPECT_TRUE(waitFor([&answers] { return answers.allAnswered(); }, "the modal windows to be answered and closed"));
+    EXPECT_TRUE(
+        waitFor([&answers] { return answers.allAnswered(); }, "the modal windows to be answered and closed"));
   }
   ASSERT_TRUE(keyboardWasElsewhere) << "the keyboard was never moved off the last modal window";
   ASSERT_TRUE(waitUntilActive(window));
@@ -99,11 +100,12 @@ class FocusCases {
   static void options(MainWindow& window) { window.action(ID_TOOLS_OPTIONS)->trigger(); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Windows, XcbFocusTest,
-                         ::testing::Values(FocusCase{"ReleaseUpdateAndItsBoxes", &FocusCases::releaseUpdateAnswers,
-                                                     &FocusCases::releaseUpdate},
-                                           FocusCase{"Options", &FocusCases::noAnswers, &FocusCases::options}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, XcbFocusTest,
+    ::testing::Values(FocusCase{"ReleaseUpdateAndItsBoxes", &FocusCases::releaseUpdateAnswers,
+                                &FocusCases::releaseUpdate},
+                      FocusCase{"Options", &FocusCases::noAnswers, &FocusCases::options}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gui_test

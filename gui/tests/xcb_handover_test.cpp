@@ -41,7 +41,8 @@ bool handOverSlowly(const QString& channel, const QString& path, std::future<voi
   socket.connectToServer(channel);
   if (!socket.waitForConnected(kWindowSystemTimeoutMs)) return false;
   // Sends once the running copy has taken the connection: the command comes in a read of its own.
-  if (watched.wait_for(std::chrono::milliseconds(kWindowSystemTimeoutMs)) != std::future_status::ready) return false;
+  if (watched.wait_for(std::chrono::milliseconds(kWindowSystemTimeoutMs)) != std::future_status::ready)
+    return false;
   socket.write(SingleInstance::messageOf(SingleInstance::openCommand(path)));
   if (!socket.waitForBytesWritten(kWindowSystemTimeoutMs)) return false;
   while (socket.bytesAvailable() < 2)
@@ -61,9 +62,11 @@ TEST_F(XcbHandOverTest, AFileHandedOverWhileTheSaveQuestionIsUpOpensOnceItIsAnsw
   app->document()->setModified(true);
 
   std::promise<void> watching;
-  auto client = std::async(std::launch::async, handOverSlowly, guard.channelPath(), other, watching.get_future());
+  auto client =
+      std::async(std::launch::async, handOverSlowly, guard.channelPath(), other, watching.get_future());
   // The running copy's end of the channel: whether it was freed before its read handler returned.
-  ASSERT_TRUE(waitFor([&] { return guard.findChildren<QLocalSocket*>().size() == 1; }, "the client to connect"));
+  ASSERT_TRUE(
+      waitFor([&] { return guard.findChildren<QLocalSocket*>().size() == 1; }, "the client to connect"));
   QLocalSocket* end = guard.findChildren<QLocalSocket*>().front();
   bool readHandled = false;
   bool freedUnderReadHandler = false;
@@ -76,8 +79,9 @@ TEST_F(XcbHandOverTest, AFileHandedOverWhileTheSaveQuestionIsUpOpensOnceItIsAnsw
     answers.then([&](QWidget& modal) {
       auto& box = dynamic_cast<QMessageBox&>(modal);
       EXPECT_EQ(box.text(), QStringLiteral("Save changes to current.qrw?"));
-      EXPECT_TRUE(waitFor([&] { return client.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-                          "the client to have its answer"));
+      EXPECT_TRUE(
+          waitFor([&] { return client.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                  "the client to have its answer"));
       EXPECT_TRUE(waitFor([&] { return guard.findChildren<QLocalSocket*>().isEmpty(); },
                           "the channel end of the gone client to be freed"));
       box.button(QMessageBox::No)->click();

@@ -1,9 +1,9 @@
 // Item tips and help tips under a real pointer: resting on a cut cell shows
 // its whole text over the cell beside the row's help tip, and both stay.
 
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
-#include <QScreen>
 #include <QWindow>
 
 #include "XServer.h"
@@ -51,7 +51,8 @@ class XcbItemTipTest : public OnXServer<PaneFixture>, public ::testing::WithPara
         select(WRAPPER_SMBIOS_MENU_ITEM);
         SMBIOSListView& pane = *view.smbiosPane();
         // A prompt with a question as long as it may be.
-        const QString question = QStringLiteral("Enter the serial number printed on the labels under the computer case");
+        const QString question =
+            QStringLiteral("Enter the serial number printed on the labels under the computer case");
         EXPECT_EQ(question.size(), 69);
         CComPtr<ISmbiosNode> node = pane.rowWrapper(pane.ItemAtRow(1))->node();
         EXPECT_TRUE(SUCCEEDED(node->put_Prompt(VARIANT_TRUE)));
@@ -80,7 +81,8 @@ TEST_P(XcbItemTipTest, RestingOnACutCellShowsItsWholeTextBesideTheHelpTip) {
   const QPoint offTheControl(window().width() / 2, 5);
   const auto bothTipsShow = [&] {
     movePointer(rows, cell);
-    return waitFor([&] { return itemTip.isVisible() && QToolTip::isVisible(); }, "the item and help tips to show");
+    return waitFor([&] { return itemTip.isVisible() && QToolTip::isVisible(); },
+                   "the item and help tips to show");
   };
   movePointer(window(), offTheControl);
   ASSERT_TRUE(bothTipsShow()) << "item tip shown: " << itemTip.isVisible()

@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMainWindow>
 #include <QScreen>
 #include <QSettings>
@@ -20,8 +20,8 @@
 #include "gui/common/ComHelpers.h"
 #include "gui/common/DialogRunner.h"
 #include "gui/common/HelpLauncher.h"
-#include "gui/common/ProductKey.h"
 #include "gui/common/MessageBoxTypes.h"
+#include "gui/common/ProductKey.h"
 #include "gui/common/Prompter.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/ChildFrame.h"
@@ -93,7 +93,8 @@ class ShotSession::Dialogs : public qrn::gui::DialogRunner {
   explicit Dialogs(ShotSession& session) : session_(session) {}
   int run(QDialog& dialog) override {
     if (expected_.empty()) {
-      session_.fail(QStringLiteral("unexpected dialog ") + QString::fromLatin1(dialog.metaObject()->className()));
+      session_.fail(QStringLiteral("unexpected dialog ") +
+                    QString::fromLatin1(dialog.metaObject()->className()));
       return QDialog::Rejected;
     }
     // Taken before the script runs: a dialog it opens takes the next entry.
@@ -182,7 +183,8 @@ bool ShotSession::makeSampleWorkspace() {
   CComPtr<IServer> server;
   HRESULT hr = server.CoCreateInstance(CLSID_Server);
   CComPtr<IWorkspace> workspace;
-  if (SUCCEEDED(hr)) hr = server->NewWorkspace(options_.subsystems, qrn::gui::toBstr(sampleRelease()), &workspace);
+  if (SUCCEEDED(hr))
+    hr = server->NewWorkspace(options_.subsystems, qrn::gui::toBstr(sampleRelease()), &workspace);
   if (SUCCEEDED(hr) && workspace) hr = server->SaveWorkspace(workspace, qrn::gui::toBstr(sampleWorkspace()));
   if (workspace) server->CloseWorkspace(workspace);
   if (FAILED(hr)) std::fprintf(stderr, "shots: the server did not make the sample workspace\n");
@@ -190,7 +192,8 @@ bool ShotSession::makeSampleWorkspace() {
 }
 
 QString ShotSession::sampleRelease() const {
-  return folder_ + QStringLiteral("/") + QString::fromLatin1(fixture::kSampleReleaseName) + QStringLiteral(".qrn");
+  return folder_ + QStringLiteral("/") + QString::fromLatin1(fixture::kSampleReleaseName) +
+         QStringLiteral(".qrn");
 }
 
 QString ShotSession::sampleWorkspace() const { return folder_ + QStringLiteral("/sample.qrw"); }

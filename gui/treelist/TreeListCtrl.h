@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <vector>
 
 #include "gui/treelist/ImageList.h"
 #include "gui/treelist/TreeItem.h"

@@ -10,7 +10,8 @@ NearestColour::NearestColour(const std::vector<PaletteEntry>& entries)
     : keys_(std::size_t{1} << kSlotBits, 0), indices_(std::size_t{1} << kSlotBits, 0) {
   for (std::size_t i = 0; i < entries.size(); ++i)
     byGreen_.push_back({entries[i].red, entries[i].green, entries[i].blue, static_cast<UINT>(i)});
-  std::stable_sort(byGreen_.begin(), byGreen_.end(), [](const Entry& a, const Entry& b) { return a.green < b.green; });
+  std::stable_sort(byGreen_.begin(), byGreen_.end(),
+                   [](const Entry& a, const Entry& b) { return a.green < b.green; });
   std::size_t at = 0;
   for (int g = 0; g <= 256; ++g) {
     while (at < byGreen_.size() && byGreen_[at].green < g) ++at;

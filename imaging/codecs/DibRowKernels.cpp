@@ -16,7 +16,8 @@ void SplitBgr24(const BYTE* row, std::size_t width, BYTE* r, BYTE* g, BYTE* b) {
     DWORD w[3];
     std::memcpy(w, row, 12);
     const DWORD blue = (w[0] & 0xFF) | (w[0] >> 16 & 0xFF00) | (w[1] & 0xFF0000) | (w[2] << 16 & 0xFF000000u);
-    const DWORD green = (w[0] >> 8 & 0xFF) | (w[1] << 8 & 0xFF00) | (w[1] >> 8 & 0xFF0000) | (w[2] << 8 & 0xFF000000u);
+    const DWORD green =
+        (w[0] >> 8 & 0xFF) | (w[1] << 8 & 0xFF00) | (w[1] >> 8 & 0xFF0000) | (w[2] << 8 & 0xFF000000u);
     const DWORD red = (w[0] >> 16 & 0xFF) | (w[1] & 0xFF00) | (w[2] << 16 & 0xFF0000) | (w[2] & 0xFF000000u);
     std::memcpy(b + x, &blue, 4);
     std::memcpy(g + x, &green, 4);

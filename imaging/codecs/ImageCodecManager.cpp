@@ -36,7 +36,8 @@ std::vector<CImageCodecManagerMode> CImageCodecManager::BuildEntries(bool writin
   for (const CRuntimeClass* cls : codecs_) {
     const auto codec = NewCodec(cls);
     if (!codec) continue;
-    CImageCodecManagerMode entry{codec->GetName(), cls, {}, 0, codec->GetExtensions(), codec->GetDefaultExtension()};
+    CImageCodecManagerMode entry{
+        codec->GetName(), cls, {}, 0, codec->GetExtensions(), codec->GetDefaultExtension()};
     if (!writing) {
       entries.push_back(entry);
       combined += (combined.empty() ? u"" : u";") + entry.m_pattern;
@@ -46,7 +47,8 @@ std::vector<CImageCodecManagerMode> CImageCodecManager::BuildEntries(bool writin
     while (codec->GetNextMode(position, entry.m_modeName, entry.m_modeIdentifier)) entries.push_back(entry);
   }
   if (!writing) {
-    if (entries.size() > 1) entries.insert(entries.begin(), {kAllPictureTypes, nullptr, {}, 0, combined, u"bmp"});
+    if (entries.size() > 1)
+      entries.insert(entries.begin(), {kAllPictureTypes, nullptr, {}, 0, combined, u"bmp"});
     entries.push_back({kAllFiles, nullptr, {}, 0, u"*.*", {}});
   }
   return entries;
@@ -70,7 +72,8 @@ int CImageCodecManager::AskForFile(bool writing) {
   request.filter = BuildFilter(entries);
   request.defaultExtension = entries.empty() ? std::u16string() : entries.front().m_defaultExtension;
   request.fileName = path_;
-  if (IImageSettings* settings = IImageSettings::Current()) request.initialFolder = settings->GetJpegDefaultDir();
+  if (IImageSettings* settings = IImageSettings::Current())
+    request.initialFolder = settings->GetJpegDefaultDir();
 
   IImageFileChooser* chooser = chooser_ ? chooser_ : IImageFileChooser::Default();
   std::u16string chosen;
@@ -82,7 +85,8 @@ int CImageCodecManager::AskForFile(bool writing) {
   path_ = chosen;
   const auto slash = path_.find_last_of(u"/\\");
   if (IImageSettings* settings = IImageSettings::Current())
-    settings->SetJpegDefaultDir(slash == std::u16string::npos ? std::u16string() : path_.substr(0, slash + 1));
+    settings->SetJpegDefaultDir(slash == std::u16string::npos ? std::u16string()
+                                                              : path_.substr(0, slash + 1));
   if (writing) {
     const std::size_t index = static_cast<std::size_t>(filterIndex > 0 ? filterIndex : 1) - 1;
     if (index < entries.size() && entries[index].m_codecClass) {
@@ -127,7 +131,8 @@ int CImageCodecManager::Process() {
   CDiskFile local;
   if (!file && !path_.empty()) {
     CFileException error;
-    const UINT flags = writing ? CFile::modeCreate | CFile::modeWrite | CFile::typeBinary : CFile::modeRead | CFile::typeBinary;
+    const UINT flags = writing ? CFile::modeCreate | CFile::modeWrite | CFile::typeBinary
+                               : CFile::modeRead | CFile::typeBinary;
     if (local.Open(utf16ToUtf8(path_), flags, &error)) {
       file = &local;
     } else {

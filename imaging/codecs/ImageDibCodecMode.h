@@ -6,7 +6,10 @@
 class CImageDibCodecMode : public CImageCodecMode {
  public:
   CImageDibCodecMode(std::u16string name, DWORD identifier, int bitsPerPixel, bool palette, bool grey)
-      : CImageCodecMode(std::move(name), identifier), m_bitsPerPixel(bitsPerPixel), m_palette(palette), m_grey(grey) {}
+      : CImageCodecMode(std::move(name), identifier),
+        m_bitsPerPixel(bitsPerPixel),
+        m_palette(palette),
+        m_grey(grey) {}
 
   int m_bitsPerPixel;
   bool m_palette;

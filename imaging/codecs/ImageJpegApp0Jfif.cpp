@@ -4,8 +4,8 @@ bool CImageJpegApp0Jfif::Matches(std::uint8_t marker, const std::string* identif
   return marker == 0xE0 && identifier && *identifier == "JFIF";
 }
 
-bool CImageJpegApp0Jfif::ReadIdentified(jpeg::JpegCodecState& state, ByteCursor& file, std::uint8_t /*marker*/,
-                                        const std::string& /*identifier*/) {
+bool CImageJpegApp0Jfif::ReadIdentified(jpeg::JpegCodecState& state, ByteCursor& file,
+                                        std::uint8_t /*marker*/, const std::string& /*identifier*/) {
   ByteCursor body = Payload(file);
   std::uint8_t major = 0, minor = 0, units = 0;
   std::uint16_t x = 0, y = 0;
@@ -19,7 +19,8 @@ bool CImageJpegApp0Jfif::ReadIdentified(jpeg::JpegCodecState& state, ByteCursor&
   return true;
 }
 
-void CImageJpegApp0Jfif::WriteSegment(const jpeg::JpegCodecState& state, ByteWriter& out, std::uint8_t marker) {
+void CImageJpegApp0Jfif::WriteSegment(const jpeg::JpegCodecState& state, ByteWriter& out,
+                                      std::uint8_t marker) {
   WriteIdentified(out, marker, "JFIF", 9);
   out.u8(1).u8(2).u8(2);  // version 1.02, dots per centimetre
   out.u16be(static_cast<std::uint16_t>(static_cast<std::uint32_t>(state.horizontalDensity * 10)));

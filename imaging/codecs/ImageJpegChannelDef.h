@@ -32,11 +32,12 @@ class CImageJpegChannelDef {
 
   int blocksAcross = 0;  // of the padded plane
   int blocksDown = 0;
-  imaging::FreshVector<std::int16_t> coefficients;  // 64 per block (natural order; zigzag while decoding), block rows first
+  imaging::FreshVector<std::int16_t>
+      coefficients;  // 64 per block (natural order; zigzag while decoding), block rows first
   imaging::FreshVector<std::uint8_t> samples;
   // Rows of blocks that `samples` holds when it is one MCU row of a strip
   // decode (0: the whole plane).
-  int stripBlockRows = 0;     // blocksAcross * 8 wide, blocksDown * 8 high
+  int stripBlockRows = 0;  // blocksAcross * 8 wide, blocksDown * 8 high
   jpeg::DctMultipliers multipliers{};
 
   bool hasPlane() const { return blocksAcross > 0; }
@@ -46,6 +47,7 @@ class CImageJpegChannelDef {
   }
   std::uint8_t* blockSamples(int bx, int by) {
     const int row = stripBlockRows ? by % stripBlockRows : by;
-    return samples.data() + static_cast<std::size_t>(row) * 8 * sampleStride() + static_cast<std::size_t>(bx) * 8;
+    return samples.data() + static_cast<std::size_t>(row) * 8 * sampleStride() +
+           static_cast<std::size_t>(bx) * 8;
   }
 };

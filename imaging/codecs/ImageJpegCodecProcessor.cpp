@@ -29,7 +29,8 @@ constexpr int kSlotY = 3, kSlotCb = 4, kSlotCr = 5;
 // where the stream can hand it out so, else copied into `copy`.
 std::span<const std::uint8_t> ReadRest(CFile& file, imaging::FreshVector<std::uint8_t>& copy) {
   const ULONGLONG length = file.GetLength(), position = file.GetPosition();
-  const auto count = static_cast<UINT>(length > position ? std::min<ULONGLONG>(length - position, 0x7FFFFFFF) : 0);
+  const auto count =
+      static_cast<UINT>(length > position ? std::min<ULONGLONG>(length - position, 0x7FFFFFFF) : 0);
   // Unbuffered: every byte goes straight to the decoder, none is read ahead.
   CBitStream stream(&file, 0);
   const std::span<const std::uint8_t> rest = stream.ReadInPlace(count, copy);
@@ -103,19 +104,23 @@ bool CImageJpegCodecProcessor::StorePicture(const jpeg::JpegDecoder& decoder, CI
   const int count = decoder.colour() ? 3 : 1;
   const auto sampleAt = [&](int i, int x, int y) {
     const jpeg::DecodedPlane& p = planes[i];
-    return p.samples[static_cast<std::size_t>(y / p.verticalSubsampling) * p.stride + x / p.horizontalSubsampling];
+    return p.samples[static_cast<std::size_t>(y / p.verticalSubsampling) * p.stride +
+                     x / p.horizontalSubsampling];
   };
   const int slots[3] = {kSlotY, kSlotCb, kSlotCr};
   BYTE* direct[3] = {};
-  const CRuntimeClass* model = count == 3 ? RUNTIME_CLASS(CImageCcirBuffer) : RUNTIME_CLASS(CImageLuminanceBuffer);
+  const CRuntimeClass* model =
+      count == 3 ? RUNTIME_CLASS(CImageCcirBuffer) : RUNTIME_CLASS(CImageLuminanceBuffer);
   bool allDirect = buffer.IsKindOf(model) && imaging::FastPathsEnabled();
-  for (int i = 0; i < count && allDirect; ++i) allDirect = (direct[i] = DirectPlane(buffer.GetChannel(slots[i]))) != nullptr;
+  for (int i = 0; i < count && allDirect; ++i)
+    allDirect = (direct[i] = DirectPlane(buffer.GetChannel(slots[i]))) != nullptr;
   if (allDirect) {
     for (int y = 0; y < height; ++y) {
       if (!Proceed(StoredPercent(y, height))) {
         // The rows not stored read as a fresh buffer's.
         for (int i = 0; i < count; ++i)
-          std::fill(direct[i] + static_cast<std::size_t>(y) * width, direct[i] + static_cast<std::size_t>(height) * width, 0);
+          std::fill(direct[i] + static_cast<std::size_t>(y) * width,
+                    direct[i] + static_cast<std::size_t>(height) * width, 0);
         return false;
       }
       for (int i = 0; i < count; ++i) {
@@ -187,7 +192,9 @@ int CImageJpegCodecProcessor::Decode() {
           shown = std::max(shown, percent);
           return Proceed(percent);
         },
-        [&](const std::array<jpeg::DecodedPlane, 3>& strip, int top, int bottom) { return store.store(strip, top, bottom); });
+        [&](const std::array<jpeg::DecodedPlane, 3>& strip, int top, int bottom) {
+          return store.store(strip, top, bottom);
+        });
     if (status == jpeg::DecodeStatus::Ok) created = store.take();
   }
   const bool stored = static_cast<bool>(created);
@@ -197,14 +204,21 @@ int CImageJpegCodecProcessor::Decode() {
       return percent <= shown ? !IsCancelled() : Proceed(percent);
     });
   switch (status) {
-    case jpeg::DecodeStatus::Ok: break;
-    case jpeg::DecodeStatus::NotJpeg: return Fail(statusNormal, 0, decoder.error());
+    case jpeg::DecodeStatus::Ok:
+      break;
+    case jpeg::DecodeStatus::NotJpeg:
+      return Fail(statusNormal, 0, decoder.error());
     case jpeg::DecodeStatus::Invalid:
-    case jpeg::DecodeStatus::NeedsPlanes: return Fail(statusUnsupported, 0, decoder.error());
-    case jpeg::DecodeStatus::Truncated: return Fail(statusFileError, CFileException::endOfFile, decoder.error());
-    case jpeg::DecodeStatus::BadCode: return Fail(statusFileError, CFileException::genericException, decoder.error());
-    case jpeg::DecodeStatus::TooLarge: return Fail(statusTooLarge, 0, decoder.error());
-    case jpeg::DecodeStatus::Cancelled: return resultCancelled;
+    case jpeg::DecodeStatus::NeedsPlanes:
+      return Fail(statusUnsupported, 0, decoder.error());
+    case jpeg::DecodeStatus::Truncated:
+      return Fail(statusFileError, CFileException::endOfFile, decoder.error());
+    case jpeg::DecodeStatus::BadCode:
+      return Fail(statusFileError, CFileException::genericException, decoder.error());
+    case jpeg::DecodeStatus::TooLarge:
+      return Fail(statusTooLarge, 0, decoder.error());
+    case jpeg::DecodeStatus::Cancelled:
+      return resultCancelled;
   }
 
   if (stored) {

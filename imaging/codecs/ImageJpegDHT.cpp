@@ -28,7 +28,8 @@ bool CImageJpegDHT::Read(jpeg::JpegCodecState& state, ByteCursor& file, std::uin
     }
     if (total > 256) return state.fail("Huffman table with more than 256 symbols");
     std::span<const std::uint8_t> symbols;
-    if (!body.bytes(static_cast<std::size_t>(total), symbols)) return state.fail("truncated Huffman table segment");
+    if (!body.bytes(static_cast<std::size_t>(total), symbols))
+      return state.fail("truncated Huffman table segment");
     if (!state.defineHuffman(tableClass == 1, number, counts, {symbols.begin(), symbols.end()}))
       return state.fail("invalid Huffman table");
   }

@@ -6,7 +6,8 @@ bool CImageJpegEntry::Read(jpeg::JpegCodecState& /*state*/, ByteCursor& file, st
   return ReadLength(file);
 }
 
-void CImageJpegEntry::WriteSegment(const jpeg::JpegCodecState& /*state*/, ByteWriter& out, std::uint8_t marker) {
+void CImageJpegEntry::WriteSegment(const jpeg::JpegCodecState& /*state*/, ByteWriter& out,
+                                   std::uint8_t marker) {
   WriteMarker(out, marker, 0);
 }
 

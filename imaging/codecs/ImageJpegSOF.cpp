@@ -8,10 +8,21 @@ bool isPowerOfTwoFactor(int f) { return f == 1 || f == 2 || f == 4; }
 
 const char* refusedKind(std::uint8_t marker) {
   switch (marker) {
-    case 0xC3: case 0xC7: case 0xCB: case 0xCF: return "lossless";
-    case 0xC5: case 0xC6: case 0xCD: case 0xCE: return "hierarchical";
-    case 0xC9: case 0xCA: return "arithmetic-coded";
-    default: return nullptr;
+    case 0xC3:
+    case 0xC7:
+    case 0xCB:
+    case 0xCF:
+      return "lossless";
+    case 0xC5:
+    case 0xC6:
+    case 0xCD:
+    case 0xCE:
+      return "hierarchical";
+    case 0xC9:
+    case 0xCA:
+      return "arithmetic-coded";
+    default:
+      return nullptr;
   }
 }
 
@@ -24,7 +35,8 @@ bool CImageJpegSOF::IsMarker(std::uint8_t marker) const {
 bool CImageJpegSOF::Read(jpeg::JpegCodecState& state, ByteCursor& file, std::uint8_t marker) {
   if (state.frameSeen) return state.fail("second frame header");
   state.lossless = marker == 0xC3;
-  if (const char* kind = refusedKind(marker)) return state.fail(std::string("unsupported ") + kind + " JPEG frame");
+  if (const char* kind = refusedKind(marker))
+    return state.fail(std::string("unsupported ") + kind + " JPEG frame");
   if (!ReadLength(file)) return state.fail("truncated frame header");
   ByteCursor body = Payload(file);
   std::uint8_t precision = 0, count = 0;

@@ -8,7 +8,7 @@ namespace {
 bool validSpectrum(const jpeg::JpegCodecState& s) {
   if (s.ss > s.se || s.se > 63 || s.ah > 13 || s.al > 13) return false;
   if (!s.progressive) return s.ss == 0 && s.se == 63 && s.ah == 0 && s.al == 0;
-  if (s.ss == 0 && s.se != 0) return false;                  // DC and AC never share a scan
+  if (s.ss == 0 && s.se != 0) return false;                    // DC and AC never share a scan
   if (s.ss > 0 && s.scanComponents.size() != 1) return false;  // AC scans hold one component
   if (s.ah != 0 && s.al != s.ah - 1) return false;             // a refinement adds one bit
   return true;
@@ -24,7 +24,8 @@ bool continuesProgression(jpeg::JpegCodecState& s) {
   }
   for (std::uint8_t id : s.scanComponents) {
     CImageJpegChannelDef& c = *s.component(id);
-    for (int k = s.ss; k <= s.se; ++k) c.approximation[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(s.al);
+    for (int k = s.ss; k <= s.se; ++k)
+      c.approximation[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(s.al);
   }
   return true;
 }
@@ -68,7 +69,8 @@ bool CImageJpegSOS::Read(jpeg::JpegCodecState& state, ByteCursor& file, std::uin
     const CImageJpegChannelDef& c = *state.component(id);
     if (state.ss == 0 && state.ah == 0 && !state.dcTable[c.dcTable].defined())
       return state.fail("scan uses an undefined DC table");
-    if (state.se > 0 && !state.acTable[c.acTable].defined()) return state.fail("scan uses an undefined AC table");
+    if (state.se > 0 && !state.acTable[c.acTable].defined())
+      return state.fail("scan uses an undefined AC table");
   }
   state.scanSeen = true;
   if (!state.setupScan()) return false;

@@ -134,7 +134,7 @@ class JpegBitReader {
   std::size_t pos_ = 0;
   std::uint64_t bits_ = 0;  // held bits, left-aligned
   int count_ = 0;
-  int padded_ = 0;          // zero bits supplied past the data, at the bottom of bits_
+  int padded_ = 0;  // zero bits supplied past the data, at the bottom of bits_
   std::uint8_t marker_ = 0;
   bool ended_ = false;
 };

@@ -5,8 +5,8 @@
 // gather in a 64-bit word that goes out eight bytes at a time, looked at
 // byte by byte only when one of them is 0xFF.
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 

@@ -29,7 +29,8 @@ QRN_AVX2 inline __m256i product(__m256i v) {
 
 // The top byte of v rounded, (v + 2^23) >> 24 without leaving 32 bits: 256 for the largest values.
 QRN_AVX2 inline __m256i topByte(__m256i v) {
-  return _mm256_add_epi32(_mm256_srli_epi32(v, 24), _mm256_and_si256(_mm256_srli_epi32(v, 23), _mm256_set1_epi32(1)));
+  return _mm256_add_epi32(_mm256_srli_epi32(v, 24),
+                          _mm256_and_si256(_mm256_srli_epi32(v, 23), _mm256_set1_epi32(1)));
 }
 
 struct Pixels8 {
@@ -41,14 +42,17 @@ QRN_AVX2 inline Pixels8 convert8(const BYTE* red, const BYTE* green, const BYTE*
   const __m256i g = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(green)));
   const __m256i b = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(blue)));
   const __m256i half = _mm256_set1_epi32(static_cast<int>(0x80000000u));
-  const __m256i y = _mm256_add_epi32(_mm256_add_epi32(product<C::kCoefficients[0]>(r), product<C::kCoefficients[1]>(g)),
-                                     product<C::kCoefficients[2]>(b));
-  const __m256i cb = _mm256_add_epi32(
-      _mm256_sub_epi32(_mm256_sub_epi32(half, product<C::kCoefficients[3]>(r)), product<C::kCoefficients[4]>(g)),
-      product<C::kCoefficients[5]>(b));
-  const __m256i cr = _mm256_sub_epi32(
-      _mm256_sub_epi32(_mm256_add_epi32(half, product<C::kCoefficients[6]>(r)), product<C::kCoefficients[7]>(g)),
-      product<C::kCoefficients[8]>(b));
+  const __m256i y =
+      _mm256_add_epi32(_mm256_add_epi32(product<C::kCoefficients[0]>(r), product<C::kCoefficients[1]>(g)),
+                       product<C::kCoefficients[2]>(b));
+  const __m256i cb =
+      _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(half, product<C::kCoefficients[3]>(r)),
+                                        product<C::kCoefficients[4]>(g)),
+                       product<C::kCoefficients[5]>(b));
+  const __m256i cr =
+      _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(half, product<C::kCoefficients[6]>(r)),
+                                        product<C::kCoefficients[7]>(g)),
+                       product<C::kCoefficients[8]>(b));
   return {topByte(y), topByte(cb), topByte(cr)};
 }
 
@@ -61,9 +65,8 @@ QRN_AVX2 inline void store16(__m256i low, __m256i high, BYTE* out) {
 
 }  // namespace
 
-QRN_AVX2 void convertRgbRowsAvx2(const JpegColourRows& tables, const BYTE* red,
-                                                        const BYTE* green, const BYTE* blue, std::size_t count,
-                                                        BYTE* y, BYTE* cb, BYTE* cr) {
+QRN_AVX2 void convertRgbRowsAvx2(const JpegColourRows& tables, const BYTE* red, const BYTE* green,
+                                 const BYTE* blue, std::size_t count, BYTE* y, BYTE* cb, BYTE* cr) {
   std::size_t i = 0;
   for (; i + 16 <= count; i += 16) {
     const Pixels8 a = convert8(red + i, green + i, blue + i);

@@ -66,8 +66,8 @@ inline std::uint8_t toSample(float v) {
 
 }  // namespace
 
-void inverseDctReference(const std::int16_t* coefficients, const DctMultipliers& multipliers, std::uint8_t* out,
-                         std::ptrdiff_t stride) {
+void inverseDctReference(const std::int16_t* coefficients, const DctMultipliers& multipliers,
+                         std::uint8_t* out, std::ptrdiff_t stride) {
   float work[64];
   for (int col = 0; col < 8; ++col) {
     const std::int16_t* c = coefficients + col;
@@ -116,7 +116,8 @@ void inverseDct(const std::int16_t* coefficients, const DctMultipliers& multipli
   for (int row = 0; row < 8; ++row) {
     const float* w = work + row * 8;
     std::uint8_t* o = out + row * stride;
-    if (w[1] == 0.0f && w[2] == 0.0f && w[3] == 0.0f && w[4] == 0.0f && w[5] == 0.0f && w[6] == 0.0f && w[7] == 0.0f) {
+    if (w[1] == 0.0f && w[2] == 0.0f && w[3] == 0.0f && w[4] == 0.0f && w[5] == 0.0f && w[6] == 0.0f &&
+        w[7] == 0.0f) {
       std::memset(o, toSample(w[0]), 8);
       continue;
     }
@@ -159,7 +160,8 @@ void forwardDct(const std::uint8_t* samples, std::ptrdiff_t stride, const DctMul
                 std::int16_t* coefficients) {
   float work[64];
   for (int row = 0; row < 8; ++row)
-    for (int col = 0; col < 8; ++col) work[row * 8 + col] = static_cast<float>(samples[row * stride + col]) - 128.0f;
+    for (int col = 0; col < 8; ++col)
+      work[row * 8 + col] = static_cast<float>(samples[row * stride + col]) - 128.0f;
   for (int row = 0; row < 8; ++row) forwardPass(work + row * 8, 1);
   for (int col = 0; col < 8; ++col) forwardPass(work + col, 8);
   for (int k = 0; k < 64; ++k) {

@@ -20,8 +20,8 @@ void inverseDct(const std::int16_t* coefficients, const DctMultipliers& multipli
                 std::ptrdiff_t stride);
 // The same transform without the shortcuts for blocks and rows that hold
 // only their first value; inverseDct gives the same bytes.
-void inverseDctReference(const std::int16_t* coefficients, const DctMultipliers& multipliers, std::uint8_t* out,
-                         std::ptrdiff_t stride);
+void inverseDctReference(const std::int16_t* coefficients, const DctMultipliers& multipliers,
+                         std::uint8_t* out, std::ptrdiff_t stride);
 
 // 8-bit samples to quantised coefficients (natural order), clamped to +-2047.
 void forwardDct(const std::uint8_t* samples, std::ptrdiff_t stride, const DctMultipliers& multipliers,

@@ -91,7 +91,8 @@ DecodeStatus JpegDecoder::decodeStrips(std::span<const std::uint8_t> data, bool 
   const DecodeStatus status = run(data, requireStartOfImage, std::move(progress));
   sink_ = nullptr;
   // A picture too large is too large without a sink as well.
-  const bool answered = status == DecodeStatus::Ok || status == DecodeStatus::Cancelled || status == DecodeStatus::TooLarge;
+  const bool answered =
+      status == DecodeStatus::Ok || status == DecodeStatus::Cancelled || status == DecodeStatus::TooLarge;
   return answered ? status : DecodeStatus::NeedsPlanes;
 }
 
@@ -130,7 +131,8 @@ bool JpegDecoder::skipStrips(int from) {
       for (int v = 0; v < down; ++v)
         for (int h = 0; h < across; ++h) {
           std::uint8_t* block = c.blockSamples(col * across + h, row * down + v);
-          for (int y = 0; y < 8; ++y) std::fill_n(block + static_cast<std::size_t>(y) * c.sampleStride(), 8, 128);
+          for (int y = 0; y < 8; ++y)
+            std::fill_n(block + static_cast<std::size_t>(y) * c.sampleStride(), 8, 128);
         }
     }
     if ((mcu + 1) % s.mcusAcross == 0 && !emitStrip(row)) return false;
@@ -138,7 +140,8 @@ bool JpegDecoder::skipStrips(int from) {
   return true;
 }
 
-DecodeStatus JpegDecoder::run(std::span<const std::uint8_t> data, bool requireStartOfImage, DecodeProgress progress) {
+DecodeStatus JpegDecoder::run(std::span<const std::uint8_t> data, bool requireStartOfImage,
+                              DecodeProgress progress) {
   state_.reset();
   state_.stripPlanes = static_cast<bool>(sink_);
   progress_ = std::move(progress);
@@ -165,7 +168,8 @@ DecodeStatus JpegDecoder::run(std::span<const std::uint8_t> data, bool requireSt
       // MCUs in order: no second scan, no progressive frame; MCUs that a
       // restart skips stay grey.
       const int counter = state_.mcuCounter;
-      if (sink_ && marker == kSos && (state_.scanSeen || state_.progressive)) return DecodeStatus::NeedsPlanes;
+      if (sink_ && marker == kSos && (state_.scanSeen || state_.progressive))
+        return DecodeStatus::NeedsPlanes;
       ByteCursor file(data);
       file.seek(pos);
       if (!segments_.find(marker).Read(state_, file, marker))
@@ -182,11 +186,21 @@ DecodeStatus JpegDecoder::run(std::span<const std::uint8_t> data, bool requireSt
     reader.start(data, pos);
     Run run = Run::Done;
     switch (scanKind()) {
-      case kSequential: run = decodeMcus<kSequential>(reader); break;
-      case kDcFirst: run = decodeMcus<kDcFirst>(reader); break;
-      case kDcRefine: run = decodeMcus<kDcRefine>(reader); break;
-      case kAcFirst: run = decodeMcus<kAcFirst>(reader); break;
-      default: run = decodeMcus<kAcRefine>(reader); break;
+      case kSequential:
+        run = decodeMcus<kSequential>(reader);
+        break;
+      case kDcFirst:
+        run = decodeMcus<kDcFirst>(reader);
+        break;
+      case kDcRefine:
+        run = decodeMcus<kDcRefine>(reader);
+        break;
+      case kAcFirst:
+        run = decodeMcus<kAcFirst>(reader);
+        break;
+      default:
+        run = decodeMcus<kAcRefine>(reader);
+        break;
     }
     if (run == Run::BadCode && reader.overrun()) run = Run::Overrun;
     if (run == Run::BadCode) {
@@ -207,9 +221,9 @@ DecodeStatus JpegDecoder::run(std::span<const std::uint8_t> data, bool requireSt
 DecodeStatus JpegDecoder::endOfData() {
   // A progressive picture shows what its scans brought so far; a sequential
   // one is whole only when every component was coded completely.
-  bool whole = state_.scanSeen && (state_.progressive || std::all_of(state_.frameComponents.begin(),
-                                                                      state_.frameComponents.end(),
-                                                                      [this](std::uint8_t id) { return complete_[id]; }));
+  bool whole = state_.scanSeen && (state_.progressive ||
+                                   std::all_of(state_.frameComponents.begin(), state_.frameComponents.end(),
+                                               [this](std::uint8_t id) { return complete_[id]; }));
   if (!whole) {
     state_.fail("the JPEG data ends before the picture is complete");
     return DecodeStatus::Truncated;
@@ -237,7 +251,8 @@ DecodeStatus JpegDecoder::finish() {
         for (int bx = 0; bx < c.blocksAcross; ++bx) {
           const std::int16_t* zigzag = c.block(bx, by);
           for (int k = 0; k < 64; ++k) natural[kZigzag[k]] = zigzag[k];
-          kernels_->inverseDct(natural, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
+          kernels_->inverseDct(natural, c.multipliers, c.blockSamples(bx, by),
+                               static_cast<std::ptrdiff_t>(c.sampleStride()));
         }
     }
   }
@@ -309,8 +324,10 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
   if constexpr (K == kSequential || K == kDcFirst) {
     std::int16_t local[64];
     std::int16_t* coef = local;
-    if constexpr (K == kSequential) std::fill(local, local + 64, std::int16_t{0});
-    else coef = c.block(bx, by);
+    if constexpr (K == kSequential)
+      std::fill(local, local + 64, std::int16_t{0});
+    else
+      coef = c.block(bx, by);
     int diff = 0;
     const int size = reader.decodeValue(s.dcTable[c.dcTable], diff);
     if (size < 0) return Run::BadCode;
@@ -339,7 +356,8 @@ JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChann
           break;
         }
       }
-      kernels_->inverseDct(coef, c.multipliers, c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()));
+      kernels_->inverseDct(coef, c.multipliers, c.blockSamples(bx, by),
+                           static_cast<std::ptrdiff_t>(c.sampleStride()));
       return Run::Done;
     }
   } else if constexpr (K == kAcFirst) {

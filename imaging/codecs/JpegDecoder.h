@@ -18,13 +18,13 @@ namespace jpeg {
 
 enum class DecodeStatus {
   Ok,
-  NotJpeg,     // no start-of-image marker
-  Invalid,     // a segment or the entropy data is inconsistent, or the frame kind is not supported
-  Truncated,   // the data ended before the picture was complete
-  BadCode,     // the entropy data holds a bit sequence that is no Huffman code
-  Cancelled,   // the progress callback asked to stop
-  TooLarge,    // the frame header declares more than the largest picture taken
-  NeedsPlanes, // a strip decode met a file it does not handle (or its sink refused); decode without a sink
+  NotJpeg,      // no start-of-image marker
+  Invalid,      // a segment or the entropy data is inconsistent, or the frame kind is not supported
+  Truncated,    // the data ended before the picture was complete
+  BadCode,      // the entropy data holds a bit sequence that is no Huffman code
+  Cancelled,    // the progress callback asked to stop
+  TooLarge,     // the frame header declares more than the largest picture taken
+  NeedsPlanes,  // a strip decode met a file it does not handle (or its sink refused); decode without a sink
 };
 
 // Told the percentage done (0 to kDecodedPercent while decoding); returns
@@ -57,8 +57,8 @@ class JpegDecoder {
   // scan, MCUs in order (those a restart skips stay grey); any other file (or
   // any failure) answers NeedsPlanes, and a decode without a sink then gives
   // the result.
-  DecodeStatus decodeStrips(std::span<const std::uint8_t> data, bool requireStartOfImage, DecodeProgress progress,
-                            StripSink sink);
+  DecodeStatus decodeStrips(std::span<const std::uint8_t> data, bool requireStartOfImage,
+                            DecodeProgress progress, StripSink sink);
   const std::string& error() const { return state_.error(); }
   // A frame header declaring more fails the decode with TooLarge before any
   // plane is made; 0 for no limit beyond the library's.

@@ -20,12 +20,12 @@ QRN_AVX2 inline __m256i means16(const std::uint8_t* top, const std::uint8_t* bot
 
 }  // namespace
 
-QRN_AVX2 void downsample2x2Avx2(const std::uint8_t* top, const std::uint8_t* bottom,
-                                                       std::size_t count, std::uint8_t* out) {
+QRN_AVX2 void downsample2x2Avx2(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t count,
+                                std::uint8_t* out) {
   std::size_t x = 0;
   for (; x + 32 <= count; x += 32) {
-    const __m256i packed =
-        _mm256_packus_epi16(means16(top + 2 * x, bottom + 2 * x), means16(top + 2 * x + 32, bottom + 2 * x + 32));
+    const __m256i packed = _mm256_packus_epi16(means16(top + 2 * x, bottom + 2 * x),
+                                               means16(top + 2 * x + 32, bottom + 2 * x + 32));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(packed, 0xD8));
   }
   downsample2x2(top + 2 * x, bottom + 2 * x, count - x, out + x);

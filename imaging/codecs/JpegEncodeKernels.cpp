@@ -4,8 +4,8 @@
 
 namespace jpeg {
 
-std::uint64_t forwardDctZigzag(const std::uint8_t* samples, std::ptrdiff_t stride, const DctMultipliers& multipliers,
-                               std::int16_t* zigzag) {
+std::uint64_t forwardDctZigzag(const std::uint8_t* samples, std::ptrdiff_t stride,
+                               const DctMultipliers& multipliers, std::int16_t* zigzag) {
   std::int16_t natural[64];
   forwardDct(samples, stride, multipliers, natural);
   std::uint64_t mask = 0;

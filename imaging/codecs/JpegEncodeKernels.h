@@ -23,13 +23,14 @@ struct EncodeKernels {
   void (*convertRgb)(const JpegColourRows& tables, const BYTE* red, const BYTE* green, const BYTE* blue,
                      std::size_t count, BYTE* y, BYTE* cb, BYTE* cr);
   // out[x] = the rounded mean of top[2x], top[2x + 1], bottom[2x], bottom[2x + 1].
-  void (*downsample2x2)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t count, std::uint8_t* out);
+  void (*downsample2x2)(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t count,
+                        std::uint8_t* out);
 
   static const imaging::KernelSets<EncodeKernels>& Sets();
 };
 
-std::uint64_t forwardDctZigzag(const std::uint8_t* samples, std::ptrdiff_t stride, const DctMultipliers& multipliers,
-                               std::int16_t* zigzag);
+std::uint64_t forwardDctZigzag(const std::uint8_t* samples, std::ptrdiff_t stride,
+                               const DctMultipliers& multipliers, std::int16_t* zigzag);
 void convertRgbRows(const JpegColourRows& tables, const BYTE* red, const BYTE* green, const BYTE* blue,
                     std::size_t count, BYTE* y, BYTE* cb, BYTE* cr);
 void downsample2x2(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t count, std::uint8_t* out);
@@ -38,6 +39,7 @@ std::uint64_t forwardDctZigzagAvx2(const std::uint8_t* samples, std::ptrdiff_t s
                                    const DctMultipliers& multipliers, std::int16_t* zigzag);
 void convertRgbRowsAvx2(const JpegColourRows& tables, const BYTE* red, const BYTE* green, const BYTE* blue,
                         std::size_t count, BYTE* y, BYTE* cb, BYTE* cr);
-void downsample2x2Avx2(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t count, std::uint8_t* out);
+void downsample2x2Avx2(const std::uint8_t* top, const std::uint8_t* bottom, std::size_t count,
+                       std::uint8_t* out);
 
 }  // namespace jpeg

@@ -72,8 +72,7 @@ std::vector<std::uint8_t> JpegEncoder::encode(const EncoderInput& input, EncodeP
 
 void JpegEncoder::scaleTables() {
   for (auto& table : state_.quant)
-    for (auto& entry : table)
-      entry = static_cast<std::uint16_t>(std::clamp((entry * factor_) >> 8, 1, 255));
+    for (auto& entry : table) entry = static_cast<std::uint16_t>(std::clamp((entry * factor_) >> 8, 1, 255));
 }
 
 void JpegEncoder::defineComponents(const EncoderInput& input) {
@@ -114,8 +113,8 @@ void JpegEncoder::fillStrip(const EncoderInput& input, int mcuRow) {
     std::uint8_t* cbRow = chromaRows_.data() + static_cast<std::size_t>(r & 1) * paddedWidth;
     std::uint8_t* crRow = cbRow + 2 * static_cast<std::size_t>(paddedWidth);
     if (input.rgb) {
-      kernels_.convertRgb(colours_, input.y + at, input.cb + at, input.cr + at, static_cast<std::size_t>(input.width),
-                          lumaRow, cbRow, crRow);
+      kernels_.convertRgb(colours_, input.y + at, input.cb + at, input.cr + at,
+                          static_cast<std::size_t>(input.width), lumaRow, cbRow, crRow);
     } else {
       std::copy(input.y + at, input.y + at + input.width, lumaRow);
       std::copy(input.cb + at, input.cb + at + input.width, cbRow);
@@ -137,7 +136,8 @@ bool JpegEncoder::transform(const EncoderInput& input) {
   int blockRowsDone = 0, blockRows = 0;
   for (int i = 0; i < components; ++i) {
     CImageJpegChannelDef& c = *state_.components[state_.frameComponents[i]];
-    const std::size_t blocks = static_cast<std::size_t>(c.blocksAcross) * c.blocksDown;  // every block is transformed
+    const std::size_t blocks =
+        static_cast<std::size_t>(c.blocksAcross) * c.blocksDown;  // every block is transformed
     coded_[i].zigzag.resize(blocks * 64);
     coded_[i].nonZero.resize(blocks);
     c.multipliers = forwardMultipliers(state_.quant[c.quantTable]);
@@ -159,7 +159,8 @@ bool JpegEncoder::transform(const EncoderInput& input) {
               kernels_.forwardDctZigzag(c.blockSamples(bx, by), static_cast<std::ptrdiff_t>(c.sampleStride()),
                                         c.multipliers, coded_[i].zigzag.data() + (first + bx) * 64);
         ++blockRowsDone;
-        if (!proceed(kPlanesPercent + (kTransformedPercent - kPlanesPercent) * blockRowsDone / blockRows)) return false;
+        if (!proceed(kPlanesPercent + (kTransformedPercent - kPlanesPercent) * blockRowsDone / blockRows))
+          return false;
       }
     }
     // The symbols are counted while the row's coefficients are still in the cache.
@@ -180,8 +181,8 @@ void JpegEncoder::forEachBlockOfRow(int row, Visit&& visit) {
       const CodedPlane& plane = coded_[id - 1];
       for (int v = 0; v < c.verticalFactor; ++v)
         for (int h = 0; h < c.horizontalFactor; ++h) {
-          const std::size_t block =
-              static_cast<std::size_t>(row * c.verticalFactor + v) * c.blocksAcross + col * c.horizontalFactor + h;
+          const std::size_t block = static_cast<std::size_t>(row * c.verticalFactor + v) * c.blocksAcross +
+                                    col * c.horizontalFactor + h;
           visit(c, plane.zigzag.data() + block * 64, plane.nonZero[block]);
         }
     }
@@ -191,7 +192,8 @@ bool JpegEncoder::buildTables() {
   // The counting pass ran with the transform; its share of the progress is told here.
   for (int row = 0; row < state_.mcusDown; ++row) {
     const std::int64_t mcus = static_cast<std::int64_t>(row + 1) * state_.mcusAcross;
-    if (!proceed(kTransformedPercent + static_cast<int>((kCountedPercent - kTransformedPercent) * mcus / state_.mcuCount)))
+    if (!proceed(kTransformedPercent +
+                 static_cast<int>((kCountedPercent - kTransformedPercent) * mcus / state_.mcuCount)))
       return false;
   }
   const int tables = state_.colour ? 2 : 1;
@@ -223,15 +225,18 @@ bool JpegEncoder::writeScan(std::vector<std::uint8_t>& out) {
     forEachBlockOfRow(row, [&](CImageJpegChannelDef& c, const std::int16_t* zigzag, std::uint64_t nonZero) {
       const JpegHuffmanEncodeTable& dcTable = dc[c.dcTable];
       const JpegHuffmanEncodeTable& acTable = ac[c.acTable];
-      codeBlock(zigzag, nonZero, c.dcPredictor, [&](bool isAc, int symbol, std::uint32_t extra, int extraCount) {
-        const JpegHuffmanEncodeTable& table = isAc ? acTable : dcTable;
-        // Code and extra bits in one put: at most 16 + 12 bits.
-        bits.put(static_cast<std::uint32_t>(table.code(symbol)) << extraCount | (extra & ((1u << extraCount) - 1)),
-                 table.length(symbol) + extraCount);
-      });
+      codeBlock(zigzag, nonZero, c.dcPredictor,
+                [&](bool isAc, int symbol, std::uint32_t extra, int extraCount) {
+                  const JpegHuffmanEncodeTable& table = isAc ? acTable : dcTable;
+                  // Code and extra bits in one put: at most 16 + 12 bits.
+                  bits.put(static_cast<std::uint32_t>(table.code(symbol)) << extraCount |
+                               (extra & ((1u << extraCount) - 1)),
+                           table.length(symbol) + extraCount);
+                });
     });
     const std::int64_t mcus = static_cast<std::int64_t>(row + 1) * state_.mcusAcross;
-    if (!proceed(kCountedPercent + static_cast<int>((100 - kCountedPercent) * mcus / state_.mcuCount))) return false;
+    if (!proceed(kCountedPercent + static_cast<int>((100 - kCountedPercent) * mcus / state_.mcuCount)))
+      return false;
   }
   bits.pad();
   return true;

@@ -23,7 +23,8 @@ QRN_AVX2 inline void forwardPass(__m256* d) {
   const __m256 tmp2 = add(d[2], d[5]), tmp5 = sub(d[2], d[5]);
   const __m256 tmp3 = add(d[3], d[4]), tmp4 = sub(d[3], d[4]);
 
-  const __m256 tmp10 = add(tmp0, tmp3), tmp13 = sub(tmp0, tmp3), tmp11 = add(tmp1, tmp2), tmp12 = sub(tmp1, tmp2);
+  const __m256 tmp10 = add(tmp0, tmp3), tmp13 = sub(tmp0, tmp3), tmp11 = add(tmp1, tmp2),
+               tmp12 = sub(tmp1, tmp2);
   d[0] = add(tmp10, tmp11);
   d[4] = sub(tmp10, tmp11);
   const __m256 z1 = mul(add(tmp12, tmp13), 0.707106781f);
@@ -85,7 +86,9 @@ constexpr ZigzagShuffles kZigzagShuffles = makeZigzagShuffles();
 // Bits of the non-zero values among 16 16-bit ones, in order.
 QRN_AVX2 inline std::uint32_t nonZero(__m128i a, __m128i b) {
   const __m128i zero = _mm_setzero_si128();
-  return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)))) & 0xFFFF;
+  return ~static_cast<std::uint32_t>(
+             _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)))) &
+         0xFFFF;
 }
 
 }  // namespace
@@ -110,7 +113,8 @@ QRN_AVX2 std::uint64_t forwardDctZigzagAvx2(const std::uint8_t* samples, std::pt
   __m256i q[8];
   for (int row = 0; row < 8; ++row) {
     __m256 v = _mm256_mul_ps(r[row], _mm256_loadu_ps(multipliers.data() + row * 8));
-    v = _mm256_add_ps(v, _mm256_blendv_ps(half, minusHalf, _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_LT_OQ)));
+    v = _mm256_add_ps(v,
+                      _mm256_blendv_ps(half, minusHalf, _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_LT_OQ)));
     v = _mm256_max_ps(_mm256_min_ps(v, top), bottom);
     q[row] = _mm256_cvttps_epi32(v);
   }
@@ -129,9 +133,9 @@ QRN_AVX2 std::uint64_t forwardDctZigzagAvx2(const std::uint8_t* samples, std::pt
         _mm_shuffle_epi8(rows[step.row], _mm_loadu_si128(reinterpret_cast<const __m128i*>(step.bytes))));
   std::uint64_t mask = 0;
   for (int g = 0; g < 8; ++g) _mm_storeu_si128(reinterpret_cast<__m128i*>(zigzag + 8 * g), groups[g]);
-  for (int g = 0; g < 8; g += 2) mask |= static_cast<std::uint64_t>(nonZero(groups[g], groups[g + 1])) << (8 * g);
+  for (int g = 0; g < 8; g += 2)
+    mask |= static_cast<std::uint64_t>(nonZero(groups[g], groups[g + 1])) << (8 * g);
   return mask;
 }
-
 
 }  // namespace jpeg

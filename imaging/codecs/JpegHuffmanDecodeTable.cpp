@@ -6,8 +6,8 @@ namespace {
 
 // Fills the entries of `fast` whose bits begin with `code` (of `length` bits)
 // followed by every combination of the symbol's extra bits, where they fit.
-void fillFast(std::array<std::int32_t, 1 << JpegHuffmanDecodeTable::kFastBits>& fast, std::int32_t code, int length,
-              std::uint8_t symbol) {
+void fillFast(std::array<std::int32_t, 1 << JpegHuffmanDecodeTable::kFastBits>& fast, std::int32_t code,
+              int length, std::uint8_t symbol) {
   constexpr int kBits = JpegHuffmanDecodeTable::kFastBits;
   const int size = symbol & 15, used = length + size;
   if (used > kBits) return;
@@ -15,8 +15,8 @@ void fillFast(std::array<std::int32_t, 1 << JpegHuffmanDecodeTable::kFastBits>& 
   for (int extra = 0; extra < (1 << size); ++extra) {
     const int value = size == 0 ? 0 : extra < (1 << (size - 1)) ? extra - (1 << size) + 1 : extra;
     const std::int32_t entry =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 16 | static_cast<std::uint32_t>(symbol) << 8 |
-                                  static_cast<std::uint32_t>(used));
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 16 |
+                                  static_cast<std::uint32_t>(symbol) << 8 | static_cast<std::uint32_t>(used));
     const int first = ((code << size) | extra) << shift;
     for (int fill = 0; fill < (1 << shift); ++fill) fast[first | fill] = entry;
   }

@@ -40,8 +40,8 @@ class JpegHuffmanDecodeTable {
   bool defined_ = false;
   std::array<std::uint16_t, 1 << kLookBits> lookup_{};
   std::array<std::int32_t, 1 << kFastBits> fast_{};
-  std::array<std::int32_t, 18> maxCode_{};   // largest code of each length, -1 when none
-  std::array<std::int32_t, 17> valOffset_{}; // symbol index = code + valOffset[length]
+  std::array<std::int32_t, 18> maxCode_{};    // largest code of each length, -1 when none
+  std::array<std::int32_t, 17> valOffset_{};  // symbol index = code + valOffset[length]
   std::array<std::uint8_t, 256> values_{};
 };
 

@@ -20,7 +20,8 @@ QRN_AVX2 inline void inversePass8(__m256* v) {
   const __m256 tmp0 = v[0], tmp1 = v[2], tmp2 = v[4], tmp3 = v[6];
   const __m256 tmp10 = _mm256_add_ps(tmp0, tmp2), tmp11 = _mm256_sub_ps(tmp0, tmp2);
   const __m256 tmp13 = _mm256_add_ps(tmp1, tmp3);
-  const __m256 tmp12 = _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(tmp1, tmp3), _mm256_set1_ps(1.414213562f)), tmp13);
+  const __m256 tmp12 =
+      _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(tmp1, tmp3), _mm256_set1_ps(1.414213562f)), tmp13);
   const __m256 e0 = _mm256_add_ps(tmp10, tmp13), e3 = _mm256_sub_ps(tmp10, tmp13);
   const __m256 e1 = _mm256_add_ps(tmp11, tmp12), e2 = _mm256_sub_ps(tmp11, tmp12);
 
@@ -54,18 +55,21 @@ QRN_AVX2 inline __m256i toSamples(__m256 v) {
   return _mm256_cvttps_epi32(s);
 }
 
-QRN_AVX2 inline void store8(std::uint8_t* out, __m128i bytes) { _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes); }
+QRN_AVX2 inline void store8(std::uint8_t* out, __m128i bytes) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+}
 
 }  // namespace
 
-QRN_AVX2 void inverseDctAvx2(const std::int16_t* coefficients, const DctMultipliers& multipliers, std::uint8_t* out,
-                             std::ptrdiff_t stride) {
+QRN_AVX2 void inverseDctAvx2(const std::int16_t* coefficients, const DctMultipliers& multipliers,
+                             std::uint8_t* out, std::ptrdiff_t stride) {
   const __m256i* rows = reinterpret_cast<const __m256i*>(coefficients);
   const __m256i r01 = _mm256_loadu_si256(rows), r23 = _mm256_loadu_si256(rows + 1);
   const __m256i r45 = _mm256_loadu_si256(rows + 2), r67 = _mm256_loadu_si256(rows + 3);
   // Everything but the first coefficient zero: one value fills the block.
   const __m256i acMask = _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m256i ac = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(r01, acMask), r23), _mm256_or_si256(r45, r67));
+  const __m256i ac =
+      _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(r01, acMask), r23), _mm256_or_si256(r45, r67));
   if (_mm256_testz_si256(ac, ac)) {
     const __m256i v = toSamples(_mm256_set1_ps(static_cast<float>(coefficients[0]) * multipliers[0]));
     const std::uint8_t sample = static_cast<std::uint8_t>(_mm256_cvtsi256_si32(v));
@@ -77,8 +81,9 @@ QRN_AVX2 void inverseDctAvx2(const std::int16_t* coefficients, const DctMultipli
   for (int i = 0; i < 4; ++i) {
     v[2 * i] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(halves[i]))),
                              _mm256_loadu_ps(multipliers.data() + 16 * i));
-    v[2 * i + 1] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(halves[i], 1))),
-                                 _mm256_loadu_ps(multipliers.data() + 16 * i + 8));
+    v[2 * i + 1] =
+        _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(halves[i], 1))),
+                      _mm256_loadu_ps(multipliers.data() + 16 * i + 8));
   }
   inversePass8(v);  // columns: register i is row i of every column
   transpose8x8(v);
@@ -88,7 +93,8 @@ QRN_AVX2 void inverseDctAvx2(const std::int16_t* coefficients, const DctMultipli
     const __m256i a = _mm256_packs_epi32(toSamples(v[row]), toSamples(v[row + 1]));
     const __m256i b = _mm256_packs_epi32(toSamples(v[row + 2]), toSamples(v[row + 3]));
     // Bytes: rows r..r+3 columns 0-3, then the same rows' columns 4-7.
-    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    const __m256i bytes =
+        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     const __m128i lo = _mm256_castsi256_si128(bytes), hi = _mm256_extracti128_si256(bytes, 1);
     store8(out + row * stride, lo);
     store8(out + (row + 1) * stride, _mm_unpackhi_epi64(lo, lo));

@@ -27,7 +27,8 @@ inline std::uint64_t nonZeroMaskSse2(const std::int16_t* block) {
   for (int i = 0; i < 4; ++i) {
     const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(in + 2 * i), _mm_setzero_si128());
     const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(in + 2 * i + 1), _mm_setzero_si128());
-    zero |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b)))) << (16 * i);
+    zero |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(a, b))))
+            << (16 * i);
   }
   return ~zero;
 }

@@ -16,7 +16,9 @@ class JpegSegmentList {
 
   // The first listed class that handles the marker, else the catch-all.
   CImageJpegEntry& find(std::uint8_t marker);
-  void write(std::uint8_t marker, const JpegCodecState& state, ByteWriter& out) { find(marker).WriteSegment(state, out, marker); }
+  void write(std::uint8_t marker, const JpegCodecState& state, ByteWriter& out) {
+    find(marker).WriteSegment(state, out, marker);
+  }
 
  private:
   std::array<std::unique_ptr<CImageJpegEntry>, 8> entries_;

@@ -22,7 +22,8 @@ bool JpegStripStore::makeBuffer() {
   else
     buffer_ = std::make_unique<CImageLuminanceBuffer>();
   count_ = decoder_.colour() ? 3 : 1;
-  if (decoder_.width() <= 0 || decoder_.height() <= 0 || !buffer_->Create(decoder_.width(), decoder_.height(), 1))
+  if (decoder_.width() <= 0 || decoder_.height() <= 0 ||
+      !buffer_->Create(decoder_.width(), decoder_.height(), 1))
     return false;
   for (int i = 0; i < count_; ++i) {
     CImageChannel* channel = buffer_->GetChannel(kSlots[i]);
@@ -39,9 +40,11 @@ bool JpegStripStore::store(const std::array<DecodedPlane, 3>& strip, int top, in
   for (int y = top; y < bottom; ++y)
     for (int i = 0; i < count_; ++i) {
       const DecodedPlane& p = strip[i];
-      const std::uint8_t* in = p.samples + static_cast<std::size_t>((y - top) / p.verticalSubsampling) * p.stride;
-      decoder_.kernels().widenRow(in, planes_[i] + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), width,
-               p.horizontalSubsampling);
+      const std::uint8_t* in =
+          p.samples + static_cast<std::size_t>((y - top) / p.verticalSubsampling) * p.stride;
+      decoder_.kernels().widenRow(in,
+                                  planes_[i] + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                                  width, p.horizontalSubsampling);
     }
   return true;
 }

@@ -22,9 +22,12 @@ VectorLevel ProcessorVectorLevel() {
 
 const char* VectorLevelName(VectorLevel level) {
   switch (level) {
-    case VectorLevel::Plain: return "plain";
-    case VectorLevel::Ssse3: return "ssse3";
-    case VectorLevel::Avx2: return "avx2";
+    case VectorLevel::Plain:
+      return "plain";
+    case VectorLevel::Ssse3:
+      return "ssse3";
+    case VectorLevel::Avx2:
+      return "avx2";
   }
   return "?";
 }

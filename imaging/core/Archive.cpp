@@ -40,7 +40,8 @@ void CArchive::ReadBytes(std::vector<BYTE>& bytes, ULONGLONG count) {
     const std::size_t done = bytes.size();
     const UINT step = static_cast<UINT>(std::min<ULONGLONG>(count - done, kReadStep));
     bytes.resize(done + step);
-    if (file_->Read(bytes.data() + done, step) != step) AfxThrowArchiveException(CArchiveException::endOfFile);
+    if (file_->Read(bytes.data() + done, step) != step)
+      AfxThrowArchiveException(CArchiveException::endOfFile);
   }
 }
 
@@ -63,12 +64,30 @@ ULONGLONG CArchive::ReadUnsigned(int bytes) {
   return v;
 }
 
-CArchive& CArchive::operator<<(BYTE v) { WriteUnsigned(v, 1); return *this; }
-CArchive& CArchive::operator<<(WORD v) { WriteUnsigned(v, 2); return *this; }
-CArchive& CArchive::operator<<(LONG v) { WriteUnsigned(static_cast<DWORD>(v), 4); return *this; }
-CArchive& CArchive::operator<<(DWORD v) { WriteUnsigned(v, 4); return *this; }
-CArchive& CArchive::operator<<(ULONGLONG v) { WriteUnsigned(v, 8); return *this; }
-CArchive& CArchive::operator<<(double v) { WriteUnsigned(std::bit_cast<ULONGLONG>(v), 8); return *this; }
+CArchive& CArchive::operator<<(BYTE v) {
+  WriteUnsigned(v, 1);
+  return *this;
+}
+CArchive& CArchive::operator<<(WORD v) {
+  WriteUnsigned(v, 2);
+  return *this;
+}
+CArchive& CArchive::operator<<(LONG v) {
+  WriteUnsigned(static_cast<DWORD>(v), 4);
+  return *this;
+}
+CArchive& CArchive::operator<<(DWORD v) {
+  WriteUnsigned(v, 4);
+  return *this;
+}
+CArchive& CArchive::operator<<(ULONGLONG v) {
+  WriteUnsigned(v, 8);
+  return *this;
+}
+CArchive& CArchive::operator<<(double v) {
+  WriteUnsigned(std::bit_cast<ULONGLONG>(v), 8);
+  return *this;
+}
 
 CArchive& CArchive::operator<<(const std::u16string& text) {
   *this << static_cast<DWORD>(text.size());
@@ -76,12 +95,30 @@ CArchive& CArchive::operator<<(const std::u16string& text) {
   return *this;
 }
 
-CArchive& CArchive::operator>>(BYTE& v) { v = static_cast<BYTE>(ReadUnsigned(1)); return *this; }
-CArchive& CArchive::operator>>(WORD& v) { v = static_cast<WORD>(ReadUnsigned(2)); return *this; }
-CArchive& CArchive::operator>>(LONG& v) { v = static_cast<LONG>(static_cast<DWORD>(ReadUnsigned(4))); return *this; }
-CArchive& CArchive::operator>>(DWORD& v) { v = static_cast<DWORD>(ReadUnsigned(4)); return *this; }
-CArchive& CArchive::operator>>(ULONGLONG& v) { v = ReadUnsigned(8); return *this; }
-CArchive& CArchive::operator>>(double& v) { v = std::bit_cast<double>(ReadUnsigned(8)); return *this; }
+CArchive& CArchive::operator>>(BYTE& v) {
+  v = static_cast<BYTE>(ReadUnsigned(1));
+  return *this;
+}
+CArchive& CArchive::operator>>(WORD& v) {
+  v = static_cast<WORD>(ReadUnsigned(2));
+  return *this;
+}
+CArchive& CArchive::operator>>(LONG& v) {
+  v = static_cast<LONG>(static_cast<DWORD>(ReadUnsigned(4)));
+  return *this;
+}
+CArchive& CArchive::operator>>(DWORD& v) {
+  v = static_cast<DWORD>(ReadUnsigned(4));
+  return *this;
+}
+CArchive& CArchive::operator>>(ULONGLONG& v) {
+  v = ReadUnsigned(8);
+  return *this;
+}
+CArchive& CArchive::operator>>(double& v) {
+  v = std::bit_cast<double>(ReadUnsigned(8));
+  return *this;
+}
 
 CArchive& CArchive::operator>>(std::u16string& text) {
   DWORD units = 0;

@@ -134,7 +134,8 @@ std::span<const BYTE> CBitStream::ReadInPlace(UINT count, imaging::FreshVector<B
     // As FillBuffer, the bytes copied in only when a Read wants them.
     DropBuffer();
     const ULONGLONG from = at + available;
-    fill_ = static_cast<UINT>(from < bytes.size() ? std::min<ULONGLONG>(GetBufferSize(), bytes.size() - from) : 0);
+    fill_ = static_cast<UINT>(from < bytes.size() ? std::min<ULONGLONG>(GetBufferSize(), bytes.size() - from)
+                                                  : 0);
     if (fill_ > 0) FileSeek(fill_, CFile::current);
     unloaded_ = fill_ > 0;
     unloadedFrom_ = from;

@@ -50,7 +50,10 @@ class CBitStream : public CObject {
   UINT ReadAligned(void* buffer, UINT count);
   void WriteAligned(const void* buffer, UINT count);
   // Drops held read bits so the next ReadBits starts on a byte boundary.
-  void SkipToByte() { readCount_ = 0; readBits_ = 0; }
+  void SkipToByte() {
+    readCount_ = 0;
+    readBits_ = 0;
+  }
 
   void Flush();
   // Forgets buffered bytes and bit state without touching the file (used
@@ -78,7 +81,7 @@ class CBitStream : public CObject {
   void LoadBuffer();
 
   CFile* file_ = nullptr;
-  BYTE readBits_ = 0;   // right-aligned bits not yet consumed
+  BYTE readBits_ = 0;  // right-aligned bits not yet consumed
   int readCount_ = 0;
   BYTE writeByte_ = 0;  // bits collected from the top down
   int writeCount_ = 0;

@@ -33,7 +33,8 @@ DWORD RgbToLuminance(DWORD r, DWORD g, DWORD b) {
 
 void RgbToCcir(DWORD r, DWORD g, DWORD b, DWORD& y, DWORD& cb, DWORD& cr) {
   y = SaturatingAdd(SaturatingAdd(Hi(r, 0x4C8B4395u), Hi(g, 0x9645A1CAu)), Hi(b, 0x1D2F1A9Fu));
-  cb = SaturatingAdd(FlooredSub(FlooredSub(kHalf, Hi(r, 0x2B2FEC56u)), Hi(g, 0x54D013A9u)), Hi(b, 0x80000000u));
+  cb = SaturatingAdd(FlooredSub(FlooredSub(kHalf, Hi(r, 0x2B2FEC56u)), Hi(g, 0x54D013A9u)),
+                     Hi(b, 0x80000000u));
   cr = FlooredSub(FlooredSub(kHalf + Hi(r, 0x80000000u), Hi(g, 0x6B2FEC56u)), Hi(b, 0x14D013A9u));
 }
 
@@ -70,7 +71,8 @@ void RgbToHls(DWORD r, DWORD g, DWORD b, DWORD& h, DWORD& l, DWORD& s) {
 
 DWORD HlsValue(DWORD n1, DWORD n2, DWORD h) {
   const auto ramp = [n1, n2](DWORD t) -> DWORD {
-    const DWORD step = static_cast<DWORD>(std::min<ULONGLONG>(static_cast<ULONGLONG>(Hi(n2 > n1 ? n2 - n1 : n1 - n2, t)) * 8, 0x3FFFFFFFu));
+    const DWORD step = static_cast<DWORD>(
+        std::min<ULONGLONG>(static_cast<ULONGLONG>(Hi(n2 > n1 ? n2 - n1 : n1 - n2, t)) * 8, 0x3FFFFFFFu));
     if (n2 >= n1) return std::min<DWORD>(n1 + step, 0x3FFFFFFFu);
     return n1 > step ? n1 - step : 0;
   };
@@ -101,7 +103,8 @@ void HlsToRgb(DWORD h, DWORD l, DWORD s, DWORD& r, DWORD& g, DWORD& b) {
 DWORD ApplyWindow(DWORD v, DWORD low, DWORD high) {
   if (v <= low) return 0;
   if (v >= high) return kFull;
-  return static_cast<DWORD>((static_cast<ULONGLONG>(v - low) << 32) / (static_cast<ULONGLONG>(high - low) + 1));
+  return static_cast<DWORD>((static_cast<ULONGLONG>(v - low) << 32) /
+                            (static_cast<ULONGLONG>(high - low) + 1));
 }
 
 DWORD HueDistance(DWORD a, DWORD b) {

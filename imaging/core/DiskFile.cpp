@@ -1,7 +1,8 @@
 #include "imaging/core/DiskFile.h"
 
-#include <cerrno>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "platform/NativePath.h"
 

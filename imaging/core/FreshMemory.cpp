@@ -1,9 +1,9 @@
 #include "imaging/core/FreshMemory.h"
 
-#include <cstdint>
-
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 namespace imaging {
 

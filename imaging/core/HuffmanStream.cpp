@@ -90,7 +90,8 @@ bool CHuffmanStream::BuildLengths(int maxLength) {
   }
   auto node = list_.begin();
   for (std::size_t length = 0; length < bits.size(); ++length)
-    for (LONG k = 0; k < bits[length] && node != list_.end(); ++k, ++node) (*node)->m_length = static_cast<int>(length);
+    for (LONG k = 0; k < bits[length] && node != list_.end(); ++k, ++node)
+      (*node)->m_length = static_cast<int>(length);
   return true;
 }
 

@@ -58,7 +58,8 @@ const CImageChannelDef* CImageBuffer::GetChannelDef(int slot) const {
   return found == definitions_.end() ? nullptr : &found->second;
 }
 
-bool CImageBuffer::AddChannel(int slot, int sampleSize, LONG hFactor, LONG vFactor, LONG tileWidth, LONG tileHeight) {
+bool CImageBuffer::AddChannel(int slot, int sampleSize, LONG hFactor, LONG vFactor, LONG tileWidth,
+                              LONG tileHeight) {
   CheckSlot(slot);
   if (channels_[slot]) return false;
   auto channel = std::make_unique<CImageChannel>();
@@ -180,7 +181,8 @@ void CImageBuffer::CopyRawSlot(const CImageBuffer& source, int slot) {
 bool CImageBuffer::CopyFrom(const CImageBuffer& source, int sampleSize) {
   if (&source == this) return true;
   if (source.width_ != width_ || source.height_ != height_) {
-    if (!Create(source.width_, source.height_, sampleSize < 1 ? source.sampleSize_ : sampleSize)) return false;
+    if (!Create(source.width_, source.height_, sampleSize < 1 ? source.sampleSize_ : sampleSize))
+      return false;
   }
   objects_.clear();
   tags_.clear();
@@ -313,7 +315,8 @@ void CImageBuffer::Load(CArchive& ar) {
   LONG width = 0, height = 0;
   double mmWidth = 0, mmHeight = 0;
   ar >> sampleSize >> width >> height >> mmWidth >> mmHeight;
-  if (sampleSize < 1 || sampleSize > 4 || !ImageSizeWithinLimits(width, height) || !(mmWidth >= -1.0) || !(mmHeight >= -1.0))
+  if (sampleSize < 1 || sampleSize > 4 || !ImageSizeWithinLimits(width, height) || !(mmWidth >= -1.0) ||
+      !(mmHeight >= -1.0))
     AfxThrowArchiveException(CArchiveException::badIndex);
   if (!Create(width, height, sampleSize)) AfxThrowArchiveException(CArchiveException::badIndex);
   physicalWidth_ = mmWidth;

@@ -52,7 +52,10 @@ class CImageBuffer : public CObject {
   // Deletes channels, objects and tags; keeps size, definitions and physical size.
   void Clear();
 
-  void GetSize(LONG& width, LONG& height) const { width = width_; height = height_; }
+  void GetSize(LONG& width, LONG& height) const {
+    width = width_;
+    height = height_;
+  }
   LONG GetWidth() const { return width_; }
   LONG GetHeight() const { return height_; }
   int GetSampleSize() const { return sampleSize_; }
@@ -91,7 +94,9 @@ class CImageBuffer : public CObject {
   bool GetTagDate(DWORD tag, DATE& value) const;
   // Replaces the tag; an empty or null value only removes it (and answers false).
   bool SetTag(DWORD tag, const CImageTagValue& value);
-  bool SetTagString(DWORD tag, const std::u16string& value) { return SetTag(tag, CImageTagValue::FromString(value)); }
+  bool SetTagString(DWORD tag, const std::u16string& value) {
+    return SetTag(tag, CImageTagValue::FromString(value));
+  }
   bool SetTagInt(DWORD tag, LONG value) { return SetTag(tag, CImageTagValue::FromInt(value)); }
   bool SetTagDate(DWORD tag, DATE value) { return SetTag(tag, CImageTagValue::FromDate(value)); }
   bool SetTagDouble(DWORD tag, double value) { return SetTag(tag, CImageTagValue::FromDouble(value)); }

@@ -2,7 +2,9 @@
 
 #include "imaging/core/ColorModel.h"
 
-void CImageCcirScan::GetRGB(DWORD& r, DWORD& g, DWORD& b) { color::CcirToRgb(Sample(0), Sample(1), Sample(2), r, g, b); }
+void CImageCcirScan::GetRGB(DWORD& r, DWORD& g, DWORD& b) {
+  color::CcirToRgb(Sample(0), Sample(1), Sample(2), r, g, b);
+}
 
 void CImageCcirScan::GetCCIR(DWORD& y, DWORD& cb, DWORD& cr) {
   y = Sample(0);

@@ -1,7 +1,8 @@
 #include "imaging/core/ImageChannel.h"
 
-#include <algorithm>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "imaging/core/Archive.h"
 
@@ -17,7 +18,8 @@ constexpr std::size_t kLoadStep = std::size_t{1} << 20;
 ULONGLONG DefaultMemoryBudget() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGE_SIZE);
-  const ULONGLONG total = pages > 0 && pageSize > 0 ? static_cast<ULONGLONG>(pages) * static_cast<ULONGLONG>(pageSize) : 0;
+  const ULONGLONG total =
+      pages > 0 && pageSize > 0 ? static_cast<ULONGLONG>(pages) * static_cast<ULONGLONG>(pageSize) : 0;
   return total > 0x3FFFF ? total / 128 : 2048;
 }
 
@@ -34,14 +36,16 @@ LONG CImageChannel::PowerOfTwoFactor(LONG requested, int& log) {
 bool CImageChannel::Init(LONG width, LONG height, int sampleSize, LONG hFactor, LONG vFactor, LONG tileWidth,
                          LONG tileHeight, ULONGLONG memoryBudget) {
   ++changeCount_;
-  if (width <= 0 || height <= 0 || hFactor <= 0 || vFactor <= 0 || tileWidth < 0 || tileHeight < 0) return false;
+  if (width <= 0 || height <= 0 || hFactor <= 0 || vFactor <= 0 || tileWidth < 0 || tileHeight < 0)
+    return false;
   if (sampleSize != 1 && sampleSize != 2 && sampleSize != 4) return false;
   int hLog = 0, vLog = 0;
   const LONG hf = PowerOfTwoFactor(hFactor, hLog);
   const LONG vf = PowerOfTwoFactor(vFactor, vLog);
   const LONG tw = tileWidth ? tileWidth : CeilDiv(width, hf);
   const LONG th = tileHeight ? tileHeight : CeilDiv(height, vf);
-  const ULONGLONG tileBytes = static_cast<ULONGLONG>(tw) * static_cast<ULONGLONG>(th) * static_cast<ULONGLONG>(sampleSize);
+  const ULONGLONG tileBytes =
+      static_cast<ULONGLONG>(tw) * static_cast<ULONGLONG>(th) * static_cast<ULONGLONG>(sampleSize);
   if (tileBytes > kMaxTileBytes) return false;
   const LONG across = CeilDiv(width, static_cast<LONGLONG>(tw) * hf);
   const LONG down = CeilDiv(height, static_cast<LONGLONG>(th) * vf);
@@ -62,7 +66,8 @@ bool CImageChannel::Init(LONG width, LONG height, int sampleSize, LONG hFactor, 
   tileCount_ = static_cast<LONG>(count);
   bytesPerSample_ = sampleSize;
   tileBytes_ = tileBytes;
-  tilesPerBlock_ = static_cast<LONG>(std::clamp<ULONGLONG>(memoryBudget / tileBytes, 1, static_cast<ULONGLONG>(tileCount_)));
+  tilesPerBlock_ = static_cast<LONG>(
+      std::clamp<ULONGLONG>(memoryBudget / tileBytes, 1, static_cast<ULONGLONG>(tileCount_)));
   blockBytes_ = static_cast<ULONGLONG>(tilesPerBlock_) * tileBytes_;
   blocks_.clear();
   blocks_.resize(static_cast<std::size_t>(CeilDiv(tileCount_, tilesPerBlock_)));
@@ -71,12 +76,14 @@ bool CImageChannel::Init(LONG width, LONG height, int sampleSize, LONG hFactor, 
 
 ULONGLONG CImageChannel::BlockBytes(std::size_t blockIndex) const {
   const ULONGLONG first = static_cast<ULONGLONG>(blockIndex) * static_cast<ULONGLONG>(tilesPerBlock_);
-  const ULONGLONG tiles = std::min<ULONGLONG>(static_cast<ULONGLONG>(tilesPerBlock_), static_cast<ULONGLONG>(tileCount_) - first);
+  const ULONGLONG tiles =
+      std::min<ULONGLONG>(static_cast<ULONGLONG>(tilesPerBlock_), static_cast<ULONGLONG>(tileCount_) - first);
   return tiles * tileBytes_;
 }
 
 void CImageChannel::GetTile(LONG tileIndex, BYTE*& block, ULONGLONG& sampleOffset, LONG currentTileIndex) {
-  sampleOffset = static_cast<ULONGLONG>(tileIndex % tilesPerBlock_) * tileBytes_ / static_cast<ULONGLONG>(bytesPerSample_);
+  sampleOffset = static_cast<ULONGLONG>(tileIndex % tilesPerBlock_) * tileBytes_ /
+                 static_cast<ULONGLONG>(bytesPerSample_);
   if (currentTileIndex >= 0 && currentTileIndex / tilesPerBlock_ == tileIndex / tilesPerBlock_) return;
   const auto blockIndex = static_cast<std::size_t>(tileIndex / tilesPerBlock_);
   auto& bytes = blocks_.at(blockIndex);
@@ -107,7 +114,8 @@ void CImageChannel::FreeAll() {
 
 void CImageChannel::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
-    ar << width_ << height_ << static_cast<LONG>(bytesPerSample_) << hFactor_ << vFactor_ << tileWidth_ << tileHeight_;
+    ar << width_ << height_ << static_cast<LONG>(bytesPerSample_) << hFactor_ << vFactor_ << tileWidth_
+       << tileHeight_;
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
       if (blocks_[b].empty()) blocks_[b].assign(static_cast<std::size_t>(BlockBytes(b)), 0);
       ar.Write(blocks_[b].data(), static_cast<UINT>(blocks_[b].size()));
@@ -126,10 +134,11 @@ void CImageChannel::Load(CArchive& ar, LONG expectedWidth, LONG expectedHeight) 
   // The tiles cover at least the subsampled plane, and every tile is stored:
   // a plane larger than the rest of the archive cannot be there, and refusing
   // it before Init keeps a hostile geometry from sizing the block list.
-  const bool argumentsOk = w > 0 && h > 0 && hf > 0 && vf > 0 && tw >= 0 && th >= 0 && (bps == 1 || bps == 2 || bps == 4);
+  const bool argumentsOk =
+      w > 0 && h > 0 && hf > 0 && vf > 0 && tw >= 0 && th >= 0 && (bps == 1 || bps == 2 || bps == 4);
   if (argumentsOk) {
-    const ULONGLONG planeBytes = static_cast<ULONGLONG>(CeilDiv(w, hf)) * static_cast<ULONGLONG>(CeilDiv(h, vf)) *
-                                 static_cast<ULONGLONG>(bps);
+    const ULONGLONG planeBytes = static_cast<ULONGLONG>(CeilDiv(w, hf)) *
+                                 static_cast<ULONGLONG>(CeilDiv(h, vf)) * static_cast<ULONGLONG>(bps);
     const CFile* file = ar.GetFile();
     if (planeBytes > file->GetLength() - std::min(file->GetPosition(), file->GetLength()))
       AfxThrowArchiveException(CArchiveException::endOfFile);

@@ -19,8 +19,8 @@ class CImageChannel : public CObject {
   // False (channel unchanged) for a size of 0 or less, a sample size other
   // than 1, 2 or 4, a factor of 0 or less, or a negative tile size. A memory
   // budget of 2048 bytes or less means 1/128 of physical memory.
-  bool Init(LONG width, LONG height, int sampleSize, LONG hFactor, LONG vFactor, LONG tileWidth, LONG tileHeight,
-            ULONGLONG memoryBudget);
+  bool Init(LONG width, LONG height, int sampleSize, LONG hFactor, LONG vFactor, LONG tileWidth,
+            LONG tileHeight, ULONGLONG memoryBudget);
 
   // Finds the block of a tile and the tile's first sample in it; when
   // currentTileIndex lies in the same block, block is left as it is.

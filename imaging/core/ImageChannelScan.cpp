@@ -23,8 +23,10 @@ CImageChannelScan::CImageChannelScan(CImageChannel* channel)
 
 DWORD CImageChannelScan::Load(const BYTE* p) const {
   switch (bytes_) {
-    case 1: return static_cast<DWORD>(p[0]) << 24;
-    case 2: return (static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8) << 16;
+    case 1:
+      return static_cast<DWORD>(p[0]) << 24;
+    case 2:
+      return (static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8) << 16;
     default:
       return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
              static_cast<DWORD>(p[3]) << 24;
@@ -33,7 +35,9 @@ DWORD CImageChannelScan::Load(const BYTE* p) const {
 
 void CImageChannelScan::Store(BYTE* p, DWORD v) const {
   switch (bytes_) {
-    case 1: p[0] = static_cast<BYTE>(v >> 24); break;
+    case 1:
+      p[0] = static_cast<BYTE>(v >> 24);
+      break;
     case 2:
       p[0] = static_cast<BYTE>(v >> 16);
       p[1] = static_cast<BYTE>(v >> 24);
@@ -46,7 +50,8 @@ void CImageChannelScan::Store(BYTE* p, DWORD v) const {
 void CImageChannelScan::PointAt(LONG sx, LONG sy) {
   sx_ = sx;
   sy_ = sy;
-  const auto index = static_cast<std::size_t>(sy - row0_) * static_cast<std::size_t>(tileWidth_) + static_cast<std::size_t>(sx - col0_);
+  const auto index = static_cast<std::size_t>(sy - row0_) * static_cast<std::size_t>(tileWidth_) +
+                     static_cast<std::size_t>(sx - col0_);
   sample_ = tileStart_ + index * static_cast<std::size_t>(bytes_);
 }
 
@@ -126,12 +131,14 @@ DWORD CImageChannelScan::Set(DWORD value) {
 }
 
 DWORD CImageChannelScan::GetAt(LONG offset) const {
-  if (!tileStart_ || offset < 0 || static_cast<ULONGLONG>(offset) * bytes_ >= channel_->GetTileBytes()) return 0;
+  if (!tileStart_ || offset < 0 || static_cast<ULONGLONG>(offset) * bytes_ >= channel_->GetTileBytes())
+    return 0;
   return Load(tileStart_ + static_cast<std::size_t>(offset) * static_cast<std::size_t>(bytes_));
 }
 
 void CImageChannelScan::SetAt(LONG offset, DWORD value) {
-  if (!tileStart_ || offset < 0 || static_cast<ULONGLONG>(offset) * bytes_ >= channel_->GetTileBytes()) return;
+  if (!tileStart_ || offset < 0 || static_cast<ULONGLONG>(offset) * bytes_ >= channel_->GetTileBytes())
+    return;
   Store(tileStart_ + static_cast<std::size_t>(offset) * static_cast<std::size_t>(bytes_), value);
   channel_->IncrementChangeCount();
 }

@@ -46,7 +46,9 @@ class CImageChannelScan : public CObject {
  private:
   DWORD Load(const BYTE* p) const;
   void Store(BYTE* p, DWORD v) const;
-  bool InTile(LONG sx, LONG sy) const { return tile_ >= 0 && sx >= col0_ && sx < col1_ && sy >= row0_ && sy < row1_; }
+  bool InTile(LONG sx, LONG sy) const {
+    return tile_ >= 0 && sx >= col0_ && sx < col1_ && sy >= row0_ && sy < row1_;
+  }
   void PointAt(LONG sx, LONG sy);
   DWORD Accumulate(DWORD value);
 

@@ -9,7 +9,8 @@
 
 class CImageCodecMode : public CObject {
  public:
-  CImageCodecMode(std::u16string name, DWORD identifier) : m_name(std::move(name)), m_identifier(identifier) {}
+  CImageCodecMode(std::u16string name, DWORD identifier)
+      : m_name(std::move(name)), m_identifier(identifier) {}
 
   std::u16string m_name;
   DWORD m_identifier;

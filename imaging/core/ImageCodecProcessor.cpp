@@ -16,7 +16,8 @@ void CImageCodecProcessor::SelectMode(DWORD identifier) {
   }
 }
 
-bool CImageCodecProcessor::GetNextMode(ModePosition& position, std::u16string& name, DWORD& identifier) const {
+bool CImageCodecProcessor::GetNextMode(ModePosition& position, std::u16string& name,
+                                       DWORD& identifier) const {
   if (position >= modes_.size()) return false;
   name = modes_[position]->m_name;
   identifier = modes_[position]->m_identifier;

@@ -22,7 +22,8 @@ int CImageContrastProcessor::Process() {
   if (!source) return 2;
   const LONG width = source->GetWidth(), height = source->GetHeight();
   const bool whole = left_ == 0 && top_ == 0 && right_ == 0 && bottom_ == 0;
-  const LONG left = whole ? 0 : std::clamp<LONG>(left_, 0, width), top = whole ? 0 : std::clamp<LONG>(top_, 0, height);
+  const LONG left = whole ? 0 : std::clamp<LONG>(left_, 0, width),
+             top = whole ? 0 : std::clamp<LONG>(top_, 0, height);
   const LONG right = whole ? width : std::clamp<LONG>(right_, left, width);
   const LONG bottom = whole ? height : std::clamp<LONG>(bottom_, top, height);
 

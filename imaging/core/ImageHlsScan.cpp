@@ -2,7 +2,9 @@
 
 #include "imaging/core/ColorModel.h"
 
-void CImageHlsScan::GetRGB(DWORD& r, DWORD& g, DWORD& b) { color::HlsToRgb(Sample(0), Sample(1), Sample(2), r, g, b); }
+void CImageHlsScan::GetRGB(DWORD& r, DWORD& g, DWORD& b) {
+  color::HlsToRgb(Sample(0), Sample(1), Sample(2), r, g, b);
+}
 
 void CImageHlsScan::GetHLS(DWORD& h, DWORD& l, DWORD& s) {
   h = Sample(0);

@@ -11,5 +11,6 @@ std::unique_ptr<CImageScan> CImageLuminanceBuffer::CreateScan() const {
 }
 
 void CImageLuminanceBuffer::Convert(CImageScan& source, CImageScan& destination) const {
-  ConvertWith(source, destination, [](CImageScan& from, CImageScan& to) { to.WriteLuminance(from.ReadLuminance()); });
+  ConvertWith(source, destination,
+              [](CImageScan& from, CImageScan& to) { to.WriteLuminance(from.ReadLuminance()); });
 }

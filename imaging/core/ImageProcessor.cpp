@@ -63,8 +63,8 @@ void CImageProcessor::CopyLists(const CImageProcessor& other) {
   outputs_.insert(outputs_.end(), other.outputs_.begin(), other.outputs_.end());
 }
 
-void CImageProcessor::AttachStatus(CImageProcessorStatusWindow* window, const CImageProcessor* parent, int lowPercent,
-                                   int highPercent) {
+void CImageProcessor::AttachStatus(CImageProcessorStatusWindow* window, const CImageProcessor* parent,
+                                   int lowPercent, int highPercent) {
   CloseStatusWindow();
   status_ = window ? window : parent ? parent->status_ : nullptr;
   SetProgressRange(parent, lowPercent, highPercent);
@@ -87,7 +87,9 @@ void CImageProcessor::SetProgressRange(const CImageProcessor* parent, int low, i
   if (!status_) return;
   const int parentLow = parent ? parent->rangeLow_ : 0;
   const int parentHigh = parent ? parent->rangeHigh_ : 100;
-  const auto scale = [&](int percent) { return std::clamp(parentLow + percent * (parentHigh - parentLow) / 100, 0, 100); };
+  const auto scale = [&](int percent) {
+    return std::clamp(parentLow + percent * (parentHigh - parentLow) / 100, 0, 100);
+  };
   rangeLow_ = scale(low);
   rangeHigh_ = scale(high);
 }

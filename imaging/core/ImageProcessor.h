@@ -25,9 +25,13 @@ class CImageProcessor : public CObject {
   CObject* GetInput(int n) const;
   CObject* GetOutput(int n) const;
   template <class T>
-  T* GetInputAs(int n) const { return dynamic_cast<T*>(GetInput(n)); }
+  T* GetInputAs(int n) const {
+    return dynamic_cast<T*>(GetInput(n));
+  }
   template <class T>
-  T* GetOutputAs(int n) const { return dynamic_cast<T*>(GetOutput(n)); }
+  T* GetOutputAs(int n) const {
+    return dynamic_cast<T*>(GetOutput(n));
+  }
   int GetInputCount() const { return static_cast<int>(inputs_.size()); }
   int GetOutputCount() const { return static_cast<int>(outputs_.size()); }
   // Removes output n; an owned output now belongs to the caller.
@@ -40,13 +44,16 @@ class CImageProcessor : public CObject {
   bool IsOwned(const CObject* object) const;
 
   // Progress: a window shared with a parent processor, or one of our own.
-  void AttachStatus(CImageProcessorStatusWindow* window, const CImageProcessor* parent, int lowPercent, int highPercent);
+  void AttachStatus(CImageProcessorStatusWindow* window, const CImageProcessor* parent, int lowPercent,
+                    int highPercent);
   void CreateStatusWindow();
   void CloseStatusWindow();
   void SetProgressRange(const CImageProcessor* parent, int low, int high);
   void SetStatus(const std::u16string& text, int percent);
   bool IsCancelled() const { return status_ && status_->IsCancelled(); }
-  void RequestCancel() { if (status_) status_->RequestCancel(); }
+  void RequestCancel() {
+    if (status_) status_->RequestCancel();
+  }
   CImageProcessorStatusWindow* GetStatusWindow() const { return status_; }
 
  private:

@@ -31,17 +31,22 @@ void Resample(CImageBuffer& source, CImageBuffer& destination, CImageProcessor& 
           in->MoveTo(static_cast<LONG>(c0), static_cast<LONG>(y));
           for (long long x = c0; x < c1; ++x) {
             DWORD v[3] = {};
-            if (grey) v[0] = in->ReadLuminance();
-            else in->ReadRGB(v[0], v[1], v[2]);
+            if (grey)
+              v[0] = in->ReadLuminance();
+            else
+              in->ReadRGB(v[0], v[1], v[2]);
             for (int k = 0; k < 3; ++k) sums[k] += v[k];
           }
         }
         const unsigned long long n = static_cast<unsigned long long>((r1 - r0) * (c1 - c0));
-        for (int k = 0; k < 3; ++k) mean[k] = static_cast<DWORD>(std::min<unsigned long long>(sums[k] / n, 0xFFFFFFFF));
+        for (int k = 0; k < 3; ++k)
+          mean[k] = static_cast<DWORD>(std::min<unsigned long long>(sums[k] / n, 0xFFFFFFFF));
         lastColumn = c0;
       }
-      if (grey) out->WriteLuminance(mean[0]);
-      else out->WriteRGB(mean[0], mean[1], mean[2]);
+      if (grey)
+        out->WriteLuminance(mean[0]);
+      else
+        out->WriteRGB(mean[0], mean[1], mean[2]);
       out->NextX();
     }
   }

@@ -15,13 +15,27 @@ bool CImageScan::MoveAll(Move move) {
   return all;
 }
 
-bool CImageScan::MoveTo(LONG x, LONG y) { return MoveAll([=](CImageChannelScan& c) { return c.MoveTo(x, y); }); }
-bool CImageScan::NextX() { return MoveAll([](CImageChannelScan& c) { return c.NextX(); }); }
-bool CImageScan::PrevX() { return MoveAll([](CImageChannelScan& c) { return c.PrevX(); }); }
-bool CImageScan::NextY() { return MoveAll([](CImageChannelScan& c) { return c.NextY(); }); }
-bool CImageScan::PrevY() { return MoveAll([](CImageChannelScan& c) { return c.PrevY(); }); }
-bool CImageScan::MoveX(LONG n) { return MoveAll([=](CImageChannelScan& c) { return c.MoveX(n); }); }
-bool CImageScan::MoveY(LONG n) { return MoveAll([=](CImageChannelScan& c) { return c.MoveY(n); }); }
+bool CImageScan::MoveTo(LONG x, LONG y) {
+  return MoveAll([=](CImageChannelScan& c) { return c.MoveTo(x, y); });
+}
+bool CImageScan::NextX() {
+  return MoveAll([](CImageChannelScan& c) { return c.NextX(); });
+}
+bool CImageScan::PrevX() {
+  return MoveAll([](CImageChannelScan& c) { return c.PrevX(); });
+}
+bool CImageScan::NextY() {
+  return MoveAll([](CImageChannelScan& c) { return c.NextY(); });
+}
+bool CImageScan::PrevY() {
+  return MoveAll([](CImageChannelScan& c) { return c.PrevY(); });
+}
+bool CImageScan::MoveX(LONG n) {
+  return MoveAll([=](CImageChannelScan& c) { return c.MoveX(n); });
+}
+bool CImageScan::MoveY(LONG n) {
+  return MoveAll([=](CImageChannelScan& c) { return c.MoveY(n); });
+}
 
 void CImageScan::StepAll() {
   for (int i = 0; i < used_; ++i)
@@ -91,7 +105,9 @@ std::u16string CImageScan::GetLutName(int kind) {
   return {};
 }
 
-DWORD CImageScan::Windowed(DWORD v) const { return windowActive_ ? ApplyWindow(v, windowLow_, windowHigh_) : v; }
+DWORD CImageScan::Windowed(DWORD v) const {
+  return windowActive_ ? ApplyWindow(v, windowLow_, windowHigh_) : v;
+}
 
 void CImageScan::LutEntry(DWORD luminance, DWORD& r, DWORD& g, DWORD& b) const {
   const std::size_t i = Hi(Windowed(luminance), static_cast<DWORD>(lutRed_.size()));

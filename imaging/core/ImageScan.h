@@ -32,10 +32,23 @@ class CImageScan : public CObject {
   virtual DWORD GetLuminance() { return 0; }
 
   // The pixel under the cursors; then every cursor steps one pixel right.
-  void ReadRGB(DWORD& r, DWORD& g, DWORD& b) { GetRGB(r, g, b); StepAll(); }
-  void ReadCCIR(DWORD& y, DWORD& cb, DWORD& cr) { GetCCIR(y, cb, cr); StepAll(); }
-  void ReadHLS(DWORD& h, DWORD& l, DWORD& s) { GetHLS(h, l, s); StepAll(); }
-  DWORD ReadLuminance() { const DWORD y = GetLuminance(); StepAll(); return y; }
+  void ReadRGB(DWORD& r, DWORD& g, DWORD& b) {
+    GetRGB(r, g, b);
+    StepAll();
+  }
+  void ReadCCIR(DWORD& y, DWORD& cb, DWORD& cr) {
+    GetCCIR(y, cb, cr);
+    StepAll();
+  }
+  void ReadHLS(DWORD& h, DWORD& l, DWORD& s) {
+    GetHLS(h, l, s);
+    StepAll();
+  }
+  DWORD ReadLuminance() {
+    const DWORD y = GetLuminance();
+    StepAll();
+    return y;
+  }
 
   virtual void WriteRGB(DWORD r, DWORD g, DWORD b);
   virtual void WriteCCIR(DWORD y, DWORD cb, DWORD cr);
@@ -44,7 +57,10 @@ class CImageScan : public CObject {
 
   // Active unless low equals high or the window is the whole range.
   void SetWindow(DWORD low, DWORD high);
-  void GetWindow(DWORD& low, DWORD& high) const { low = windowLow_; high = windowHigh_; }
+  void GetWindow(DWORD& low, DWORD& high) const {
+    low = windowLow_;
+    high = windowHigh_;
+  }
   bool IsWindowActive() const { return windowActive_; }
   void SetLut(int count, const DWORD* red, const DWORD* green, const DWORD* blue);
   // Kind 1 builds the spectrum table of count entries; any other removes the table.
@@ -56,10 +72,23 @@ class CImageScan : public CObject {
   void GetDisplayCCIR(DWORD& y, DWORD& cb, DWORD& cr);
   void GetDisplayHLS(DWORD& h, DWORD& l, DWORD& s);
   DWORD GetDisplayLuminance();
-  void ReadDisplayRGB(DWORD& r, DWORD& g, DWORD& b) { GetDisplayRGB(r, g, b); StepAll(); }
-  void ReadDisplayCCIR(DWORD& y, DWORD& cb, DWORD& cr) { GetDisplayCCIR(y, cb, cr); StepAll(); }
-  void ReadDisplayHLS(DWORD& h, DWORD& l, DWORD& s) { GetDisplayHLS(h, l, s); StepAll(); }
-  DWORD ReadDisplayLuminance() { const DWORD y = GetDisplayLuminance(); StepAll(); return y; }
+  void ReadDisplayRGB(DWORD& r, DWORD& g, DWORD& b) {
+    GetDisplayRGB(r, g, b);
+    StepAll();
+  }
+  void ReadDisplayCCIR(DWORD& y, DWORD& cb, DWORD& cr) {
+    GetDisplayCCIR(y, cb, cr);
+    StepAll();
+  }
+  void ReadDisplayHLS(DWORD& h, DWORD& l, DWORD& s) {
+    GetDisplayHLS(h, l, s);
+    StepAll();
+  }
+  DWORD ReadDisplayLuminance() {
+    const DWORD y = GetDisplayLuminance();
+    StepAll();
+    return y;
+  }
 
   // Absolute component differences between the pixel and a colour.
   void CompareRGB(const DWORD colour[3], DWORD differences[3]);
@@ -72,7 +101,9 @@ class CImageScan : public CObject {
 
  protected:
   DWORD Sample(int i) const { return cursors_[i] ? cursors_[i]->Get() : 0; }
-  void Store(int i, DWORD v) { if (cursors_[i]) cursors_[i]->Set(v); }
+  void Store(int i, DWORD v) {
+    if (cursors_[i]) cursors_[i]->Set(v);
+  }
   void StepAll();
 
  private:

@@ -43,9 +43,11 @@ CImageTagValue CImageTagValue::FromString(std::u16string v) {
 
 std::optional<double> CImageTagValue::ToDouble() const {
   switch (kind_) {
-    case Int: return static_cast<double>(std::get<LONG>(value_));
+    case Int:
+      return static_cast<double>(std::get<LONG>(value_));
     case Double:
-    case Date: return std::get<double>(value_);
+    case Date:
+      return std::get<double>(value_);
     case String: {
       const std::string text = utf16ToUtf8(std::get<std::u16string>(value_));
       char* end = nullptr;
@@ -53,7 +55,8 @@ std::optional<double> CImageTagValue::ToDouble() const {
       if (text.empty() || *end != '\0' || !std::isfinite(v)) return std::nullopt;
       return v;
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -62,7 +65,8 @@ std::optional<LONG> CImageTagValue::ToInt() const {
   const std::optional<double> v = ToDouble();
   if (!v) return std::nullopt;
   const double rounded = std::nearbyint(*v);
-  if (rounded < std::numeric_limits<LONG>::min() || rounded > std::numeric_limits<LONG>::max()) return std::nullopt;
+  if (rounded < std::numeric_limits<LONG>::min() || rounded > std::numeric_limits<LONG>::max())
+    return std::nullopt;
   return static_cast<LONG>(rounded);
 }
 
@@ -70,15 +74,18 @@ std::optional<DATE> CImageTagValue::ToDate() const { return ToDouble(); }
 
 std::optional<std::u16string> CImageTagValue::ToString() const {
   switch (kind_) {
-    case String: return std::get<std::u16string>(value_);
-    case Int: return utf8ToUtf16(std::to_string(std::get<LONG>(value_)));
+    case String:
+      return std::get<std::u16string>(value_);
+    case Int:
+      return utf8ToUtf16(std::to_string(std::get<LONG>(value_)));
     case Double:
     case Date: {
       char text[32];
       std::snprintf(text, sizeof text, "%.15g", std::get<double>(value_));
       return utf8ToUtf16(text);
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -93,8 +100,12 @@ void CImageTagValue::Serialize(CArchive& ar) {
   WORD kind = 0;
   ar >> kind;
   switch (kind) {
-    case Empty: *this = CImageTagValue(); break;
-    case Null: *this = MakeNull(); break;
+    case Empty:
+      *this = CImageTagValue();
+      break;
+    case Null:
+      *this = MakeNull();
+      break;
     case Int: {
       LONG v = 0;
       ar >> v;
@@ -114,6 +125,7 @@ void CImageTagValue::Serialize(CArchive& ar) {
       *this = FromString(std::move(v));
       break;
     }
-    default: AfxThrowArchiveException(CArchiveException::badSchema);
+    default:
+      AfxThrowArchiveException(CArchiveException::badSchema);
   }
 }

@@ -22,7 +22,8 @@ void CMemFile::Write(const void* buffer, UINT count) {
   if (end > data_.size()) {
     // Growing by half again at least keeps a file written in small pieces linear.
     // Growing by half again at least keeps a file written in small pieces linear.
-    if (end > data_.capacity()) Reserve(std::max({end, data_.capacity() + growBytes_, data_.capacity() + data_.capacity() / 2}));
+    if (end > data_.capacity())
+      Reserve(std::max({end, data_.capacity() + growBytes_, data_.capacity() + data_.capacity() / 2}));
     data_.resize(end);
   }
   std::memcpy(data_.data() + position_, buffer, count);
@@ -34,13 +35,16 @@ void CMemFile::Reserve(std::size_t bytes) {
   // The new memory's pages are supplied before the contents move in.
   std::vector<std::uint8_t> larger;
   larger.reserve(bytes);
-  if (bytes >= imaging::FreshMemoryAllocator<std::uint8_t>::kPrefaultBytes) imaging::PrefaultPages(larger.data(), bytes);
+  if (bytes >= imaging::FreshMemoryAllocator<std::uint8_t>::kPrefaultBytes)
+    imaging::PrefaultPages(larger.data(), bytes);
   larger.assign(data_.begin(), data_.end());
   data_.swap(larger);
 }
 
 ULONGLONG CMemFile::Seek(LONGLONG offset, UINT from) {
-  const LONGLONG base = from == begin ? 0 : from == current ? static_cast<LONGLONG>(position_) : static_cast<LONGLONG>(data_.size());
+  const LONGLONG base = from == begin     ? 0
+                        : from == current ? static_cast<LONGLONG>(position_)
+                                          : static_cast<LONGLONG>(data_.size());
   const LONGLONG target = base + offset;
   if (target < 0) AfxThrowFileException(CFileException::badSeek);
   position_ = static_cast<std::size_t>(target);

@@ -26,16 +26,16 @@ struct CRuntimeClassRegistrar {
 
 #define RUNTIME_CLASS(cls) (cls::ThisClass())
 
-#define QRN_DECLARE_DYNAMIC(cls)               \
- public:                                       \
-  static const CRuntimeClass* ThisClass();     \
+#define QRN_DECLARE_DYNAMIC(cls)           \
+ public:                                   \
+  static const CRuntimeClass* ThisClass(); \
   const CRuntimeClass* GetRuntimeClass() const override { return ThisClass(); }
 
-#define QRN_IMPLEMENT_RUNTIME(cls, base, factory)                             \
-  const CRuntimeClass* cls::ThisClass() {                                     \
-    static const CRuntimeClass info{#cls, factory, RUNTIME_CLASS(base)};      \
-    return &info;                                                             \
-  }                                                                           \
+#define QRN_IMPLEMENT_RUNTIME(cls, base, factory)                        \
+  const CRuntimeClass* cls::ThisClass() {                                \
+    static const CRuntimeClass info{#cls, factory, RUNTIME_CLASS(base)}; \
+    return &info;                                                        \
+  }                                                                      \
   static const CRuntimeClassRegistrar cls##Registrar{cls::ThisClass()};
 
 #define QRN_IMPLEMENT_DYNAMIC(cls, base) QRN_IMPLEMENT_RUNTIME(cls, base, nullptr)

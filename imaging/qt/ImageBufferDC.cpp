@@ -8,8 +8,10 @@
 CImageBufferDC::CImageBufferDC(CImageBuffer& buffer, bool load, DWORD red, DWORD green, DWORD blue)
     : buffer_(buffer),
       load_(load),
-      background_(qRgb(static_cast<int>(red >> 24), static_cast<int>(green >> 24), static_cast<int>(blue >> 24))),
-      image_(std::max<LONG>(buffer.GetWidth(), 1), std::max<LONG>(buffer.GetHeight(), 1), QImage::Format_RGB32) {
+      background_(
+          qRgb(static_cast<int>(red >> 24), static_cast<int>(green >> 24), static_cast<int>(blue >> 24))),
+      image_(std::max<LONG>(buffer.GetWidth(), 1), std::max<LONG>(buffer.GetHeight(), 1),
+             QImage::Format_RGB32) {
   image_.fill(background_);
   std::unique_ptr<CImageScan> scan = load ? buffer.CreateScan() : nullptr;
   for (LONG y = 0; scan && y < buffer.GetHeight(); ++y) {

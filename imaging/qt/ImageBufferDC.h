@@ -4,10 +4,9 @@
 // written back into the buffer when the surface is destroyed; without the
 // load flag only the pixels that differ from the background are written.
 
-#include <memory>
-
 #include <QImage>
 #include <QPainter>
+#include <memory>
 
 #include "platform/Types.h"
 

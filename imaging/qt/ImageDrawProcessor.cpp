@@ -1,15 +1,14 @@
 #include "imaging/qt/ImageDrawProcessor.h"
 
-#include <algorithm>
-#include <cmath>
-#include <memory>
-#include <vector>
-
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 #include "imaging/core/ColorModel.h"
 #include "imaging/core/ImageBuffer.h"
@@ -41,8 +40,10 @@ bool IsRasterDisplay(const QPaintDevice* device) {
     case QInternal::CustomRaster:
     case QInternal::FramebufferObject:
     case QInternal::Pbuffer:
-    case QInternal::OpenGL: return true;
-    default: return false;
+    case QInternal::OpenGL:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -185,7 +186,8 @@ class CImageDrawProcessor::Renderer {
     QImage rows(columns, rowEnd - rowBegin, QImage::Format_ARGB32);
     for (int y = rowBegin; y < rowEnd; ++y) {
       const int r = static_cast<int>(static_cast<long long>(y - place.top()) * height / place.height());
-      const int r2 = std::max(r + 1, static_cast<int>(static_cast<long long>(y + 1 - place.top()) * height / place.height()));
+      const int r2 = std::max(
+          r + 1, static_cast<int>(static_cast<long long>(y + 1 - place.top()) * height / place.height()));
       QRgb* out = reinterpret_cast<QRgb*>(rows.scanLine(y - rowBegin));
       int current = -1;
       DWORD rgb[3] = {}, alpha = 255;
@@ -193,12 +195,13 @@ class CImageDrawProcessor::Renderer {
       for (int i = 0; i < columns; ++i) {
         const int c = std::min(columnMap[static_cast<std::size_t>(i)], static_cast<int>(width) - 1);
         if (c != current) {
-          const int next = std::max(c + 1, std::min(columnMap[static_cast<std::size_t>(i) + 1], static_cast<int>(width)));
+          const int next =
+              std::max(c + 1, std::min(columnMap[static_cast<std::size_t>(i) + 1], static_cast<int>(width)));
           pixel(c, next, r, std::min(r2, static_cast<int>(height)), rgb, alpha, outline);
           current = c;
         }
-        out[i] = qRgba(static_cast<int>(rgb[0] >> 24), static_cast<int>(rgb[1] >> 24), static_cast<int>(rgb[2] >> 24),
-                       outline ? 255 : static_cast<int>(alpha));
+        out[i] = qRgba(static_cast<int>(rgb[0] >> 24), static_cast<int>(rgb[1] >> 24),
+                       static_cast<int>(rgb[2] >> 24), outline ? 255 : static_cast<int>(alpha));
       }
     }
     // The overlay's opacity a blends as screen x a + image x (255 - a): the
@@ -267,7 +270,8 @@ class CImageDrawProcessor::Renderer {
 
 int CImageDrawProcessor::Process() {
   auto* buffer = GetInputAs<CImageBuffer>(0);
-  if (!painter_ || destination_.isEmpty() || !buffer || buffer->GetWidth() <= 0 || buffer->GetHeight() <= 0) return 0;
+  if (!painter_ || destination_.isEmpty() || !buffer || buffer->GetWidth() <= 0 || buffer->GetHeight() <= 0)
+    return 0;
   const int width = buffer->GetWidth(), height = buffer->GetHeight();
   const bool direct = IsPrinter(painter_->device());
 
@@ -279,7 +283,8 @@ int CImageDrawProcessor::Process() {
   else if (painter_->hasClipping())
     source = painter_->clipBoundingRect().toAlignedRect();
   else
-    source = painter_->transform().inverted().mapRect(QRect(0, 0, painter_->device()->width(), painter_->device()->height()));
+    source = painter_->transform().inverted().mapRect(
+        QRect(0, 0, painter_->device()->width(), painter_->device()->height()));
 
   // Centred in the reference area; a larger picture starts at its corner.
   const QRect placement(width < referenceWidth_ ? (referenceWidth_ - width) / 2 : 0,
@@ -301,7 +306,8 @@ int CImageDrawProcessor::Process() {
   painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
   const int band = BandHeight(painter_->device(), clip.width(), clip.height());
   for (int top = clip.top(); top <= clip.bottom(); top += band)
-    renderer.draw(*painter_, place, clip.left(), clip.right() + 1, top, std::min(top + band, clip.bottom() + 1));
+    renderer.draw(*painter_, place, clip.left(), clip.right() + 1, top,
+                  std::min(top + band, clip.bottom() + 1));
   painter_->restore();
   return 0;
 }

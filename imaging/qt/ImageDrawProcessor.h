@@ -6,9 +6,8 @@
 // ranges and labelled objects are highlighted, and the overlay plane (slot
 // 19) blends the picture with what the target already shows.
 
-#include <optional>
-
 #include <QRect>
+#include <optional>
 
 #include "imaging/core/ImageProcessor.h"
 #include "platform/Types.h"

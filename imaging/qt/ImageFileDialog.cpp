@@ -6,13 +6,17 @@
 
 namespace {
 
-QString ToQt(const std::u16string& text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQt(const std::u16string& text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 std::u16string FromQt(const QString& text) { return text.toStdU16String(); }
 
 }  // namespace
 
-bool CImageFileDialog::IsAvailable() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+bool CImageFileDialog::IsAvailable() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 void CImageFileDialog::InstallAsDefault() {
   static CImageFileDialog dialog;
@@ -43,10 +47,12 @@ bool CImageFileDialog::Choose(const ImageFileRequest& request, std::u16string& p
   if (!request.initialFolder.empty()) dialog.setDirectory(ToQt(request.initialFolder));
   if (!request.fileName.empty()) dialog.selectFile(ToQt(request.fileName));
   const auto* entries = request.entries;
-  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters, entries](const QString& chosen) {
-    const auto index = filters.indexOf(chosen);
-    if (index >= 0) dialog.setDefaultSuffix(ToQt((*entries)[static_cast<std::size_t>(index)].m_defaultExtension));
-  });
+  QObject::connect(
+      &dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &filters, entries](const QString& chosen) {
+        const auto index = filters.indexOf(chosen);
+        if (index >= 0)
+          dialog.setDefaultSuffix(ToQt((*entries)[static_cast<std::size_t>(index)].m_defaultExtension));
+      });
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   path = FromQt(dialog.selectedFiles().front());
   filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;

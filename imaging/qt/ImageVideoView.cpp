@@ -1,12 +1,11 @@
 #include "imaging/qt/ImageVideoView.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTransform>
+#include <algorithm>
+#include <cmath>
 
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/qt/ImageDrawProcessor.h"
@@ -54,8 +53,10 @@ QSize CImageVideoView::FitSize() const {
   // A fitted picture needs no scroll bars, so bars shown for an earlier zoom
   // do not shrink it; bars that are always on do.
   QSize size = contentsRect().size();
-  if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) size.rheight() -= horizontalScrollBar()->sizeHint().height();
-  if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) size.rwidth() -= verticalScrollBar()->sizeHint().width();
+  if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+    size.rheight() -= horizontalScrollBar()->sizeHint().height();
+  if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+    size.rwidth() -= verticalScrollBar()->sizeHint().width();
   return size;
 }
 
@@ -65,7 +66,8 @@ QSize CImageVideoView::ClientSizeFor(QSize content) const {
   QSize size = FitSize();
   bool horizontal = false, vertical = false;
   for (int round = 0; round < 2; ++round) {
-    if (!horizontal && horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded && content.width() > size.width()) {
+    if (!horizontal && horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+        content.width() > size.width()) {
       horizontal = true;
       size.rheight() -= horizontalScrollBar()->sizeHint().height();
     }
@@ -192,16 +194,17 @@ void CImageVideoView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QRect dirty = event->rect();
   const QRect place = placement_.translated(-ScrollOffset());
-  if (!place.contains(dirty)) painter.fillRect(dirty, viewport()->palette().color(viewport()->backgroundRole()));
+  if (!place.contains(dirty))
+    painter.fillRect(dirty, viewport()->palette().color(viewport()->backgroundRole()));
   if (!buffer_ || place.isEmpty() || buffer_->GetWidth() <= 0 || buffer_->GetHeight() <= 0) return;
 
   // The drawing processor places the picture at its own size in a reference
   // area of that size; the painter's transform zooms it onto the placement.
   const int width = buffer_->GetWidth(), height = buffer_->GetHeight();
   painter.setClipRect(dirty);
-  painter.setTransform(QTransform::fromTranslate(place.left(), place.top())
-                           .scale(static_cast<double>(place.width()) / width,
-                                  static_cast<double>(place.height()) / height));
+  painter.setTransform(
+      QTransform::fromTranslate(place.left(), place.top())
+          .scale(static_cast<double>(place.width()) / width, static_cast<double>(place.height()) / height));
   CImageDrawProcessor draw;
   draw.AddInput(buffer_);
   draw.SetReferenceSize(width, height);

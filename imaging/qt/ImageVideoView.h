@@ -4,14 +4,13 @@
 // smaller than it, and drawn through the drawing processor with the view's
 // display window and colour table. A tool window can ride on top of it.
 
-#include <functional>
-#include <memory>
-
 #include <QAbstractScrollArea>
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QSizeF>
+#include <functional>
+#include <memory>
 
 #include "platform/Types.h"
 

@@ -15,8 +15,8 @@ LONG WriteProductKey(const std::u16string& packageVersion, const std::u16string&
   LONG status = transaction.Status();
   HKEY key = nullptr;
   if (status == ERROR_SUCCESS)
-    status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                             nullptr, &key, nullptr);
+    status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_ALL_ACCESS, nullptr, &key, nullptr);
   if (status == ERROR_SUCCESS) status = setText(key, kPackageVersionValue, packageVersion);
   if (status == ERROR_SUCCESS) status = setText(key, kDosLocationValue, dosLocation);
   if (key) RegCloseKey(key);

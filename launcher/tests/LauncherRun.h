@@ -18,8 +18,8 @@ struct LaunchOutcome {
 
 // Runs `program` with exactly `environment`; `asUser` > 0 runs it under that
 // user and group id with no supplementary groups.
-LaunchOutcome runProgram(const std::filesystem::path& program, const std::map<std::string, std::string>& environment,
-                         int asUser = -1);
+LaunchOutcome runProgram(const std::filesystem::path& program,
+                         const std::map<std::string, std::string>& environment, int asUser = -1);
 
 // Runs RunLauncher here as the administrator (through the seam) with TMPDIR
 // and QRN_TEST_MARKER set as given.

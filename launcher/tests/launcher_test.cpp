@@ -172,7 +172,8 @@ TEST_F(LauncherRunTest, TheAdministratorGetsTheCarriedInstallerWrittenAndStarted
 }
 
 TEST_F(LauncherRunTest, ARegularFileAtTheNameIsReplaced) {
-  std::ofstream(installer_()) << "an older installer that is much longer than the new one, " << std::string(4096, 'x');
+  std::ofstream(installer_()) << "an older installer that is much longer than the new one, "
+                              << std::string(4096, 'x');
   fs::permissions(installer_(), fs::perms::owner_read | fs::perms::owner_write);
   const LaunchOutcome outcome = launchMarker();
   EXPECT_EQ(outcome.exitCode, 0) << outcome.errorText;

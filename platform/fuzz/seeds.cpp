@@ -50,22 +50,27 @@ std::vector<std::uint8_t> compoundFile(Fill&& fill) {
 void compoundSeeds(fixture::FuzzSeeds& seeds) {
   const char* target = "compound_open_fuzz";
   seeds.add(target, "empty.qrw", compoundFile([](IStorage*) {}));
-  seeds.add(target, "small_stream.qrw", compoundFile([](IStorage* root) { addStream(root, u"Contents", 100); }));
+  seeds.add(target, "small_stream.qrw",
+            compoundFile([](IStorage* root) { addStream(root, u"Contents", 100); }));
   // Above the mini stream cutoff, so the stream lives in regular sectors.
-  seeds.add(target, "large_stream.qrw", compoundFile([](IStorage* root) { addStream(root, u"Image", 5000); }));
+  seeds.add(target, "large_stream.qrw",
+            compoundFile([](IStorage* root) { addStream(root, u"Image", 5000); }));
   seeds.add(target, "nested.qrw", compoundFile([](IStorage* root) {
               addStream(root, u"Workspace", 300);
               CComPtr<IStorage> child;
-              check(root->CreateStorage(u"Setup", kCreate & ~STGM_CREATE, 0, 0, &child), "creating a storage");
+              check(root->CreateStorage(u"Setup", kCreate & ~STGM_CREATE, 0, 0, &child),
+                    "creating a storage");
               addStream(child, u"Config", 64);
               CComPtr<IStorage> grandchild;
-              check(child->CreateStorage(u"Inner", kCreate & ~STGM_CREATE, 0, 0, &grandchild), "creating a storage");
+              check(child->CreateStorage(u"Inner", kCreate & ~STGM_CREATE, 0, 0, &grandchild),
+                    "creating a storage");
               addStream(grandchild, u"Empty", 0);
             }));
   // Enough entries for several directory sectors and a deep sibling tree.
   seeds.add(target, "many_entries.qrw", compoundFile([](IStorage* root) {
               for (int i = 0; i < 40; ++i) {
-                const std::u16string name = u"Stream" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                const std::u16string name = u"Stream" +
+                                            std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
                                             std::u16string(1, static_cast<char16_t>(u'a' + i / 26));
                 addStream(root, name.c_str(), static_cast<std::size_t>(i * 13));
               }
@@ -176,7 +181,8 @@ void registrarSeeds(fixture::FuzzSeeds& seeds) {
 void peResourceSeeds(fixture::FuzzSeeds& seeds) {
   std::ifstream in(QRN_PELLAR_TEMPLATE, std::ios::binary);
   const std::vector<std::uint8_t> exe((std::istreambuf_iterator<char>(in)), {});
-  if (exe.empty()) throw std::runtime_error(std::string("the update package template is not built: ") + QRN_PELLAR_TEMPLATE);
+  if (exe.empty())
+    throw std::runtime_error(std::string("the update package template is not built: ") + QRN_PELLAR_TEMPLATE);
   seeds.add("pe_resource_fuzz", "template.exe", exe);
   CPeResourceUpdater updater;
   if (updater.Load(exe) != PeUpdateError::None) throw std::runtime_error("the template is refused");

@@ -9,7 +9,9 @@
 
 class CountingObject final : public IDispatch {
  public:
-  explicit CountingObject(bool offersDispatch = true) : offersDispatch_(offersDispatch) { VariantInit(&value); }
+  explicit CountingObject(bool offersDispatch = true) : offersDispatch_(offersDispatch) {
+    VariantInit(&value);
+  }
   ~CountingObject() { VariantClear(&value); }
 
   ULONG references = 0;
@@ -36,7 +38,8 @@ class CountingObject final : public IDispatch {
   HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
                  UINT*) override {
-    if (member != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || value.vt == VT_EMPTY) return DISP_E_MEMBERNOTFOUND;
+    if (member != DISPID_VALUE || !(flags & DISPATCH_PROPERTYGET) || value.vt == VT_EMPTY)
+      return DISP_E_MEMBERNOTFOUND;
     return VariantCopy(result, &value);
   }
 

@@ -16,7 +16,7 @@ class TestStream final : public IStream {
   std::vector<BYTE> bytes;
   std::size_t position = 0;
   std::size_t writeLimit = static_cast<std::size_t>(-1);  // bytes accepted before writes fail
-  HRESULT readFailure = S_OK;                              // answered by every Read when set
+  HRESULT readFailure = S_OK;                             // answered by every Read when set
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
@@ -49,8 +49,9 @@ class TestStream final : public IStream {
     return S_OK;
   }
   HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override {
-    const long long base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? static_cast<long long>(position)
-                                                                                     : static_cast<long long>(bytes.size());
+    const long long base = origin == STREAM_SEEK_SET   ? 0
+                           : origin == STREAM_SEEK_CUR ? static_cast<long long>(position)
+                                                       : static_cast<long long>(bytes.size());
     if (base + move.QuadPart < 0) return STG_E_INVALIDFUNCTION;
     position = static_cast<std::size_t>(base + move.QuadPart);
     if (newPosition) newPosition->QuadPart = position;

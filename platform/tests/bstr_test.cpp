@@ -1,11 +1,12 @@
 // Length-prefixed strings and their owning wrapper.
 
+#include "platform/Bstr.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "platform/Bstr.h"
 #include "platform/ComBSTR.h"
 #include "platform/tests/TestStream.h"
 

@@ -1,6 +1,6 @@
-#include "platform/ByteCursor.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/ByteCursor.h"
 
 TEST(ByteCursor, ReadsLittleEndianAndFailsPastTheEnd) {
   const std::uint8_t data[] = {0x01, 0x02, 0x03, 0x04, 0x05};

@@ -40,8 +40,9 @@ HRESULT callServer(const char* exportName) {
 
 void setDefault(const std::u16string& path, const std::u16string& text) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                            static_cast<DWORD>((text.size() + 1) * 2)),
             ERROR_SUCCESS);
@@ -53,7 +54,8 @@ std::u16string readDefault(const std::u16string& path) {
   if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return u"<missing>";
   char16_t buffer[512] = {};
   DWORD size = sizeof buffer - 2;
-  const LONG status = RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+  const LONG status =
+      RegQueryValueExW(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
   RegCloseKey(key);
   return status == ERROR_SUCCESS ? std::u16string(buffer) : u"<no value>";
 }
@@ -83,7 +85,8 @@ TEST_F(ComRuntimeTest, RegisteredServerCreatesRunsAndReleasesAnObject) {
   EXPECT_EQ(clsid, CLSID_TestCalculator);
 
   IUnknown* unknown = nullptr;
-  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+  ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown)),
+            S_OK);
   ASSERT_NE(unknown, nullptr);
   EXPECT_EQ(OleRun(unknown), S_OK);
   ITestCalculator* calculator = nullptr;
@@ -120,7 +123,8 @@ TEST_F(ComRuntimeTest, ClassFactoryOfTheServerLocksItAndRefusesAggregation) {
   void* object = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(object, nullptr);
-  EXPECT_EQ(CoCreateInstance(CLSID_TestCalculator, outer, CLSCTX_ALL, IID_IUnknown, &object), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(CoCreateInstance(CLSID_TestCalculator, outer, CLSCTX_ALL, IID_IUnknown, &object),
+            CLASS_E_NOAGGREGATION);
 
   void* library = dlopen(kServerPath, RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr);
@@ -166,12 +170,14 @@ struct CreateFailureCase {
   HRESULT expected;
 };
 
-class ComRuntimeCreateFailures : public ComRuntimeTest, public ::testing::WithParamInterface<CreateFailureCase> {};
+class ComRuntimeCreateFailures : public ComRuntimeTest,
+                                 public ::testing::WithParamInterface<CreateFailureCase> {};
 
 TEST_P(ComRuntimeCreateFailures, AnswerTheRuntimeError) {
   const CreateFailureCase& c = GetParam();
   ASSERT_EQ(callServer("DllRegisterServer"), S_OK);
-  const std::u16string notALibrary = utf8ToUtf16((registry_.path().parent_path() / "not-a-library.so").string());
+  const std::u16string notALibrary =
+      utf8ToUtf16((registry_.path().parent_path() / "not-a-library.so").string());
   { std::ofstream(utf16ToUtf8(notALibrary)) << "text"; }
   if (c.inprocServer) {
     std::u16string path = c.inprocServer;
@@ -189,11 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CreateFailureCase{"not registered", nullptr, CLSID_Elsewhere, CLSCTX_ALL, REGDB_E_CLASSNOTREG},
         CreateFailureCase{"empty path", u"", CLSID_Elsewhere, CLSCTX_ALL, REGDB_E_CLASSNOTREG},
-        CreateFailureCase{"missing library", u"/no/such/library.so", CLSID_Elsewhere, CLSCTX_ALL, CO_E_DLLNOTFOUND},
-        CreateFailureCase{"backslash path to nothing", u"C:\\Program Files\\x.dll", CLSID_Elsewhere, CLSCTX_ALL,
+        CreateFailureCase{"missing library", u"/no/such/library.so", CLSID_Elsewhere, CLSCTX_ALL,
                           CO_E_DLLNOTFOUND},
+        CreateFailureCase{"backslash path to nothing", u"C:\\Program Files\\x.dll", CLSID_Elsewhere,
+                          CLSCTX_ALL, CO_E_DLLNOTFOUND},
         CreateFailureCase{"not a library", u"<text file>", CLSID_Elsewhere, CLSCTX_ALL, CO_E_DLLNOTFOUND},
-        CreateFailureCase{"library without exports", u"<no exports>", CLSID_Elsewhere, CLSCTX_ALL, CO_E_ERRORINDLL},
+        CreateFailureCase{"library without exports", u"<no exports>", CLSID_Elsewhere, CLSCTX_ALL,
+                          CO_E_ERRORINDLL},
         CreateFailureCase{"registered-only class", nullptr, CLSID_TestRegisteredOnly, CLSCTX_ALL,
                           CLASS_E_CLASSNOTAVAILABLE},
         CreateFailureCase{"local server only", nullptr, CLSID_TestCalculator, CLSCTX_LOCAL_SERVER,
@@ -208,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ComRuntimeTest, DamagedRegistryAnswersReadError) {
   { std::ofstream(registry_.path()) << "not a registry\n"; }
   void* object = nullptr;
-  EXPECT_EQ(CoCreateInstance(CLSID_TestCalculator, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_READREGDB);
+  EXPECT_EQ(CoCreateInstance(CLSID_TestCalculator, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
+            REGDB_E_READREGDB);
   CLSID clsid{};
   EXPECT_EQ(CLSIDFromProgID(u"Tests.Calculator", &clsid), CO_E_CLASSSTRING);
 }
@@ -220,7 +229,8 @@ struct ClassStringCase {
   CLSID clsid;
 };
 
-class ComRuntimeClassStrings : public ComRuntimeTest, public ::testing::WithParamInterface<ClassStringCase> {};
+class ComRuntimeClassStrings : public ComRuntimeTest,
+                               public ::testing::WithParamInterface<ClassStringCase> {};
 
 TEST_P(ComRuntimeClassStrings, CLSIDFromStringTakesBracedGuidsAndProgIds) {
   const ClassStringCase& c = GetParam();
@@ -234,12 +244,14 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ComRuntimeClassStrings,
     ::testing::Values(
         ClassStringCase{"braced", u"{C3C3C3C3-0000-4000-8000-000000000001}", S_OK, CLSID_TestCalculator},
-        ClassStringCase{"braced lower case", u"{c3c3c3c3-0000-4000-8000-000000000001}", S_OK, CLSID_TestCalculator},
+        ClassStringCase{"braced lower case", u"{c3c3c3c3-0000-4000-8000-000000000001}", S_OK,
+                        CLSID_TestCalculator},
         ClassStringCase{"versioned ProgID", u"Tests.Calculator.1", S_OK, CLSID_TestCalculator},
         ClassStringCase{"ProgID without case", u"tests.calculator", S_OK, CLSID_TestCalculator},
         ClassStringCase{"unknown ProgID", u"Tests.Nothing", CO_E_CLASSSTRING, CLSID_NULL},
         ClassStringCase{"bad braced", u"{C3C3C3C3-0000-4000-8000-00000000000}", CO_E_CLASSSTRING, CLSID_NULL},
-        ClassStringCase{"unbraced guid", u"C3C3C3C3-0000-4000-8000-000000000001", CO_E_CLASSSTRING, CLSID_NULL},
+        ClassStringCase{"unbraced guid", u"C3C3C3C3-0000-4000-8000-000000000001", CO_E_CLASSSTRING,
+                        CLSID_NULL},
         ClassStringCase{"empty", u"", CO_E_CLASSSTRING, CLSID_NULL},
         ClassStringCase{"null", nullptr, S_OK, CLSID_NULL}),
     [](const auto& info) {
@@ -306,7 +318,9 @@ TEST_F(ComRuntimeTest, ClassObjectsRegisteredInProcessAnswerUntilRevoked) {
                 IID_IClassFactory, reinterpret_cast<void**>(&factory)),
             S_OK);
   DWORD cookie = 0;
-  ASSERT_EQ(CoRegisterClassObject(CLSID_Elsewhere, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+  ASSERT_EQ(
+      CoRegisterClassObject(CLSID_Elsewhere, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+      S_OK);
   factory->Release();
 
   ITestCalculator* calculator = nullptr;
@@ -321,7 +335,8 @@ TEST_F(ComRuntimeTest, ClassObjectsRegisteredInProcessAnswerUntilRevoked) {
   EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
   EXPECT_EQ(CoRevokeClassObject(cookie), CO_E_OBJNOTREG);
   void* object = nullptr;
-  EXPECT_EQ(CoCreateInstance(CLSID_Elsewhere, nullptr, CLSCTX_ALL, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(CoCreateInstance(CLSID_Elsewhere, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
+            REGDB_E_CLASSNOTREG);
 }
 
 struct ApartmentCase {
@@ -343,7 +358,8 @@ TEST_P(ComRuntimeApartments, SecondInitialisationAnswersByKind) {
     CoUninitialize();
     afterUninit = CoInitializeEx(nullptr, c.second);
     CoUninitialize();
-  }).join();
+  })
+      .join();
   EXPECT_EQ(first, S_OK) << c.label;
   EXPECT_EQ(second, c.expectedSecond) << c.label;
   EXPECT_EQ(afterUninit, S_OK) << "a thread can start again after its last CoUninitialize";
@@ -351,7 +367,8 @@ TEST_P(ComRuntimeApartments, SecondInitialisationAnswersByKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ComRuntimeApartments,
-    ::testing::Values(ApartmentCase{"same single", COINIT_APARTMENTTHREADED, COINIT_APARTMENTTHREADED, S_FALSE},
+    ::testing::Values(ApartmentCase{"same single", COINIT_APARTMENTTHREADED, COINIT_APARTMENTTHREADED,
+                                    S_FALSE},
                       ApartmentCase{"same multi", COINIT_MULTITHREADED, COINIT_MULTITHREADED, S_FALSE},
                       ApartmentCase{"single then multi", COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED,
                                     RPC_E_CHANGED_MODE},

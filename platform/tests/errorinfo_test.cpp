@@ -1,5 +1,7 @@
 // Error information: created by a failing method, read once by its caller, per thread.
 
+#include "platform/ErrorInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
-#include "platform/ErrorInfo.h"
 
 namespace {
 constexpr GUID kInterface = makeGuid("{6F965220-E2D5-4DFF-967C-CC511CC60896}");

@@ -14,8 +14,9 @@ TEST(Guid, ParsesAndFormatsInBracesUpperCase) {
 }
 
 TEST(Guid, RejectsMalformedText) {
-  for (const char* bad : {"", "{5593C5E3-006F-4658-BE1D-8E9E18159224", "5593C5E3-006F-4658-BE1D-8E9E1815922G",
-                          "5593C5E3006F-4658-BE1D-8E9E181592240", "{5593C5E3-006F-4658-BE1D-8E9E18159224}x"}) {
+  for (const char* bad :
+       {"", "{5593C5E3-006F-4658-BE1D-8E9E18159224", "5593C5E3-006F-4658-BE1D-8E9E1815922G",
+        "5593C5E3006F-4658-BE1D-8E9E181592240", "{5593C5E3-006F-4658-BE1D-8E9E18159224}x"}) {
     EXPECT_FALSE(guidFromString(std::string_view(bad)).has_value()) << bad;
   }
 }

@@ -322,8 +322,8 @@ class ErrorReportTest : public ObjectFrameTest {
   void SetUp() override {
     ObjectFrameTest::SetUp();
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{B2B2B2B2-0000-4000-8000-000000000001}\\ProgID", 0, nullptr,
-                              0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{B2B2B2B2-0000-4000-8000-000000000001}\\ProgID", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     const std::u16string progId = u"Tests.FrameObject.1";
     ASSERT_EQ(RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(progId.c_str()),
@@ -368,14 +368,17 @@ TEST_P(ErrorReportCases, SetsErrorInfoFromTheClassProgIdWithANullGuid) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, ErrorReportCases,
     ::testing::Values(
-        ErrorCase{"text and result", [] { return CFrameObject::Error(u"Invalid request for subsystems.", IID_NULL, E_ACCESSDENIED); },
-                  E_ACCESSDENIED, u"Invalid request for subsystems."},
+        ErrorCase{
+            "text and result",
+            [] { return CFrameObject::Error(u"Invalid request for subsystems.", IID_NULL, E_ACCESSDENIED); },
+            E_ACCESSDENIED, u"Invalid request for subsystems."},
         ErrorCase{"text without result", [] { return CFrameObject::Error(u"No code"); }, E_FAIL, u"No code"},
         ErrorCase{"string without result", [] { return CFrameObject::Error(113u); }, hresultOf(0x80040071),
                   u"Nesska 6 Fan Configuration Object"},
-        ErrorCase{"string with result", [] { return CFrameObject::Error(113u, IID_NULL, E_INVALIDARG); }, E_INVALIDARG,
-                  u"Nesska 6 Fan Configuration Object"},
-        ErrorCase{"missing string", [] { return CFrameObject::Error(999u); }, hresultOf(0x800403E7), u"Unknown Error"},
+        ErrorCase{"string with result", [] { return CFrameObject::Error(113u, IID_NULL, E_INVALIDARG); },
+                  E_INVALIDARG, u"Nesska 6 Fan Configuration Object"},
+        ErrorCase{"missing string", [] { return CFrameObject::Error(999u); }, hresultOf(0x800403E7),
+                  u"Unknown Error"},
         ErrorCase{"long string cut", [] { return CFrameObject::Error(200u); }, hresultOf(0x800400C8),
                   std::u16string(1024, u'x')},
         ErrorCase{"help file without context",

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/ComPtr.h"
-#include "platform/tests/TestCaseNames.h"
 #include "platform/ComRuntime.h"
 #include "platform/Global.h"
 #include "platform/OleStream.h"
@@ -14,6 +13,7 @@
 #include "platform/RefCounted.h"
 #include "platform/StreamIo.h"
 #include "platform/Variant.h"
+#include "platform/tests/TestCaseNames.h"
 
 namespace {
 constexpr CLSID kChoiceClass = makeGuid("{0A1B2C3D-4E5F-4061-8273-8495A6B7C8D9}");
@@ -25,11 +25,11 @@ class Choice final : public RefCounted<IPersistStreamInitImpl<Choice>> {
   static const CLSID& GetObjectCLSID() { return kChoiceClass; }
 
   BEGIN_PROP_MAP(Choice)
-    PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
-    PROP_DATA_ENTRY("Valid", m_valid, VT_BOOL)
-    PROP_DATA_ENTRY("Current", m_current, VT_BOOL)
-    PROP_DATA_ENTRY("Default", m_default, VT_BOOL)
-    PROP_DATA_ENTRY("CmosValue", m_cmosValue, VT_I2)
+  PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
+  PROP_DATA_ENTRY("Valid", m_valid, VT_BOOL)
+  PROP_DATA_ENTRY("Current", m_current, VT_BOOL)
+  PROP_DATA_ENTRY("Default", m_default, VT_BOOL)
+  PROP_DATA_ENTRY("CmosValue", m_cmosValue, VT_I2)
   END_PROP_MAP()
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
@@ -58,11 +58,11 @@ class Widths final : public RefCounted<IPersistStreamInitImpl<Widths>> {
   static const CLSID& GetObjectCLSID() { return kChoiceClass; }
 
   BEGIN_PROP_MAP(Widths)
-    PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
-    PROP_DATA_ENTRY("Byte", m_byte, VT_UI1)
-    PROP_DATA_ENTRY("Mask", m_mask, VT_I4)
-    PROP_DATA_ENTRY("Ratio", m_ratio, VT_R4)
-    PROP_DATA_ENTRY("Big", m_big, VT_UI8)
+  PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
+  PROP_DATA_ENTRY("Byte", m_byte, VT_UI1)
+  PROP_DATA_ENTRY("Mask", m_mask, VT_I4)
+  PROP_DATA_ENTRY("Ratio", m_ratio, VT_R4)
+  PROP_DATA_ENTRY("Big", m_big, VT_UI8)
   END_PROP_MAP()
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override { return answer<IPersistStreamInit>(riid, ppv); }
@@ -109,16 +109,18 @@ TEST(PropertyBlock, AChoiceWithANullNameIsTheEighteenBytesAndFourZeros) {
   choice->m_current = VARIANT_TRUE;
   CComPtr<IStream> stream = newStream();
   ASSERT_EQ(choice->Save(stream, FALSE), S_OK);
-  EXPECT_EQ(contentOf(stream), (std::vector<BYTE>{0x00, 0x00, 0x80, 0x3F, 0x00, 0x08, 0x00, 0x00, 0xFF, 0xFF, 0xFF,
-                                                  0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x02, 0x01, 0, 0, 0, 0}));
+  EXPECT_EQ(contentOf(stream),
+            (std::vector<BYTE>{0x00, 0x00, 0x80, 0x3F, 0x00, 0x08, 0x00, 0x00, 0xFF, 0xFF, 0xFF,
+                               0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x02, 0x01, 0,    0,    0,    0}));
 }
 
 TEST(PropertyBlock, EveryWidthIsWrittenLittleEndianInMapOrder) {
   auto widths = make<Widths>();
   CComPtr<IStream> stream = newStream();
   ASSERT_EQ(widths->Save(stream, FALSE), S_OK);
-  EXPECT_EQ(contentOf(stream), (std::vector<BYTE>{0x00, 0x08, 0x00, 0x00, 0xFF, 0xFF, 0xAB, 0x78, 0x56, 0x34, 0x12,
-                                                  0x00, 0x00, 0x80, 0x3F, 8, 7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(contentOf(stream),
+            (std::vector<BYTE>{0x00, 0x08, 0x00, 0x00, 0xFF, 0xFF, 0xAB, 0x78, 0x56, 0x34, 0x12, 0x00,
+                               0x00, 0x80, 0x3F, 8,    7,    6,    5,    4,    3,    2,    1}));
   ULARGE_INTEGER size{};
   ASSERT_EQ(widths->GetSizeMax(&size), S_OK);
   EXPECT_EQ(size.QuadPart, 23u);
@@ -188,11 +190,12 @@ TEST_P(PropertyBlockLoad, RefusesNewerOrShortBlocksWithoutTouchingMembers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, PropertyBlockLoad,
-    testing::Values(LoadCase{"current", {0x00, 0x08, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x01, 0x02}, S_OK},
-                    LoadCase{"older", {0x00, 0x07, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x01, 0x02}, S_OK},
-                    LoadCase{"newer", {0x01, 0x08, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x01, 0x02}, E_FAIL},
-                    LoadCase{"cut in the members", {0x00, 0x08, 0, 0, 0xFF, 0xFF, 0xFF}, E_FAIL},
-                    LoadCase{"cut in the version", {0x00, 0x08}, E_FAIL}, LoadCase{"empty", {}, E_FAIL}),
+    testing::Values(
+        LoadCase{"current", {0x00, 0x08, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x01, 0x02}, S_OK},
+        LoadCase{"older", {0x00, 0x07, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x01, 0x02}, S_OK},
+        LoadCase{"newer", {0x01, 0x08, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x01, 0x02}, E_FAIL},
+        LoadCase{"cut in the members", {0x00, 0x08, 0, 0, 0xFF, 0xFF, 0xFF}, E_FAIL},
+        LoadCase{"cut in the version", {0x00, 0x08}, E_FAIL}, LoadCase{"empty", {}, E_FAIL}),
     CaseNameFromWhat());
 
 TEST(PropertyBlock, AnswersTheClassNullStreamsAndInitNew) {
@@ -211,7 +214,9 @@ constexpr CLSID kCounterClass = makeGuid("{6E1F0C9A-3B2D-4C5E-9F80-A1B2C3D4E5F6}
 
 class Counter final : public RefCounted<IPersistStream> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override { return answer<IPersist, IPersistStream>(riid, ppv); }
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    return answer<IPersist, IPersistStream>(riid, ppv);
+  }
   HRESULT GetClassID(CLSID* pClassID) override {
     *pClassID = kCounterClass;
     return S_OK;
@@ -254,7 +259,9 @@ class OleStreamTest : public testing::Test {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     CComPtr<IClassFactory> factory;
     factory.Attach(new CounterFactory);
-    ASSERT_EQ(CoRegisterClassObject(kCounterClass, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_), S_OK);
+    ASSERT_EQ(
+        CoRegisterClassObject(kCounterClass, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_),
+        S_OK);
   }
   void TearDown() override {
     CoRevokeClassObject(cookie_);
@@ -315,7 +322,8 @@ TEST_P(OleStreamLoadFailures, AnswerTheCauseAndNoObject) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, OleStreamLoadFailures,
     testing::Values(LoadFailureCase{"ClassCut", {1, 2, 3}, STG_E_READFAULT},
-                    LoadFailureCase{"Unregistered", classThen(kChoiceClass, {1, 2, 3, 4}), REGDB_E_CLASSNOTREG},
+                    LoadFailureCase{"Unregistered", classThen(kChoiceClass, {1, 2, 3, 4}),
+                                    REGDB_E_CLASSNOTREG},
                     LoadFailureCase{"DataCut", classThen(kCounterClass, {1, 2}), E_FAIL}),
     CaseNameFromWhat());
 
@@ -333,8 +341,8 @@ TEST(ClassStm, RoundTripsTheSixteenBytesInFileOrder) {
   CComPtr<IStream> stream = newStream();
   ASSERT_EQ(WriteClassStm(stream, kCounterClass), S_OK);
   const std::vector<BYTE> bytes = contentOf(stream);
-  EXPECT_EQ(bytes, (std::vector<BYTE>{0x9A, 0x0C, 0x1F, 0x6E, 0x2D, 0x3B, 0x5E, 0x4C, 0x9F, 0x80, 0xA1, 0xB2, 0xC3,
-                                      0xD4, 0xE5, 0xF6}));
+  EXPECT_EQ(bytes, (std::vector<BYTE>{0x9A, 0x0C, 0x1F, 0x6E, 0x2D, 0x3B, 0x5E, 0x4C, 0x9F, 0x80, 0xA1, 0xB2,
+                                      0xC3, 0xD4, 0xE5, 0xF6}));
   ASSERT_EQ(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr), S_OK);
   CLSID read{};
   ASSERT_EQ(ReadClassStm(stream, &read), S_OK);

@@ -137,7 +137,8 @@ TEST_F(PosixFileTest, ReplacementKeepsTheModeAndANewFileFollowsTheUmask) {
 // A destination without Unix modes (FAT, FUSE mounts) refuses to set them, or
 // to flush a file it keeps no modes of; the content still arrives. A failing
 // disk still fails the replacement.
-class ReplaceOnAnyFileSystem : public PosixFileTest, public ::testing::WithParamInterface<fixture::CallRefusal> {};
+class ReplaceOnAnyFileSystem : public PosixFileTest,
+                               public ::testing::WithParamInterface<fixture::CallRefusal> {};
 
 TEST_P(ReplaceOnAnyFileSystem, IgnoresRefusedModesButNotFailingDisks) {
   write(file("settings.ini"), "old");
@@ -156,7 +157,8 @@ TEST_P(ReplaceOnAnyFileSystem, IgnoresRefusedModesButNotFailingDisks) {
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, ReplaceOnAnyFileSystem, ::testing::ValuesIn(fixture::destinationRefusals()),
+INSTANTIATE_TEST_SUITE_P(Refusals, ReplaceOnAnyFileSystem,
+                         ::testing::ValuesIn(fixture::destinationRefusals()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct LinkCase {

@@ -19,7 +19,8 @@ std::string nestedScript(int depth) {
 
 int depthOf(const RegistrarRoot& root) {
   int depth = 0;
-  for (const std::vector<RegistrarKey>* keys = &root.keys; !keys->empty(); keys = &keys->front().subkeys) ++depth;
+  for (const std::vector<RegistrarKey>* keys = &root.keys; !keys->empty(); keys = &keys->front().subkeys)
+    ++depth;
   return depth;
 }
 
@@ -40,11 +41,12 @@ TEST_P(RegistrarNesting, KeysNestUpTo512LevelsAndDeeperScriptsAreMalformed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, RegistrarNesting,
-                         ::testing::Values(NestingCase{"one level", 1, true}, NestingCase{"at the limit", 512, true},
-                                           NestingCase{"one past the limit", 513, false},
-                                           // Deep enough to exhaust the stack of an unbounded recursive parser.
-                                           NestingCase{"two hundred thousand levels", 200000, false}),
-                         CaseNameFromWhat());
+INSTANTIATE_TEST_SUITE_P(
+    Depths, RegistrarNesting,
+    ::testing::Values(NestingCase{"one level", 1, true}, NestingCase{"at the limit", 512, true},
+                      NestingCase{"one past the limit", 513, false},
+                      // Deep enough to exhaust the stack of an unbounded recursive parser.
+                      NestingCase{"two hundred thousand levels", 200000, false}),
+    CaseNameFromWhat());
 
 }  // namespace

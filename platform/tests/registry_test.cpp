@@ -1,6 +1,8 @@
 // The file-backed registry: values of every type, sizes, names without case,
 // deletion, damaged files, and several processes sharing one file.
 
+#include "platform/Registry.h"
+
 #include <gtest/gtest.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -8,19 +10,18 @@
 
 #include <array>
 #include <cstdlib>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/Registry.h"
-#include "testing/ChildProcess.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryText.h"
 #include "platform/RegistryTransaction.h"
 #include "platform/tests/ScopedRegistryFile.h"
+#include "testing/ChildProcess.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -97,24 +98,22 @@ TEST_P(RegistryValueTypes, ValueReadInAnotherProcessEqualsWhatWasSet) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllTypes, RegistryValueTypes,
-    ::testing::Values(ValueCase{"sz", REG_SZ, textBytes(u"Apartment")},
-                      ValueCase{"empty sz", REG_SZ, textBytes(u"")},
-                      ValueCase{"sz with escapes", REG_SZ, textBytes(u"a \"quoted\" \\path\\ \n\r\t\x01 end")},
-                      ValueCase{"sz non-ASCII", REG_SZ, textBytes(u"Tavix\u00AE Quarnel \u00E9\u4E2D\U0001F600")},
-                      ValueCase{"sz lone surrogate", REG_SZ, textBytes(u"x\xD800y")},
-                      ValueCase{"sz without terminator", REG_SZ, textBytes(u"abc", false)},
-                      ValueCase{"sz odd length", REG_SZ, {0x41, 0x00, 0x42}},
-                      ValueCase{"sz with inner NUL", REG_SZ, textBytes(std::u16string(u"a\0b", 3))},
-                      ValueCase{"expand_sz", REG_EXPAND_SZ, textBytes(u"%HOME%/x")},
-                      ValueCase{"multi_sz", REG_MULTI_SZ, textBytes(std::u16string(u"one\0two\0", 8))},
-                      ValueCase{"multi_sz empty", REG_MULTI_SZ, textBytes(u"")},
-                      ValueCase{"dword", REG_DWORD, {0x0A, 0x00, 0x00, 0x80}},
-                      ValueCase{"dword short", REG_DWORD, {0x01, 0x02, 0x03}},
-                      ValueCase{"qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 0xFF}},
-                      ValueCase{"binary", REG_BINARY, {0x00, 0xFF, 0x10, 0x7F}},
-                      ValueCase{"binary empty", REG_BINARY, {}},
-                      ValueCase{"unknown type", 0x1234, {0xDE, 0xAD}},
-                      ValueCase{"none", REG_NONE, {}}),
+    ::testing::Values(
+        ValueCase{"sz", REG_SZ, textBytes(u"Apartment")}, ValueCase{"empty sz", REG_SZ, textBytes(u"")},
+        ValueCase{"sz with escapes", REG_SZ, textBytes(u"a \"quoted\" \\path\\ \n\r\t\x01 end")},
+        ValueCase{"sz non-ASCII", REG_SZ, textBytes(u"Tavix\u00AE Quarnel \u00E9\u4E2D\U0001F600")},
+        ValueCase{"sz lone surrogate", REG_SZ, textBytes(u"x\xD800y")},
+        ValueCase{"sz without terminator", REG_SZ, textBytes(u"abc", false)},
+        ValueCase{"sz odd length", REG_SZ, {0x41, 0x00, 0x42}},
+        ValueCase{"sz with inner NUL", REG_SZ, textBytes(std::u16string(u"a\0b", 3))},
+        ValueCase{"expand_sz", REG_EXPAND_SZ, textBytes(u"%HOME%/x")},
+        ValueCase{"multi_sz", REG_MULTI_SZ, textBytes(std::u16string(u"one\0two\0", 8))},
+        ValueCase{"multi_sz empty", REG_MULTI_SZ, textBytes(u"")},
+        ValueCase{"dword", REG_DWORD, {0x0A, 0x00, 0x00, 0x80}},
+        ValueCase{"dword short", REG_DWORD, {0x01, 0x02, 0x03}},
+        ValueCase{"qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 0xFF}},
+        ValueCase{"binary", REG_BINARY, {0x00, 0xFF, 0x10, 0x7F}}, ValueCase{"binary empty", REG_BINARY, {}},
+        ValueCase{"unknown type", 0x1234, {0xDE, 0xAD}}, ValueCase{"none", REG_NONE, {}}),
     [](const auto& info) {
       std::string name = info.param.label;
       for (char& c : name)
@@ -128,8 +127,9 @@ TEST_F(RegistryTest, KeyAndValueNamesKeepSpellingButCompareWithoutCase) {
   RegCloseKey(key);
 
   HKEY opened = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\tavix\\TAVIX\u00AE quarnel \u00E9", 0, KEY_READ, &opened),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\tavix\\TAVIX\u00AE quarnel \u00E9", 0, KEY_READ, &opened),
+      ERROR_SUCCESS);
   DWORD type = 0;
   std::vector<BYTE> data;
   EXPECT_EQ(query(opened, u"warnthermal", type, data), ERROR_SUCCESS);
@@ -171,7 +171,8 @@ TEST_P(RegistryQuerySizes, SmallBufferAnswersMoreDataWithTheSizeNeeded) {
   std::vector<BYTE> buffer(c.bufferBytes + 1, 0xCC);
   DWORD size = c.bufferBytes;
   DWORD type = 0;
-  EXPECT_EQ(RegQueryValueExW(key, u"PackageVersion", nullptr, &type, buffer.data(), &size), c.expected) << c.label;
+  EXPECT_EQ(RegQueryValueExW(key, u"PackageVersion", nullptr, &type, buffer.data(), &size), c.expected)
+      << c.label;
   const auto needed = static_cast<DWORD>((c.stored.size() + 1) * 2);
   EXPECT_EQ(size, needed);
   EXPECT_EQ(type, REG_SZ);
@@ -182,13 +183,14 @@ TEST_P(RegistryQuerySizes, SmallBufferAnswersMoreDataWithTheSizeNeeded) {
   RegCloseKey(key);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, RegistryQuerySizes,
-                         ::testing::Values(SizeCase{"24 chars in 50 bytes", std::u16string(24, u'1'), 50, ERROR_SUCCESS},
-                                           SizeCase{"25 chars in 50 bytes", std::u16string(25, u'1'), 50, ERROR_MORE_DATA},
-                                           SizeCase{"exact", u"1.1.0", 12, ERROR_SUCCESS},
-                                           SizeCase{"one byte short", u"1.1.0", 11, ERROR_MORE_DATA},
-                                           SizeCase{"zero bytes", u"x", 0, ERROR_MORE_DATA},
-                                           SizeCase{"empty text", u"", 2, ERROR_SUCCESS}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RegistryQuerySizes,
+    ::testing::Values(SizeCase{"24 chars in 50 bytes", std::u16string(24, u'1'), 50, ERROR_SUCCESS},
+                      SizeCase{"25 chars in 50 bytes", std::u16string(25, u'1'), 50, ERROR_MORE_DATA},
+                      SizeCase{"exact", u"1.1.0", 12, ERROR_SUCCESS},
+                      SizeCase{"one byte short", u"1.1.0", 11, ERROR_MORE_DATA},
+                      SizeCase{"zero bytes", u"x", 0, ERROR_MORE_DATA},
+                      SizeCase{"empty text", u"", 2, ERROR_SUCCESS}));
 
 TEST_F(RegistryTest, QueryWithoutBufferAnswersTheSize) {
   HKEY key = create(HKEY_CURRENT_USER, u"Software\\Sizes");
@@ -206,7 +208,8 @@ TEST_F(RegistryTest, QueryWithoutBufferAnswersTheSize) {
 TEST_F(RegistryTest, EnumerationListsKeysInNameOrderAndValuesInSetOrder) {
   HKEY key = create(HKEY_CURRENT_USER, u"Software\\Enum");
   for (const char16_t* sub : {u"beta", u"Alpha", u"gamma"}) RegCloseKey(create(key, sub));
-  for (const char16_t* value : {u"z", u"a", u"m"}) ASSERT_EQ(setBytes(key, value, REG_BINARY, {1}), ERROR_SUCCESS);
+  for (const char16_t* value : {u"z", u"a", u"m"})
+    ASSERT_EQ(setBytes(key, value, REG_BINARY, {1}), ERROR_SUCCESS);
 
   std::vector<std::u16string> keys;
   char16_t name[16];
@@ -234,8 +237,8 @@ TEST_F(RegistryTest, EnumerationListsKeysInNameOrderAndValuesInSetOrder) {
   EXPECT_EQ(values, (std::vector<std::u16string>{u"z", u"a", u"m"}));
 
   DWORD subKeys = 0, valueCount = 0, maxSubKey = 0;
-  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, &valueCount, nullptr,
-                             nullptr, nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, &valueCount,
+                             nullptr, nullptr, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subKeys, 3u);
   EXPECT_EQ(valueCount, 3u);
@@ -247,11 +250,14 @@ TEST_F(RegistryTest, DeleteKeyRefusesAKeyWithSubkeysAndDeleteTreeRemovesItWhole)
   HKEY key = create(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-0000-0000-0000-000000000000}\\InprocServer32");
   ASSERT_EQ(setBytes(key, nullptr, REG_SZ, textBytes(u"/lib/x.so")), ERROR_SUCCESS);
 
-  EXPECT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-0000-0000-0000-000000000000}"), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-0000-0000-0000-000000000000}"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-0000-0000-0000-000000000000}"),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-0000-0000-0000-000000000000}"),
+            ERROR_SUCCESS);
 
   HKEY opened = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-0000-0000-0000-000000000000}", 0, KEY_READ, &opened),
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-0000-0000-0000-000000000000}", 0, KEY_READ,
+                          &opened),
             ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(opened, nullptr);
   EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID", 0, KEY_READ, &opened), ERROR_SUCCESS);
@@ -271,8 +277,8 @@ TEST_F(RegistryTest, DeleteTreeWithoutSubkeyEmptiesTheKeyAndKeepsIt) {
   ASSERT_EQ(setBytes(key, u"v", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteTreeW(key, nullptr), ERROR_SUCCESS);
   DWORD subKeys = 9, values = 9;
-  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
-                             nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subKeys, 0u);
   EXPECT_EQ(values, 0u);
@@ -324,7 +330,8 @@ TEST_P(RegistryDamagedFile, AnswersBadDatabaseAndKeepsTheFile) {
   { std::ofstream(file_, std::ios::binary) << c.text; }
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_BADDB) << c.label;
-  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
             ERROR_BADDB);
   const std::vector<BYTE> one{1, 0, 0, 0};
   EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"v", 0, REG_DWORD, one.data(), 4), ERROR_BADDB);
@@ -344,8 +351,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"bad escape", RegistryWithEndLine("QRNREG 2\nkey \"HKEY_\\qCURRENT_USER\"\n")},
         DamageCase{"short unicode escape", RegistryWithEndLine("QRNREG 2\nkey \"\\u12\"\n")},
         DamageCase{"value before any key", RegistryWithEndLine("QRNREG 2\nval \"a\" dword 0x1\n")},
-        DamageCase{"unknown type", RegistryWithEndLine("QRNREG 2\nkey \"HKEY_CURRENT_USER\"\nval \"a\" float 1.0\n")},
-        DamageCase{"odd hex", RegistryWithEndLine("QRNREG 2\nkey \"HKEY_CURRENT_USER\"\nval \"a\" binary 012\n")},
+        DamageCase{"unknown type",
+                   RegistryWithEndLine("QRNREG 2\nkey \"HKEY_CURRENT_USER\"\nval \"a\" float 1.0\n")},
+        DamageCase{"odd hex",
+                   RegistryWithEndLine("QRNREG 2\nkey \"HKEY_CURRENT_USER\"\nval \"a\" binary 012\n")},
         DamageCase{"dword too long",
                    RegistryWithEndLine("QRNREG 2\nkey \"HKEY_CURRENT_USER\"\nval \"a\" dword 0x123456789\n")},
         DamageCase{"invalid UTF-8", RegistryWithEndLine("QRNREG 2\nkey \"HKEY_\xC3\x28\"\n")},
@@ -365,14 +374,17 @@ INSTANTIATE_TEST_SUITE_P(
                      text.replace(text.find("end 9 "), 6, "end 8 ");
                      return text;
                    }()},
-        DamageCase{"text after the end line", RegistryWithEndLine("QRNREG 2\n") + "key \"HKEY_CURRENT_USER\"\n"},
+        DamageCase{"text after the end line",
+                   RegistryWithEndLine("QRNREG 2\n") + "key \"HKEY_CURRENT_USER\"\n"},
         DamageCase{"empty line after the end line", RegistryWithEndLine("QRNREG 2\n") + "\n"},
-        DamageCase{"key deeper than a registry nests", [] {
+        DamageCase{"key deeper than a registry nests",
+                   [] {
                      std::string line = "QRNREG 2\nkey \"HKEY_CURRENT_USER\"";
                      for (int level = 0; level <= kRegistryMaxKeyDepth; ++level) line += " \"k\"";
                      return RegistryWithEndLine(line + "\n");
                    }()},
-        DamageCase{"words after the end line's checksum", [] {
+        DamageCase{"words after the end line's checksum",
+                   [] {
                      std::string text = RegistryWithEndLine("QRNREG 2\n");
                      text.insert(text.size() - 1, " 0");
                      return text;
@@ -388,8 +400,9 @@ TEST_F(RegistryTest, KeysAreCreatedAsDeepAsTheFileHoldsAndNoDeeper) {
   std::u16string path = u"k";
   for (int level = 1; level < kRegistryMaxKeyDepth; ++level) path += u"\\k";
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   HKEY deeper = nullptr;
   EXPECT_EQ(RegCreateKeyExW(key, u"k", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deeper, nullptr),
             ERROR_INVALID_PARAMETER);
@@ -412,7 +425,8 @@ TEST_F(RegistryTest, TextFormReadsKeysAsDeepAsARegistryNests) {
 
 TEST_F(RegistryTest, TextFormReadsBackWithAndWithoutCarriageReturns) {
   const std::string text = RegistryWithEndLine(
-      "QRNREG 2\r\n# a comment\r\n\r\nkey \"HKEY_CURRENT_USER\" \"Software\"\r\nval \"\" sz \"caf\xC3\xA9\"\r\n"
+      "QRNREG 2\r\n# a comment\r\n\r\nkey \"HKEY_CURRENT_USER\" \"Software\"\r\nval \"\" sz "
+      "\"caf\xC3\xA9\"\r\n"
       "val \"n\" dword 0x0000002a\r\n");
   { std::ofstream(file_, std::ios::binary) << text; }
   HKEY key = nullptr;
@@ -479,8 +493,8 @@ TEST_F(RegistryTest, FileCutAtAnyLineEndOrInsideANumberIsRefusedAndKept) {
     HKEY opened = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Cut", 0, KEY_READ, &opened), ERROR_BADDB);
     EXPECT_EQ(RegSetValueExW(HKEY_CURRENT_USER, u"v", 0, REG_DWORD, one.data(), 4), ERROR_BADDB);
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened,
-                              nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &opened, nullptr),
               ERROR_BADDB);
     EXPECT_EQ(readFile(file_), text);
   }
@@ -565,11 +579,14 @@ TEST_F(RegistryTest, ChangesOfTwoProcessesWritingAtOnceAreAllKept) {
     return [prefix] {
       for (int i = 0; i < kWrites; ++i) {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Shared", 0, KEY_WRITE, &key) != ERROR_SUCCESS) return 1;
-        const std::u16string name = std::u16string(1, prefix) + std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) +
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Shared", 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+          return 1;
+        const std::u16string name = std::u16string(1, prefix) +
+                                    std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) +
                                     std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
         const DWORD value = static_cast<DWORD>(i);
-        const LONG status = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+        const LONG status =
+            RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
         RegCloseKey(key);
         if (status != ERROR_SUCCESS) return 2;
       }
@@ -591,8 +608,8 @@ TEST_F(RegistryTest, ChangesOfTwoProcessesWritingAtOnceAreAllKept) {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
   DWORD values = 0;
-  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
-                             nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(values, 3u * kWrites);
   RegCloseKey(key);
@@ -603,8 +620,8 @@ TEST_F(RegistryTest, ChangeOfAnotherProcessIsSeenAndKept) {
   ASSERT_EQ(setBytes(key, u"parent", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
   ASSERT_EQ(inChildProcess([] {
               HKEY other = nullptr;
-              if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Theirs", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &other, nullptr) != ERROR_SUCCESS)
+              if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Theirs", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &other, nullptr) != ERROR_SUCCESS)
                 return 1;
               RegCloseKey(other);
               return 0;
@@ -632,7 +649,8 @@ TEST_F(RegistryTest, AbandonedTransactionLeavesTheRegistryAsItWas) {
   }
   EXPECT_EQ(readFile(file_), before);
   HKEY during = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\During", 0, KEY_READ, &during), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\During", 0, KEY_READ, &during),
+            ERROR_FILE_NOT_FOUND);
 
   {
     RegistryTransaction transaction;
@@ -641,7 +659,10 @@ TEST_F(RegistryTest, AbandonedTransactionLeavesTheRegistryAsItWas) {
   }
   EXPECT_EQ(inChildProcess([] {
               HKEY key = nullptr;
-              return RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Committed", 0, KEY_READ, &key) == ERROR_SUCCESS ? 0 : 1;
+              return RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Committed", 0, KEY_READ, &key) ==
+                             ERROR_SUCCESS
+                         ? 0
+                         : 1;
             }),
             0);
 }
@@ -710,7 +731,8 @@ TEST_F(RegistryLayersTest, LookupsFindTheSystemFilesItemsThatTheUsersFileLacks) 
   EXPECT_EQ(subkeysOf(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product"),
             (std::vector<std::u16string>{u"A user's", u"Both", u"FromSystem"}))
       << "one key of both files, spelt as the system file spells it";
-  EXPECT_EQ(readFile(system_).find("user"), std::string::npos) << "the user's changes stay in the user's file";
+  EXPECT_EQ(readFile(system_).find("user"), std::string::npos)
+      << "the user's changes stay in the user's file";
   EXPECT_EQ(readFile(file_).find("Installed"), std::string::npos);
 }
 
@@ -731,15 +753,17 @@ TEST_F(RegistryLayersTest, ChangingAKeyOfTheSystemFileWritesItIntoTheUsersFile) 
   inSystemFile([&] { RegCloseKey(create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product\\Deep")); });
   const std::string systemBefore = readFile(system_);
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product\\Deep", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product\\Deep", 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
   ASSERT_EQ(setBytes(key, u"Mine", REG_DWORD, le(5)), ERROR_SUCCESS);
   RegCloseKey(key);
   DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                            &disposition),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Product", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, &disposition),
             ERROR_SUCCESS);
   RegCloseKey(key);
-  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY)) << "the system file's key was there already";
+  EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY))
+      << "the system file's key was there already";
   EXPECT_EQ(readFile(system_), systemBefore);
   EXPECT_NE(readFile(file_).find("Mine"), std::string::npos);
   EXPECT_EQ(dword(u"SOFTWARE\\Product\\Deep", u"Mine"), 5u);
@@ -789,7 +813,8 @@ TEST_F(RegistryLayersTest, ADamagedSystemFileAnswersBadDatabaseAndIsKept) {
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &key), ERROR_BADDB);
   inSystemFile([&] {
-    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
               ERROR_BADDB);
   });
   EXPECT_EQ(readFile(system_), before);
@@ -839,7 +864,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LocationCase{"home", "", nullptr, "/home/u", "/home/u/.config/qrnse/registry"}));
 
 TEST(RegistrySystemLocation, SystemFileFollowsItsVariableElseLivesInEtc) {
-  const std::string saved = std::getenv("QRN_SYSTEM_REGISTRY_FILE") ? std::getenv("QRN_SYSTEM_REGISTRY_FILE") : "";
+  const std::string saved =
+      std::getenv("QRN_SYSTEM_REGISTRY_FILE") ? std::getenv("QRN_SYSTEM_REGISTRY_FILE") : "";
   setenv("QRN_SYSTEM_REGISTRY_FILE", "/srv/r.qreg", 1);
   EXPECT_EQ(RegistryStore::SystemFilePath(), "/srv/r.qreg");
   unsetenv("QRN_SYSTEM_REGISTRY_FILE");

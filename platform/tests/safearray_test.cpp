@@ -1,12 +1,13 @@
 // Automation arrays: bounds, element copy semantics, locking and destruction.
 
+#include "platform/SafeArray.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/ComBSTR.h"
-#include "platform/SafeArray.h"
 #include "platform/tests/CountingObject.h"
 
 namespace {
@@ -40,8 +41,9 @@ TEST_P(SafeArrayVector, DescribesItsElements) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SafeArrayVector,
-                         ::testing::Values(VectorCase{VT_UI1, 1, 0}, VectorCase{VT_I2, 2, 0}, VectorCase{VT_BOOL, 2, 0},
-                                           VectorCase{VT_I4, 4, 0}, VectorCase{VT_R4, 4, 0}, VectorCase{VT_R8, 8, 0},
+                         ::testing::Values(VectorCase{VT_UI1, 1, 0}, VectorCase{VT_I2, 2, 0},
+                                           VectorCase{VT_BOOL, 2, 0}, VectorCase{VT_I4, 4, 0},
+                                           VectorCase{VT_R4, 4, 0}, VectorCase{VT_R8, 8, 0},
                                            VectorCase{VT_I8, 8, 0}, VectorCase{VT_CY, 8, 0},
                                            VectorCase{VT_BSTR, sizeof(void*), FADF_BSTR},
                                            VectorCase{VT_UNKNOWN, sizeof(void*), FADF_UNKNOWN},
@@ -91,8 +93,9 @@ TEST_P(SafeArrayBounds, ChecksTheIndexAgainstTheBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexes, SafeArrayBounds,
-                         ::testing::Values(BoundsCase{9, DISP_E_BADINDEX}, BoundsCase{10, S_OK}, BoundsCase{12, S_OK},
-                                           BoundsCase{13, DISP_E_BADINDEX}, BoundsCase{-2147483647 - 1, DISP_E_BADINDEX},
+                         ::testing::Values(BoundsCase{9, DISP_E_BADINDEX}, BoundsCase{10, S_OK},
+                                           BoundsCase{12, S_OK}, BoundsCase{13, DISP_E_BADINDEX},
+                                           BoundsCase{-2147483647 - 1, DISP_E_BADINDEX},
                                            BoundsCase{2147483647, DISP_E_BADINDEX}));
 
 TEST(SafeArray, DimensionQueriesOutOfRange) {

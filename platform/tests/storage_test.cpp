@@ -2,6 +2,7 @@
 // written by others, bad files, modes, transactions and safe replacement.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdio>
@@ -9,16 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "platform/ByteCursor.h"
 #include "platform/ComPtr.h"
-#include "platform/tests/TestCaseNames.h"
 #include "platform/CompoundFile.h"
 #include "platform/StreamIo.h"
 #include "platform/TaskMem.h"
 #include "platform/TextCodec.h"
+#include "platform/tests/TestCaseNames.h"
 #include "testing/builders/CompoundFileBuilder.h"
 
 // After the platform's headers, whose TRUE and FALSE glib defines as macros.
@@ -100,8 +100,8 @@ class CompoundFileTest : public testing::Test {
   std::string native(const char* name) const { return (folder_ / name).string(); }
   std::u16string path(const char* name) const { return utf8ToUtf16(native(name)); }
   void writeFile(const char* name, const std::vector<BYTE>& bytes) const {
-    std::ofstream(folder_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(folder_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<BYTE> fileBytes(const char* name) const {
     std::ifstream in(folder_ / name, std::ios::binary);
@@ -182,8 +182,8 @@ TEST_F(CompoundFileTest, AnOutsideReaderSeesOurStreamsAndClass) {
       "print(len(o.openstream('Sub/Inner').read()))\n";
   const std::string output = runScript("/usr/bin/python3", "read.py", script, native("outside.qrw"));
   const std::string expected = "['Sub', 'Sub/Inner', 'qRNData']\n" + hex(data) + "\n" +
-                               guidToString(kRootClass).substr(1, 36) + "\n" + guidToString(kSubClass).substr(1, 36) +
-                               "\n6000\n";
+                               guidToString(kRootClass).substr(1, 36) + "\n" +
+                               guidToString(kSubClass).substr(1, 36) + "\n6000\n";
   EXPECT_EQ(output, expected);
 }
 
@@ -288,40 +288,44 @@ std::vector<BYTE> withValue(std::size_t at, DWORD value) {
 }
 constexpr std::size_t fatEntry(std::size_t index) { return 512 + 4 * index; }
 enum class Field { Left = 68, Right = 72, Child = 76, Start = 116, Size = 120 };
-constexpr std::size_t field(std::size_t entry, Field f) { return 1024 + entry * 128 + static_cast<std::size_t>(f); }
-std::vector<BYTE> withLink(std::size_t entry, Field link, DWORD target) { return withValue(field(entry, link), target); }
+constexpr std::size_t field(std::size_t entry, Field f) {
+  return 1024 + entry * 128 + static_cast<std::size_t>(f);
+}
+std::vector<BYTE> withLink(std::size_t entry, Field link, DWORD target) {
+  return withValue(field(entry, link), target);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Directories, CompoundFileBadInput,
-    testing::Values(BadFileCase{"self loop", withLink(1, Field::Right, 1), STG_E_DOCFILECORRUPT, S_OK},
-                    BadFileCase{"two entry cycle", withLink(2, Field::Left, 1), STG_E_DOCFILECORRUPT, S_OK},
-                    BadFileCase{"child past the directory", withLink(2, Field::Child, 4), STG_E_DOCFILECORRUPT, S_OK},
-                    BadFileCase{"shared subtree", withLink(1, Field::Left, 3), STG_E_DOCFILECORRUPT, S_OK},
-                    BadFileCase{"root points back at itself", withLink(3, Field::Right, 0), STG_E_DOCFILECORRUPT,
-                                S_OK},
-                    // The root has no siblings; libgsf would read them as roots of their own and leak them.
-                    BadFileCase{"root with a left sibling", withLink(0, Field::Left, 1), STG_E_DOCFILECORRUPT, S_OK},
-                    BadFileCase{"root with a right sibling", withLink(0, Field::Right, 3), STG_E_DOCFILECORRUPT,
-                                S_OK}),
+    testing::Values(
+        BadFileCase{"self loop", withLink(1, Field::Right, 1), STG_E_DOCFILECORRUPT, S_OK},
+        BadFileCase{"two entry cycle", withLink(2, Field::Left, 1), STG_E_DOCFILECORRUPT, S_OK},
+        BadFileCase{"child past the directory", withLink(2, Field::Child, 4), STG_E_DOCFILECORRUPT, S_OK},
+        BadFileCase{"shared subtree", withLink(1, Field::Left, 3), STG_E_DOCFILECORRUPT, S_OK},
+        BadFileCase{"root points back at itself", withLink(3, Field::Right, 0), STG_E_DOCFILECORRUPT, S_OK},
+        // The root has no siblings; libgsf would read them as roots of their own and leak them.
+        BadFileCase{"root with a left sibling", withLink(0, Field::Left, 1), STG_E_DOCFILECORRUPT, S_OK},
+        BadFileCase{"root with a right sibling", withLink(0, Field::Right, 3), STG_E_DOCFILECORRUPT, S_OK}),
     CaseNameFromWhat());
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CompoundFileBadInput,
-    testing::Values(BadFileCase{"empty", {}, STG_E_FILEALREADYEXISTS, S_FALSE},
-                    BadFileCase{"text", {'h', 'e', 'l', 'l', 'o'}, STG_E_FILEALREADYEXISTS, S_FALSE},
-                    BadFileCase{"signature only", cut(handMadeCompoundFile(), 8), STG_E_FILEALREADYEXISTS, S_OK},
-                    BadFileCase{"header cut", cut(handMadeCompoundFile(), 300), STG_E_FILEALREADYEXISTS, S_OK},
-                    BadFileCase{"header only", cut(handMadeCompoundFile(), 512), STG_E_DOCFILECORRUPT, S_OK},
-                    BadFileCase{"directory cut", cut(handMadeCompoundFile(), 1100), STG_E_DOCFILECORRUPT, S_OK},
-                    BadFileCase{"stream cut", cut(handMadeCompoundFile(), 4000), STG_E_DOCFILECORRUPT, S_OK},
-                    // the big stream's chain points far outside the file
-                    BadFileCase{"bad chain", withValue(fatEntry(5), 0x77), STG_E_DOCFILECORRUPT, S_OK},
-                    BadFileCase{"link past the end", withValue(fatEntry(100), 5), STG_E_DOCFILECORRUPT, S_OK},
-                    BadFileCase{"stream starts past the end", withValue(field(1, Field::Start), 40),
-                                STG_E_DOCFILECORRUPT, S_OK},
-                    // libgsf finds the mini stream chain short and logs it.
-                    BadFileCase{"small stream longer than its chain", withValue(field(3, Field::Size), 200),
-                                STG_E_DOCFILECORRUPT, S_OK}),
+    testing::Values(
+        BadFileCase{"empty", {}, STG_E_FILEALREADYEXISTS, S_FALSE},
+        BadFileCase{"text", {'h', 'e', 'l', 'l', 'o'}, STG_E_FILEALREADYEXISTS, S_FALSE},
+        BadFileCase{"signature only", cut(handMadeCompoundFile(), 8), STG_E_FILEALREADYEXISTS, S_OK},
+        BadFileCase{"header cut", cut(handMadeCompoundFile(), 300), STG_E_FILEALREADYEXISTS, S_OK},
+        BadFileCase{"header only", cut(handMadeCompoundFile(), 512), STG_E_DOCFILECORRUPT, S_OK},
+        BadFileCase{"directory cut", cut(handMadeCompoundFile(), 1100), STG_E_DOCFILECORRUPT, S_OK},
+        BadFileCase{"stream cut", cut(handMadeCompoundFile(), 4000), STG_E_DOCFILECORRUPT, S_OK},
+        // the big stream's chain points far outside the file
+        BadFileCase{"bad chain", withValue(fatEntry(5), 0x77), STG_E_DOCFILECORRUPT, S_OK},
+        BadFileCase{"link past the end", withValue(fatEntry(100), 5), STG_E_DOCFILECORRUPT, S_OK},
+        BadFileCase{"stream starts past the end", withValue(field(1, Field::Start), 40), STG_E_DOCFILECORRUPT,
+                    S_OK},
+        // libgsf finds the mini stream chain short and logs it.
+        BadFileCase{"small stream longer than its chain", withValue(field(3, Field::Size), 200),
+                    STG_E_DOCFILECORRUPT, S_OK}),
     CaseNameFromWhat());
 
 // Directory trees at and beyond their bounds: storages nested `depth` deep,
@@ -376,13 +380,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CompoundFileTest, MissingFilesAndFoldersAreTold) {
   CComPtr<IStorage> root;
   EXPECT_EQ(StgOpenStorage(path("none.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), STG_E_FILENOTFOUND);
-  EXPECT_EQ(StgOpenStorage(path("no/none.qrw").c_str(), nullptr, kRead, nullptr, 0, &root), STG_E_PATHNOTFOUND);
+  EXPECT_EQ(StgOpenStorage(path("no/none.qrw").c_str(), nullptr, kRead, nullptr, 0, &root),
+            STG_E_PATHNOTFOUND);
   EXPECT_EQ(StgCreateDocfile(path("no/new.qrw").c_str(), kCreate, 0, &root), STG_E_PATHNOTFOUND);
   EXPECT_EQ(StgOpenStorage(utf8ToUtf16(folder_.string()).c_str(), nullptr, kRead, nullptr, 0, &root),
             STG_E_ACCESSDENIED);
   EXPECT_EQ(StgIsStorageFile(path("none.qrw").c_str()), STG_E_FILENOTFOUND);
   EXPECT_EQ(StgOpenStorage(nullptr, nullptr, kRead, nullptr, 0, &root), STG_E_INVALIDNAME);
-  EXPECT_EQ(StgOpenStorage(path("none.qrw").c_str(), nullptr, kRead, nullptr, 0, nullptr), STG_E_INVALIDPOINTER);
+  EXPECT_EQ(StgOpenStorage(path("none.qrw").c_str(), nullptr, kRead, nullptr, 0, nullptr),
+            STG_E_INVALIDPOINTER);
 }
 
 struct CreateModeCase {
@@ -392,7 +398,8 @@ struct CreateModeCase {
   HRESULT result;
 };
 
-class CompoundFileCreateModes : public CompoundFileTest, public testing::WithParamInterface<CreateModeCase> {};
+class CompoundFileCreateModes : public CompoundFileTest,
+                                public testing::WithParamInterface<CreateModeCase> {};
 
 TEST_P(CompoundFileCreateModes, AreCheckedBeforeAnythingIsWritten) {
   const CreateModeCase& c = GetParam();
@@ -408,12 +415,13 @@ TEST_P(CompoundFileCreateModes, AreCheckedBeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CompoundFileCreateModes,
-    testing::Values(CreateModeCase{"ReplaceExisting", kCreate, true, S_OK},
-                    CreateModeCase{"CreateNew", STGM_SHARE_EXCLUSIVE | STGM_READWRITE, false, S_OK},
-                    CreateModeCase{"FailIfThere", STGM_SHARE_EXCLUSIVE | STGM_READWRITE, true, STG_E_FILEALREADYEXISTS},
-                    CreateModeCase{"ReadOnly", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READ, false, STG_E_INVALIDFLAG},
-                    CreateModeCase{"BadAccessBits", STGM_CREATE | 3, false, STG_E_INVALIDFLAG},
-                    CreateModeCase{"Convert", kCreate | STGM_CONVERT, false, STG_E_INVALIDFLAG}),
+    testing::Values(
+        CreateModeCase{"ReplaceExisting", kCreate, true, S_OK},
+        CreateModeCase{"CreateNew", STGM_SHARE_EXCLUSIVE | STGM_READWRITE, false, S_OK},
+        CreateModeCase{"FailIfThere", STGM_SHARE_EXCLUSIVE | STGM_READWRITE, true, STG_E_FILEALREADYEXISTS},
+        CreateModeCase{"ReadOnly", STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READ, false, STG_E_INVALIDFLAG},
+        CreateModeCase{"BadAccessBits", STGM_CREATE | 3, false, STG_E_INVALIDFLAG},
+        CreateModeCase{"Convert", kCreate | STGM_CONVERT, false, STG_E_INVALIDFLAG}),
     CaseNameFromWhat());
 
 TEST_F(CompoundFileTest, AReadOnlyStorageRefusesChanges) {
@@ -444,13 +452,14 @@ TEST_P(CompoundFileElementNames, AreChecked) {
   EXPECT_EQ(root->CreateStream(GetParam().name, kCreate, 0, 0, &stream), GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CompoundFileElementNames,
-                         testing::Values(NameCase{u"qRNData", S_OK}, NameCase{u"\u0005SummaryInformation", S_OK},
-                                         NameCase{u"0123456789012345678901234567890", S_OK},
-                                         NameCase{u"01234567890123456789012345678901", STG_E_INVALIDNAME},
-                                         NameCase{u"", STG_E_INVALIDNAME}, NameCase{u"a/b", STG_E_INVALIDNAME},
-                                         NameCase{u"a\\b", STG_E_INVALIDNAME}, NameCase{u"a:b", STG_E_INVALIDNAME},
-                                         NameCase{u"a!b", STG_E_INVALIDNAME}, NameCase{nullptr, STG_E_INVALIDPOINTER}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompoundFileElementNames,
+    testing::Values(NameCase{u"qRNData", S_OK}, NameCase{u"\u0005SummaryInformation", S_OK},
+                    NameCase{u"0123456789012345678901234567890", S_OK},
+                    NameCase{u"01234567890123456789012345678901", STG_E_INVALIDNAME},
+                    NameCase{u"", STG_E_INVALIDNAME}, NameCase{u"a/b", STG_E_INVALIDNAME},
+                    NameCase{u"a\\b", STG_E_INVALIDNAME}, NameCase{u"a:b", STG_E_INVALIDNAME},
+                    NameCase{u"a!b", STG_E_INVALIDNAME}, NameCase{nullptr, STG_E_INVALIDPOINTER}));
 
 TEST_F(CompoundFileTest, ElementsOpenExclusivelyAndCreateRespectsExisting) {
   CComPtr<IStorage> root;
@@ -513,7 +522,9 @@ TEST_F(CompoundFileTest, TransactedChangesWaitForCommitAndRevert) {
   const std::vector<BYTE> original = fileBytes("tx.qrw");
   {
     CComPtr<IStorage> root;
-    ASSERT_EQ(StgOpenStorage(path("tx.qrw").c_str(), nullptr, kReadWrite | STGM_TRANSACTED, nullptr, 0, &root), S_OK);
+    ASSERT_EQ(
+        StgOpenStorage(path("tx.qrw").c_str(), nullptr, kReadWrite | STGM_TRANSACTED, nullptr, 0, &root),
+        S_OK);
     writeStream(root, u"qRNData", {2, 2});
     CComPtr<IStream> open;
     ASSERT_EQ(root->OpenStream(u"qRNData", nullptr, kRead, 0, &open), S_OK);
@@ -526,7 +537,9 @@ TEST_F(CompoundFileTest, TransactedChangesWaitForCommitAndRevert) {
   EXPECT_EQ(fileBytes("tx.qrw"), original);
   {
     CComPtr<IStorage> root;
-    ASSERT_EQ(StgOpenStorage(path("tx.qrw").c_str(), nullptr, kReadWrite | STGM_TRANSACTED, nullptr, 0, &root), S_OK);
+    ASSERT_EQ(
+        StgOpenStorage(path("tx.qrw").c_str(), nullptr, kReadWrite | STGM_TRANSACTED, nullptr, 0, &root),
+        S_OK);
     writeStream(root, u"qRNData", {4});
     ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
   }
@@ -588,7 +601,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeAfterCommitCase{"stream written", true,
                               [](IStorage*, IStream* a) { return a->Write("\x09", 1, nullptr); }},
         ChangeAfterCommitCase{"stream sized", true,
-                              [](IStorage*, IStream* a) { return a->SetSize(ULARGE_INTEGER{{1, 0}}); }},
+                              [](IStorage*, IStream* a) {
+                                return a->SetSize(ULARGE_INTEGER{{1, 0}});
+                              }},
         ChangeAfterCommitCase{"stream replaced", false,
                               [](IStorage* root, IStream*) {
                                 CComPtr<IStream> stream;
@@ -612,7 +627,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeAfterCommitCase{"element moved", false,
                               [](IStorage* root, IStream*) {
                                 CComPtr<IStorage> sub;
-                                const HRESULT hr = root->OpenStorage(u"Sub", nullptr, kReadWrite, nullptr, 0, &sub);
+                                const HRESULT hr =
+                                    root->OpenStorage(u"Sub", nullptr, kReadWrite, nullptr, 0, &sub);
                                 return FAILED(hr) ? hr : root->MoveElementTo(u"a", sub, u"a", STGMOVE_MOVE);
                               }},
         ChangeAfterCommitCase{"class set", false,
@@ -697,9 +713,12 @@ TEST_P(DirectModeCommit, WritesTheFileAndAnswersAFailure) {
   ASSERT_EQ(writeAll(stream, pattern(3000, 8)), S_OK);
   const auto commit = [&] {
     switch (GetParam().target) {
-      case CommitOf::Root: return root->Commit(STGC_DEFAULT);
-      case CommitOf::Storage: return sub->Commit(STGC_DEFAULT);
-      case CommitOf::Stream: return stream->Commit(STGC_DEFAULT);
+      case CommitOf::Root:
+        return root->Commit(STGC_DEFAULT);
+      case CommitOf::Storage:
+        return sub->Commit(STGC_DEFAULT);
+      case CommitOf::Stream:
+        return stream->Commit(STGC_DEFAULT);
     }
     return E_UNEXPECTED;
   };

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "platform/ComPtr.h"
-#include "platform/tests/TestCaseNames.h"
 #include "platform/FileStream.h"
 #include "platform/Global.h"
 #include "platform/StreamIo.h"
 #include "platform/TaskMem.h"
 #include "platform/TextCodec.h"
+#include "platform/tests/TestCaseNames.h"
 #include "testing/faults/SyscallFaults.h"
 
 namespace {
@@ -86,7 +86,8 @@ TEST_P(MemoryStreamSeek, MovesOrRefusesWithoutMoving) {
 
 INSTANTIATE_TEST_SUITE_P(
     Origins, MemoryStreamSeek,
-    testing::Values(SeekCase{"set", STREAM_SEEK_SET, 7, S_OK, 7}, SeekCase{"set zero", STREAM_SEEK_SET, 0, S_OK, 0},
+    testing::Values(SeekCase{"set", STREAM_SEEK_SET, 7, S_OK, 7},
+                    SeekCase{"set zero", STREAM_SEEK_SET, 0, S_OK, 0},
                     SeekCase{"current forward", STREAM_SEEK_CUR, 3, S_OK, 7},
                     SeekCase{"current back", STREAM_SEEK_CUR, -4, S_OK, 0},
                     SeekCase{"end", STREAM_SEEK_END, 0, S_OK, 10},
@@ -326,7 +327,8 @@ TEST_P(FileStreamModes, FollowCreateAndFailIfThere) {
   const std::string name = std::string("mode-") + c.what;
   if (c.exists) createFile(name.c_str(), "old");
   CComPtr<IStream> stream;
-  EXPECT_EQ(SHCreateStreamOnFileEx(path(name.c_str()).c_str(), c.mode, 0, c.create, nullptr, &stream), c.result);
+  EXPECT_EQ(SHCreateStreamOnFileEx(path(name.c_str()).c_str(), c.mode, 0, c.create, nullptr, &stream),
+            c.result);
   EXPECT_EQ(stream == nullptr, FAILED(c.result));
   stream.Release();
   if (c.contentAfter) {

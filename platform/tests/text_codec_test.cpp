@@ -1,6 +1,6 @@
-#include "platform/TextCodec.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/TextCodec.h"
 
 TEST(TextCodec, Windows1252MapsTheHighControlRange) {
   EXPECT_EQ(ansiToUtf16(std::string("\x80\x9F\xE9\x41", 4)), u"\u20AC\u0178\u00E9A");
@@ -16,7 +16,9 @@ TEST(TextCodec, Utf8RoundTripsIncludingSurrogatePairs) {
 
 TEST(TextCodec, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(utf8ToUtf16("\xC3"), u"\uFFFD");
-  EXPECT_EQ(utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(utf8ToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(utf8ToUtf16("\xC0\x80"), u"\uFFFD\uFFFD");  // overlong NUL
   EXPECT_EQ(utf16ToUtf8(u"\xD800"), "\xEF\xBF\xBD");
 }

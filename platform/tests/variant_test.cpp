@@ -1,6 +1,8 @@
 // VARIANT lifetime, copying, coercion and comparison, and CComVariant with its
 // persisted form.
 
+#include "platform/Variant.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "platform/ComVariant.h"
 #include "platform/SafeArray.h"
 #include "platform/VarCompare.h"
-#include "platform/Variant.h"
 #include "platform/tests/CountingObject.h"
 #include "platform/tests/TestStream.h"
 
@@ -489,7 +490,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextOrder{"IgnoreCase", u"logo", u"LOGO", NORM_IGNORECASE, VARCMP_EQ},
                       TextOrder{"PrefixFirst", u"Lang", u"Language", 0, VARCMP_LT},
                       TextOrder{"EmbeddedNulCounts", std::u16string(u"a\0", 2), u"a", 0, VARCMP_GT},
-                      TextOrder{"Latin1Letters", u"\u00e9t\u00e9", u"\u00c9T\u00c9", NORM_IGNORECASE, VARCMP_EQ}),
+                      TextOrder{"Latin1Letters", u"\u00e9t\u00e9", u"\u00c9T\u00c9", NORM_IGNORECASE,
+                                VARCMP_EQ}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BstrComparison, NullEqualsEmpty) {
@@ -544,7 +546,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Construction{"Char", CComVariant('A'), VT_I1, 65},
                       Construction{"Byte", CComVariant(BYTE{200}), VT_UI1, 200},
                       Construction{"Short", CComVariant(short{-5}), VT_I2, -5},
-                      Construction{"UnsignedShort", CComVariant(static_cast<unsigned short>(60000)), VT_UI2, 60000},
+                      Construction{"UnsignedShort", CComVariant(static_cast<unsigned short>(60000)), VT_UI2,
+                                   60000},
                       Construction{"Int", CComVariant(-7), VT_I4, -7},
                       Construction{"IntAsInt", CComVariant(-7, VT_INT), VT_INT, -7},
                       Construction{"IntAsError", CComVariant(E_FAIL, VT_ERROR), VT_ERROR, E_FAIL},
@@ -672,18 +675,20 @@ TEST_P(ComVariantStreamForm, WritesTheTypeThenTheValueAndReadsItBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ComVariantStreamForm,
-    ::testing::Values(StreamForm{"I4", CComVariant(5), {0x03, 0, 5, 0, 0, 0}},
-                      StreamForm{"BoolTrue", CComVariant(true), {0x0B, 0, 0xFF, 0xFF}},
-                      StreamForm{"UI1", CComVariant(BYTE{0xAB}), {0x11, 0, 0xAB}},
-                      StreamForm{"I2", CComVariant(short{-2}), {0x02, 0, 0xFE, 0xFF}},
-                      StreamForm{"R4One", CComVariant(1.0f), {0x04, 0, 0x00, 0x00, 0x80, 0x3F}},
-                      StreamForm{"R8Half", CComVariant(0.5), {0x05, 0, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F}},
-                      StreamForm{"Date", date(1.0), {0x07, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
-                      StreamForm{"I8", CComVariant(std::int64_t{-1}), {0x14, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-                      StreamForm{"Error", CComVariant(E_FAIL, VT_ERROR), {0x0A, 0, 0x05, 0x40, 0x00, 0x80}},
-                      StreamForm{"Text", CComVariant(u"Ab"), {0x08, 0, 6, 0, 0, 0, 'A', 0, 'b', 0, 0, 0}},
-                      StreamForm{"NullText", CComVariant(static_cast<LPCOLESTR>(nullptr)), {0x08, 0, 0, 0, 0, 0}},
-                      StreamForm{"Empty", CComVariant(), {0x00, 0, 2, 0, 0, 0, 0, 0}}),
+    ::testing::Values(
+        StreamForm{"I4", CComVariant(5), {0x03, 0, 5, 0, 0, 0}},
+        StreamForm{"BoolTrue", CComVariant(true), {0x0B, 0, 0xFF, 0xFF}},
+        StreamForm{"UI1", CComVariant(BYTE{0xAB}), {0x11, 0, 0xAB}},
+        StreamForm{"I2", CComVariant(short{-2}), {0x02, 0, 0xFE, 0xFF}},
+        StreamForm{"R4One", CComVariant(1.0f), {0x04, 0, 0x00, 0x00, 0x80, 0x3F}},
+        StreamForm{"R8Half", CComVariant(0.5), {0x05, 0, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F}},
+        StreamForm{"Date", date(1.0), {0x07, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+        StreamForm{
+            "I8", CComVariant(std::int64_t{-1}), {0x14, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        StreamForm{"Error", CComVariant(E_FAIL, VT_ERROR), {0x0A, 0, 0x05, 0x40, 0x00, 0x80}},
+        StreamForm{"Text", CComVariant(u"Ab"), {0x08, 0, 6, 0, 0, 0, 'A', 0, 'b', 0, 0, 0}},
+        StreamForm{"NullText", CComVariant(static_cast<LPCOLESTR>(nullptr)), {0x08, 0, 0, 0, 0, 0}},
+        StreamForm{"Empty", CComVariant(), {0x00, 0, 2, 0, 0, 0, 0, 0}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ComVariantStream, CurrencyIsItsEightBytes) {
@@ -723,7 +728,8 @@ TEST_P(ComVariantBadStream, RefusesTruncatedRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Truncated, ComVariantBadStream,
-                         ::testing::Values(BadVariantStream{"NoType", {}}, BadVariantStream{"HalfType", {0x03}},
+                         ::testing::Values(BadVariantStream{"NoType", {}},
+                                           BadVariantStream{"HalfType", {0x03}},
                                            BadVariantStream{"ShortI4", {0x03, 0, 1, 2}},
                                            BadVariantStream{"ShortR8", {0x05, 0, 1, 2, 3, 4, 5, 6, 7}},
                                            BadVariantStream{"TextEndsEarly", {0x08, 0, 8, 0, 0, 0, 'a', 0}},

@@ -34,7 +34,8 @@ HRESULT CAboutBIOSBuild::Read(ByteCursor& in) {
   ok = ok && in.u32le(valueA_) && in.u32le(valueB_) && in.u32le(count);
   for (DWORD i = 0; ok && i < count; ++i) {
     Entry entry;
-    ok = readLegacyString(in, entry.first) && readLegacyString(in, entry.second) && readLegacyString(in, entry.third);
+    ok = readLegacyString(in, entry.first) && readLegacyString(in, entry.second) &&
+         readLegacyString(in, entry.third);
     if (ok) entries_.push_back(std::move(entry));
   }
   if (!ok) return E_FAIL;

@@ -22,8 +22,10 @@ std::u16string CBIOSStringUs::CleanUp(const std::string& bytes) {
   std::string text = bytes;
   // Code page 437's one half and one quarter.
   const std::size_t fraction = text.find_first_of("\xAB\xAC");
-  if (fraction != std::string::npos) text = text.substr(0, fraction) + (text[fraction] == '\xAB' ? ".5" : ".25");
-  const bool driveLabel = text.find("IDE Master") != std::string::npos || text.find("IDE Slave") != std::string::npos;
+  if (fraction != std::string::npos)
+    text = text.substr(0, fraction) + (text[fraction] == '\xAB' ? ".5" : ".25");
+  const bool driveLabel =
+      text.find("IDE Master") != std::string::npos || text.find("IDE Slave") != std::string::npos;
   if (driveLabel && text.find(':') != std::string::npos) {
     const std::size_t cut = text.find(" :");
     if (cut != std::string::npos) {

@@ -8,7 +8,7 @@
 #include "server/release/MFGroup.h"
 
 struct CFormEntry {
-  std::unique_ptr<CMFGroup> group;  // moved into the model when placed
+  std::unique_ptr<CMFGroup> group;   // moved into the model when placed
   CMFGroup* groupInModel = nullptr;  // the group, wherever it lives
   ifr::FormKey key;
   std::vector<ifr::FormKey> references;

@@ -7,14 +7,17 @@ namespace {
 
 using Chain = std::vector<ifr::FormKey>;
 
-std::uint32_t code(const ifr::FormKey& key) { return static_cast<std::uint32_t>(key.formSet) << 16 | key.formId; }
+std::uint32_t code(const ifr::FormKey& key) {
+  return static_cast<std::uint32_t>(key.formSet) << 16 | key.formId;
+}
 
 bool contains(const std::vector<ifr::FormKey>& keys, const ifr::FormKey& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 // For each form, the entries that refer to it, in entry order.
-std::unordered_map<std::uint32_t, std::vector<std::size_t>> referrersOf(const std::vector<CFormEntry>& entries) {
+std::unordered_map<std::uint32_t, std::vector<std::size_t>> referrersOf(
+    const std::vector<CFormEntry>& entries) {
   std::unordered_map<std::uint32_t, std::vector<std::size_t>> referrers;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     for (const auto& ref : entries[e].references) {

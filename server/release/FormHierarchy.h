@@ -22,7 +22,9 @@ class CFormHierarchy {
   static HRESULT Build(std::vector<CFormEntry>& entries, CMFGroupList& groups);
 
   // The chains alone, one per distinct form: [form, its parent, its grandparent, ...].
-  static HRESULT LongestChains(const std::vector<CFormEntry>& entries, std::vector<std::vector<ifr::FormKey>>& chains);
+  static HRESULT LongestChains(const std::vector<CFormEntry>& entries,
+                               std::vector<std::vector<ifr::FormKey>>& chains);
   // Drops every reference that does not follow a form's longest chain.
-  static void PruneReferences(std::vector<CFormEntry>& entries, const std::vector<std::vector<ifr::FormKey>>& chains);
+  static void PruneReferences(std::vector<CFormEntry>& entries,
+                              const std::vector<std::vector<ifr::FormKey>>& chains);
 };

@@ -25,7 +25,8 @@ bool CFormItemBuilder::Text(WORD token, std::u16string& out) {
   return true;
 }
 
-void CFormItemBuilder::SetConditions(CMFItem& item, const ifr::Question& question, const CHiiVariablePack* variable) {
+void CFormItemBuilder::SetConditions(CMFItem& item, const ifr::Question& question,
+                                     const CHiiVariablePack* variable) {
   if (!question.greyOut.empty()) {
     const ifr::ValueTest& test = question.greyOut.front();
     item.SetLockVariable(variable);
@@ -42,7 +43,8 @@ void CFormItemBuilder::SetConditions(CMFItem& item, const ifr::Question& questio
   }
 }
 
-std::unique_ptr<CMFItem> CFormItemBuilder::BuildCommon(const ifr::Question& question, const char16_t* promptPrefix) {
+std::unique_ptr<CMFItem> CFormItemBuilder::BuildCommon(const ifr::Question& question,
+                                                       const char16_t* promptPrefix) {
   const GUID* guid = FormSetGuid();
   if (!guid) return nullptr;
   auto item = std::make_unique<CMFItem>();
@@ -119,7 +121,8 @@ std::unique_ptr<CMFGroup> CFormItemBuilder::BuildOrderedList(const ifr::Question
       const ifr::Option& option = question.options[i];
       std::u16string text;
       if (!Text(option.token, text)) continue;
-      item->AddChoice(CMFChoice(std::move(text), option.value, static_cast<BYTE>(option.flags | (i == e ? 1 : 0))));
+      item->AddChoice(
+          CMFChoice(std::move(text), option.value, static_cast<BYTE>(option.flags | (i == e ? 1 : 0))));
     }
     // A position left without choices (all options excluded) is not offered.
     if (!item->GetChoiceList()) continue;

@@ -15,7 +15,8 @@ class CFormItemBuilder {
   // Questions of this form set never reach the model.
   static constexpr GUID kDroppedGuid = makeGuid("64714862-6E3B-42BC-9EC6-D7D42558B7B1");
 
-  CFormItemBuilder(IFormItemTarget& target, const CHiiFormSet& formSet) : target_(target), formSet_(formSet) {}
+  CFormItemBuilder(IFormItemTarget& target, const CHiiFormSet& formSet)
+      : target_(target), formSet_(formSet) {}
 
   std::unique_ptr<CMFItem> BuildCheckbox(const ifr::Question& question);
   std::unique_ptr<CMFItem> BuildOneOf(const ifr::Question& question);

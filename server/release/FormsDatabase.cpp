@@ -141,9 +141,9 @@ HRESULT CFormsDatabase::CollectStoreQuestions() {
       forEachQuestion(form, [&](const ifr::Question& q) { entry.questionIds.push_back(q.questionId); });
     if (entry.questionIds.empty()) continue;
     // Tables that share a store share one list, so a test of any of its questions is seen.
-    const auto known = std::find_if(storeQuestions_.begin(), storeQuestions_.end(), [&](const CVariableName& v) {
-      return v.name == store->name && v.guid == store->guid;
-    });
+    const auto known =
+        std::find_if(storeQuestions_.begin(), storeQuestions_.end(),
+                     [&](const CVariableName& v) { return v.name == store->name && v.guid == store->guid; });
     if (known != storeQuestions_.end())
       known->questionIds.insert(known->questionIds.end(), entry.questionIds.begin(), entry.questionIds.end());
     else
@@ -199,7 +199,9 @@ HRESULT CFormsDatabase::BuildFormGroup(const CHiiFormSet& formSet, const ifr::Fo
   auto group = std::make_unique<CMFGroup>(*title);
   CFormItemBuilder builder(*this, formSet);
   LONG added = 0;
-  const auto attach = [&](std::unique_ptr<CMFItem> item) { return item ? AttachItem(std::move(item), *group, &added) : S_OK; };
+  const auto attach = [&](std::unique_ptr<CMFItem> item) {
+    return item ? AttachItem(std::move(item), *group, &added) : S_OK;
+  };
   for (const auto& q : form.oneOfs) {
     if (q.staticSuppress) continue;
     const HRESULT hr = attach(builder.BuildOneOf(q));
@@ -209,11 +211,13 @@ HRESULT CFormsDatabase::BuildFormGroup(const CHiiFormSet& formSet, const ifr::Fo
   std::unordered_map<WORD, std::size_t> chosen;
   for (std::size_t i = 0; i < form.orderedLists.size(); ++i) {
     const auto [it, fresh] = chosen.emplace(form.orderedLists[i].questionId, i);
-    if (!fresh && form.orderedLists[i].options.size() > form.orderedLists[it->second].options.size()) it->second = i;
+    if (!fresh && form.orderedLists[i].options.size() > form.orderedLists[it->second].options.size())
+      it->second = i;
   }
   for (std::size_t i = 0; i < form.orderedLists.size(); ++i) {
     if (chosen[form.orderedLists[i].questionId] != i) continue;
-    if (auto subgroup = builder.BuildOrderedList(form.orderedLists[i])) group->AddSubgroup(std::move(subgroup));
+    if (auto subgroup = builder.BuildOrderedList(form.orderedLists[i]))
+      group->AddSubgroup(std::move(subgroup));
   }
   for (const auto& q : form.numerics) {
     const HRESULT hr = attach(builder.BuildNumeric(q));

@@ -58,7 +58,8 @@ void CGroupDump::Group(const CMFGroup& group, const std::string& indent, int ind
   Line(indent, format("IsOrderedList   : %d", static_cast<unsigned>(group.IsOrderedList())));
   Line(indent, format("HasSubgroups    : %d", static_cast<unsigned>(group.HasSubgroups())));
   Line(indent, format("Number of items : %d", static_cast<unsigned>(group.GetItemCount())));
-  for (LONG i = 0; i < group.GetItemCount(); ++i) Item(*group.GetItem(i), indent + "   ", static_cast<int>(i));
+  for (LONG i = 0; i < group.GetItemCount(); ++i)
+    Item(*group.GetItem(i), indent + "   ", static_cast<int>(i));
   const CMFGroupList* subgroups = group.GetSubgroups();
   for (LONG s = 0; subgroups && s < subgroups->GetCount(); ++s)
     Group(*subgroups->GetAt(s), indent + "      ", static_cast<int>(s), true);

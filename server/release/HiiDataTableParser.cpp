@@ -16,9 +16,9 @@ struct TableHead {
 };
 
 bool readHead(ByteCursor c, TableHead& h) {
-  return c.skip(2) && c.guid(h.packageGuid) && c.u32le(h.size) && c.u32le(h.ifrOffset) && c.u32le(h.stringOffset) &&
-         c.u32le(h.variableOffset) && c.u32le(h.devicePathOffset) && c.u32le(h.variableCount) &&
-         c.u32le(h.stringCount);
+  return c.skip(2) && c.guid(h.packageGuid) && c.u32le(h.size) && c.u32le(h.ifrOffset) &&
+         c.u32le(h.stringOffset) && c.u32le(h.variableOffset) && c.u32le(h.devicePathOffset) &&
+         c.u32le(h.variableCount) && c.u32le(h.stringCount);
 }
 
 bool present(DWORD offset, std::size_t tableSize) { return offset != 0 && offset < tableSize; }
@@ -107,7 +107,8 @@ HRESULT parseStrings(ByteCursor table, const TableHead& head, CHiiFormSet& out) 
 HRESULT CHiiDataTableParser::Parse(std::span<const std::uint8_t> rest, WORD& formSetNumber, CHiiFormSet& out,
                                    DWORD& tableSize) {
   TableHead head;
-  if (!readHead(ByteCursor(rest), head) || head.size < kHeadSize || head.size > rest.size()) return E_UNEXPECTED;
+  if (!readHead(ByteCursor(rest), head) || head.size < kHeadSize || head.size > rest.size())
+    return E_UNEXPECTED;
   tableSize = head.size;
   const std::span<const std::uint8_t> table = rest.first(head.size);
   const ByteCursor bytes(table);

@@ -12,14 +12,25 @@ enum class Operator { kNone, kAnd, kOr, kNot };
 // The shortest length each opcode may have: the bytes the parser reads.
 std::size_t minimumLength(BYTE opcode) {
   switch (opcode) {
-    case kForm: return 6;
-    case kOneOf: case kOption: case kOrderedList: return 9;
-    case kCheckbox: return 12;
-    case kNumeric: return 20;
-    case kFormSet: return 36;
-    case kReference: return 4;
-    case kValueTest: case kIdTest: return 7;
-    default: return 2;
+    case kForm:
+      return 6;
+    case kOneOf:
+    case kOption:
+    case kOrderedList:
+      return 9;
+    case kCheckbox:
+      return 12;
+    case kNumeric:
+      return 20;
+    case kFormSet:
+      return 36;
+    case kReference:
+      return 4;
+    case kValueTest:
+    case kIdTest:
+      return 7;
+    default:
+      return 2;
   }
 }
 
@@ -50,8 +61,10 @@ class Parser {
       case kOneOf:
       case kOrderedList:
       case kCheckbox:
-      case kNumeric: return AddQuestion(opcode, op);
-      case kOption: return AddOption(op);
+      case kNumeric:
+        return AddQuestion(opcode, op);
+      case kOption:
+        return AddOption(op);
       case kReference: {
         if (out_.forms.empty()) return E_UNEXPECTED;
         FormKey key{formSetNumber_, 0};
@@ -59,8 +72,12 @@ class Parser {
         out_.forms.back().references.push_back(key);
         return S_OK;
       }
-      case kSuppressIf: mode_ = Mode::kSuppress; return S_OK;
-      case kGreyOutIf: mode_ = Mode::kGreyOut; return S_OK;
+      case kSuppressIf:
+        mode_ = Mode::kSuppress;
+        return S_OK;
+      case kGreyOutIf:
+        mode_ = Mode::kGreyOut;
+        return S_OK;
       case kValueTest: {
         ValueTest test;
         op.u16le(test.questionId);
@@ -74,16 +91,23 @@ class Parser {
         if (mode_ == Mode::kSuppress) CombineIdTest(op);
         return S_OK;
       }
-      case kAnd: pending_ = Operator::kAnd; return S_OK;
-      case kOr: pending_ = Operator::kOr; return S_OK;
-      case kNot: pending_ = Operator::kNot; return S_OK;
+      case kAnd:
+        pending_ = Operator::kAnd;
+        return S_OK;
+      case kOr:
+        pending_ = Operator::kOr;
+        return S_OK;
+      case kNot:
+        pending_ = Operator::kNot;
+        return S_OK;
       case kEndIf:
         mode_ = Mode::kNone;
         pending_ = Operator::kNone;
         greyOut_.clear();
         suppress_.clear();
         return S_OK;
-      default: return S_OK;
+      default:
+        return S_OK;
     }
   }
 
@@ -120,8 +144,12 @@ class Parser {
         optionsToOrderedList_ = true;
         form.orderedLists.push_back(std::move(q));
         break;
-      case kCheckbox: form.checkboxes.push_back(std::move(q)); break;
-      default: form.numerics.push_back(std::move(q)); break;
+      case kCheckbox:
+        form.checkboxes.push_back(std::move(q));
+        break;
+      default:
+        form.numerics.push_back(std::move(q));
+        break;
     }
     return S_OK;
   }
@@ -145,10 +173,18 @@ class Parser {
     op.u16le(second);
     const bool test = first == second;
     switch (pending_) {
-      case Operator::kNone: staticValue_ = test; break;
-      case Operator::kAnd: staticValue_ = staticValue_ && test; break;
-      case Operator::kOr: staticValue_ = staticValue_ || test; break;
-      case Operator::kNot: staticValue_ = !test; break;
+      case Operator::kNone:
+        staticValue_ = test;
+        break;
+      case Operator::kAnd:
+        staticValue_ = staticValue_ && test;
+        break;
+      case Operator::kOr:
+        staticValue_ = staticValue_ || test;
+        break;
+      case Operator::kNot:
+        staticValue_ = !test;
+        break;
     }
   }
 

@@ -10,7 +10,8 @@
 class CMFChoice {
  public:
   CMFChoice() = default;
-  CMFChoice(std::u16string text, WORD value, BYTE flags) : text_(std::move(text)), value_(value), flags_(flags) {}
+  CMFChoice(std::u16string text, WORD value, BYTE flags)
+      : text_(std::move(text)), value_(value), flags_(flags) {}
   virtual ~CMFChoice() = default;
 
   const std::u16string& GetText() const { return text_; }

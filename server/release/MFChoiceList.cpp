@@ -19,8 +19,8 @@ void CMFChoiceList::Merge(const CMFChoiceList* other) {
 BOOL CMFChoiceList::Differs(const CMFChoiceList* other) const {
   if (!other) return FALSE;
   for (const auto& theirs : other->choices_) {
-    for (auto it = index_.lower_bound({theirs->GetText(), 0}); it != index_.end() && it->first == theirs->GetText();
-         ++it) {
+    for (auto it = index_.lower_bound({theirs->GetText(), 0});
+         it != index_.end() && it->first == theirs->GetText(); ++it) {
       if (it->second != theirs->GetValue()) return TRUE;
     }
   }

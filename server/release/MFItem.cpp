@@ -94,10 +94,11 @@ BOOL CMFItem::IsSameQuestion(const CMFItem& other) const {
       prompt_ == other.prompt_ && questionId_ == other.questionId_ && valueExtra_ == other.valueExtra_ &&
       guid_ == other.guid_ && hideExtra_ == other.hideExtra_ && hideQuestionId_ == other.hideQuestionId_ &&
       hideValue_ == other.hideValue_ && sameWhenSet(hideVariable_, other.hideVariable_) &&
-      hideWidth_ == other.hideWidth_ && lockExtra_ == other.lockExtra_ && lockQuestionId_ == other.lockQuestionId_ &&
-      lockValue_ == other.lockValue_ && sameWhenSet(lockVariable_, other.lockVariable_) &&
-      lockWidth_ == other.lockWidth_ && offset_ == other.offset_ && sameWhenSet(variable_, other.variable_) &&
-      width_ == other.width_ && advanced_ == other.advanced_ && IsLockable() == other.IsLockable() &&
+      hideWidth_ == other.hideWidth_ && lockExtra_ == other.lockExtra_ &&
+      lockQuestionId_ == other.lockQuestionId_ && lockValue_ == other.lockValue_ &&
+      sameWhenSet(lockVariable_, other.lockVariable_) && lockWidth_ == other.lockWidth_ &&
+      offset_ == other.offset_ && sameWhenSet(variable_, other.variable_) && width_ == other.width_ &&
+      advanced_ == other.advanced_ && IsLockable() == other.IsLockable() &&
       IsHideable() == other.IsHideable() && !(choices_ && choices_->Differs(other.choices_.get()));
   return same ? TRUE : FALSE;
 }

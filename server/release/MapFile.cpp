@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "server/typelib/ServerErrors.h"
 #include "server/release/ReleaseFile.h"
+#include "server/typelib/ServerErrors.h"
 
 namespace {
 constexpr char kMarker[] = "$AboutThisBIOSBu";
@@ -42,14 +42,17 @@ HRESULT CMapFile::FindSection(ByteCursor& in, const char* name) {
 
 HRESULT CMapFile::Load(LPCWSTR path) {
   loaded_ = false;
-  if (!about_ || !strings_ || !controls_ || !checksum_ || !tokens_ || !templates_ || !portable_ || !languages_ ||
-      !splash_)
+  if (!about_ || !strings_ || !controls_ || !checksum_ || !tokens_ || !templates_ || !portable_ ||
+      !languages_ || !splash_)
     return E_OUTOFMEMORY;
   auto file = std::make_shared<std::vector<std::uint8_t>>();
   switch (path ? readReleaseFile(path, *file) : ReleaseFileRead::kCannotOpen) {
-    case ReleaseFileRead::kOk: break;
-    case ReleaseFileRead::kCannotOpen: return QRN_E_LEGACY_MAP_OPEN;
-    default: return E_FAIL;
+    case ReleaseFileRead::kOk:
+      break;
+    case ReleaseFileRead::kCannotOpen:
+      return QRN_E_LEGACY_MAP_OPEN;
+    default:
+      return E_FAIL;
   }
   file_ = file;
   std::size_t scanStart = 0;
@@ -65,10 +68,14 @@ HRESULT CMapFile::Load(LPCWSTR path) {
     const char* name;
     CSectionBase* section;
   };
-  const Step steps[] = {{nullptr, about_.get()},        {"NVStorageTokenList", tokens_.get()},
-                        {"ControlDatabaseList", controls_.get()}, {"SetupEngineTemplate", templates_.get()},
-                        {"PortableCMOSInfo", portable_.get()}, {"SplashBIOSInfo", splash_.get()},
-                        {"BIOSLanguageInfo", languages_.get()}, {"BIOSStringUs", strings_.get()},
+  const Step steps[] = {{nullptr, about_.get()},
+                        {"NVStorageTokenList", tokens_.get()},
+                        {"ControlDatabaseList", controls_.get()},
+                        {"SetupEngineTemplate", templates_.get()},
+                        {"PortableCMOSInfo", portable_.get()},
+                        {"SplashBIOSInfo", splash_.get()},
+                        {"BIOSLanguageInfo", languages_.get()},
+                        {"BIOSStringUs", strings_.get()},
                         {"EndOfFileCheckSum", checksum_.get()}};
   for (const Step& step : steps) {
     ByteCursor in(*file);

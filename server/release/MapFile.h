@@ -14,9 +14,9 @@
 #include "server/release/EOFChecksum.h"
 #include "server/release/NVStorageTknLst.h"
 #include "server/release/PortableCMOS.h"
-#include "server/typelib/ServerErrors.h"
 #include "server/release/SetupEngTemplate.h"
 #include "server/release/SplashBIOSInfo.h"
+#include "server/typelib/ServerErrors.h"
 
 class CMapFile {
  public:

@@ -7,8 +7,8 @@
 #include "platform/TextCodec.h"
 #include "server/release/BcdDate.h"
 #include "server/release/MapRecordGuids.h"
-#include "server/typelib/ServerErrors.h"
 #include "server/release/ReleaseFile.h"
+#include "server/typelib/ServerErrors.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ WalkEnd walkRecords(std::span<const std::uint8_t> file, Visit visit) {
     if (size < kHeadSize || size > file.size() - offset) return WalkEnd::kDoesNotFit;
     if (!visit(file.subspan(offset, size), guid)) return WalkEnd::kStopped;
     // Sizes fit in the file, so raising one to the alignment cannot wrap.
-    const std::size_t next = offset + (static_cast<std::size_t>(size) + kAlignment - 1) / kAlignment * kAlignment;
+    const std::size_t next =
+        offset + (static_cast<std::size_t>(size) + kAlignment - 1) / kAlignment * kAlignment;
     if (next >= file.size()) break;
     offset = next;
   }
@@ -54,9 +55,12 @@ std::u16string ansiField(std::span<const std::uint8_t> field) {
 HRESULT readMapFile(LPCWSTR path, std::vector<std::uint8_t>& bytes) {
   if (!path || !*path) return E_INVALIDARG;
   switch (readReleaseFile(path, bytes)) {
-    case ReleaseFileRead::kOk: return S_OK;
-    case ReleaseFileRead::kCannotOpen: return E_INVALIDARG;
-    default: return E_UNEXPECTED;
+    case ReleaseFileRead::kOk:
+      return S_OK;
+    case ReleaseFileRead::kCannotOpen:
+      return E_INVALIDARG;
+    default:
+      return E_UNEXPECTED;
   }
 }
 
@@ -138,7 +142,8 @@ HRESULT CVeltoMapReader::Load(LPCWSTR path, LPCWSTR language) {
   hr = forms_->SetLanguage(language_);
   if (SUCCEEDED(hr)) hr = forms_->AddExcludedQuestions(excludedCodes_);
   if (SUCCEEDED(hr)) hr = forms_->AddVariableNames(variableNames_);
-  if (SUCCEEDED(hr)) hr = forms_->ParseExport(exportData, exportCopy_ ? exportCopy_->size() : 0, groups_.get());
+  if (SUCCEEDED(hr))
+    hr = forms_->ParseExport(exportData, exportCopy_ ? exportCopy_->size() : 0, groups_.get());
   if (FAILED(hr)) {
     groups_.reset();
     return hr;
@@ -245,7 +250,9 @@ LONG CVeltoMapReader::GetLockableCount() {
 HRESULT CVeltoMapReader::HasCompatibilityGuid(LONG* result) const {
   if (!result) return E_POINTER;
   if (!loaded_) return E_FAIL;
-  *result = std::find(featurePairs_.begin(), featurePairs_.end(), kCompatibilityFeature) != featurePairs_.end() ? 1 : 0;
+  *result =
+      std::find(featurePairs_.begin(), featurePairs_.end(), kCompatibilityFeature) != featurePairs_.end() ? 1
+                                                                                                          : 0;
   return S_OK;
 }
 

@@ -42,7 +42,8 @@ std::u16string calendarUpToSeconds(const std::tm& time, int hour) {
   static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%s %s %02d %02d:%02d:%02d", kDays[static_cast<unsigned>(time.tm_wday) % 7],
+  std::snprintf(buffer, sizeof buffer, "%s %s %02d %02d:%02d:%02d",
+                kDays[static_cast<unsigned>(time.tm_wday) % 7],
                 kMonths[static_cast<unsigned>(time.tm_mon) % 12], time.tm_mday % 100, hour, time.tm_min % 100,
                 time.tm_sec % 100);
   return ascii(buffer);
@@ -81,11 +82,26 @@ HRESULT CReport::SetCmos(ICmos* p) { return p ? (m_spCmos = p, S_OK) : E_POINTER
 HRESULT CReport::SetSmbiosList(ISmbiosList* p) { return p ? (m_spSmbiosList = p, S_OK) : E_POINTER; }
 HRESULT CReport::SetTherm(ITherm* p) { return p ? (m_spTherm = p, S_OK) : E_POINTER; }
 HRESULT CReport::SetFlex(IFlex* p) { return p ? (m_spFlex = p, S_OK) : E_POINTER; }
-HRESULT CReport::SetBiosVersion(BSTR text) { m_bstrBiosVersion = text; return S_OK; }
-HRESULT CReport::SetBuildDate(BSTR text) { m_bstrBuildDate = text; return S_OK; }
-HRESULT CReport::SetMapFilePath(BSTR text) { m_bstrMapFilePath = text; return S_OK; }
-HRESULT CReport::SetBiosId(BSTR text) { m_bstrBiosId = text; return S_OK; }
-HRESULT CReport::SetIniFilePath(BSTR text) { m_bstrIniFilePath = text; return S_OK; }
+HRESULT CReport::SetBiosVersion(BSTR text) {
+  m_bstrBiosVersion = text;
+  return S_OK;
+}
+HRESULT CReport::SetBuildDate(BSTR text) {
+  m_bstrBuildDate = text;
+  return S_OK;
+}
+HRESULT CReport::SetMapFilePath(BSTR text) {
+  m_bstrMapFilePath = text;
+  return S_OK;
+}
+HRESULT CReport::SetBiosId(BSTR text) {
+  m_bstrBiosId = text;
+  return S_OK;
+}
+HRESULT CReport::SetIniFilePath(BSTR text) {
+  m_bstrIniFilePath = text;
+  return S_OK;
+}
 
 HRESULT CReport::GenerateReport(BSTR bstrFileName, LONG lSubSystemMask) {
   try {
@@ -285,7 +301,8 @@ HRESULT CReport::writeTherm(ReportWriter& out) {
   return writeThermGroup(out, root, u"", 0);
 }
 
-HRESULT CReport::writeThermGroup(ReportWriter& out, IThermGroup* group, const std::u16string& indent, int depth) {
+HRESULT CReport::writeThermGroup(ReportWriter& out, IThermGroup* group, const std::u16string& indent,
+                                 int depth) {
   if (depth > kMaxDepth) return E_FAIL;
   CComBSTR name;
   HRESULT hr = group->get_Name(&name);
@@ -368,8 +385,10 @@ HRESULT CReport::writeModules(ReportWriter& out) {
       if (SUCCEEDED(got)) got = module->get_InUpdate(&inUpdate);
       if (FAILED(got)) return got;
       std::u16string row = textOf(description);
-      if (row.size() < 47) padTo(row, 47);
-      else if (row.size() > 47 && row.size() < 65) padTo(row, 65);
+      if (row.size() < 47)
+        padTo(row, 47);
+      else if (row.size() > 47 && row.size() < 65)
+        padTo(row, 65);
       row += inUpdate ? u"Yes\n" : u"No\n";
       return out.write(row);
     });

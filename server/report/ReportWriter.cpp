@@ -52,7 +52,8 @@ HRESULT ReportWriter::write(std::u16string_view text) {
       char byte = 0;
       // The pieces before the unconvertible character still reach the file.
       if (!ansiByteOf(unit, byte)) {
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return E_FAIL;
+        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+          return E_FAIL;
         return E_FAIL;
       }
       if (byte == '\n') bytes.push_back('\r');

@@ -9,17 +9,17 @@
 #include "server/setup/SetupListImpl.h"
 
 class CChoiceList : public CComObjectRootEx<CComSingleThreadModel>,
-                   public CComCoClass<CChoiceList, &CLSID_ChoiceList>,
-                   public CSetupListImpl<CChoiceList, IChoiceList, IChoiceNode>,
-                   public ISupportErrorInfoImpl<&IID_IChoiceList>,
-                   public IPersistStreamInitImpl<CChoiceList> {
+                    public CComCoClass<CChoiceList, &CLSID_ChoiceList>,
+                    public CSetupListImpl<CChoiceList, IChoiceList, IChoiceNode>,
+                    public ISupportErrorInfoImpl<&IID_IChoiceList>,
+                    public IPersistStreamInitImpl<CChoiceList> {
   QRN_COM_MAP(IChoiceList, InterfaceVia<IDispatch, IChoiceList>, ISupportErrorInfo, IPersistStreamInit,
               IClearDirtyFlags)
 
  public:
   BEGIN_PROP_MAP(CChoiceList)
-    PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
-    PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
+  PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
+  PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
   END_PROP_MAP()
 
   HRESULT FinalConstruct() { return S_OK; }

@@ -24,11 +24,11 @@ class CChoiceNode : public CComObjectRootEx<CComSingleThreadModel>,
 
  public:
   BEGIN_PROP_MAP(CChoiceNode)
-    PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
-    PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
-    PROP_DATA_ENTRY("Current", m_bCurrent, VT_BOOL)
-    PROP_DATA_ENTRY("Default", m_bDefault, VT_BOOL)
-    PROP_DATA_ENTRY("CmosValue", m_sCmosValue, VT_I2)
+  PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
+  PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
+  PROP_DATA_ENTRY("Current", m_bCurrent, VT_BOOL)
+  PROP_DATA_ENTRY("Default", m_bDefault, VT_BOOL)
+  PROP_DATA_ENTRY("CmosValue", m_sCmosValue, VT_I2)
   END_PROP_MAP()
 
   HRESULT FinalConstruct();

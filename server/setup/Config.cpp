@@ -53,9 +53,7 @@ HRESULT CConfig::RestoreTavixDefaults() {
   return S_OK;
 }
 
-HRESULT CConfig::get_Valid(VARIANT_BOOL* pVal) {
-  return answerOut(pVal, m_bValid);
-}
+HRESULT CConfig::get_Valid(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bValid); }
 
 HRESULT CConfig::ClearAllReviewFlags() { return setup_tree::clearReviewFlags(m_spDataTree); }
 

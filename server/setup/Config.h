@@ -32,11 +32,11 @@ class CConfig : public CComObjectRootEx<CComSingleThreadModel>,
 
  public:
   BEGIN_PROP_MAP(CConfig)
-    PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
-    PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
-    PROP_DATA_ENTRY("MaxNumHideSettings", m_ulMaxNumHideSettings, VT_UI4)
-    PROP_DATA_ENTRY("MaxNumLockSettings", m_ulMaxNumLockSettings, VT_UI4)
-    PROP_DATA_ENTRY("NumVariableData", m_ulNumVariableData, VT_UI4)
+  PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
+  PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
+  PROP_DATA_ENTRY("MaxNumHideSettings", m_ulMaxNumHideSettings, VT_UI4)
+  PROP_DATA_ENTRY("MaxNumLockSettings", m_ulMaxNumLockSettings, VT_UI4)
+  PROP_DATA_ENTRY("NumVariableData", m_ulNumVariableData, VT_UI4)
   END_PROP_MAP()
 
   HRESULT FinalConstruct();

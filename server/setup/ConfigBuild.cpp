@@ -161,7 +161,8 @@ HRESULT CConfig::BuildSetting(CSettingNode* pSetting, const CMFItem* pItem) {
     if (!defaultChoice) return E_POINTER;
     pSetting->m_usDefaultValue = defaultChoice->GetValue();
     pSetting->m_usCmosTokenID = 0;
-    if (FAILED(hr = putText<CSettingNode>(pSetting, &CSettingNode::put_HelpString, pItem->GetHelp()))) return hr;
+    if (FAILED(hr = putText<CSettingNode>(pSetting, &CSettingNode::put_HelpString, pItem->GetHelp())))
+      return hr;
     if (FAILED(hr = putText<CSettingNode>(pSetting, &CSettingNode::put_Name, pItem->GetPrompt()))) return hr;
     if (FAILED(hr = putText<CSettingNode>(pSetting, &CSettingNode::put_BiosKeyword, u""))) return hr;
 

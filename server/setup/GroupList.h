@@ -9,17 +9,17 @@
 #include "server/setup/SetupListImpl.h"
 
 class CGroupList : public CComObjectRootEx<CComSingleThreadModel>,
-                  public CComCoClass<CGroupList, &CLSID_GroupList>,
-                  public CSetupListImpl<CGroupList, IGroupList, IGroupNode>,
-                  public ISupportErrorInfoImpl<&IID_IGroupList>,
-                  public IPersistStreamInitImpl<CGroupList> {
+                   public CComCoClass<CGroupList, &CLSID_GroupList>,
+                   public CSetupListImpl<CGroupList, IGroupList, IGroupNode>,
+                   public ISupportErrorInfoImpl<&IID_IGroupList>,
+                   public IPersistStreamInitImpl<CGroupList> {
   QRN_COM_MAP(IGroupList, InterfaceVia<IDispatch, IGroupList>, ISupportErrorInfo, IPersistStreamInit,
               IClearDirtyFlags)
 
  public:
   BEGIN_PROP_MAP(CGroupList)
-    PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
-    PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
+  PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
+  PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
   END_PROP_MAP()
 
   HRESULT FinalConstruct() { return S_OK; }

@@ -26,8 +26,8 @@ class CGroupNode : public CComObjectRootEx<CComSingleThreadModel>,
 
  public:
   BEGIN_PROP_MAP(CGroupNode)
-    PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
-    PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
+  PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
+  PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
   END_PROP_MAP()
 
   // Creates both lists; the first creation failure is answered.

@@ -74,7 +74,8 @@ HRESULT CSettingNode::FindMatch(IGroupNode* pOldRoot, IGroupNode* pNewGroup, ISe
     CComPtr<ISettingNode> found;
     HRESULT hr = S_OK;
     VARIANT_BOOL oldHasKeywords = VARIANT_FALSE;
-    if (m_bstrBiosKeyword.Length() > 0 && FAILED(hr = setup_tree::hasKeyword(pOldRoot, &oldHasKeywords))) return hr;
+    if (m_bstrBiosKeyword.Length() > 0 && FAILED(hr = setup_tree::hasKeyword(pOldRoot, &oldHasKeywords)))
+      return hr;
     if (oldHasKeywords) {
       hr = findByKeyword(pOldRoot, m_bstrBiosKeyword.view(), found);
     } else {
@@ -102,7 +103,8 @@ HRESULT CSettingNode::CompareChoices(ISettingNode* pOldSetting, BYTE* pbSameSet,
 
     CComPtr<IChoiceList> newChoices, oldChoices;
     CComPtr<IChoiceNode> oldCurrent;
-    if (FAILED(hr = choiceListOf(this, newChoices)) || FAILED(hr = choiceListOf(pOldSetting, oldChoices))) return hr;
+    if (FAILED(hr = choiceListOf(this, newChoices)) || FAILED(hr = choiceListOf(pOldSetting, oldChoices)))
+      return hr;
     // An old setting without a current choice offers nothing to take over.
     if (FAILED(hr = currentChoiceOf(pOldSetting, oldCurrent))) return hr;
     if (hr == S_OK) {
@@ -113,7 +115,8 @@ HRESULT CSettingNode::CompareChoices(ISettingNode* pOldSetting, BYTE* pbSameSet,
     }
 
     LONG newCount = 0, oldCount = 0;
-    if (FAILED(hr = newChoices->get_Count(&newCount)) || FAILED(hr = oldChoices->get_Count(&oldCount))) return hr;
+    if (FAILED(hr = newChoices->get_Count(&newCount)) || FAILED(hr = oldChoices->get_Count(&oldCount)))
+      return hr;
     if (newCount != oldCount) return S_OK;
     // The sets agree when every old choice is still offered under its name.
     hr = findInList<IChoiceNode>(oldChoices.p, [&](IChoiceNode* oldChoice) {
@@ -167,7 +170,8 @@ HRESULT CSettingNode::TransferChoice(ISettingNode* pOldSetting) {
     // The user's marks come over as they are: the release decides later
     // whether they can be written.
     VARIANT_BOOL hidden = VARIANT_FALSE, locked = VARIANT_FALSE;
-    if (FAILED(hr = pOldSetting->get_Hidden(&hidden)) || FAILED(hr = pOldSetting->get_Locked(&locked))) return hr;
+    if (FAILED(hr = pOldSetting->get_Hidden(&hidden)) || FAILED(hr = pOldSetting->get_Locked(&locked)))
+      return hr;
     m_bHidden = hidden;
     m_bLocked = locked;
 

@@ -70,7 +70,9 @@ HRESULT nameIs(ISettingNode* setting, std::u16string_view name) {
 }  // namespace
 
 HRESULT nameOf(IChoiceNode* choice, CComBSTR& name) { return textOf(choice, &IChoiceNode::get_Name, name); }
-HRESULT nameOf(ISettingNode* setting, CComBSTR& name) { return textOf(setting, &ISettingNode::get_Name, name); }
+HRESULT nameOf(ISettingNode* setting, CComBSTR& name) {
+  return textOf(setting, &ISettingNode::get_Name, name);
+}
 HRESULT nameOf(IGroupNode* group, CComBSTR& name) { return textOf(group, &IGroupNode::get_Name, name); }
 
 HRESULT choiceListOf(ISettingNode* setting, CComPtr<IChoiceList>& choices) {
@@ -121,7 +123,8 @@ HRESULT keywordSearch(IGroupNode* root, std::u16string_view keyword, CComPtr<ISe
     return E_FAIL;
   }
   found.Release();
-  HRESULT hr = findSettingIn(root, [&](ISettingNode* setting) { return keywordIs(setting, keyword); }, found);
+  HRESULT hr = findSettingIn(
+      root, [&](ISettingNode* setting) { return keywordIs(setting, keyword); }, found);
   if (hr != S_FALSE) return hr;
   CComPtr<IGroupList> children;
   if (FAILED(hr = childListOf(root, children))) return hr;
@@ -141,7 +144,8 @@ HRESULT nameSearch(IGroupNode* root, std::u16string_view groupName, std::u16stri
   HRESULT hr = nameOf(root, name);
   if (FAILED(hr)) return hr;
   if (name.view() == groupName) {
-    hr = findSettingIn(root, [&](ISettingNode* setting) { return nameIs(setting, settingName); }, found);
+    hr = findSettingIn(
+        root, [&](ISettingNode* setting) { return nameIs(setting, settingName); }, found);
     if (hr != S_FALSE) return hr;
   }
   CComPtr<IGroupList> children;

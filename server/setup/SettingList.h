@@ -9,17 +9,17 @@
 #include "server/setup/SetupListImpl.h"
 
 class CSettingList : public CComObjectRootEx<CComSingleThreadModel>,
-                    public CComCoClass<CSettingList, &CLSID_SettingList>,
-                    public CSetupListImpl<CSettingList, ISettingList, ISettingNode>,
-                    public ISupportErrorInfoImpl<&IID_ISettingList>,
-                    public IPersistStreamInitImpl<CSettingList> {
+                     public CComCoClass<CSettingList, &CLSID_SettingList>,
+                     public CSetupListImpl<CSettingList, ISettingList, ISettingNode>,
+                     public ISupportErrorInfoImpl<&IID_ISettingList>,
+                     public IPersistStreamInitImpl<CSettingList> {
   QRN_COM_MAP(ISettingList, InterfaceVia<IDispatch, ISettingList>, ISupportErrorInfo, IPersistStreamInit,
               IClearDirtyFlags)
 
  public:
   BEGIN_PROP_MAP(CSettingList)
-    PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
-    PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
+  PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
+  PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
   END_PROP_MAP()
 
   HRESULT FinalConstruct() { return S_OK; }

@@ -51,9 +51,10 @@ struct StringCase {
 TEST(ServerStrings, TableHoldsTheServersTexts) {
   CModuleResources resources;
   loadServerStrings(resources);
-  for (const StringCase& expected : {StringCase{IDS_PROJNAME, u"QrnSEServer"},
-                                     StringCase{IDS_NESSKA6_DESCRIPTION, u"Nesska 6 Fan Configuration Object"},
-                                     StringCase{IDS_REPORT_DESCRIPTION, u"Report Class"}}) {
+  for (const StringCase& expected :
+       {StringCase{IDS_PROJNAME, u"QrnSEServer"},
+        StringCase{IDS_NESSKA6_DESCRIPTION, u"Nesska 6 Fan Configuration Object"},
+        StringCase{IDS_REPORT_DESCRIPTION, u"Report Class"}}) {
     const std::u16string* text = resources.FindString(expected.id);
     ASSERT_NE(text, nullptr) << expected.id;
     EXPECT_EQ(*text, expected.text);

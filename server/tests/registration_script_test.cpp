@@ -17,7 +17,9 @@ const CoclassInfo& coclass(std::u16string_view name) {
   throw std::logic_error("no such class");
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 struct ScriptCase {
   const char16_t* coclass;
@@ -37,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
     Classes, ClassScript,
     ::testing::Values(
         ScriptCase{u"Workspace",
-                   {"'QrnSEServer.Workspace.1' = s 'Workspace Class'", "'QrnSEServer.Workspace' = s 'Workspace Class'",
-                    "CurVer = s 'QrnSEServer.Workspace.1'",
+                   {"'QrnSEServer.Workspace.1' = s 'Workspace Class'",
+                    "'QrnSEServer.Workspace' = s 'Workspace Class'", "CurVer = s 'QrnSEServer.Workspace.1'",
                     "ForceRemove '{3A7E51B6-70AA-42D9-9701-018F1AFC7E0A}' = s 'Workspace Class'",
                     "val ThreadingModel = s 'Apartment'", "Programmable",
                     "TypeLib = s '{AD4B282E-8233-42C1-B7B3-CE37AD152F6D}'", "InprocServer32 = s '%MODULE%'"},

@@ -12,11 +12,11 @@
 #include "platform/ComPtr.h"
 #include "platform/ComRuntime.h"
 #include "platform/Dispatch.h"
-#include "platform/Variant.h"
 #include "platform/ErrorInfo.h"
 #include "platform/Registry.h"
 #include "platform/TaskMem.h"
 #include "platform/TextCodec.h"
+#include "platform/Variant.h"
 #include "server/tests/error_server/ErrorServerClasses.h"
 #include "server/typelib/QrnSEServer.h"
 #include "server/typelib/TypeLibrary.h"
@@ -41,7 +41,8 @@ const std::string& libraryPath() {
 
 std::optional<std::u16string> readText(const std::u16string& keyPath, const char16_t* valueName = nullptr) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return std::nullopt;
   std::u16string text(1024, u'\0');
   DWORD size = static_cast<DWORD>(text.size() * sizeof(char16_t));
   DWORD type = 0;
@@ -68,11 +69,13 @@ class ServerLibrary : public ::testing::Test {
   static void SetUpTestSuite() {
     library_.handle = dlopen(libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library_.handle, nullptr) << dlerror();
-    library_.registerServer = reinterpret_cast<RegistrationFunction>(dlsym(library_.handle, "DllRegisterServer"));
+    library_.registerServer =
+        reinterpret_cast<RegistrationFunction>(dlsym(library_.handle, "DllRegisterServer"));
     library_.unregisterServer =
         reinterpret_cast<RegistrationFunction>(dlsym(library_.handle, "DllUnregisterServer"));
     library_.canUnloadNow = reinterpret_cast<RegistrationFunction>(dlsym(library_.handle, "DllCanUnloadNow"));
-    library_.getClassObject = reinterpret_cast<ClassObjectFunction>(dlsym(library_.handle, "DllGetClassObject"));
+    library_.getClassObject =
+        reinterpret_cast<ClassObjectFunction>(dlsym(library_.handle, "DllGetClassObject"));
   }
   static void TearDownTestSuite() {
     if (library_.handle) dlclose(library_.handle);
@@ -101,7 +104,8 @@ TEST_F(ServerLibrary, ExportsOnlyTheFourEntryPoints) {
     if (!address) continue;
     Dl_info info{};
     ASSERT_NE(dladdr(address, &info), 0) << symbol;
-    EXPECT_NE(std::filesystem::path(info.dli_fname).filename(), std::filesystem::path(libraryPath()).filename())
+    EXPECT_NE(std::filesystem::path(info.dli_fname).filename(),
+              std::filesystem::path(libraryPath()).filename())
         << symbol << " is defined by the server library";
   }
 }
@@ -119,7 +123,8 @@ class ClassObjects : public ServerLibrary, public ::testing::WithParamInterface<
 // a class of the library has one.
 TEST_P(ClassObjects, AreNotAvailableWithoutACreator) {
   void* factory = reinterpret_cast<void*>(1);
-  EXPECT_EQ(library_.getClassObject(*GetParam().clsid, IID_IClassFactory, &factory), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(library_.getClassObject(*GetParam().clsid, IID_IClassFactory, &factory),
+            CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(factory, nullptr);
 }
 
@@ -176,7 +181,8 @@ TEST_F(ServerLibrary, EveryClassKeyCarriesItsRegistration) {
     EXPECT_EQ(readText(key + u"\\TypeLib"), report ? std::nullopt : std::optional(libid));
     const std::u16string independent = info.versionIndependentProgId;
     EXPECT_EQ(readText(independent), info.description);
-    EXPECT_EQ(readText(independent + u"\\CurVer"), report ? std::nullopt : std::optional<std::u16string>(info.progId));
+    EXPECT_EQ(readText(independent + u"\\CurVer"),
+              report ? std::nullopt : std::optional<std::u16string>(info.progId));
   }
 }
 
@@ -186,7 +192,8 @@ TEST_F(ServerLibrary, TypeLibraryIsRegistered) {
   EXPECT_EQ(readText(library), u"QrnSEServer 1.0 Type Library");
   EXPECT_EQ(readText(library + (sizeof(void*) == 8 ? u"\\409\\linux64" : u"\\409\\linux32")), path);
   EXPECT_EQ(readText(library + u"\\FLAGS"), u"0");
-  EXPECT_EQ(readText(library + u"\\HELPDIR"), utf8ToUtf16(std::filesystem::path(libraryPath()).parent_path().string()));
+  EXPECT_EQ(readText(library + u"\\HELPDIR"),
+            utf8ToUtf16(std::filesystem::path(libraryPath()).parent_path().string()));
   const std::u16string server = u"Interface\\" + guidToString16(IID_IServer);
   EXPECT_EQ(readText(server), u"IServer");
   EXPECT_EQ(readText(server + u"\\TypeLib"), guidToString16(LIBID_QRNSESERVERLib));
@@ -216,8 +223,9 @@ TEST_F(ServerLibrary, UnregisteringLeavesNoKeyOfTheServer) {
 }
 
 TEST_F(ServerLibrary, ARefusalWithATextNamesTheClassProgIdAsItsSource) {
-  EXPECT_EQ(ComReportError(CLSID_Config, u"Invalid request for subsystems.", 0, nullptr, GUID_NULL, E_ACCESSDENIED),
-            E_ACCESSDENIED);
+  EXPECT_EQ(
+      ComReportError(CLSID_Config, u"Invalid request for subsystems.", 0, nullptr, GUID_NULL, E_ACCESSDENIED),
+      E_ACCESSDENIED);
   IErrorInfo* error = nullptr;
   ASSERT_EQ(GetErrorInfo(0, &error), S_OK);
   BSTR source = nullptr;
@@ -236,7 +244,8 @@ TEST_F(ServerLibrary, ServerComesFromItsClassFactoryAsAValidServer) {
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   {
     CComPtr<IClassFactory> factory;
-    ASSERT_EQ(library_.getClassObject(CLSID_Server, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    ASSERT_EQ(library_.getClassObject(CLSID_Server, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+              S_OK);
     CComPtr<IServer> server;
     ASSERT_EQ(factory->CreateInstance(nullptr, IID_IServer, reinterpret_cast<void**>(&server)), S_OK);
     VARIANT_BOOL valid = VARIANT_FALSE;
@@ -253,7 +262,8 @@ TEST_F(ServerLibrary, ConfigIsCreatedThroughTheRegistryAndDrivenByName) {
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"QrnSEServer.Config.1", &clsid), S_OK);
     CComPtr<IDispatch> config;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&config)), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&config)),
+              S_OK);
     CComQIPtr<ICmos> cmos(config);
     ASSERT_TRUE(cmos);
 
@@ -263,8 +273,8 @@ TEST_F(ServerLibrary, ConfigIsCreatedThroughTheRegistryAndDrivenByName) {
     DISPPARAMS none{};
     VARIANT result;
     VariantInit(&result);
-    ASSERT_EQ(config->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr,
-                             nullptr),
+    ASSERT_EQ(config->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
+                             nullptr, nullptr),
               S_OK);
     EXPECT_EQ(result.vt, VT_BOOL);
     EXPECT_EQ(result.boolVal, VARIANT_FALSE);  // nothing built or loaded yet
@@ -285,7 +295,8 @@ class ErrorInfoAcrossLibraries : public ServerLibrary {
     ServerLibrary::SetUp();
     errorServer_ = dlopen(QRN_ERROR_SERVER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(errorServer_, nullptr) << dlerror();
-    const auto registerServer = reinterpret_cast<RegistrationFunction>(dlsym(errorServer_, "DllRegisterServer"));
+    const auto registerServer =
+        reinterpret_cast<RegistrationFunction>(dlsym(errorServer_, "DllRegisterServer"));
     ASSERT_NE(registerServer, nullptr);
     ASSERT_EQ(registerServer(), S_OK);
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
@@ -297,7 +308,8 @@ class ErrorInfoAcrossLibraries : public ServerLibrary {
     logo_.Release();
     if (initialized_) CoUninitialize();
     if (errorServer_) {
-      if (const auto unregister = reinterpret_cast<RegistrationFunction>(dlsym(errorServer_, "DllUnregisterServer")))
+      if (const auto unregister =
+              reinterpret_cast<RegistrationFunction>(dlsym(errorServer_, "DllUnregisterServer")))
         unregister();
       dlclose(errorServer_);
     }
@@ -308,7 +320,8 @@ class ErrorInfoAcrossLibraries : public ServerLibrary {
     CLSID clsid{};
     CComPtr<IDispatch> object;
     EXPECT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object)), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&object)),
+              S_OK);
     return object;
   }
 
@@ -422,15 +435,16 @@ TEST_F(ServerLibrary, SmbiosListIsCreatedThroughTheRegistryAndCountsItsStrings) 
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"QrnSEServer.SmbiosList.1", &clsid), S_OK);
     CComPtr<IDispatch> list;
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&list)), S_OK);
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&list)),
+              S_OK);
     LPOLESTR name = const_cast<LPOLESTR>(u"Count");
     DISPID dispid = 0;
     ASSERT_EQ(list->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &dispid), S_OK);
     DISPPARAMS none{};
     VARIANT result;
     VariantInit(&result);
-    ASSERT_EQ(list->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result, nullptr,
-                           nullptr),
+    ASSERT_EQ(list->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &result,
+                           nullptr, nullptr),
               S_OK);
     EXPECT_EQ(result.vt, VT_I4);
     EXPECT_EQ(result.lVal, 8);

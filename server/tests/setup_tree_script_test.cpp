@@ -31,10 +31,12 @@ class RegisteredClasses {
     for (const ObjectMapEntry& entry : serverObjectMap()) {
       if (!entry.creator) continue;
       CComPtr<IUnknown> factory;
-      EXPECT_EQ(CComClassFactory::Create(entry.creator, IID_IUnknown, reinterpret_cast<void**>(&factory)), S_OK);
-      DWORD cookie = 0;
-      EXPECT_EQ(CoRegisterClassObject(entry.clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+      EXPECT_EQ(CComClassFactory::Create(entry.creator, IID_IUnknown, reinterpret_cast<void**>(&factory)),
                 S_OK);
+      DWORD cookie = 0;
+      EXPECT_EQ(
+          CoRegisterClassObject(entry.clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+          S_OK);
       cookies_.push_back(cookie);
     }
   }
@@ -125,8 +127,9 @@ std::string describeGroup(IDispatch* group) {
   }
   CComPtr<IDispatch> childList = objectOf(group, u"ChildList");
   if (childList) {
-    forEachElement(childList.p,
-                   [&](IDispatch* child) { children += (children.empty() ? "" : " ") + describeGroup(child); });
+    forEachElement(childList.p, [&](IDispatch* child) {
+      children += (children.empty() ? "" : " ") + describeGroup(child);
+    });
   }
   return textOf(group, u"Name") + "[" + settings + (children.empty() ? "" : "|" + children) + "]";
 }
@@ -143,8 +146,9 @@ TEST(SetupTreeScript, WalksABuiltTreeByName) {
   {
     const RegisteredClasses classes;
     CComPtr<IDispatch> config;
-    ASSERT_EQ(CoCreateInstance(CLSID_Config, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&config)),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_Config, nullptr, CLSCTX_ALL, IID_IDispatch, reinterpret_cast<void**>(&config)),
+        S_OK);
     // The workspace builds the tree from its release; here the test does.
     const fixture::TempFile map(fixture::RealisticRelease().bytes());
     CVeltoMapReader reader;

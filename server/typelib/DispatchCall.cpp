@@ -13,15 +13,24 @@ const VARIANT& plain(const VARIANT& arg) {
 
 VARTYPE coercedType(DispatchType type) {
   switch (type) {
-    case DispatchType::Short: return VT_I2;
-    case DispatchType::Long: return VT_I4;
-    case DispatchType::Enum: return VT_I4;
-    case DispatchType::Hresult: return VT_I4;
-    case DispatchType::Bool: return VT_BOOL;
-    case DispatchType::Bstr: return VT_BSTR;
-    case DispatchType::Variant: return VT_VARIANT;
-    case DispatchType::BstrArray: return VT_ARRAY | VT_BSTR;
-    default: return VT_EMPTY;
+    case DispatchType::Short:
+      return VT_I2;
+    case DispatchType::Long:
+      return VT_I4;
+    case DispatchType::Enum:
+      return VT_I4;
+    case DispatchType::Hresult:
+      return VT_I4;
+    case DispatchType::Bool:
+      return VT_BOOL;
+    case DispatchType::Bstr:
+      return VT_BSTR;
+    case DispatchType::Variant:
+      return VT_VARIANT;
+    case DispatchType::BstrArray:
+      return VT_ARRAY | VT_BSTR;
+    default:
+      return VT_EMPTY;
   }
 }
 
@@ -29,9 +38,15 @@ VARTYPE coercedType(DispatchType type) {
 HRESULT unknownOf(const VARIANT& arg, IUnknown** unknown) {
   switch (arg.vt) {
     case VT_EMPTY:
-    case VT_NULL: *unknown = nullptr; return S_OK;
-    case VT_UNKNOWN: *unknown = arg.punkVal; return S_OK;
-    case VT_DISPATCH: *unknown = arg.pdispVal; return S_OK;
+    case VT_NULL:
+      *unknown = nullptr;
+      return S_OK;
+    case VT_UNKNOWN:
+      *unknown = arg.punkVal;
+      return S_OK;
+    case VT_DISPATCH:
+      *unknown = arg.pdispVal;
+      return S_OK;
     case VT_BYREF | VT_UNKNOWN:
       if (!arg.ppunkVal) break;
       *unknown = *arg.ppunkVal;
@@ -40,7 +55,8 @@ HRESULT unknownOf(const VARIANT& arg, IUnknown** unknown) {
       if (!arg.ppdispVal) break;
       *unknown = *arg.ppdispVal;
       return S_OK;
-    default: break;
+    default:
+      break;
   }
   return DISP_E_TYPEMISMATCH;
 }
@@ -64,7 +80,8 @@ HRESULT DispatchCall::bind(bool propertyPut, UINT* argError) {
   if (const HRESULT hr = mapArguments(propertyPut, visible); FAILED(hr)) return hr;
   for (std::size_t i = 0; i < visible; ++i) {
     const DispatchParam& param = member_.params[i];
-    const HRESULT hr = param.direction == DispatchDirection::In ? bindIn(i, *args_[i]) : bindReference(i, *args_[i]);
+    const HRESULT hr =
+        param.direction == DispatchDirection::In ? bindIn(i, *args_[i]) : bindReference(i, *args_[i]);
     if (FAILED(hr)) {
       if (argError) *argError = argIndex_[i];
       return hr;
@@ -78,7 +95,8 @@ HRESULT DispatchCall::bind(bool propertyPut, UINT* argError) {
 HRESULT DispatchCall::mapArguments(bool propertyPut, std::size_t visible) {
   const UINT count = params_->cArgs;
   const UINT named = params_->cNamedArgs;
-  if (named > count || (count && !params_->rgvarg) || (named && !params_->rgdispidNamedArgs)) return E_INVALIDARG;
+  if (named > count || (count && !params_->rgvarg) || (named && !params_->rgdispidNamedArgs))
+    return E_INVALIDARG;
   if (count != visible) return DISP_E_BADPARAMCOUNT;
   const bool namesValue = named && params_->rgdispidNamedArgs[0] == DISPID_PROPERTYPUT;
   if (propertyPut != namesValue) return DISP_E_PARAMNOTFOUND;
@@ -111,7 +129,8 @@ HRESULT DispatchCall::bindIn(std::size_t i, const VARIANT& raw) {
   const DispatchParam& param = member_.params[i];
   const VARIANT& arg = plain(raw);
   switch (param.type) {
-    case DispatchType::Variant: return VariantCopyInd(&slots_[i], &arg);
+    case DispatchType::Variant:
+      return VariantCopyInd(&slots_[i], &arg);
     case DispatchType::Interface: {
       IUnknown* unknown = nullptr;
       if (FAILED(unknownOf(arg, &unknown))) return DISP_E_TYPEMISMATCH;
@@ -135,8 +154,10 @@ HRESULT DispatchCall::bindIn(std::size_t i, const VARIANT& raw) {
         return S_OK;
       }
       break;
-    case DispatchType::Unsupported: return DISP_E_BADVARTYPE;
-    default: break;
+    case DispatchType::Unsupported:
+      return DISP_E_BADVARTYPE;
+    default:
+      break;
   }
   const HRESULT hr = VariantChangeTypeEx(&slots_[i], &arg, lcid_, 0, coercedType(param.type));
   if (hr == DISP_E_OVERFLOW || SUCCEEDED(hr)) return hr;

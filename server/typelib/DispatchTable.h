@@ -13,7 +13,19 @@ enum class DispatchKind { Method, PropertyGet, PropertyPut };
 
 // How an argument travels in a VARIANT. Unsupported marks a parameter without
 // a VARIANT form (a GUID); its member can be called only through the vtable.
-enum class DispatchType { Short, Long, Bool, Bstr, Variant, Hresult, Enum, Interface, BstrArray, Bytes, Unsupported };
+enum class DispatchType {
+  Short,
+  Long,
+  Bool,
+  Bstr,
+  Variant,
+  Hresult,
+  Enum,
+  Interface,
+  BstrArray,
+  Bytes,
+  Unsupported
+};
 
 enum class DispatchDirection { In, Out, InOut, RetVal };
 

@@ -23,7 +23,8 @@ DISPID parameterId(const DispatchInterface& table, std::u16string_view member, s
     const DispatchMember& candidate = table.members[m];
     if (!sameName(candidate.name, member)) continue;
     for (std::size_t p = 0; p < candidate.paramCount; ++p)
-      if (candidate.params[p].direction != DispatchDirection::RetVal && sameName(candidate.params[p].name, name))
+      if (candidate.params[p].direction != DispatchDirection::RetVal &&
+          sameName(candidate.params[p].name, name))
         return static_cast<DISPID>(p);
   }
   return DISPID_UNKNOWN;
@@ -38,7 +39,8 @@ const DispatchMember* findMember(const DispatchInterface& table, DISPID id, WORD
     if (member.dispid != id) continue;
     if (put ? member.kind == DispatchKind::PropertyPut
             : (member.kind == DispatchKind::Method && (flags & DISPATCH_METHOD)) ||
-                  (member.kind == DispatchKind::PropertyGet && (flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))))
+                  (member.kind == DispatchKind::PropertyGet &&
+                   (flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))))
       return &member;
   }
   return nullptr;
@@ -63,9 +65,9 @@ void fillException(IUnknown* object, REFIID iid, HRESULT failure, EXCEPINFO* exc
   error->GetHelpContext(&exception->dwHelpContext);
 }
 
-HRESULT invokeMember(const DispatchInterface& table, const DispatchMember& member, void* self, IUnknown* object,
-                     LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
-                     UINT* argError) {
+HRESULT invokeMember(const DispatchInterface& table, const DispatchMember& member, void* self,
+                     IUnknown* object, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                     EXCEPINFO* exception, UINT* argError) {
   if (!member.thunk) return DISP_E_BADVARTYPE;
   DispatchCall call(member, params, lcid);
   const bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);

@@ -34,5 +34,7 @@ class IDispatchImpl : public Interface {
   }
 
  private:
-  static const DispatchInterface& table() { return dispatchInterfaceOf(static_cast<const Interface*>(nullptr)); }
+  static const DispatchInterface& table() {
+    return dispatchInterfaceOf(static_cast<const Interface*>(nullptr));
+  }
 };

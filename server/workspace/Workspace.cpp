@@ -39,7 +39,8 @@ std::u16string imagePathOf(std::u16string_view mapFilePath) {
   const std::size_t folderEnd = mapFilePath.find_last_of(u"/\\:");
   const std::size_t nameStart = folderEnd == std::u16string_view::npos ? 0 : folderEnd + 1;
   const std::size_t dot = mapFilePath.find_last_of(u'.');
-  std::u16string path(mapFilePath.substr(0, dot != std::u16string_view::npos && dot >= nameStart ? dot : mapFilePath.size()));
+  std::u16string path(
+      mapFilePath.substr(0, dot != std::u16string_view::npos && dot >= nameStart ? dot : mapFilePath.size()));
   path += u".bio";
   if (path.size() > kMaxImagePath) path.resize(kMaxImagePath);
   return path;
@@ -64,7 +65,8 @@ void CWorkspace::FinalRelease() {
   m_spTherm.Release();
 }
 
-void CWorkspace::takeComponents(ICmos* cmos, ISmbiosList* smbios, ITherm* therm, IFlex* flex, LONG flexPresent) {
+void CWorkspace::takeComponents(ICmos* cmos, ISmbiosList* smbios, ITherm* therm, IFlex* flex,
+                                LONG flexPresent) {
   m_spCmos = cmos;
   m_spSmbiosList = smbios;
   m_spTherm = therm;
@@ -101,7 +103,8 @@ HRESULT CWorkspace::get_SubsystemMask(LONG* pVal) {
 }
 
 HRESULT CWorkspace::get_MapFileInUse(VARIANT_BOOL* pVal) {
-  return answer(m_lSubsystemMask & (SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SPLASH) ? VARIANT_TRUE : VARIANT_FALSE, pVal);
+  return answer(m_lSubsystemMask & (SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SPLASH) ? VARIANT_TRUE : VARIANT_FALSE,
+                pVal);
 }
 
 HRESULT CWorkspace::get_BIOSBuildDate(BSTR* pVal) { return copyOut(m_bstrBIOSBuildDate, pVal); }
@@ -229,7 +232,8 @@ HRESULT CWorkspace::DropSubsystems(LONG mask) {
   }
   if (mask & SUB_SYS_MASK_SMBIOS) {
     if (!m_spSmbiosList) return E_FAIL;
-    if (m_spSmbiosList->ClearAllStrings() != S_OK || m_spSmbiosList->ResetAllPromptFlags() != S_OK) return E_FAIL;
+    if (m_spSmbiosList->ClearAllStrings() != S_OK || m_spSmbiosList->ResetAllPromptFlags() != S_OK)
+      return E_FAIL;
     m_lSubsystemMask &= ~SUB_SYS_MASK_SMBIOS;
   }
   if (mask & SUB_SYS_MASK_ENVCTL) {
@@ -254,7 +258,9 @@ HRESULT CWorkspace::ChangeSubsystems(LONG newMask) {
 }
 
 HRESULT CWorkspace::MarkThermalReviewed() {
-  return walkThermSettings(m_spTherm, [](const ThermGroupPath&, IThermSetting* setting) { return setting->put_Bolded(VARIANT_FALSE); });
+  return walkThermSettings(m_spTherm, [](const ThermGroupPath&, IThermSetting* setting) {
+    return setting->put_Bolded(VARIANT_FALSE);
+  });
 }
 
 HRESULT CWorkspace::get_ThermalNeedsReview(VARIANT_BOOL* pVal) {

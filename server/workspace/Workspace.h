@@ -31,9 +31,9 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
 
  public:
   BEGIN_PROP_MAP(CWorkspace)
-    PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
-    PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
-    PROP_DATA_ENTRY("SubsystemMask", m_lSubsystemMask, VT_I4)
+  PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)
+  PROP_DATA_ENTRY("Valid", m_bValid, VT_BOOL)
+  PROP_DATA_ENTRY("SubsystemMask", m_lSubsystemMask, VT_I4)
   END_PROP_MAP()
 
   static constexpr char16_t kSignatureText[] = u"$QRNSE$";

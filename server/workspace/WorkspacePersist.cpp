@@ -58,8 +58,8 @@ HRESULT CWorkspace::Save(IStream* pStm, BOOL fClearDirty) {
     if (FAILED(hr)) return hr;
     hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
     if (FAILED(hr)) return hr;
-    for (BSTR text : {m_bstrBIOSBuildDate.m_str, m_bstrBIOSVersion.m_str, m_bstrBIOSID.m_str, m_bstrIniFilePath.m_str,
-                      m_bstrMapFilePath.m_str}) {
+    for (BSTR text : {m_bstrBIOSBuildDate.m_str, m_bstrBIOSVersion.m_str, m_bstrBIOSID.m_str,
+                      m_bstrIniFilePath.m_str, m_bstrMapFilePath.m_str}) {
       hr = setup_record::writeString(pStm, text);
       if (FAILED(hr)) return hr;
     }

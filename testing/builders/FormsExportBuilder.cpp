@@ -30,7 +30,8 @@ std::vector<std::uint8_t> FormsExportBuilder::dataTable(const DataTableSpec& spe
   for (const auto& variable : spec.variables) packs.bytes(variablePack(variable));
   const std::uint32_t ifrAt = spec.ifrPack ? kHead + static_cast<std::uint32_t>(packs.size()) : 0;
   if (spec.ifrPack) packs.bytes(*spec.ifrPack);
-  const std::uint32_t stringAt = spec.stringPacks.empty() ? 0 : kHead + static_cast<std::uint32_t>(packs.size());
+  const std::uint32_t stringAt =
+      spec.stringPacks.empty() ? 0 : kHead + static_cast<std::uint32_t>(packs.size());
   for (const auto& pack : spec.stringPacks) packs.bytes(pack);
   packs.zeros(spec.trailingBytes);
   ByteWriter w;

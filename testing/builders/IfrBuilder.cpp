@@ -33,7 +33,8 @@ IfrBuilder& IfrBuilder::reference(std::uint16_t formId, std::uint16_t prompt, st
   op(15, 11).u16le(formId).u16le(prompt).u16le(help).u8(0).u16le(0);
   return *this;
 }
-IfrBuilder& IfrBuilder::oneOf(std::uint16_t questionId, std::uint8_t width, std::uint16_t prompt, std::uint16_t help) {
+IfrBuilder& IfrBuilder::oneOf(std::uint16_t questionId, std::uint8_t width, std::uint16_t prompt,
+                              std::uint16_t help) {
   op(5, 9).u16le(questionId).u8(width).u16le(prompt).u16le(help);
   return *this;
 }
@@ -51,10 +52,19 @@ IfrBuilder& IfrBuilder::checkbox(std::uint16_t questionId, std::uint8_t width, s
   return *this;
 }
 IfrBuilder& IfrBuilder::numeric(std::uint16_t questionId, std::uint8_t width, std::uint16_t prompt,
-                                std::uint16_t help, std::uint8_t flags, std::uint16_t minimum, std::uint16_t maximum,
-                                std::uint16_t step, std::uint16_t defaultValue) {
-  op(7, 20).u16le(questionId).u8(width).u16le(prompt).u16le(help).u8(flags).u16le(0).u16le(minimum).u16le(maximum)
-      .u16le(step).u16le(defaultValue);
+                                std::uint16_t help, std::uint8_t flags, std::uint16_t minimum,
+                                std::uint16_t maximum, std::uint16_t step, std::uint16_t defaultValue) {
+  op(7, 20)
+      .u16le(questionId)
+      .u8(width)
+      .u16le(prompt)
+      .u16le(help)
+      .u8(flags)
+      .u16le(0)
+      .u16le(minimum)
+      .u16le(maximum)
+      .u16le(step)
+      .u16le(defaultValue);
   return *this;
 }
 IfrBuilder& IfrBuilder::orderedList(std::uint16_t questionId, std::uint8_t maxEntries, std::uint16_t prompt,

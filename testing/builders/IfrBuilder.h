@@ -19,7 +19,8 @@ class IfrBuilder {
   IfrBuilder& subtitle(std::uint16_t text);
   IfrBuilder& text(std::uint16_t help, std::uint16_t text, std::uint16_t textTwo = 0);
   IfrBuilder& reference(std::uint16_t formId, std::uint16_t prompt = 0, std::uint16_t help = 0);
-  IfrBuilder& oneOf(std::uint16_t questionId, std::uint8_t width, std::uint16_t prompt, std::uint16_t help = 0);
+  IfrBuilder& oneOf(std::uint16_t questionId, std::uint8_t width, std::uint16_t prompt,
+                    std::uint16_t help = 0);
   IfrBuilder& option(std::uint16_t text, std::uint16_t value, std::uint8_t flags = 0);
   IfrBuilder& endOneOf();
   IfrBuilder& checkbox(std::uint16_t questionId, std::uint8_t width, std::uint16_t prompt, std::uint16_t help,

@@ -42,7 +42,10 @@ std::vector<std::uint8_t> LegacyMapBuilder::aboutBody(const std::string& buildDa
 
 std::vector<std::uint8_t> LegacyMapBuilder::stringTableBody(const std::vector<std::string>& strings) {
   ByteWriter w;
-  w.u32le(0).u32le(0).bytes(std::vector<std::uint8_t>{'U', 'S', 'E', 'N'}).bytes(std::vector<std::uint8_t>{'u', 's'});
+  w.u32le(0)
+      .u32le(0)
+      .bytes(std::vector<std::uint8_t>{'U', 'S', 'E', 'N'})
+      .bytes(std::vector<std::uint8_t>{'u', 's'});
   w.u16le(0).u32le(0).u32le(0).u32le(0).u32le(0);
   std::size_t at = 2 * strings.size();
   for (const auto& text : strings) {
@@ -53,7 +56,8 @@ std::vector<std::uint8_t> LegacyMapBuilder::stringTableBody(const std::vector<st
   return w.data();
 }
 
-LegacyMapBuilder LegacyMapBuilder::complete(const std::string& buildDate, const std::vector<std::string>& strings) {
+LegacyMapBuilder LegacyMapBuilder::complete(const std::string& buildDate,
+                                            const std::vector<std::string>& strings) {
   const std::vector<std::uint8_t> noItems{0, 0, 0, 0};
   LegacyMapBuilder b;
   b.raw({'J', 'U', 'N', 'K'}).align();

@@ -19,7 +19,8 @@ class LegacyMapBuilder {
   LegacyMapBuilder& section(const std::string& name, const std::vector<std::uint8_t>& body,
                             std::uint32_t word1 = 1, std::uint32_t word2 = 0x00010000);
   // Every section present with empty counts; the identity's texts and string table as given.
-  static LegacyMapBuilder complete(const std::string& buildDate, const std::vector<std::string>& strings = {});
+  static LegacyMapBuilder complete(const std::string& buildDate,
+                                   const std::vector<std::string>& strings = {});
 
   // Helpers for bodies: an 8-bit string with its NUL.
   static void string(ByteWriter& w, const std::string& text);

@@ -33,6 +33,8 @@ FlashImageSpec manyModulesSpec(std::size_t count) {
   return spec;
 }
 
-std::vector<std::uint8_t> manyModulesImage(std::size_t count) { return buildFlashImage(manyModulesSpec(count)); }
+std::vector<std::uint8_t> manyModulesImage(std::size_t count) {
+  return buildFlashImage(manyModulesSpec(count));
+}
 
 }  // namespace fixture

@@ -27,7 +27,9 @@ MapFileBuilder& MapFileBuilder::header(std::uint32_t revision, const GUID& kind)
   return record(kind, body.data());
 }
 
-MapFileBuilder& MapFileBuilder::shortHeader(const GUID& kind) { return record(kind, std::vector<std::uint8_t>(8)); }
+MapFileBuilder& MapFileBuilder::shortHeader(const GUID& kind) {
+  return record(kind, std::vector<std::uint8_t>(8));
+}
 
 MapFileBuilder& MapFileBuilder::identity(const std::string& biosId, std::array<std::uint8_t, 4> bcdDate,
                                          const std::string& text) {
@@ -47,7 +49,8 @@ MapFileBuilder& MapFileBuilder::excludedQuestions(const std::vector<std::u16stri
                                                   std::optional<std::uint32_t> count) {
   ByteWriter body;
   body.zeros(8).u32le(count.value_or(static_cast<std::uint32_t>(codes.size())));
-  for (const auto& code : codes) body.u16le(code.size() > 0 ? code[0] : 0).u16le(code.size() > 1 ? code[1] : 0);
+  for (const auto& code : codes)
+    body.u16le(code.size() > 0 ? code[0] : 0).u16le(code.size() > 1 ? code[1] : 0);
   return record(kExcludedRecord, body.data());
 }
 

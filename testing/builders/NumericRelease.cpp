@@ -37,15 +37,16 @@ std::vector<std::uint8_t> NumericRelease::formsExport() const {
   const int total = questions + (lastChoices ? 1 : 0);
   for (int q = 0; q < total; ++q) {
     const std::uint16_t top = q < questions ? maximum : static_cast<std::uint16_t>(lastChoices - 1);
-    forms.numeric(static_cast<std::uint16_t>(q * kWidth), kWidth, strings.token(numberedText(u"Value ", q)), 0, 0, 0,
-                  top, 1, 0);
+    forms.numeric(static_cast<std::uint16_t>(q * kWidth), kWidth, strings.token(numberedText(u"Value ", q)),
+                  0, 0, 0, top, 1, 0);
   }
   forms.endForm();
   forms.endFormSet();
   DataTableSpec table;
   table.packageGuid = kNumericPackage;
-  table.variables = {variable(kLargeReleaseStore, u"Setup", 1,
-                              std::clamp<std::size_t>(static_cast<std::size_t>(total) * kWidth, 16, 0x10000))};
+  table.variables = {
+      variable(kLargeReleaseStore, u"Setup", 1,
+               std::clamp<std::size_t>(static_cast<std::size_t>(total) * kWidth, 16, 0x10000))};
   table.ifrPack = forms.pack();
   table.stringPacks = strings.packs();
   return FormsExportBuilder().table(table).bytes();

@@ -62,7 +62,9 @@ void writePartChain(const std::filesystem::path& folder, const std::string& firs
 
 std::filesystem::path writeBrokenChain(const std::filesystem::path& folder, BrokenChain kind) {
   const std::filesystem::path first = folder / "rel.bio";
-  const auto part = [&](const std::string& name, PartFileSpec spec) { writeFile(folder / name, buildPartFile(spec)); };
+  const auto part = [&](const std::string& name, PartFileSpec spec) {
+    writeFile(folder / name, buildPartFile(spec));
+  };
   switch (kind) {
     case BrokenChain::ForeignName:
       writeFile(first, firstPartOfPlainRelease("other_2.bio"));
@@ -86,7 +88,8 @@ std::filesystem::path writeBrokenChain(const std::filesystem::path& folder, Brok
       break;
     case BrokenChain::NameCutByEnd:
       writeFile(first, firstPartOfPlainRelease(partName(2)));
-      part(partName(2), {.nextPart = partName(3), .size = 0x200, .truncateTo = kPartNameOffset + partName(3).size()});
+      part(partName(2),
+           {.nextPart = partName(3), .size = 0x200, .truncateTo = kPartNameOffset + partName(3).size()});
       part(partName(3), {});
       break;
     case BrokenChain::TooManyParts: {

@@ -46,8 +46,7 @@ enum class BrokenChain {
 // Writes `<first>` (its bytes as given, naming laterParts[0]) and the parts
 // after it in `folder`, each naming the next, the last one marked last.
 void writePartChain(const std::filesystem::path& folder, const std::string& first,
-                                        const std::vector<std::uint8_t>& firstPart,
-                                        const std::vector<std::string>& laterParts);
+                    const std::vector<std::uint8_t>& firstPart, const std::vector<std::string>& laterParts);
 // A broken chain that starts at "<folder>/rel.bio"; answers the first part's path.
 std::filesystem::path writeBrokenChain(const std::filesystem::path& folder, BrokenChain kind);
 

@@ -33,13 +33,15 @@ std::uint16_t StringTokens::operator[](const std::u16string& text) const {
   return found == byText_.end() ? 0 : found->second;
 }
 
-void StringTokens::translate(const std::u16string& language, std::uint16_t token, const std::u16string& text) {
+void StringTokens::translate(const std::u16string& language, std::uint16_t token,
+                             const std::u16string& text) {
   auto& strings = texts_[language];
   strings.resize(std::max<std::size_t>(strings.size(), texts_[u"eng"].size()));
   strings.at(token) = text;
 }
 
-std::vector<std::uint8_t> StringTokens::pack(const std::u16string& language, const StringPackOptions& options) const {
+std::vector<std::uint8_t> StringTokens::pack(const std::u16string& language,
+                                             const StringPackOptions& options) const {
   const std::vector<std::u16string> none;
   const auto found = texts_.find(language);
   const auto& strings = found == texts_.end() ? none : found->second;

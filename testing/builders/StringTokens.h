@@ -13,8 +13,8 @@ namespace fixture {
 
 struct StringPackOptions {
   std::uint16_t type = 2;
-  std::optional<std::uint32_t> stringCount;      // the count field, when it shall lie
-  std::optional<std::uint32_t> languageOffset;   // likewise for the language name offset
+  std::optional<std::uint32_t> stringCount;     // the count field, when it shall lie
+  std::optional<std::uint32_t> languageOffset;  // likewise for the language name offset
   std::optional<std::uint32_t> firstStringOffset;
 };
 

@@ -77,11 +77,13 @@ HRESULT BiosFileUtil::ReadPartChain(const std::string& firstName, const PartRead
     std::string next;
     if (cursor.seek(kNextNameOffset)) {
       std::uint8_t byte = 0;
-      while (next.size() < kNextNameSize && cursor.u8(byte) && byte != 0) next.push_back(static_cast<char>(byte));
+      while (next.size() < kNextNameSize && cursor.u8(byte) && byte != 0)
+        next.push_back(static_cast<char>(byte));
     }
     next = upperAnsi(next);
     // A folder in the name would reach files outside the release's folder.
-    if (next.empty() || next.find_first_of("/\\") != std::string::npos || next.find(base) == std::string::npos)
+    if (next.empty() || next.find_first_of("/\\") != std::string::npos ||
+        next.find(base) == std::string::npos)
       return finish(ChainEnd::RefusedName);
     if (std::find(seen.begin(), seen.end(), next) != seen.end()) return finish(ChainEnd::RefusedName);
     if (seen.size() >= kMaxParts) return finish(ChainEnd::RefusedName);

@@ -69,10 +69,12 @@ CopyResult copyMediaFile(const QString& source, const QString& target) {
   if (in.get() < 0) return failure(errno, CopyResult::Side::Source);
   struct stat info {};
   if (::fstat(in.get(), &info) != 0) return failure(errno, CopyResult::Side::Source);
-  if (!S_ISREG(info.st_mode)) return failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, CopyResult::Side::Source);
+  if (!S_ISREG(info.st_mode))
+    return failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, CopyResult::Side::Source);
 
   const std::filesystem::path targetPath(to);
-  std::string temporary = (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+  std::string temporary =
+      (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
   Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.get() < 0) return failure(errno, CopyResult::Side::Target);
   CopyResult result = pump(in.get(), out.get());
@@ -80,7 +82,8 @@ CopyResult copyMediaFile(const QString& source, const QString& target) {
   if (result.ok() && !settleWrittenFile(out.get(), info.st_mode & 0777, error))
     result = failure(error, CopyResult::Side::Target);
   if (out.close() != 0 && result.ok()) result = failure(errno, CopyResult::Side::Target);
-  if (result.ok() && ::rename(temporary.c_str(), to.c_str()) != 0) result = failure(errno, CopyResult::Side::Target);
+  if (result.ok() && ::rename(temporary.c_str(), to.c_str()) != 0)
+    result = failure(errno, CopyResult::Side::Target);
   if (!result.ok()) ::unlink(temporary.c_str());
   return result;
 }

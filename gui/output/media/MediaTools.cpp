@@ -16,7 +16,9 @@ namespace {
 // Large enough for any path: the value is taken whole.
 constexpr unsigned kDosLocationBytes = 64 * 1024;
 
-std::filesystem::path nativeOf(const QString& path) { return nativePath(std::string_view(path.toStdString())); }
+std::filesystem::path nativeOf(const QString& path) {
+  return nativePath(std::string_view(path.toStdString()));
+}
 
 QString fromNative(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 

@@ -5,7 +5,8 @@
 namespace qrn::gui {
 
 QString PromptingMediaFormatter::text(const QString& destination) {
-  return QStringLiteral("The medium at %1 is not formatted.  Format it with the system's disk tool, then press OK.")
+  return QStringLiteral(
+             "The medium at %1 is not formatted.  Format it with the system's disk tool, then press OK.")
       .arg(destination);
 }
 

@@ -17,8 +17,8 @@
 
 #include "gui/logo/LogoEditor.h"
 #include "gui/logo/SplashDlg.h"
-#include "platform/ComRuntime.h"
 #include "gui/tools/ShotSession.h"
+#include "platform/ComRuntime.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "gui/output/media/GenerateFloppyFilesPage.h"
 #include "gui/output/media/GenerateFloppyPropertySheet.h"
 #include "gui/output/media/ProgressDialog.h"
-#include "platform/ComRuntime.h"
 #include "gui/tools/ShotSession.h"
+#include "platform/ComRuntime.h"
 
 namespace {
 

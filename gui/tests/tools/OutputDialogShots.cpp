@@ -10,9 +10,9 @@
 
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/MainWindow.h"
+#include "gui/tools/ShotSession.h"
 #include "platform/ComRuntime.h"
 #include "server/typelib/SubsystemMask.h"
-#include "gui/tools/ShotSession.h"
 
 namespace {
 

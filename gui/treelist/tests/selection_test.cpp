@@ -107,7 +107,8 @@ TEST_F(TreeListFixture, SelectedItemsComeInRowOrderAndOnlyForWholeRows) {
   View()->selectionModel()->select(View()->model()->index(4, 1), QItemSelectionModel::Select);
   EXPECT_EQ(ctrl_->SelectedItems(), (std::vector<HTREEITEM>{items_[1], items_[2], items_[3], items_[5]}));
   std::vector<HTREEITEM> stepped;
-  for (HTREEITEM item = ctrl_->FirstSelectedItem(); item; item = ctrl_->GetRelatedItem(item, TVGN_NEXTSELECTED))
+  for (HTREEITEM item = ctrl_->FirstSelectedItem(); item;
+       item = ctrl_->GetRelatedItem(item, TVGN_NEXTSELECTED))
     stepped.push_back(item);
   EXPECT_EQ(ctrl_->SelectedItems(), stepped);
 }

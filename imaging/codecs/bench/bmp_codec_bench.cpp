@@ -45,7 +45,11 @@ Bytes FileOf(const Size& size, WORD bits, DWORD compression, const Bytes& palett
   const DWORD header = 40, maskBytes = masks ? 12 : 0;
   const auto offset = static_cast<DWORD>(14 + header + maskBytes + palette.size());
   out.u16le(0x4D42).u32le(static_cast<DWORD>(offset + data.size())).u32le(0).u32le(offset);
-  out.u32le(header).u32le(static_cast<DWORD>(size.width)).u32le(static_cast<DWORD>(size.height)).u16le(1).u16le(bits);
+  out.u32le(header)
+      .u32le(static_cast<DWORD>(size.width))
+      .u32le(static_cast<DWORD>(size.height))
+      .u16le(1)
+      .u16le(bits);
   out.u32le(compression).u32le(static_cast<DWORD>(data.size()));
   out.u32le(2835).u32le(2835).u32le(static_cast<DWORD>(palette.size() / 4)).u32le(0);
   if (masks) out.u32le((*masks)[0]).u32le((*masks)[1]).u32le((*masks)[2]);
@@ -54,7 +58,9 @@ Bytes FileOf(const Size& size, WORD bits, DWORD compression, const Bytes& palett
 }
 
 // Smooth gradients with some texture, so that no coder sees flat data.
-BYTE Level(int x, int y, int channel) { return static_cast<BYTE>((x * (channel + 1) + y * (3 - channel) + ((x ^ y) & 15)) & 0xFF); }
+BYTE Level(int x, int y, int channel) {
+  return static_cast<BYTE>((x * (channel + 1) + y * (3 - channel) + ((x ^ y) & 15)) & 0xFF);
+}
 
 // Colour entries (no grey palette, which would make a grey buffer), blue first.
 Bytes Palette(int entries = 256) {
@@ -70,7 +76,9 @@ Bytes Rows(const Size& size, int bytesPerPixel, auto pixel) {
   const std::size_t stride = (static_cast<std::size_t>(size.width) * bytesPerPixel + 3) / 4 * 4;
   Bytes data(stride * static_cast<std::size_t>(size.height));
   for (int y = 0; y < size.height; ++y)
-    for (int x = 0; x < size.width; ++x) pixel(x, y, data.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * bytesPerPixel);
+    for (int x = 0; x < size.width; ++x)
+      pixel(x, y,
+            data.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * bytesPerPixel);
   return data;
 }
 
@@ -81,18 +89,25 @@ Bytes MakeFile(const std::string& kind, const Size& size) {
                   }));
   if (kind == "bitfields32") {
     static const std::array<DWORD, 3> masks{0xFF0000, 0xFF00, 0xFF};
-    return FileOf(size, 32, 3, {}, Rows(size, 4, [](int x, int y, BYTE* p) {
-                    for (int c = 0; c < 3; ++c) p[c] = Level(x, y, c);
-                    p[3] = 0;
-                  }), &masks);
+    return FileOf(size, 32, 3, {},
+                  Rows(size, 4,
+                       [](int x, int y, BYTE* p) {
+                         for (int c = 0; c < 3; ++c) p[c] = Level(x, y, c);
+                         p[3] = 0;
+                       }),
+                  &masks);
   }
   if (kind == "rgb565") {
     static const std::array<DWORD, 3> masks{0xF800, 0x7E0, 0x1F};
-    return FileOf(size, 16, 3, {}, Rows(size, 2, [](int x, int y, BYTE* p) {
-                    const int v = (Level(x, y, 0) >> 3) << 11 | (Level(x, y, 1) >> 2) << 5 | (Level(x, y, 2) >> 3);
-                    p[0] = static_cast<BYTE>(v);
-                    p[1] = static_cast<BYTE>(v >> 8);
-                  }), &masks);
+    return FileOf(size, 16, 3, {},
+                  Rows(size, 2,
+                       [](int x, int y, BYTE* p) {
+                         const int v =
+                             (Level(x, y, 0) >> 3) << 11 | (Level(x, y, 1) >> 2) << 5 | (Level(x, y, 2) >> 3);
+                         p[0] = static_cast<BYTE>(v);
+                         p[1] = static_cast<BYTE>(v >> 8);
+                       }),
+                  &masks);
   }
   if (kind == "palette8")
     return FileOf(size, 8, 0, Palette(), Rows(size, 1, [](int x, int y, BYTE* p) { *p = Level(x, y, 1); }));
@@ -100,7 +115,8 @@ Bytes MakeFile(const std::string& kind, const Size& size) {
     // Whole bytes of packed indices, a row as wide as the picture's pixels.
     const WORD bits = kind == "palette4" ? 4 : 1;
     const Size bytes{(size.width * bits + 7) / 8, size.height};
-    return FileOf(size, bits, 0, Palette(1 << bits), Rows(bytes, 1, [](int x, int y, BYTE* p) { *p = Level(x, y, 1); }));
+    return FileOf(size, bits, 0, Palette(1 << bits),
+                  Rows(bytes, 1, [](int x, int y, BYTE* p) { *p = Level(x, y, 1); }));
   }
   // RLE8: runs of 16 with an absolute stretch of 16 in every 64 pixels.
   Bytes data;
@@ -173,7 +189,8 @@ void Rows(benchmark::State& state, const dib::RowKernels& kernels, int which) {
   Bytes row(kWidth * 4, 0x5A), red(kWidth), green(kWidth), blue(kWidth), overlay(kWidth);
   for (auto _ : state) {
     if (which == 0) kernels.splitBgr24(row.data(), kWidth, red.data(), green.data(), blue.data());
-    if (which == 1) kernels.splitBgra32(row.data(), kWidth, red.data(), green.data(), blue.data(), overlay.data());
+    if (which == 1)
+      kernels.splitBgra32(row.data(), kWidth, red.data(), green.data(), blue.data(), overlay.data());
     if (which == 2) kernels.mergeBgr24(red.data(), green.data(), blue.data(), kWidth, row.data());
     benchmark::DoNotOptimize(row.data());
     benchmark::DoNotOptimize(red.data());
@@ -190,8 +207,9 @@ const bool kRegistered = [] {
     for (const char* kind : {"rgb24", "bitfields32", "rgb565", "palette1", "palette4", "palette8", "rle8"}) {
       auto bytes = std::make_shared<Bytes>(MakeFile(kind, size));
       const std::string name = std::string(kind) + "/" + size.name();
-      benchmark::RegisterBenchmark(("Decode/" + name).c_str(), [bytes](benchmark::State& s) { Decode(s, *bytes); })
-          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("Decode/" + name).c_str(), [bytes](benchmark::State& s) {
+        Decode(s, *bytes);
+      })->Unit(benchmark::kMillisecond);
       if (folder)
         std::ofstream(std::string(folder) + "/" + kind + "_" + size.name() + ".bmp", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
@@ -213,15 +231,20 @@ const bool kRegistered = [] {
             ->Unit(benchmark::kMillisecond);
   }
   static const Bytes endingAtOnce = FileOf({1024, 768}, 8, 1, {10, 200, 30, 0, 255, 255, 255, 0}, {0, 1});
-  benchmark::RegisterBenchmark("Decode/rle8-ending-at-once/1024x768", [](benchmark::State& s) { Decode(s, endingAtOnce); })
-      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Decode/rle8-ending-at-once/1024x768", [](benchmark::State& s) {
+    Decode(s, endingAtOnce);
+  })->Unit(benchmark::kMillisecond);
   for (imaging::VectorLevel level : imaging::kVectorLevels) {
     const dib::RowKernels* kernels = dib::RowKernels::Sets().At(level);
     const std::string label = imaging::VectorLevelName(level);
     for (int which = 0; which < 3 && kernels; ++which)
-      benchmark::RegisterBenchmark(
-          ("Rows/" + std::string(which == 0 ? "split24" : which == 1 ? "split32" : "merge24") + "/" + label).c_str(),
-          [kernels, which](benchmark::State& s) { Rows(s, *kernels, which); });
+      benchmark::RegisterBenchmark(("Rows/" +
+                                    std::string(which == 0   ? "split24"
+                                                : which == 1 ? "split32"
+                                                             : "merge24") +
+                                    "/" + label)
+                                       .c_str(),
+                                   [kernels, which](benchmark::State& s) { Rows(s, *kernels, which); });
   }
   return true;
 }();

@@ -102,10 +102,12 @@ const bool kRegistered = [] {
   for (const auto& path : files) {
     const std::string name = path.stem().string();
     auto bytes = std::make_shared<Bytes>(load(path));
-    benchmark::RegisterBenchmark(("Decode/" + name).c_str(), [bytes](benchmark::State& s) { Decode(s, *bytes); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("DecodeCore/" + name).c_str(), [bytes](benchmark::State& s) { DecodeCore(s, *bytes); })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Decode/" + name).c_str(), [bytes](benchmark::State& s) {
+      Decode(s, *bytes);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("DecodeCore/" + name).c_str(), [bytes](benchmark::State& s) {
+      DecodeCore(s, *bytes);
+    })->Unit(benchmark::kMillisecond);
     if (name.find("base") == std::string::npos) continue;
     benchmark::RegisterBenchmark(("Encode/" + name + "/medium").c_str(), [bytes](benchmark::State& s) {
       Encode(s, *bytes, CImageJpegCodecProcessor::modeMedium);

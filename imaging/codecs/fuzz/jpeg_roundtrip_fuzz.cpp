@@ -17,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool grey = data[2] & 1;
   const DWORD mode = 1 + (data[2] >> 1) % 3;
   std::unique_ptr<CImageBuffer> buffer;
-  if (grey) buffer = std::make_unique<CImageLuminanceBuffer>();
-  else buffer = std::make_unique<CImageRgbBuffer>();
+  if (grey)
+    buffer = std::make_unique<CImageLuminanceBuffer>();
+  else
+    buffer = std::make_unique<CImageRgbBuffer>();
   buffer->Create(width, height, 1);
   auto scan = buffer->CreateScan();
   std::size_t i = 3;

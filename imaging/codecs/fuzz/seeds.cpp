@@ -39,7 +39,8 @@ bool Write(const std::string& target, const std::string& name, const Bytes& byte
 std::vector<std::array<BYTE, 3>> Palette(int entries) {
   std::vector<std::array<BYTE, 3>> palette;
   for (int i = 0; i < entries; ++i)
-    palette.push_back({static_cast<BYTE>(i * 255 / (entries - 1)), static_cast<BYTE>(255 - i * 255 / (entries - 1)), 0x40});
+    palette.push_back(
+        {static_cast<BYTE>(i * 255 / (entries - 1)), static_cast<BYTE>(255 - i * 255 / (entries - 1)), 0x40});
   return palette;
 }
 
@@ -76,8 +77,8 @@ BmpSpec RunLength(WORD bits) {
   spec.palette = Palette(16);
   // Per row: an encoded run; an absolute run then a run; a delta, a run and the end.
   if (bits == 8)
-    spec.data = {0x06, 0x01, 0x00, 0x00, 0x00, 0x04, 0x02, 0x03, 0x04, 0x05, 0x02, 0x06,
-                 0x00, 0x00, 0x00, 0x02, 0x02, 0x00, 0x04, 0x07, 0x00, 0x01};
+    spec.data = {0x06, 0x01, 0x00, 0x00, 0x00, 0x04, 0x02, 0x03, 0x04, 0x05, 0x02,
+                 0x06, 0x00, 0x00, 0x00, 0x02, 0x02, 0x00, 0x04, 0x07, 0x00, 0x01};
   else
     spec.data = {0x06, 0x12, 0x00, 0x00, 0x00, 0x04, 0x23, 0x45, 0x02, 0x66,
                  0x00, 0x00, 0x00, 0x02, 0x02, 0x00, 0x04, 0x78, 0x00, 0x01};
@@ -89,7 +90,8 @@ bool WriteBmps() {
   const auto bmp = [&](const std::string& name, const Bytes& bytes) {
     ok = Write("bmp_decode_fuzz", name + ".bmp", bytes) && ok;
   };
-  for (WORD bits : {1, 2, 4, 8, 16, 24, 32}) bmp("info_" + std::to_string(bits), bmptest::buildBmp(Packed(bits)));
+  for (WORD bits : {1, 2, 4, 8, 16, 24, 32})
+    bmp("info_" + std::to_string(bits), bmptest::buildBmp(Packed(bits)));
   for (WORD bits : {1, 4, 8, 24}) bmp("core_" + std::to_string(bits), bmptest::buildBmp(Packed(bits, 12)));
   bmp("os2_8", bmptest::buildBmp(Packed(8, 64)));
   bmp("topdown_24", bmptest::buildBmp(Packed(24, 40, -3)));
@@ -103,7 +105,8 @@ bool WriteBmps() {
   // Our encoder's files in each of its modes.
   const auto picture = jpegtest::makeTestPicture(7, 5, false);
   const auto buffer = jpegtest::bufferOf(picture);
-  for (DWORD mode : {1u, 2u, 3u, 4u, 5u}) bmp("encoded_mode" + std::to_string(mode), bmptest::encodeBmp(*buffer, mode));
+  for (DWORD mode : {1u, 2u, 3u, 4u, 5u})
+    bmp("encoded_mode" + std::to_string(mode), bmptest::encodeBmp(*buffer, mode));
   return ok;
 }
 
@@ -122,10 +125,13 @@ bool WriteJpegs() {
       if (mode != CImageJpegCodecProcessor::modeMedium) continue;
       const auto source = folder / (name + ".jpg");
       jpegtest::writeFile(source, baseline);
-      for (const auto& [variant, option] : {std::pair{"progressive", "-progressive"}, std::pair{"restart", "-restart 1"}}) {
+      for (const auto& [variant, option] :
+           {std::pair{"progressive", "-progressive"}, std::pair{"restart", "-restart 1"}}) {
         const auto out = folder / (name + "_" + variant + ".jpg");
         std::string errors;
-        if (jpegtest::run(std::string("jpegtran ") + option + " -outfile " + out.string() + " " + source.string(), &errors) != 0) {
+        if (jpegtest::run(
+                std::string("jpegtran ") + option + " -outfile " + out.string() + " " + source.string(),
+                &errors) != 0) {
           std::fprintf(stderr, "jpegtran failed (is libjpeg-turbo-progs installed?): %s\n", errors.c_str());
           ok = false;
           continue;
@@ -138,7 +144,8 @@ bool WriteJpegs() {
   }
   std::filesystem::remove_all(folder);
   // The round trip reads width, height and kind from the first three bytes, then pixels.
-  for (const Bytes& input : {Bytes{7, 4, 0, 10, 200, 30, 90}, Bytes{15, 15, 3, 0, 255}, Bytes{63, 1, 5, 1, 2, 3, 4, 5, 6}})
+  for (const Bytes& input :
+       {Bytes{7, 4, 0, 10, 200, 30, 90}, Bytes{15, 15, 3, 0, 255}, Bytes{63, 1, 5, 1, 2, 3, 4, 5, 6}})
     ok = Write("jpeg_roundtrip_fuzz", "input" + std::to_string(input[0]) + ".bin", input) && ok;
   return ok;
 }
@@ -154,7 +161,8 @@ Bytes Rewritten(const std::filesystem::path& folder, const std::string& tool, co
                 const std::filesystem::path& source) {
   const auto out = folder / ("rewritten_" + std::to_string(std::hash<std::string>{}(options)) + ".jpg");
   std::string errors;
-  if (jpegtest::run(tool + " " + options + " -outfile " + out.string() + " " + source.string(), &errors) != 0) {
+  if (jpegtest::run(tool + " " + options + " -outfile " + out.string() + " " + source.string(), &errors) !=
+      0) {
     std::fprintf(stderr, "%s failed (is libjpeg-turbo-progs installed?): %s\n", tool.c_str(), errors.c_str());
     return {};
   }
@@ -201,7 +209,8 @@ bool WriteLogosAndHostileSizes() {
   const Bytes progressive = Rewritten(folder, "cjpeg", "-quality 95 -sample 1x1 -progressive", pnm);
   ok = Write("jpeg_decode_fuzz", "progressive_444_96x64.jpg", progressive) && ok;
   ok = Write("codec_manager_fuzz", "progressive_444_header_8192x8192.jpg",
-             jpegtest::declaringSize(progressive, 8192, 8192, true)) && ok;
+             jpegtest::declaringSize(progressive, 8192, 8192, true)) &&
+       ok;
   ok = Write("codec_manager_fuzz", "header_16384x4096.jpg", jpegtest::declaringSize(16384, 4096, true)) && ok;
   ok = Write("jpeg_decode_fuzz", "header_2048x1024.jpg", jpegtest::declaringSize(2048, 1024, true)) && ok;
   const Bytes restarts = Rewritten(folder, "cjpeg", "-quality 75 -restart 1B", pnm);
@@ -210,7 +219,8 @@ bool WriteLogosAndHostileSizes() {
   const Bytes skipping = WithoutIntervals(restarts, 2, 9);
   both("restart_skipping_96x64.jpg", skipping, false);
   ok = Write("codec_manager_fuzz", "restart_skipping_header_8192x8192.jpg",
-             jpegtest::declaringSize(skipping, 8192, 8192, false)) && ok;
+             jpegtest::declaringSize(skipping, 8192, 8192, false)) &&
+       ok;
   std::filesystem::remove_all(folder);
   return ok;
 }

@@ -23,7 +23,8 @@ constexpr int W = 7, H = 5;
 
 std::vector<std::array<BYTE, 3>> Palette(int n) {
   std::vector<std::array<BYTE, 3>> p;
-  for (int i = 0; i < n; ++i) p.push_back({static_cast<BYTE>(i * 37 + 5), static_cast<BYTE>(255 - i * 11), static_cast<BYTE>(i * 91)});
+  for (int i = 0; i < n; ++i)
+    p.push_back({static_cast<BYTE>(i * 37 + 5), static_cast<BYTE>(255 - i * 11), static_cast<BYTE>(i * 91)});
   return p;
 }
 
@@ -60,7 +61,8 @@ BYTE ScaledField(DWORD value, DWORD mask) {
 }
 
 // Pixels of packed values through masks; no alpha mask means opaque.
-Pixels FromMasks(const std::vector<DWORD>& values, std::array<DWORD, 4> masks, int width = W, int height = H) {
+Pixels FromMasks(const std::vector<DWORD>& values, std::array<DWORD, 4> masks, int width = W,
+                 int height = H) {
   Pixels p{width, height, {}};
   for (DWORD v : values)
     p.rgba.push_back({ScaledField(v, masks[0]), ScaledField(v, masks[1]), ScaledField(v, masks[2]),
@@ -95,8 +97,8 @@ BmpSpec Paletted(int bits, DWORD headerSize = 40, DWORD colorsUsed = 0) {
   return s;
 }
 
-BmpSpec Direct(int bits, DWORD headerSize, DWORD compression, std::array<DWORD, 4> masks, const std::vector<DWORD>& values,
-               bool topDown = false) {
+BmpSpec Direct(int bits, DWORD headerSize, DWORD compression, std::array<DWORD, 4> masks,
+               const std::vector<DWORD>& values, bool topDown = false) {
   BmpSpec s;
   s.headerSize = headerSize;
   s.width = W;
@@ -120,19 +122,21 @@ const std::array<DWORD, 4> k8888{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 // RLE8: a run, an absolute run, a delta, end of line, and the end of bitmap.
 // Rows are stored from the bottom.
 std::vector<BYTE> Rle8Data() {
-  return {3, 1,           // row 0 (bottom): three of index 1
+  return {3, 1,              // row 0 (bottom): three of index 1
           0, 3, 2, 3, 4, 0,  // absolute 2 3 4, padded
-          0, 0,           // end of line
-          0, 2, 2, 1,     // delta: two right, one row up (to row 2)
-          2, 5,           // two of index 5 at x 2, 3 of row 2
-          0, 0, 9, 6,     // run leaving the picture: x 0..6 kept, the rest dropped
+          0, 0,              // end of line
+          0, 2, 2, 1,        // delta: two right, one row up (to row 2)
+          2, 5,              // two of index 5 at x 2, 3 of row 2
+          0, 0, 9, 6,        // run leaving the picture: x 0..6 kept, the rest dropped
           0, 1};
 }
 
 Pixels Rle8Expected(bool withEnd) {
   auto pal = Palette(8);
   std::vector<DWORD> idx(W * H, 0);
-  const auto set = [&](int x, int fileRow, DWORD v) { if (x < W) idx[static_cast<std::size_t>((H - 1 - fileRow) * W + x)] = v; };
+  const auto set = [&](int x, int fileRow, DWORD v) {
+    if (x < W) idx[static_cast<std::size_t>((H - 1 - fileRow) * W + x)] = v;
+  };
   for (int x = 0; x < 3; ++x) set(x, 0, 1);
   set(3, 0, 2), set(4, 0, 3), set(5, 0, 4);
   set(2, 2, 5), set(3, 2, 5);
@@ -174,67 +178,99 @@ Pixels Rle4Expected() {
 std::vector<GeneratedCase> GeneratedCases() {
   return {
       {"pal1", [] { return Paletted(1); }, [] { return FromPalette(Indices(1), Palette(2)); }},
-      {"pal2", [] { return Paletted(2); }, [] { return FromPalette(Indices(2), Palette(4)); }, Pil::unreadable},
+      {"pal2", [] { return Paletted(2); }, [] { return FromPalette(Indices(2), Palette(4)); },
+       Pil::unreadable},
       {"pal4", [] { return Paletted(4); }, [] { return FromPalette(Indices(4), Palette(16)); }},
       {"pal8", [] { return Paletted(8); }, [] { return FromPalette(Indices(8), Palette(256)); }},
-      {"pal4ShortPaletteGivesBlack", [] { return Paletted(4, 40, 5); }, [] { return FromPalette(Indices(4), Palette(5)); }, Pil::notCompared},
+      {"pal4ShortPaletteGivesBlack", [] { return Paletted(4, 40, 5); },
+       [] { return FromPalette(Indices(4), Palette(5)); }, Pil::notCompared},
       {"core8", [] { return Paletted(8, 12); }, [] { return FromPalette(Indices(8), Palette(256)); }},
-      {"os2Short8", [] { return Paletted(8, 16); }, [] { return FromPalette(Indices(8), Palette(256)); }, Pil::unreadable},
+      {"os2Short8", [] { return Paletted(8, 16); }, [] { return FromPalette(Indices(8), Palette(256)); },
+       Pil::unreadable},
       {"os2Long4", [] { return Paletted(4, 64); }, [] { return FromPalette(Indices(4), Palette(16)); }},
-      {"rgb24", [] { return Direct(24, 40, 0, {}, Packed(Rgb24)); }, [] { return FromMasks(Packed(Rgb24), k888); }},
-      {"rgb24TopDown", [] { return Direct(24, 40, 0, {}, Packed(Rgb24), true); }, [] { return FromMasks(Packed(Rgb24), k888); }},
-      {"core24", [] { return Direct(24, 12, 0, {}, Packed(Rgb24)); }, [] { return FromMasks(Packed(Rgb24), k888); }},
-      {"os2Long24", [] { return Direct(24, 64, 0, {}, Packed(Rgb24)); }, [] { return FromMasks(Packed(Rgb24), k888); }},
-      {"rgb32NoAlpha", [] { return Direct(32, 40, 0, {}, Packed(Argb32)); }, [] { return FromMasks(Packed(Argb32), k888); }},
-      {"rgb555", [] { return Direct(16, 40, 0, {}, Packed(Word16)); }, [] { return FromMasks(Packed(Word16), k555); }, Pil::withinOneLevel},
-      {"bitfields565", [] {
+      {"rgb24", [] { return Direct(24, 40, 0, {}, Packed(Rgb24)); },
+       [] { return FromMasks(Packed(Rgb24), k888); }},
+      {"rgb24TopDown", [] { return Direct(24, 40, 0, {}, Packed(Rgb24), true); },
+       [] { return FromMasks(Packed(Rgb24), k888); }},
+      {"core24", [] { return Direct(24, 12, 0, {}, Packed(Rgb24)); },
+       [] { return FromMasks(Packed(Rgb24), k888); }},
+      {"os2Long24", [] { return Direct(24, 64, 0, {}, Packed(Rgb24)); },
+       [] { return FromMasks(Packed(Rgb24), k888); }},
+      {"rgb32NoAlpha", [] { return Direct(32, 40, 0, {}, Packed(Argb32)); },
+       [] { return FromMasks(Packed(Argb32), k888); }},
+      {"rgb555", [] { return Direct(16, 40, 0, {}, Packed(Word16)); },
+       [] { return FromMasks(Packed(Word16), k555); }, Pil::withinOneLevel},
+      {"bitfields565",
+       [] {
          auto s = Direct(16, 40, 3, k565, Packed(Word16));
          s.trailingMasks = true;
          return s;
-       }, [] { return FromMasks(Packed(Word16), k565); }, Pil::withinOneLevel},
-      {"header52With565", [] { return Direct(16, 52, 3, k565, Packed(Word16)); }, [] { return FromMasks(Packed(Word16), k565); },
+       },
+       [] { return FromMasks(Packed(Word16), k565); }, Pil::withinOneLevel},
+      {"header52With565", [] { return Direct(16, 52, 3, k565, Packed(Word16)); },
+       [] { return FromMasks(Packed(Word16), k565); }, Pil::unreadable},
+      {"v4With444",
+       [] {
+         return Direct(16, 108, 3, {0xF00, 0xF0, 0xF, 0}, Packed(Word16));
+       },
+       [] {
+         return FromMasks(Packed(Word16), {0xF00, 0xF0, 0xF, 0});
+       },
        Pil::unreadable},
-      {"v4With444", [] { return Direct(16, 108, 3, {0xF00, 0xF0, 0xF, 0}, Packed(Word16)); },
-       [] { return FromMasks(Packed(Word16), {0xF00, 0xF0, 0xF, 0}); }, Pil::unreadable},
-      {"v4Argb32", [] { return Direct(32, 108, 3, k8888, Packed(Argb32)); }, [] { return FromMasks(Packed(Argb32), k8888); }},
-      {"v5Argb32TopDown", [] { return Direct(32, 124, 3, k8888, Packed(Argb32), true); }, [] { return FromMasks(Packed(Argb32), k8888); }},
-      {"header56Argb", [] { return Direct(32, 56, 3, k8888, Packed(Argb32)); }, [] { return FromMasks(Packed(Argb32), k8888); },
-       Pil::unreadable},
-      {"rle8Plain", [] { return Rle(8, {7, 3, 0, 0, 0, 4, 1, 2, 3, 4, 3, 7, 0, 0, 2, 1, 0, 0, 7, 5, 0, 0, 7, 6, 0, 1}); },
+      {"v4Argb32", [] { return Direct(32, 108, 3, k8888, Packed(Argb32)); },
+       [] { return FromMasks(Packed(Argb32), k8888); }},
+      {"v5Argb32TopDown", [] { return Direct(32, 124, 3, k8888, Packed(Argb32), true); },
+       [] { return FromMasks(Packed(Argb32), k8888); }},
+      {"header56Argb", [] { return Direct(32, 56, 3, k8888, Packed(Argb32)); },
+       [] { return FromMasks(Packed(Argb32), k8888); }, Pil::unreadable},
+      {"rle8Plain",
+       [] { return Rle(8, {7, 3, 0, 0, 0, 4, 1, 2, 3, 4, 3, 7, 0, 0, 2, 1, 0, 0, 7, 5, 0, 0, 7, 6, 0, 1}); },
        [] {
          std::vector<DWORD> idx(W * H, 0);
          const DWORD row1[] = {1, 2, 3, 4, 7, 7, 7};
-         for (int x = 0; x < W; ++x) idx[static_cast<std::size_t>((H - 1) * W + x)] = 3, idx[static_cast<std::size_t>((H - 2) * W + x)] = row1[x];
+         for (int x = 0; x < W; ++x)
+           idx[static_cast<std::size_t>((H - 1) * W + x)] = 3,
+                                                      idx[static_cast<std::size_t>((H - 2) * W + x)] =
+                                                          row1[x];
          idx[static_cast<std::size_t>((H - 3) * W)] = 1;
          idx[static_cast<std::size_t>((H - 3) * W + 1)] = 1;
-         for (int x = 0; x < W; ++x) idx[static_cast<std::size_t>((H - 4) * W + x)] = 5, idx[static_cast<std::size_t>(x)] = 6;
+         for (int x = 0; x < W; ++x)
+           idx[static_cast<std::size_t>((H - 4) * W + x)] = 5, idx[static_cast<std::size_t>(x)] = 6;
          return FromPalette(idx, Palette(8));
        }},
-      {"rle8DeltaAndOverflow", [] { return Rle(8, Rle8Data()); }, [] { return Rle8Expected(true); }, Pil::notCompared},
-      {"rle8WithoutEnd", [] {
+      {"rle8DeltaAndOverflow", [] { return Rle(8, Rle8Data()); }, [] { return Rle8Expected(true); },
+       Pil::notCompared},
+      {"rle8WithoutEnd",
+       [] {
          auto d = Rle8Data();
          d.resize(d.size() - 2);
          return Rle(8, d);
-       }, [] { return Rle8Expected(false); }, Pil::notCompared},
+       },
+       [] { return Rle8Expected(false); }, Pil::notCompared},
       {"rle4", [] { return Rle(4, Rle4Data()); }, [] { return Rle4Expected(); }},
-      {"headerless8", [] {
+      {"headerless8",
+       [] {
          auto s = Paletted(8);
          s.fileHeader = false;
          return s;
-       }, [] { return FromPalette(Indices(8), Palette(256)); }, Pil::notCompared,
+       },
+       [] { return FromPalette(Indices(8), Palette(256)); }, Pil::notCompared,
        CImageDibCodecProcessor::kNoFileHeader},
-      {"zeroOffBits", [] {
+      {"zeroOffBits",
+       [] {
          auto s = Paletted(4);
          s.zeroOffBits = true;
          return s;
-       }, [] { return FromPalette(Indices(4), Palette(16)); }},
+       },
+       [] { return FromPalette(Indices(4), Palette(16)); }},
   };
 }
 
 class GeneratedBmp : public ::testing::TestWithParam<GeneratedCase> {};
 
 // Every channel within `tolerance` levels; alpha is compared only when asked.
-void ExpectSame(const Pixels& actual, const Pixels& expected, int tolerance, const std::string& what, bool alpha = true) {
+void ExpectSame(const Pixels& actual, const Pixels& expected, int tolerance, const std::string& what,
+                bool alpha = true) {
   ASSERT_EQ(actual.width, expected.width) << what;
   ASSERT_EQ(actual.height, expected.height) << what;
   const auto near = [&](BYTE a, BYTE e) { return std::abs(int{a} - int{e}) <= tolerance; };
@@ -243,8 +279,8 @@ void ExpectSame(const Pixels& actual, const Pixels& expected, int tolerance, con
       const Rgba& a = actual.at(x, y);
       const Rgba& e = expected.at(x, y);
       ASSERT_TRUE(near(a.r, e.r) && near(a.g, e.g) && near(a.b, e.b) && (!alpha || near(a.a, e.a)))
-          << what << " at " << x << "," << y << ": " << int(a.r) << " " << int(a.g) << " " << int(a.b) << " " << int(a.a)
-          << " expected " << int(e.r) << " " << int(e.g) << " " << int(e.b) << " " << int(e.a);
+          << what << " at " << x << "," << y << ": " << int(a.r) << " " << int(a.g) << " " << int(a.b) << " "
+          << int(a.a) << " expected " << int(e.r) << " " << int(e.g) << " " << int(e.b) << " " << int(e.a);
     }
 }
 
@@ -309,7 +345,9 @@ std::vector<DWORD> FieldSweep(const std::array<DWORD, 4>& masks) {
         int low = 0;
         while (!(masks[i] >> low & 1)) ++low;
         const DWORD max = masks[i] >> low;
-        v |= static_cast<DWORD>((static_cast<ULONGLONG>(x) + 37 * i + 101 * static_cast<ULONGLONG>(y)) % (max + 1ull)) << low;
+        v |= static_cast<DWORD>((static_cast<ULONGLONG>(x) + 37 * i + 101 * static_cast<ULONGLONG>(y)) %
+                                (max + 1ull))
+             << low;
       }
       values.push_back(v);
     }
@@ -357,7 +395,8 @@ TEST_P(BitFieldBmp, ChannelsAreScaledToTheFullRange) {
     }
     // PIL alone gives alpha, and only 8-bit alpha as stored.
     const bool alpha = oracle == FieldOracle::pil && c.masks[3] == 0xFF000000u;
-    ExpectSame(ours, theirs, 1, std::string(c.name) + " against oracle " + std::to_string(static_cast<int>(oracle)), alpha);
+    ExpectSame(ours, theirs, 1,
+               std::string(c.name) + " against oracle " + std::to_string(static_cast<int>(oracle)), alpha);
   }
   std::filesystem::remove_all(folder);
 }
@@ -389,7 +428,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, BitFieldBmp, ::testing::ValuesIn(kFieldCases),
 
 TEST(BmpDecode, GreyPaletteDecodesIntoLuminanceKeepingItsLevels) {
   auto spec = Paletted(8);
-  for (int i = 0; i < 256; ++i) spec.palette[static_cast<std::size_t>(i)] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i)};
+  for (int i = 0; i < 256; ++i)
+    spec.palette[static_cast<std::size_t>(i)] = {static_cast<BYTE>(i), static_cast<BYTE>(i),
+                                                 static_cast<BYTE>(i)};
   std::vector<DWORD> ramp;
   for (int i = 0; i < W * H; ++i) ramp.push_back(static_cast<DWORD>(i == 0 ? 255 : i * 7));
   spec.data = packRows(ramp, W, H, 8, false);
@@ -444,7 +485,8 @@ TEST_P(MagickBmp, DecodesAsPilDoes) {
   const auto folder = jpegtest::scratchFolder(std::string("magick-") + c.name);
   const auto path = folder / "picture.bmp";
   ASSERT_TRUE(ppmOracleInstalled(PpmOracle::magick));
-  ASSERT_EQ(jpegtest::run("convert rose: " + std::string(c.arguments) + "'" + path.string() + "' 2>/dev/null"), 0);
+  ASSERT_EQ(
+      jpegtest::run("convert rose: " + std::string(c.arguments) + "'" + path.string() + "' 2>/dev/null"), 0);
   const auto file = jpegtest::readFile(path);
   ByteCursor in(file);
   DWORD headerSize = 0, compression = 0;
@@ -470,10 +512,12 @@ TEST_P(MagickBmp, DecodesAsPilDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Files, MagickBmp,
     ::testing::Values(MagickCase{"core24", "BMP2:", 12, 24, 0}, MagickCase{"info24", "BMP3:", 40, 24, 0},
-                      MagickCase{"v5_24", "BMP:", 124, 24, 0}, MagickCase{"mono", "-monochrome BMP3:", 40, 1, 0},
+                      MagickCase{"v5_24", "BMP:", 124, 24, 0},
+                      MagickCase{"mono", "-monochrome BMP3:", 40, 1, 0},
                       MagickCase{"pal4", "-colors 16 -type Palette BMP3:", 40, 4, 0},
                       MagickCase{"pal8", "-colors 256 -type Palette -compress none BMP3:", 40, 8, 0},
-                      MagickCase{"grey8", "-colorspace gray -colors 256 -type Palette -compress none BMP3:", 40, 8, 0},
+                      MagickCase{"grey8",
+                                 "-colorspace gray -colors 256 -type Palette -compress none BMP3:", 40, 8, 0},
                       MagickCase{"rle8", "-colors 200 -type Palette -compress RLE BMP3:", 40, 8, 1},
                       MagickCase{"greyRle8", "-colorspace gray -colors 256 -type Palette BMP3:", 40, 8, 1},
                       MagickCase{"argb32", "-alpha set -channel A -fx i/w BMP:", 124, 32, 3},

@@ -20,7 +20,8 @@ std::unique_ptr<CImageRgbBuffer> Picture(int width, int height, int colours = 0)
   for (int y = 0; y < height; ++y) {
     scan->MoveTo(0, y);
     for (int x = 0; x < width; ++x) {
-      DWORD r = static_cast<DWORD>(x * 255 / width), g = static_cast<DWORD>(y * 255 / height), b = static_cast<DWORD>((x ^ y) & 0xFF);
+      DWORD r = static_cast<DWORD>(x * 255 / width), g = static_cast<DWORD>(y * 255 / height),
+            b = static_cast<DWORD>((x ^ y) & 0xFF);
       if (colours) r = static_cast<DWORD>((x % colours) * 40), g = r / 2, b = 255 - r;
       scan->WriteRGB(r << 24, g << 24, b << 24);
       scan->NextX();
@@ -100,14 +101,16 @@ TEST(BmpEncode, SixteenGreysAreARampAndRowsArePadded) {
 
 TEST(BmpEncode, WithoutFileHeaderStartsAtTheInfoHeaderAndReadsBack) {
   auto buffer = Picture(9, 4);
-  const auto file = encodeBmp(*buffer, CImageDibCodecProcessor::trueColors, CImageDibCodecProcessor::kNoFileHeader);
+  const auto file =
+      encodeBmp(*buffer, CImageDibCodecProcessor::trueColors, CImageDibCodecProcessor::kNoFileHeader);
   ASSERT_GE(file.size(), 4u);
   EXPECT_EQ(file[0], 40);
   auto decoded = decodeBmp(file, CImageDibCodecProcessor::kNoFileHeader);
   ASSERT_EQ(decoded.result, 0);
   EXPECT_EQ(pixelsOf(*decoded.buffer).rgba, pixelsOf(*buffer).rgba);
-  const auto bare = encodeBmp(*buffer, CImageDibCodecProcessor::trueColors,
-                              CImageDibCodecProcessor::kNoFileHeader | CImageDibCodecProcessor::kNoInfoHeader);
+  const auto bare =
+      encodeBmp(*buffer, CImageDibCodecProcessor::trueColors,
+                CImageDibCodecProcessor::kNoFileHeader | CImageDibCodecProcessor::kNoInfoHeader);
   EXPECT_EQ(bare.size(), 4u * 28);
 }
 

@@ -18,7 +18,9 @@ struct PaletteCase {
   std::vector<PaletteEntry> entries;
 };
 
-PaletteEntry Entry(int r, int g, int b) { return {static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b), 0}; }
+PaletteEntry Entry(int r, int g, int b) {
+  return {static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b), 0};
+}
 
 std::vector<PaletteEntry> Scattered(int count, unsigned seed) {
   std::vector<PaletteEntry> p;
@@ -71,14 +73,16 @@ TEST_P(DibNearestColourTest, PicksThePalettesOwnNearestEntry) {
     for (int r = 0; r < 256; r += 5)
       for (int g = 0; g < 256; g += 3)
         for (int b = 0; b < 256; b += 7) {
-          const DWORD colour = static_cast<DWORD>(b) << 16 | static_cast<DWORD>(g) << 8 | static_cast<DWORD>(r);
+          const DWORD colour =
+              static_cast<DWORD>(b) << 16 | static_cast<DWORD>(g) << 8 | static_cast<DWORD>(r);
           ASSERT_EQ(nearest.Index(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b)),
                     palette.GetNearestPaletteIndex(colour))
               << r << "," << g << "," << b;
         }
   for (int d = 0; d < 20; ++d)  // around the tied entries
     ASSERT_EQ(nearest.Index(static_cast<BYTE>(99 + d), 51, static_cast<BYTE>(49 + d / 2)),
-              palette.GetNearestPaletteIndex(static_cast<DWORD>(49 + d / 2) << 16 | 51u << 8 | static_cast<DWORD>(99 + d)));
+              palette.GetNearestPaletteIndex(static_cast<DWORD>(49 + d / 2) << 16 | 51u << 8 |
+                                             static_cast<DWORD>(99 + d)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, DibNearestColourTest, ::testing::ValuesIn(kPalettes),

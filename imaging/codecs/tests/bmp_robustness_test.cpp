@@ -42,7 +42,8 @@ TEST_P(BmpPrefix, EveryTruncationFailsWithAClearStatus) {
   const auto file = buildBmp(GetParam());
   ASSERT_EQ(decodeBmp(file).result, 0);
   for (std::size_t n = 0; n < file.size(); ++n) {
-    const auto decoded = decodeBmp(std::vector<BYTE>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
+    const auto decoded =
+        decodeBmp(std::vector<BYTE>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
     ASSERT_EQ(decoded.result, CImageCodecProcessor::resultFailed) << n;
     EXPECT_EQ(decoded.buffer, nullptr) << n;
     if (n < 2 || (n >= 14 && n < 18)) {
@@ -54,7 +55,8 @@ TEST_P(BmpPrefix, EveryTruncationFailsWithAClearStatus) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BmpPrefix, ::testing::Values(Small(1), Small(8), Small(24), Small(8, 12), Small(32, 108)));
+INSTANTIATE_TEST_SUITE_P(Files, BmpPrefix,
+                         ::testing::Values(Small(1), Small(8), Small(24), Small(8, 12), Small(32, 108)));
 
 TEST(BmpPrefix, RunLengthDataEndingEarlyEndsThePicture) {
   BmpSpec s = Small(8);
@@ -62,7 +64,8 @@ TEST(BmpPrefix, RunLengthDataEndingEarlyEndsThePicture) {
   s.data = {2, 1, 0, 0, 3, 2, 0, 0, 0, 1};
   const auto file = buildBmp(s);
   for (std::size_t n = file.size() - s.data.size(); n <= file.size(); ++n) {
-    const auto decoded = decodeBmp(std::vector<BYTE>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
+    const auto decoded =
+        decodeBmp(std::vector<BYTE>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n)));
     const bool pairBoundary = (n - (file.size() - s.data.size())) % 2 == 0;
     EXPECT_EQ(decoded.result, pairBoundary ? 0 : 2) << n;
   }
@@ -90,15 +93,16 @@ TEST_P(BmpPatchedHeader, IsRefusedOrRead) {
 // planes and bit count 26, compression 30, colours used 46.
 INSTANTIATE_TEST_SUITE_P(
     Headers, BmpPatchedHeader,
-    ::testing::Values(PatchCase{"notBm", 0, 0x4D41, 2, 1}, PatchCase{"headerSizeZero", 14, 0, 2, 1},
-                      PatchCase{"headerSize5", 14, 5, 2, 2}, PatchCase{"headerSize13", 14, 13, 2, 2},
-                      PatchCase{"headerSizeHuge", 14, 0x7FFFFFFF, 2, 3}, PatchCase{"widthZero", 18, 0, 2, 2},
-                      PatchCase{"widthNegative", 18, 0xFFFFFFFB, 2, 2}, PatchCase{"width16385", 18, 16385, 2, 2},
-                      PatchCase{"heightZero", 22, 0, 2, 2}, PatchCase{"heightMinInt", 22, 0x80000000, 2, 2},
-                      PatchCase{"widestAllowedButTruncated", 18, 16384, 2, 3}, PatchCase{"bitCount7", 26, 0x00070001, 2, 2},
-                      PatchCase{"compression5", 30, 5, 2, 2}, PatchCase{"compressionBitfieldsOn8", 30, 3, 2, 2},
-                      PatchCase{"coloursHuge", 46, 0xFFFFFFFF, 2, 2}, PatchCase{"coloursMoreThanFile", 46, 1000, 2, 3},
-                      PatchCase{"offBitsBeyondEnd", 10, 0x10000000, 2, 3}),
+    ::testing::Values(
+        PatchCase{"notBm", 0, 0x4D41, 2, 1}, PatchCase{"headerSizeZero", 14, 0, 2, 1},
+        PatchCase{"headerSize5", 14, 5, 2, 2}, PatchCase{"headerSize13", 14, 13, 2, 2},
+        PatchCase{"headerSizeHuge", 14, 0x7FFFFFFF, 2, 3}, PatchCase{"widthZero", 18, 0, 2, 2},
+        PatchCase{"widthNegative", 18, 0xFFFFFFFB, 2, 2}, PatchCase{"width16385", 18, 16385, 2, 2},
+        PatchCase{"heightZero", 22, 0, 2, 2}, PatchCase{"heightMinInt", 22, 0x80000000, 2, 2},
+        PatchCase{"widestAllowedButTruncated", 18, 16384, 2, 3}, PatchCase{"bitCount7", 26, 0x00070001, 2, 2},
+        PatchCase{"compression5", 30, 5, 2, 2}, PatchCase{"compressionBitfieldsOn8", 30, 3, 2, 2},
+        PatchCase{"coloursHuge", 46, 0xFFFFFFFF, 2, 2}, PatchCase{"coloursMoreThanFile", 46, 1000, 2, 3},
+        PatchCase{"offBitsBeyondEnd", 10, 0x10000000, 2, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BmpPatchedHeader, SixtyFourMegapixelsAreRefusedBeforeAllocation) {
@@ -153,12 +157,12 @@ TEST_P(BmpHugeDeclaration, WithoutItsRowsIsRefusedBeforeAllocation) {
   EXPECT_EQ(target.GetChannel(6), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BmpHugeDeclaration,
-    ::testing::Values(HugeCase{"eightBitNoRows", 8, 0, 40, 0}, HugeCase{"oneBitOneRow", 1, 0, 40, 1024},
-                      HugeCase{"sixteenBitFieldsNoRows", 16, 3, 108, 0},
-                      HugeCase{"oneBitAllButOneByte", 1, 0, 40, 1024 * 8192 - 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, BmpHugeDeclaration,
+                         ::testing::Values(HugeCase{"eightBitNoRows", 8, 0, 40, 0},
+                                           HugeCase{"oneBitOneRow", 1, 0, 40, 1024},
+                                           HugeCase{"sixteenBitFieldsNoRows", 16, 3, 108, 0},
+                                           HugeCase{"oneBitAllButOneByte", 1, 0, 40, 1024 * 8192 - 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BmpHugeDeclaration, SixtyTwoByteFileIsTheIssueCase) {
   BmpSpec s;
@@ -183,7 +187,7 @@ struct RunLengthPairing {
 };
 
 TEST(BmpRunLength, CodingMustMatchTheBitCount) {
-  const RunLengthPairing pairings[] = {{8, 1, 0}, {4, 2, 0}, {1, 1, 2}, {2, 1, 2}, {4, 1, 2},
+  const RunLengthPairing pairings[] = {{8, 1, 0}, {4, 2, 0}, {1, 1, 2}, {2, 1, 2},  {4, 1, 2},
                                        {1, 2, 2}, {2, 2, 2}, {8, 2, 2}, {24, 1, 2}, {16, 2, 2}};
   for (const RunLengthPairing& p : pairings) {
     BmpSpec s = Small(p.bits);
@@ -199,7 +203,8 @@ TEST(BmpRunLength, CodingMustMatchTheBitCount) {
 
 TEST(BmpRunLength, HugePictureEndingAtOnceIsPaletteEntryZero) {
   using Colour = std::array<BYTE, 3>;
-  for (auto [bits, entry0] : {std::pair{8, Colour{10, 200, 30}}, std::pair{4, Colour{10, 200, 30}}, std::pair{8, Colour{0, 0, 0}}}) {
+  for (auto [bits, entry0] : {std::pair{8, Colour{10, 200, 30}}, std::pair{4, Colour{10, 200, 30}},
+                              std::pair{8, Colour{0, 0, 0}}}) {
     BmpSpec s;
     s.width = 8192;
     s.height = 8192;
@@ -219,7 +224,8 @@ TEST(BmpRunLength, HugePictureEndingAtOnceIsPaletteEntryZero) {
         scan->MoveTo(x, y);
         DWORD r, g, b;
         scan->GetRGB(r, g, b);
-        ASSERT_EQ((std::array<DWORD, 3>{r >> 24, g >> 24, b >> 24}), (std::array<DWORD, 3>{entry0[0], entry0[1], entry0[2]}))
+        ASSERT_EQ((std::array<DWORD, 3>{r >> 24, g >> 24, b >> 24}),
+                  (std::array<DWORD, 3>{entry0[0], entry0[1], entry0[2]}))
             << x << "," << y;
       }
   }

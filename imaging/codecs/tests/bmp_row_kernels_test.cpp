@@ -41,7 +41,8 @@ Bytes Pattern(std::size_t count, unsigned seed) {
 // Planes with a guard byte pattern after them, so a kernel writing past the
 // width shows.
 struct Planes {
-  explicit Planes(std::size_t width, std::size_t offset) : bytes(4, Bytes(offset + width + 40, 0xA5)), offset(offset) {}
+  explicit Planes(std::size_t width, std::size_t offset)
+      : bytes(4, Bytes(offset + width + 40, 0xA5)), offset(offset) {}
   BYTE* at(int plane) { return bytes[static_cast<std::size_t>(plane)].data() + offset; }
   std::vector<Bytes> bytes;
   std::size_t offset;
@@ -70,8 +71,9 @@ TEST_P(DibRowKernelsTest, SplittingBgra32RowsGivesThePlainBytes) {
         GetParam().kernels->splitBgra32(row.data() + offset, width, fast.at(0), fast.at(1), fast.at(2),
                                         overlay ? fast.at(3) : nullptr);
         Plain().splitBgra32(row.data() + offset, width, plain.at(0), plain.at(1), plain.at(2),
-                                           overlay ? plain.at(3) : nullptr);
-        EXPECT_EQ(fast.bytes, plain.bytes) << "width " << width << " offset " << offset << " overlay " << overlay;
+                            overlay ? plain.at(3) : nullptr);
+        EXPECT_EQ(fast.bytes, plain.bytes)
+            << "width " << width << " offset " << offset << " overlay " << overlay;
         if (overlay && width > 0) {
           EXPECT_EQ(plain.at(3)[0], 255 - row[offset + 3]);
         }
@@ -81,12 +83,13 @@ TEST_P(DibRowKernelsTest, SplittingBgra32RowsGivesThePlainBytes) {
 TEST_P(DibRowKernelsTest, MergingPlanesIntoBgr24RowsGivesThePlainBytes) {
   for (std::size_t width : kWidths)
     for (std::size_t offset : kOffsets) {
-      const Bytes red = Pattern(offset + width, 1), green = Pattern(offset + width, 2), blue = Pattern(offset + width, 3);
+      const Bytes red = Pattern(offset + width, 1), green = Pattern(offset + width, 2),
+                  blue = Pattern(offset + width, 3);
       Bytes fast(offset + 3 * width + 40, 0x5A), plain = fast;
       GetParam().kernels->mergeBgr24(red.data() + offset, green.data() + offset, blue.data() + offset, width,
                                      fast.data() + offset);
       Plain().mergeBgr24(red.data() + offset, green.data() + offset, blue.data() + offset, width,
-                                        plain.data() + offset);
+                         plain.data() + offset);
       EXPECT_EQ(fast, plain) << "width " << width << " offset " << offset;
       if (width > 0) {
         EXPECT_EQ(plain[offset], blue[offset]);

@@ -70,7 +70,8 @@ TEST(CodecManager, OpenDialogListsAllTypesFirstAndAllFilesLast) {
             u"All picture types|*.bmp;*.tst|Bitmap|*.bmp|Test|*.tst|All Files (*.*)|*.*||");
   CImageCodecManager single;
   single.RegisterCodec(RUNTIME_CLASS(CImageDibCodecProcessor));
-  EXPECT_EQ(CImageCodecManager::BuildFilter(single.BuildEntries(false)), u"Bitmap|*.bmp|All Files (*.*)|*.*||");
+  EXPECT_EQ(CImageCodecManager::BuildFilter(single.BuildEntries(false)),
+            u"Bitmap|*.bmp|All Files (*.*)|*.*||");
   const auto writing = single.BuildEntries(true);
   ASSERT_EQ(writing.size(), 5u);
   EXPECT_EQ(CImageCodecManager::BuildFilter(writing).substr(0, 28), u"Bitmap (True colors)|*.bmp|B");
@@ -151,11 +152,14 @@ const auto kStatusFileError = CImageCodecProcessor::statusFileError;
 INSTANTIATE_TEST_SUITE_P(
     Files, CodecManagerLargest,
     ::testing::Values(
-        LargestCase{"JpegHeader16384x4096", jpegtest::declaringSize(16384, 4096, true), true, 2, kStatusTooLarge},
+        LargestCase{"JpegHeader16384x4096", jpegtest::declaringSize(16384, 4096, true), true, 2,
+                    kStatusTooLarge},
         LargestCase{"JpegHeader1025x768", jpegtest::declaringSize(1025, 768, true), true, 2, kStatusTooLarge},
         LargestCase{"JpegHeader1024x769", jpegtest::declaringSize(1024, 769, true), true, 2, kStatusTooLarge},
-        LargestCase{"JpegHeader1024x768", jpegtest::declaringSize(1024, 768, true), true, 2, kStatusFileError},
-        LargestCase{"JpegHeaderUnlimited", jpegtest::declaringSize(1025, 768, true), false, 2, kStatusFileError},
+        LargestCase{"JpegHeader1024x768", jpegtest::declaringSize(1024, 768, true), true, 2,
+                    kStatusFileError},
+        LargestCase{"JpegHeaderUnlimited", jpegtest::declaringSize(1025, 768, true), false, 2,
+                    kStatusFileError},
         LargestCase{"JpegWhole16x16", jpegtest::declaringSize(16, 16, false), true, 0, 1},
         LargestCase{"BmpHeader1025x768", BmpDeclaring(1025, 768, true), true, 2, kStatusTooLarge},
         LargestCase{"BmpHeader16384x16384", BmpDeclaring(16384, 16384, true), true, 2, kStatusTooLarge},

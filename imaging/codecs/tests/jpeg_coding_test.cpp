@@ -43,7 +43,8 @@ TEST(JpegDct, ForwardTransformMatchesTheDefinition) {
 
 TEST(JpegDct, InverseTransformMatchesTheDefinition) {
   std::int16_t coefficients[64] = {};
-  const std::pair<int, int> terms[] = {{0, -300}, {1, 120}, {8, -75}, {9, 40}, {18, 33}, {63, 20}, {7, -12}, {56, 9}};
+  const std::pair<int, int> terms[] = {{0, -300}, {1, 120}, {8, -75}, {9, 40},
+                                       {18, 33},  {63, 20}, {7, -12}, {56, 9}};
   for (auto [k, v] : terms) coefficients[k] = static_cast<std::int16_t>(v);
   std::uint8_t samples[64];
   inverseDct(coefficients, inverseMultipliers(ones()), samples, 8);

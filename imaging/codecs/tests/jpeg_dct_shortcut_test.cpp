@@ -52,7 +52,8 @@ std::vector<Block> blocksOfEveryShape() {
 TEST(JpegInverseDctKernels, EveryBlockGivesTheReferenceBytes) {
   std::array<std::uint16_t, 64> fine{}, coarse{};
   fine.fill(1);
-  for (int k = 0; k < 64; ++k) coarse[k] = static_cast<std::uint16_t>(std::min(255, jpeg::kLuminanceQuant[k] * 3));
+  for (int k = 0; k < 64; ++k)
+    coarse[k] = static_cast<std::uint16_t>(std::min(255, jpeg::kLuminanceQuant[k] * 3));
   for (const auto& quant : {fine, jpeg::kLuminanceQuant, jpeg::kChrominanceQuant, coarse}) {
     const jpeg::DctMultipliers multipliers = jpeg::inverseMultipliers(quant);
     for (const Block& block : blocksOfEveryShape()) {

@@ -2,8 +2,8 @@
 // the one-lookup Huffman decode of a code with its extra bits against the
 // symbol then the bits, the bit reader (which refills eight bytes at once)
 // against a byte-by-byte unstuffing of the data, and the non-zero flags of
-// a block on SSE2, the loop-free search for the n-th flag, and the AVX2 widening of half-width chroma rows against
-// the plain loops.
+// a block on SSE2, the loop-free search for the n-th flag, and the AVX2 widening of half-width chroma rows
+// against the plain loops.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "imaging/codecs/JpegBitReader.h"
+#include "imaging/codecs/JpegDecodeKernels.h"
 #include "imaging/codecs/JpegHuffmanDecodeTable.h"
 #include "imaging/codecs/JpegNonZeroMask.h"
-#include "imaging/codecs/JpegDecodeKernels.h"
 #include "imaging/codecs/JpegTables.h"
 
 using namespace jpeg;
@@ -37,8 +37,9 @@ TableCase fromSpec(const char* name, const HuffmanSpec& spec) {
 }
 
 std::vector<TableCase> tables() {
-  std::vector<TableCase> cases = {fromSpec("luminance DC", kLuminanceDc), fromSpec("chrominance DC", kChrominanceDc),
-                                  fromSpec("luminance AC", kLuminanceAc), fromSpec("chrominance AC", kChrominanceAc)};
+  std::vector<TableCase> cases = {
+      fromSpec("luminance DC", kLuminanceDc), fromSpec("chrominance DC", kChrominanceDc),
+      fromSpec("luminance AC", kLuminanceAc), fromSpec("chrominance AC", kChrominanceAc)};
   // One code of each length 1..16, symbols with every extra-bit count: codes
   // and extra bits that fit the lookup, straddle it and pass it.
   TableCase lengths{"one code per length", {}, {}};
@@ -157,7 +158,8 @@ TEST(JpegNonZeroMask, SetsTheBitOfEveryNonZeroCoefficient) {
   }
   for (int n = 0; n < 200; ++n) {
     std::array<std::int16_t, 64> b{};
-    for (auto& v : b) v = random() % 3 ? 0 : static_cast<std::int16_t>(static_cast<int>(random() % 65536) - 32768);
+    for (auto& v : b)
+      v = random() % 3 ? 0 : static_cast<std::int16_t>(static_cast<int>(random() % 65536) - 32768);
     blocks.push_back(b);
   }
   for (const auto& block : blocks) {
@@ -173,8 +175,8 @@ TEST(JpegNonZeroMask, SetsTheBitOfEveryNonZeroCoefficient) {
 
 TEST(JpegNthSetBit, FindsTheBitWithNSetBitsBelowIt) {
   std::mt19937_64 random(9);
-  std::vector<std::uint64_t> words = {0, 1, ~std::uint64_t{0}, std::uint64_t{1} << 63, 0x8000000000000001ull,
-                                      0x00FF00FF00FF00FFull};
+  std::vector<std::uint64_t> words = {
+      0, 1, ~std::uint64_t{0}, std::uint64_t{1} << 63, 0x8000000000000001ull, 0x00FF00FF00FF00FFull};
   for (int n = 0; n < 300; ++n) words.push_back(random() & random());
   for (std::uint64_t w : words)
     for (int n = 0; n < 64; ++n) {
@@ -203,7 +205,8 @@ TEST(JpegWidenRow, EveryFactorAndWidthRepeatsEachSample) {
         if (!kernels) continue;
         std::vector<BYTE> out(width + 8, 0xEE);
         kernels->widenRow(in.data(), out.data(), width, factor);
-        ASSERT_EQ(out, expected) << imaging::VectorLevelName(level) << ", factor " << factor << " width " << width;
+        ASSERT_EQ(out, expected) << imaging::VectorLevelName(level) << ", factor " << factor << " width "
+                                 << width;
       }
     }
   }

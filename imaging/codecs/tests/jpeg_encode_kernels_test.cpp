@@ -36,7 +36,8 @@ std::vector<KernelSet> kernelSets() {
 
 std::array<std::uint16_t, 64> scaledQuant(int factor) {
   std::array<std::uint16_t, 64> q{};
-  for (int k = 0; k < 64; ++k) q[k] = static_cast<std::uint16_t>(std::clamp((kLuminanceQuant[k] * factor) >> 8, 1, 255));
+  for (int k = 0; k < 64; ++k)
+    q[k] = static_cast<std::uint16_t>(std::clamp((kLuminanceQuant[k] * factor) >> 8, 1, 255));
   return q;
 }
 
@@ -50,9 +51,22 @@ TEST(JpegEncodeKernels, ForwardTransformGivesThePlainCoefficientsInZigzagOrder) 
     for (auto& s : b) s = static_cast<std::uint8_t>(random());
     blocks.push_back(b);
   }
-  for (std::uint8_t flat : {0, 128, 255}) blocks.push_back([&] { std::array<std::uint8_t, 64> b; b.fill(flat); return b; }());
-  blocks.push_back([] { std::array<std::uint8_t, 64> b; for (int k = 0; k < 64; ++k) b[k] = ((k / 8 + k) & 1) ? 255 : 0; return b; }());
-  blocks.push_back([] { std::array<std::uint8_t, 64> b; for (int k = 0; k < 64; ++k) b[k] = static_cast<std::uint8_t>(4 * k); return b; }());
+  for (std::uint8_t flat : {0, 128, 255})
+    blocks.push_back([&] {
+      std::array<std::uint8_t, 64> b;
+      b.fill(flat);
+      return b;
+    }());
+  blocks.push_back([] {
+    std::array<std::uint8_t, 64> b;
+    for (int k = 0; k < 64; ++k) b[k] = ((k / 8 + k) & 1) ? 255 : 0;
+    return b;
+  }());
+  blocks.push_back([] {
+    std::array<std::uint8_t, 64> b;
+    for (int k = 0; k < 64; ++k) b[k] = static_cast<std::uint8_t>(4 * k);
+    return b;
+  }());
   for (int factor : {1, 16, 256, 4096, 65535}) {
     const DctMultipliers m = forwardMultipliers(scaledQuant(factor));
     for (std::size_t n = 0; n < blocks.size(); ++n) {
@@ -65,8 +79,10 @@ TEST(JpegEncodeKernels, ForwardTransformGivesThePlainCoefficientsInZigzagOrder) 
         std::int16_t zigzag[64];
         const std::uint64_t mask = set.kernels->forwardDctZigzag(wide, 13, m, zigzag);
         for (int k = 0; k < 64; ++k) {
-          ASSERT_EQ(zigzag[k], natural[kZigzag[k]]) << set.name << " factor " << factor << " block " << n << " at " << k;
-          ASSERT_EQ((mask >> k) & 1, natural[kZigzag[k]] != 0 ? 1u : 0u) << set.name << " block " << n << " at " << k;
+          ASSERT_EQ(zigzag[k], natural[kZigzag[k]])
+              << set.name << " factor " << factor << " block " << n << " at " << k;
+          ASSERT_EQ((mask >> k) & 1, natural[kZigzag[k]] != 0 ? 1u : 0u)
+              << set.name << " block " << n << " at " << k;
         }
       }
     }
@@ -77,7 +93,9 @@ TEST(JpegEncodeKernels, ForwardTransformGivesThePlainCoefficientsInZigzagOrder) 
 // values, rounded to the top byte), in rows that leave tails of every size.
 TEST(JpegEncodeKernels, EveryColourConvertsAsTheScan) {
   const JpegColourRows tables;
-  const auto top = [](DWORD v) { return static_cast<BYTE>(std::min<ULONGLONG>(255, (static_cast<ULONGLONG>(v) + 0x800000) >> 24)); };
+  const auto top = [](DWORD v) {
+    return static_cast<BYTE>(std::min<ULONGLONG>(255, (static_cast<ULONGLONG>(v) + 0x800000) >> 24));
+  };
   std::vector<BYTE> red(256), green(256), blue(256), y(256), cb(256), cr(256);
   for (const KernelSet& set : kernelSets())
     for (int r = 0; r < 256; ++r)
@@ -88,10 +106,12 @@ TEST(JpegEncodeKernels, EveryColourConvertsAsTheScan) {
           blue[b] = static_cast<BYTE>(b);
         }
         const std::size_t count = 256 - static_cast<std::size_t>((r + g) % 17);
-        set.kernels->convertRgb(tables, red.data(), green.data(), blue.data(), count, y.data(), cb.data(), cr.data());
+        set.kernels->convertRgb(tables, red.data(), green.data(), blue.data(), count, y.data(), cb.data(),
+                                cr.data());
         for (std::size_t b = 0; b < count; ++b) {
           DWORD vy = 0, vcb = 0, vcr = 0;
-          color::RgbToCcir(static_cast<DWORD>(r) << 24, static_cast<DWORD>(g) << 24, static_cast<DWORD>(b) << 24, vy, vcb, vcr);
+          color::RgbToCcir(static_cast<DWORD>(r) << 24, static_cast<DWORD>(g) << 24,
+                           static_cast<DWORD>(b) << 24, vy, vcb, vcr);
           if (y[b] != top(vy) || cb[b] != top(vcb) || cr[b] != top(vcr)) {
             ADD_FAILURE() << set.name << " colour " << r << " " << g << " " << b;
             return;
@@ -123,9 +143,9 @@ struct PictureCase {
 };
 
 const PictureCase kPictures[] = {
-    {"OnePixel", 1, 1, false},  {"OneGreyPixel", 1, 1, true}, {"OddColour", 37, 23, false},
-    {"OddGrey", 37, 23, true},  {"Wide", 131, 9, false},      {"Tall", 9, 77, false},
-    {"Blocks", 64, 48, false},  {"NearBlocks", 17, 15, true}, {"Large", 301, 203, false},
+    {"OnePixel", 1, 1, false}, {"OneGreyPixel", 1, 1, true}, {"OddColour", 37, 23, false},
+    {"OddGrey", 37, 23, true}, {"Wide", 131, 9, false},      {"Tall", 9, 77, false},
+    {"Blocks", 64, 48, false}, {"NearBlocks", 17, 15, true}, {"Large", 301, 203, false},
 };
 
 class JpegEncodeKernelFileTest : public ::testing::TestWithParam<PictureCase> {};
@@ -160,18 +180,20 @@ TEST_P(JpegEncodeKernelFileTest, EveryKernelSetAndSourceGivesTheSameFile) {
   const Planes planes = planesOf(picture);
   const auto stride = static_cast<std::size_t>(c.width);
   for (int factor : {16, 256, 4096}) {
-    const std::vector<std::uint8_t> expected = JpegEncoder(factor, EncodeKernels::Sets().Plain()).encode(
-        {c.width, c.height, c.grey, planes.y.data(), planes.cb.data(), planes.cr.data(), stride});
+    const std::vector<std::uint8_t> expected =
+        JpegEncoder(factor, EncodeKernels::Sets().Plain())
+            .encode({c.width, c.height, c.grey, planes.y.data(), planes.cb.data(), planes.cr.data(), stride});
     ASSERT_FALSE(expected.empty());
     for (const KernelSet& set : kernelSets()) {
       EXPECT_EQ(JpegEncoder(factor, *set.kernels)
-                    .encode({c.width, c.height, c.grey, planes.y.data(), planes.cb.data(), planes.cr.data(), stride}),
+                    .encode({c.width, c.height, c.grey, planes.y.data(), planes.cb.data(), planes.cr.data(),
+                             stride}),
                 expected)
           << set.name << " from Y, Cb, Cr planes, factor " << factor;
       if (c.grey) continue;
       EXPECT_EQ(JpegEncoder(factor, *set.kernels)
-                    .encode({c.width, c.height, false, planes.red.data(), planes.green.data(), planes.blue.data(),
-                             stride, true}),
+                    .encode({c.width, c.height, false, planes.red.data(), planes.green.data(),
+                             planes.blue.data(), stride, true}),
                 expected)
           << set.name << " from RGB planes converted by rows, factor " << factor;
     }

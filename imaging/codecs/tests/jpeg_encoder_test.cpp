@@ -50,7 +50,8 @@ TEST_P(JpegEncoderModeTest, FileIsValidAndAtTheModesQuality) {
   ASSERT_TRUE(writeFile(folder / "ours.jpg", file));
 
   std::string warnings;
-  ASSERT_EQ(run("djpeg -dct float -nosmooth " + (folder / "ours.jpg").string() + " > " + (folder / "djpeg.pnm").string(),
+  ASSERT_EQ(run("djpeg -dct float -nosmooth " + (folder / "ours.jpg").string() + " > " +
+                    (folder / "djpeg.pnm").string(),
                 &warnings),
             0);
   EXPECT_EQ(warnings, "");
@@ -64,9 +65,10 @@ TEST_P(JpegEncoderModeTest, FileIsValidAndAtTheModesQuality) {
   EXPECT_LE(compare(pictureOf(*ours.buffer, grey ? 1 : 3), theirs).maxDifference, kMaxDecoderDifference);
 
   // The quantisation tables as an independent reader sees them (natural order).
-  const std::string script = "/usr/bin/python3 -c \"from PIL import Image; q=Image.open('" + (folder / "ours.jpg").string() +
-                             "').quantization; print(' '.join(str(v) for t in sorted(q) for v in q[t]))\" > " +
-                             (folder / "q.txt").string();
+  const std::string script =
+      "/usr/bin/python3 -c \"from PIL import Image; q=Image.open('" + (folder / "ours.jpg").string() +
+      "').quantization; print(' '.join(str(v) for t in sorted(q) for v in q[t]))\" > " +
+      (folder / "q.txt").string();
   ASSERT_EQ(run(script), 0);
   const Bytes text = readFile(folder / "q.txt");
   std::istringstream values(std::string(text.begin(), text.end()));
@@ -80,9 +82,11 @@ TEST_P(JpegEncoderModeTest, FileIsValidAndAtTheModesQuality) {
   EXPECT_FALSE(values >> extra);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, JpegEncoderModeTest, ::testing::Combine(::testing::ValuesIn(kModes), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Modes, JpegEncoderModeTest,
+                         ::testing::Combine(::testing::ValuesIn(kModes), ::testing::Bool()),
                          [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Grey" : "Colour");
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "Grey" : "Colour");
                          });
 
 // Segment markers in file order up to the scan.

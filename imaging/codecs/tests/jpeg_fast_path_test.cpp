@@ -118,7 +118,8 @@ class JpegFastPathTest : public ::testing::TestWithParam<FileCase> {
     ASSERT_TRUE(writeFile(folder / "scans.txt", {script.begin(), script.end()}));
     if (const auto at = variant.find("MULTISCAN"); at != std::string::npos)
       variant.replace(at, 9, (folder / "scans.txt").string());
-    ASSERT_EQ(run(variant + " " + (folder / "base.jpg").string() + " > " + (folder / "variant.jpg").string()), 0);
+    ASSERT_EQ(run(variant + " " + (folder / "base.jpg").string() + " > " + (folder / "variant.jpg").string()),
+              0);
     file_ = readFile(folder / "variant.jpg");
   }
   Bytes file_;
@@ -218,16 +219,17 @@ struct EncodeCase {
 };
 
 const EncodeCase kEncodes[] = {
-    {"OnePixelRgb", 1, 1, EncodeCase::Rgb},    {"OddRgb", 37, 23, EncodeCase::Rgb},
-    {"OddGrey", 37, 23, EncodeCase::Grey},     {"OddCcir", 37, 23, EncodeCase::Ccir},
-    {"WideRgb", 131, 9, EncodeCase::Rgb},      {"TallCcir", 9, 77, EncodeCase::Ccir},
+    {"OnePixelRgb", 1, 1, EncodeCase::Rgb}, {"OddRgb", 37, 23, EncodeCase::Rgb},
+    {"OddGrey", 37, 23, EncodeCase::Grey},  {"OddCcir", 37, 23, EncodeCase::Ccir},
+    {"WideRgb", 131, 9, EncodeCase::Rgb},   {"TallCcir", 9, 77, EncodeCase::Ccir},
 };
 
 class JpegFastEncodeTest : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(JpegFastEncodeTest, EncodedFilesEqualThePerSamplePath) {
   const EncodeCase& c = GetParam();
-  std::unique_ptr<CImageBuffer> buffer = bufferOf(makeTestPicture(c.width, c.height, c.source == EncodeCase::Grey));
+  std::unique_ptr<CImageBuffer> buffer =
+      bufferOf(makeTestPicture(c.width, c.height, c.source == EncodeCase::Grey));
   if (c.source == EncodeCase::Ccir) {
     auto ccir = std::make_unique<CImageCcirBuffer>();
     ASSERT_TRUE(ccir->CopyFrom(*buffer));

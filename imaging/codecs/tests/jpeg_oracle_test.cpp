@@ -36,8 +36,12 @@ class JpegOracleTest : public ::testing::TestWithParam<OracleCase> {
     std::string options = "-quality " + std::to_string(c.quality);
     if (!c.grey) options += std::string(" -sample ") + c.sampling;
     if (c.optimise) options += " -optimize";
-    ASSERT_EQ(run("cjpeg " + options + " " + (folder_ / "source.pnm").string() + " > " + (folder_ / "base.jpg").string()), 0);
-    ASSERT_EQ(run("djpeg -dct float -nosmooth " + (folder_ / "base.jpg").string() + " > " + (folder_ / "oracle.pnm").string()), 0);
+    ASSERT_EQ(run("cjpeg " + options + " " + (folder_ / "source.pnm").string() + " > " +
+                  (folder_ / "base.jpg").string()),
+              0);
+    ASSERT_EQ(run("djpeg -dct float -nosmooth " + (folder_ / "base.jpg").string() + " > " +
+                  (folder_ / "oracle.pnm").string()),
+              0);
     ASSERT_TRUE(readPnm(folder_ / "oracle.pnm", oracle_));
   }
   Picture decodeFile(const std::string& name) {
@@ -70,9 +74,10 @@ TEST_P(JpegOracleTest, CustomScanScriptDecodesIdentically) {
   // Unusual order: AC bands before the DC refinement, chroma first, and
   // successive approximation on both DC and AC.
   const bool grey = GetParam().grey;
-  std::string script = grey ? "0: 0 0 0 1;\n0: 1 5 0 2;\n0: 6 63 0 2;\n0: 1 63 2 1;\n0: 0 0 1 0;\n0: 1 63 1 0;\n"
-                            : "0,1,2: 0 0 0 1;\n2: 1 63 0 0;\n1: 1 63 0 0;\n0: 1 5 0 2;\n0: 6 63 0 2;\n"
-                              "0: 1 63 2 1;\n0,1,2: 0 0 1 0;\n0: 1 63 1 0;\n";
+  std::string script =
+      grey ? "0: 0 0 0 1;\n0: 1 5 0 2;\n0: 6 63 0 2;\n0: 1 63 2 1;\n0: 0 0 1 0;\n0: 1 63 1 0;\n"
+           : "0,1,2: 0 0 0 1;\n2: 1 63 0 0;\n1: 1 63 0 0;\n0: 1 5 0 2;\n0: 6 63 0 2;\n"
+             "0: 1 63 2 1;\n0,1,2: 0 0 1 0;\n0: 1 63 1 0;\n";
   ASSERT_TRUE(writeFile(folder_ / "scans.txt", {script.begin(), script.end()}));
   makeVariant("jpegtran -scans " + (folder_ / "scans.txt").string(), "scripted.jpg");
   EXPECT_EQ(compare(decodeFile("scripted.jpg"), decodeFile("base.jpg")).maxDifference, 0);
@@ -97,11 +102,11 @@ TEST_P(JpegOracleTest, RestartIntervalsDecodeIdentically) {
 
 constexpr int kGreyCases = 2;
 const OracleCase kCases[] = {
-    {"grey50", true, "1x1", 50, false},       {"grey95opt", true, "1x1", 95, true},
-    {"c444q75", false, "1x1", 75, false},     {"c422q50", false, "2x1", 50, false},
-    {"c420q75", false, "2x2", 75, false},     {"c420q95opt", false, "2x2", 95, true},
-    {"c440q95", false, "1x2", 95, false},     {"c411q75opt", false, "4x1", 75, true},
-    {"c422q95opt", false, "2x1", 95, true},   {"c444q50opt", false, "1x1", 50, true},
+    {"grey50", true, "1x1", 50, false},     {"grey95opt", true, "1x1", 95, true},
+    {"c444q75", false, "1x1", 75, false},   {"c422q50", false, "2x1", 50, false},
+    {"c420q75", false, "2x2", 75, false},   {"c420q95opt", false, "2x2", 95, true},
+    {"c440q95", false, "1x2", 95, false},   {"c411q75opt", false, "4x1", 75, true},
+    {"c422q95opt", false, "2x1", 95, true}, {"c444q50opt", false, "1x1", 50, true},
 };
 
 const auto caseName = [](const auto& info) { return std::string(info.param.name); };

@@ -46,17 +46,16 @@ struct RunCase {
 };
 
 const RunCase kRuns[] = {
-    {"DecodeColour", false, false, Kind::Sequential},
-    {"DecodeGrey", false, true, Kind::Sequential},
-    {"DecodeProgressive", false, false, Kind::Progressive},
-    {"EncodeColour", true, false, Kind::Sequential},
+    {"DecodeColour", false, false, Kind::Sequential},       {"DecodeGrey", false, true, Kind::Sequential},
+    {"DecodeProgressive", false, false, Kind::Progressive}, {"EncodeColour", true, false, Kind::Sequential},
     {"EncodeGrey", true, true, Kind::Sequential},
 };
 
 Bytes progressiveOf(const Bytes& baseline) {
   const auto folder = scratchFolder("progress");
   if (!writeFile(folder / "base.jpg", baseline)) return {};
-  if (run("jpegtran -progressive " + (folder / "base.jpg").string() + " > " + (folder / "prog.jpg").string()) != 0)
+  if (run("jpegtran -progressive " + (folder / "base.jpg").string() + " > " +
+          (folder / "prog.jpg").string()) != 0)
     return {};
   return readFile(folder / "prog.jpg");
 }

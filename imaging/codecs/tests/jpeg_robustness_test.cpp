@@ -15,7 +15,8 @@ namespace {
 Bytes transformed(const Bytes& file, const std::string& options, const std::string& name) {
   const auto folder = scratchFolder(name);
   writeFile(folder / "in.jpg", file);
-  if (run("jpegtran " + options + " " + (folder / "in.jpg").string() + " > " + (folder / "out.jpg").string()) != 0)
+  if (run("jpegtran " + options + " " + (folder / "in.jpg").string() + " > " +
+          (folder / "out.jpg").string()) != 0)
     return {};
   return readFile(folder / "out.jpg");
 }
@@ -81,7 +82,8 @@ TEST(JpegRobustness, TruncatedProgressiveFileGivesThePictureSoFar) {
   for (std::size_t p = 0; p + 1 < progressive.size(); ++p)
     if (progressive[p] == 0xFF && progressive[p + 1] == 0xDA) lastScan = p;
   const Decoded whole = decode(progressive);
-  const Decoded cut = decode(Bytes(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(lastScan)));
+  const Decoded cut =
+      decode(Bytes(progressive.begin(), progressive.begin() + static_cast<std::ptrdiff_t>(lastScan)));
   ASSERT_EQ(cut.result, 0) << cut.error;
   // Samples, not coefficients: the picture is close to the whole one.
   EXPECT_GT(compare(pictureOf(*cut.buffer, 3), pictureOf(*whole.buffer, 3)).psnr, 25.0);
@@ -104,7 +106,8 @@ TEST(JpegRobustness, MissingRestartIntervalResynchronises) {
   ASSERT_GE(at.size(), 4u);
   // Drop the data of the second interval with the marker that ends it.
   Bytes damaged = restarts;
-  damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(at[0] + 2), damaged.begin() + static_cast<std::ptrdiff_t>(at[1] + 2));
+  damaged.erase(damaged.begin() + static_cast<std::ptrdiff_t>(at[0] + 2),
+                damaged.begin() + static_cast<std::ptrdiff_t>(at[1] + 2));
   const Decoded d = decode(damaged), reference = decode(base);
   ASSERT_EQ(d.result, 0) << d.error;
   const Picture ours = pictureOf(*d.buffer, 1), good = pictureOf(*reference.buffer, 1);
@@ -119,7 +122,8 @@ TEST(JpegRobustness, RestartMarkersWithoutIntervalAreIgnored) {
   Bytes file = transformed(encode(makeTestPicture(32, 32, true), 2), "-restart 1", "rst-nodri");
   for (std::size_t p = 2; p + 4 < file.size(); ++p)
     if (file[p] == 0xFF && file[p + 1] == 0xDD) {
-      file.erase(file.begin() + static_cast<std::ptrdiff_t>(p), file.begin() + static_cast<std::ptrdiff_t>(p + 6));
+      file.erase(file.begin() + static_cast<std::ptrdiff_t>(p),
+                 file.begin() + static_cast<std::ptrdiff_t>(p + 6));
       break;
     }
   EXPECT_EQ(decode(file).result, 0);
@@ -147,8 +151,21 @@ TEST(JpegRobustness, HostileSizesAreRefusedBeforeAllocation) {
   // 16384 x 16384 is within the side limit but above 64 megapixels; 20000
   // wide exceeds the side limit.
   for (auto [w, h] : {std::pair{16384, 16384}, std::pair{20000, 8}}) {
-    Bytes f = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, static_cast<std::uint8_t>(h >> 8), static_cast<std::uint8_t>(h),
-               static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w), 1, 1, 0x11, 0};
+    Bytes f = {0xFF,
+               0xD8,
+               0xFF,
+               0xC0,
+               0,
+               11,
+               8,
+               static_cast<std::uint8_t>(h >> 8),
+               static_cast<std::uint8_t>(h),
+               static_cast<std::uint8_t>(w >> 8),
+               static_cast<std::uint8_t>(w),
+               1,
+               1,
+               0x11,
+               0};
     jpeg::JpegDecoder decoder;
     EXPECT_EQ(decoder.decode(f), jpeg::DecodeStatus::Invalid) << w;
     EXPECT_NE(decoder.error().find("too large"), std::string::npos);

@@ -39,19 +39,24 @@ void replaceSegment(Bytes& file, std::uint8_t marker, const Bytes& replacement) 
   const std::size_t at = findSegment(file, marker);
   ASSERT_NE(at, std::string::npos);
   const std::size_t size = segmentSize(file, at);
-  file.erase(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + size));
+  file.erase(file.begin() + static_cast<std::ptrdiff_t>(at),
+             file.begin() + static_cast<std::ptrdiff_t>(at + size));
   file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), replacement.begin(), replacement.end());
 }
 
-void insertAfterStart(Bytes& file, const Bytes& bytes) { file.insert(file.begin() + 2, bytes.begin(), bytes.end()); }
+void insertAfterStart(Bytes& file, const Bytes& bytes) {
+  file.insert(file.begin() + 2, bytes.begin(), bytes.end());
+}
 
 Bytes jfif(std::uint8_t major, std::uint8_t units, std::uint16_t x, std::uint16_t y) {
   return segment(0xE0, {'J', 'F', 'I', 'F', 0, major, 2, units, static_cast<std::uint8_t>(x >> 8),
-                        static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y >> 8), static_cast<std::uint8_t>(y), 0, 0});
+                        static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y >> 8),
+                        static_cast<std::uint8_t>(y), 0, 0});
 }
 
 // A frame header of a 16 x 16 picture with the given components (id, sampling, table).
-Bytes frame(std::uint8_t marker, std::uint8_t precision, std::vector<std::array<std::uint8_t, 3>> components) {
+Bytes frame(std::uint8_t marker, std::uint8_t precision,
+            std::vector<std::array<std::uint8_t, 3>> components) {
   Bytes payload = {precision, 0, 16, 0, 16, static_cast<std::uint8_t>(components.size())};
   for (const auto& c : components) payload.insert(payload.end(), c.begin(), c.end());
   return segment(marker, payload);
@@ -92,11 +97,21 @@ TEST_P(JpegSegmentTest, DecodeAnswers) {
 const SegmentCase kSegmentCases[] = {
     {"Unchanged", false, [](Bytes&) {}, 0, 1},
     {"App1WithShortIdentifierIsSkipped", false,
-     [](Bytes& f) { insertAfterStart(f, segment(0xE1, {'E', 'x', 0, 1, 2, 3})); }, 0, 1},
+     [](Bytes& f) {
+       insertAfterStart(f, segment(0xE1, {'E', 'x', 0, 1, 2, 3}));
+     },
+     0, 1},
     {"AppWithoutZeroInIdentifierIsSkipped", false,
-     [](Bytes& f) { insertAfterStart(f, segment(0xE2, {'A', 'B', 'C', 'D'})); }, 0, 1},
+     [](Bytes& f) {
+       insertAfterStart(f, segment(0xE2, {'A', 'B', 'C', 'D'}));
+     },
+     0, 1},
     {"JfifVersion2Fails", false, [](Bytes& f) { replaceSegment(f, 0xE0, jfif(2, 0, 1, 1)); }, 2, 2},
-    {"CommentIsSkipped", false, [](Bytes& f) { insertAfterStart(f, segment(0xFE, {'h', 'i'})); }, 0, 1},
+    {"CommentIsSkipped", false,
+     [](Bytes& f) {
+       insertAfterStart(f, segment(0xFE, {'h', 'i'}));
+     },
+     0, 1},
     {"FillBytesBeforeAMarker", false,
      [](Bytes& f) {
        const std::size_t at = findSegment(f, 0xDB);
@@ -105,21 +120,61 @@ const SegmentCase kSegmentCases[] = {
      0, 1},
     {"NotAJpeg", false, [](Bytes& f) { f[1] = 0xD9; }, 2, 1},
     {"EmptyFile", false, [](Bytes& f) { f.clear(); }, 2, 1},
-    {"LosslessFrameRefused", true, [](Bytes& f) { replaceSegment(f, 0xC0, frame(0xC3, 8, {{1, 0x11, 0}})); }, 2, 2},
-    {"HierarchicalFrameRefused", true, [](Bytes& f) { replaceSegment(f, 0xC0, frame(0xC5, 8, {{1, 0x11, 0}})); }, 2, 2},
-    {"ArithmeticFrameRefused", true, [](Bytes& f) { replaceSegment(f, 0xC0, frame(0xC9, 8, {{1, 0x11, 0}})); }, 2, 2},
-    {"TwelveBitFrameRefused", true, [](Bytes& f) { replaceSegment(f, 0xC0, frame(0xC1, 12, {{1, 0x11, 0}})); }, 2, 2},
-    {"TwoComponentFrameRefused", true,
-     [](Bytes& f) { replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x11, 0}, {2, 0x11, 0}})); }, 2, 2},
-    {"FourComponentFrameRefused", true,
-     [](Bytes& f) { replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x11, 0}, {2, 0x11, 0}, {3, 0x11, 0}, {4, 0x11, 0}})); },
+    {"LosslessFrameRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xC0, frame(0xC3, 8, {{1, 0x11, 0}}));
+     },
      2, 2},
-    {"ExtendedSequentialFrameAccepted", true, [](Bytes& f) { replaceSegment(f, 0xC0, frame(0xC1, 8, {{1, 0x11, 0}})); }, 0, 1},
-    {"SamplingFactorThreeRefused", true, [](Bytes& f) { replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x31, 0}})); }, 2, 2},
-    {"SamplingFactorZeroRefused", true, [](Bytes& f) { replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x10, 0}})); }, 2, 2},
-    {"QuantisationTableFourRefused", true, [](Bytes& f) { replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x11, 4}})); }, 2, 2},
+    {"HierarchicalFrameRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xC0, frame(0xC5, 8, {{1, 0x11, 0}}));
+     },
+     2, 2},
+    {"ArithmeticFrameRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xC0, frame(0xC9, 8, {{1, 0x11, 0}}));
+     },
+     2, 2},
+    {"TwelveBitFrameRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xC0, frame(0xC1, 12, {{1, 0x11, 0}}));
+     },
+     2, 2},
+    {"TwoComponentFrameRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x11, 0}, {2, 0x11, 0}}));
+     },
+     2, 2},
+    {"FourComponentFrameRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x11, 0}, {2, 0x11, 0}, {3, 0x11, 0}, {4, 0x11, 0}}));
+     },
+     2, 2},
+    {"ExtendedSequentialFrameAccepted", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xC0, frame(0xC1, 8, {{1, 0x11, 0}}));
+     },
+     0, 1},
+    {"SamplingFactorThreeRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x31, 0}}));
+     },
+     2, 2},
+    {"SamplingFactorZeroRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x10, 0}}));
+     },
+     2, 2},
+    {"QuantisationTableFourRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x11, 4}}));
+     },
+     2, 2},
     {"DuplicateComponentRefused", false,
-     [](Bytes& f) { replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x22, 0}, {1, 0x11, 1}, {3, 0x11, 1}})); }, 2, 2},
+     [](Bytes& f) {
+       replaceSegment(f, 0xC0, frame(0xC0, 8, {{1, 0x22, 0}, {1, 0x11, 1}, {3, 0x11, 1}}));
+     },
+     2, 2},
     {"SecondFrameHeaderRefused", true,
      [](Bytes& f) {
        const std::size_t at = findSegment(f, 0xC0);
@@ -135,16 +190,54 @@ const SegmentCase kSegmentCases[] = {
        replaceSegment(f, 0xC0, s);
      },
      2, 2},
-    {"ScanWithoutComponentsRefused", true, [](Bytes& f) { replaceSegment(f, 0xDA, segment(0xDA, {0, 0, 63, 0})); }, 2, 2},
+    {"ScanWithoutComponentsRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xDA, segment(0xDA, {0, 0, 63, 0}));
+     },
+     2, 2},
     {"ScanWithMoreComponentsThanFrameRefused", true,
-     [](Bytes& f) { replaceSegment(f, 0xDA, segment(0xDA, {2, 1, 0, 1, 0, 0, 63, 0})); }, 2, 2},
-    {"ScanComponentNotInFrameRefused", true, [](Bytes& f) { replaceSegment(f, 0xDA, segment(0xDA, {1, 9, 0, 0, 63, 0})); }, 2, 2},
-    {"ScanTableNumberFourRefused", true, [](Bytes& f) { replaceSegment(f, 0xDA, segment(0xDA, {1, 1, 0x40, 0, 63, 0})); }, 2, 2},
-    {"ScanUndefinedTableRefused", true, [](Bytes& f) { replaceSegment(f, 0xDA, segment(0xDA, {1, 1, 0x22, 0, 63, 0})); }, 2, 2},
-    {"SequentialSpectralSelectionRefused", true, [](Bytes& f) { replaceSegment(f, 0xDA, segment(0xDA, {1, 1, 0, 5, 3, 0})); }, 2, 2},
-    {"QuantisationTableNumberFourRefused", true, [](Bytes& f) { insertAfterStart(f, segment(0xDB, Bytes(65, 1))); f[6] = 4; }, 2, 2},
-    {"QuantisationPrecisionTwoRefused", true, [](Bytes& f) { insertAfterStart(f, segment(0xDB, Bytes(65, 1))); f[6] = 0x20; }, 2, 2},
-    {"TruncatedQuantisationTableRefused", true, [](Bytes& f) { insertAfterStart(f, segment(0xDB, Bytes(30, 1))); f[6] = 0; }, 2, 2},
+     [](Bytes& f) {
+       replaceSegment(f, 0xDA, segment(0xDA, {2, 1, 0, 1, 0, 0, 63, 0}));
+     },
+     2, 2},
+    {"ScanComponentNotInFrameRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xDA, segment(0xDA, {1, 9, 0, 0, 63, 0}));
+     },
+     2, 2},
+    {"ScanTableNumberFourRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xDA, segment(0xDA, {1, 1, 0x40, 0, 63, 0}));
+     },
+     2, 2},
+    {"ScanUndefinedTableRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xDA, segment(0xDA, {1, 1, 0x22, 0, 63, 0}));
+     },
+     2, 2},
+    {"SequentialSpectralSelectionRefused", true,
+     [](Bytes& f) {
+       replaceSegment(f, 0xDA, segment(0xDA, {1, 1, 0, 5, 3, 0}));
+     },
+     2, 2},
+    {"QuantisationTableNumberFourRefused", true,
+     [](Bytes& f) {
+       insertAfterStart(f, segment(0xDB, Bytes(65, 1)));
+       f[6] = 4;
+     },
+     2, 2},
+    {"QuantisationPrecisionTwoRefused", true,
+     [](Bytes& f) {
+       insertAfterStart(f, segment(0xDB, Bytes(65, 1)));
+       f[6] = 0x20;
+     },
+     2, 2},
+    {"TruncatedQuantisationTableRefused", true,
+     [](Bytes& f) {
+       insertAfterStart(f, segment(0xDB, Bytes(30, 1)));
+       f[6] = 0;
+     },
+     2, 2},
     {"HuffmanTableNumberFourRefused", true,
      [](Bytes& f) {
        Bytes p(17, 0);
@@ -178,10 +271,23 @@ const SegmentCase kSegmentCases[] = {
        insertAfterStart(f, segment(0xC4, p));
      },
      2, 2},
-    {"RestartIntervalSegmentAccepted", true, [](Bytes& f) { insertAfterStart(f, segment(0xDD, {0, 0})); }, 0, 1},
-    {"ShortSegmentLengthRefused", true, [](Bytes& f) { insertAfterStart(f, {0xFF, 0xDD, 0x00, 0x01}); }, 2, 2},
-    {"SegmentRunningPastTheDataRefused", true, [](Bytes& f) { f = {0xFF, 0xD8, 0xFF, 0xDB, 0x10, 0x00, 0x00}; }, 2, 2},
-    {"EndOfImageOnlyHasNoPicture", true, [](Bytes& f) { f = {0xFF, 0xD8, 0xFF, 0xD9}; }, 2, 3},
+    {"RestartIntervalSegmentAccepted", true,
+     [](Bytes& f) {
+       insertAfterStart(f, segment(0xDD, {0, 0}));
+     },
+     0, 1},
+    {"ShortSegmentLengthRefused", true,
+     [](Bytes& f) {
+       insertAfterStart(f, {0xFF, 0xDD, 0x00, 0x01});
+     },
+     2, 2},
+    {"SegmentRunningPastTheDataRefused", true,
+     [](Bytes& f) { f = {0xFF, 0xD8, 0xFF, 0xDB, 0x10, 0x00, 0x00}; }, 2, 2},
+    {"EndOfImageOnlyHasNoPicture", true,
+     [](Bytes& f) {
+       f = {0xFF, 0xD8, 0xFF, 0xD9};
+     },
+     2, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Segments, JpegSegmentTest, ::testing::ValuesIn(kSegmentCases),
@@ -246,13 +352,15 @@ TEST(JpegSegments, TablesMayShareOneSegment) {
       const std::size_t size = segmentSize(merged, at);
       payload.insert(payload.end(), merged.begin() + static_cast<std::ptrdiff_t>(at + 4),
                      merged.begin() + static_cast<std::ptrdiff_t>(at + size));
-      merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(at), merged.begin() + static_cast<std::ptrdiff_t>(at + size));
+      merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(at),
+                   merged.begin() + static_cast<std::ptrdiff_t>(at + size));
     }
     const std::size_t sos = findSegment(merged, 0xDA);
     const Bytes s = segment(marker, payload);
     merged.insert(merged.begin() + static_cast<std::ptrdiff_t>(sos), s.begin(), s.end());
   }
-  ASSERT_EQ(findSegment(merged, 0xDB) + segmentSize(merged, findSegment(merged, 0xDB)), findSegment(merged, 0xC4));
+  ASSERT_EQ(findSegment(merged, 0xDB) + segmentSize(merged, findSegment(merged, 0xDB)),
+            findSegment(merged, 0xC4));
   const Decoded a = decode(file), b = decode(merged);
   ASSERT_EQ(a.result, 0);
   ASSERT_EQ(b.result, 0) << b.error;
@@ -297,13 +405,16 @@ TEST_P(JpegProgressionTest, RefinementsMustContinueTheirBand) {
   } else {
     EXPECT_EQ(d.result, 2);
     EXPECT_EQ(d.status, 2);
-    EXPECT_TRUE(d.error.find("approximation") != std::string::npos || d.error.find("refinement") != std::string::npos)
+    EXPECT_TRUE(d.error.find("approximation") != std::string::npos ||
+                d.error.find("refinement") != std::string::npos)
         << d.error;
   }
 }
 
 const ProgressionCase kProgressionCases[] = {
-    {"DcAndAcRefinedOneBitAtATime", {{0, 0, 0, 2}, {1, 63, 0, 2}, {0, 0, 2, 1}, {1, 63, 2, 1}, {0, 0, 1, 0}, {1, 63, 1, 0}}, true},
+    {"DcAndAcRefinedOneBitAtATime",
+     {{0, 0, 0, 2}, {1, 63, 0, 2}, {0, 0, 2, 1}, {1, 63, 2, 1}, {0, 0, 1, 0}, {1, 63, 1, 0}},
+     true},
     {"RefinementOverBandsFirstCodedApart", {{0, 0, 0, 0}, {1, 5, 0, 1}, {6, 63, 0, 1}, {1, 63, 1, 0}}, true},
     {"RefinementAddingBitsBelowItsOwnRefused", {{0, 0, 0, 10}, {0, 0, 10, 11}}, false},
     {"RefinementSkippingABitRefused", {{0, 0, 0, 3}, {0, 0, 3, 1}}, false},

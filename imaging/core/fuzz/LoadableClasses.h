@@ -15,7 +15,8 @@
 #include "imaging/core/ImageRgbBuffer.h"
 
 inline std::array<const CRuntimeClass*, 8> LoadableClasses() {
-  return {RUNTIME_CLASS(CImageRgbBuffer), RUNTIME_CLASS(CImageLuminanceBuffer), RUNTIME_CLASS(CImageHlsBuffer),
-          RUNTIME_CLASS(CImageCcirBuffer), RUNTIME_CLASS(CImageChannel),        RUNTIME_CLASS(CImageObject),
+  return {RUNTIME_CLASS(CImageRgbBuffer),  RUNTIME_CLASS(CImageLuminanceBuffer),
+          RUNTIME_CLASS(CImageHlsBuffer),  RUNTIME_CLASS(CImageCcirBuffer),
+          RUNTIME_CLASS(CImageChannel),    RUNTIME_CLASS(CImageObject),
           RUNTIME_CLASS(CImageObjectData), RUNTIME_CLASS(CImageBufferTag)};
 }

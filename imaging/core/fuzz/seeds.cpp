@@ -26,7 +26,8 @@ void WriteSeed(const std::string& name, CObject& object) {
     object.Serialize(ar);
   }
   std::ofstream out(g_folder / (name + ".bin"), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(file.Data().data()), static_cast<std::streamsize>(file.Data().size()));
+  out.write(reinterpret_cast<const char*>(file.Data().data()),
+            static_cast<std::streamsize>(file.Data().size()));
 }
 
 void WriteBuffers() {

@@ -49,7 +49,8 @@ struct HostileRecord {
 
 ByteWriter ChannelHeader(LONG width, LONG height, LONG sampleSize = 1, LONG tileSide = 0) {
   ByteWriter out;
-  for (LONG v : {width, height, sampleSize, LONG{1}, LONG{1}, tileSide, tileSide}) out.u32le(static_cast<DWORD>(v));
+  for (LONG v : {width, height, sampleSize, LONG{1}, LONG{1}, tileSide, tileSide})
+    out.u32le(static_cast<DWORD>(v));
   return out;
 }
 

@@ -31,7 +31,8 @@ class CountingFile : public CMemFile {
 std::vector<BYTE> Written(const std::function<void(CBitStream&)>& write, bool jpeg = false) {
   CMemFile file;
   {
-    std::unique_ptr<CBitStream> stream = jpeg ? std::make_unique<CImageJpegBitStream>(&file, 16) : std::make_unique<CBitStream>(&file, 16);
+    std::unique_ptr<CBitStream> stream =
+        jpeg ? std::make_unique<CImageJpegBitStream>(&file, 16) : std::make_unique<CBitStream>(&file, 16);
     write(*stream);
   }
   return file.Detach();
@@ -75,39 +76,48 @@ struct WriteCase {
 
 class BitStreamWrites : public ::testing::TestWithParam<WriteCase> {};
 
-TEST_P(BitStreamWrites, ProduceTheBytes) { EXPECT_EQ(Written(GetParam().write, GetParam().jpeg), GetParam().expected); }
+TEST_P(BitStreamWrites, ProduceTheBytes) {
+  EXPECT_EQ(Written(GetParam().write, GetParam().jpeg), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BitStreamWrites,
-    ::testing::Values(WriteCase{"alignedFillsWithOnes",
-                                [](CBitStream& s) {
-                                  s.WriteBits(5, 3);
-                                  const BYTE b = 0x42;
-                                  s.WriteAligned(&b, 1);
-                                },
-                                {0xBF, 0x42}, false},
-                      WriteCase{"flushPadsWithZeros", [](CBitStream& s) { s.WriteBits(5, 3); }, {0xA0}, false},
-                      WriteCase{"thirtyTwoBits", [](CBitStream& s) { s.WriteBits(0xDEADBEEF, 32); }, {0xDE, 0xAD, 0xBE, 0xEF}, false},
-                      WriteCase{"bitsAcrossBytes",
-                                [](CBitStream& s) {
-                                  s.WriteBit(1);
-                                  s.WriteBits(0x7F, 7);
-                                  s.WriteBits(0x3, 2);
-                                },
-                                {0xFF, 0xC0}, false},
-                      WriteCase{"jpegStuffsAfterFF", [](CBitStream& s) { s.WriteBits(0xFF12, 16); }, {0xFF, 0x00, 0x12}, true},
-                      WriteCase{"largeWriteBypassesBuffer",
-                                [](CBitStream& s) {
-                                  std::vector<BYTE> big(40, 7);
-                                  s.WriteByte(1);
-                                  s.Write(big.data(), 40);
-                                },
-                                [] {
-                                  std::vector<BYTE> v(41, 7);
-                                  v[0] = 1;
-                                  return v;
-                                }(),
-                                false}),
+    ::testing::Values(
+        WriteCase{"alignedFillsWithOnes",
+                  [](CBitStream& s) {
+                    s.WriteBits(5, 3);
+                    const BYTE b = 0x42;
+                    s.WriteAligned(&b, 1);
+                  },
+                  {0xBF, 0x42},
+                  false},
+        WriteCase{"flushPadsWithZeros", [](CBitStream& s) { s.WriteBits(5, 3); }, {0xA0}, false},
+        WriteCase{"thirtyTwoBits",
+                  [](CBitStream& s) { s.WriteBits(0xDEADBEEF, 32); },
+                  {0xDE, 0xAD, 0xBE, 0xEF},
+                  false},
+        WriteCase{"bitsAcrossBytes",
+                  [](CBitStream& s) {
+                    s.WriteBit(1);
+                    s.WriteBits(0x7F, 7);
+                    s.WriteBits(0x3, 2);
+                  },
+                  {0xFF, 0xC0},
+                  false},
+        WriteCase{
+            "jpegStuffsAfterFF", [](CBitStream& s) { s.WriteBits(0xFF12, 16); }, {0xFF, 0x00, 0x12}, true},
+        WriteCase{"largeWriteBypassesBuffer",
+                  [](CBitStream& s) {
+                    std::vector<BYTE> big(40, 7);
+                    s.WriteByte(1);
+                    s.Write(big.data(), 40);
+                  },
+                  [] {
+                    std::vector<BYTE> v(41, 7);
+                    v[0] = 1;
+                    return v;
+                  }(),
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitStream, SingleByteReadsAreServedFromTheBuffer) {
@@ -190,8 +200,10 @@ class BitStreamInPlace : public ::testing::TestWithParam<std::tuple<FileKind, In
     for (std::size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = static_cast<BYTE>(i * 7 + 3);
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');
-    disk_ = std::filesystem::temp_directory_path() / ("qrn-bit-stream-" + std::to_string(::getpid()) + "-" + name);
-    std::ofstream(disk_, std::ios::binary).write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    disk_ = std::filesystem::temp_directory_path() /
+            ("qrn-bit-stream-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(disk_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
   }
   void TearDown() override { std::filesystem::remove(disk_); }
 
@@ -226,7 +238,8 @@ TEST_P(BitStreamInPlace, HandsOutWhatReadReadsAndMovesAsFar) {
     } else {
       const std::span<const BYTE> bytes = stream.ReadInPlace(n, copy);
       got.assign(bytes.begin(), bytes.end());
-      const BYTE* where = kind == FileKind::Plain ? static_cast<CMemFile&>(*file).Data().data() + from : copy.data();
+      const BYTE* where =
+          kind == FileKind::Plain ? static_cast<CMemFile&>(*file).Data().data() + from : copy.data();
       if (!bytes.empty()) {
         EXPECT_EQ(bytes.data(), where) << "step " << step;
       }
@@ -246,7 +259,9 @@ TEST_P(BitStreamInPlace, HandsOutWhatReadReadsAndMovesAsFar) {
 const InPlaceCase kInPlaceCases[] = {
     {"Unbuffered", 0, {P(0), P(7), R(3), P(50), S(20), P(60), P(5)}},
     // Through the buffer and past it, then reads of the bytes it moved past.
-    {"SmallBuffer", 16, {P(1), R(1), P(5), P(10), R(2), P(3), P(16), P(40), S(60), P(2), S(58), R(4), P(30), P(9), P(4)}},
+    {"SmallBuffer",
+     16,
+     {P(1), R(1), P(5), P(10), R(2), P(3), P(16), P(40), S(60), P(2), S(58), R(4), P(30), P(9), P(4)}},
     {"ExactlyToTheEnd", 16, {P(16), P(16), P(68), P(1), R(1)}},
     {"BufferPastTheEnd", 4096, {P(10), P(1), R(20), P(80), P(20), S(5), R(10), P(4)}},
 };
@@ -257,7 +272,8 @@ std::string InPlaceName(const ::testing::TestParamInfo<BitStreamInPlace::ParamTy
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, BitStreamInPlace,
-                         ::testing::Combine(::testing::Values(FileKind::Plain, FileKind::Derived, FileKind::Disk),
+                         ::testing::Combine(::testing::Values(FileKind::Plain, FileKind::Derived,
+                                                              FileKind::Disk),
                                             ::testing::ValuesIn(kInPlaceCases)),
                          InPlaceName);
 

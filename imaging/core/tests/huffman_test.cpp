@@ -118,17 +118,16 @@ TEST_P(HuffmanRefusal, TableIsRefused) {
   EXPECT_EQ(table.GenerateCodes(), GetParam().generates);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, HuffmanRefusal,
-                         ::testing::Values(RefusalCase{"duplicateSymbol", {{1, 2}, {1, 3}}, false, true},
-                                           RefusalCase{"threeOneBitCodes", {{1, 1}, {2, 1}, {3, 1}}, true, false},
-                                           RefusalCase{"fiveTwoBitCodes", {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}, true, false},
-                                           RefusalCase{"symbolOutsideWidth", {{512, 2}}, false, true},
-                                           RefusalCase{"completeCodeIsFine", {{1, 1}, {2, 2}, {3, 2}}, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tables, HuffmanRefusal,
+    ::testing::Values(RefusalCase{"duplicateSymbol", {{1, 2}, {1, 3}}, false, true},
+                      RefusalCase{"threeOneBitCodes", {{1, 1}, {2, 1}, {3, 1}}, true, false},
+                      RefusalCase{"fiveTwoBitCodes", {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}, true, false},
+                      RefusalCase{"symbolOutsideWidth", {{512, 2}}, false, true},
+                      RefusalCase{"completeCodeIsFine", {{1, 1}, {2, 2}, {3, 2}}, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HuffmanStream, SingleSymbolGetsLengthZero) {
-  EXPECT_EQ(LengthsFromCounts({5}, 16).at(0), 0);
-}
+TEST(HuffmanStream, SingleSymbolGetsLengthZero) { EXPECT_EQ(LengthsFromCounts({5}, 16).at(0), 0); }
 
 TEST(HuffmanStream, EqualCountsMergeTheLargestSymbolFirst) {
   // Four equal counts give a complete 2-bit code.

@@ -98,8 +98,10 @@ TEST_P(ChannelInitRefusal, LeavesTheChannelUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, ChannelInitRefusal,
-                         ::testing::Values(InitCase{"zeroWidth", 0, 4, 1, 1, 1}, InitCase{"negativeHeight", 4, -1, 1, 1, 1},
-                                           InitCase{"sampleSize3", 4, 4, 3, 1, 1}, InitCase{"zeroFactor", 4, 4, 1, 0, 1},
+                         ::testing::Values(InitCase{"zeroWidth", 0, 4, 1, 1, 1},
+                                           InitCase{"negativeHeight", 4, -1, 1, 1, 1},
+                                           InitCase{"sampleSize3", 4, 4, 3, 1, 1},
+                                           InitCase{"zeroFactor", 4, 4, 1, 0, 1},
                                            InitCase{"negativeFactor", 4, 4, 1, 1, -2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -316,14 +318,15 @@ TEST_P(ArchiveRefusal, RaisesTheArchiveCause) {
 // (10, 18), storage flag (26), first channel slot (27).
 INSTANTIATE_TEST_SUITE_P(
     Records, ArchiveRefusal,
-    ::testing::Values(PatchCase{"sampleSize0", 0, {0, 0}, CArchiveException::badIndex},
-                      PatchCase{"sampleSize5", 0, {5, 0}, CArchiveException::badIndex},
-                      PatchCase{"negativeWidth", 2, {0xFF, 0xFF, 0xFF, 0xFF}, CArchiveException::badIndex},
-                      PatchCase{"hugeWidth", 2, {0x00, 0x00, 0x01, 0x00}, CArchiveException::badIndex},
-                      PatchCase{"physicalWidthMinus2", 10, {0, 0, 0, 0, 0, 0, 0, 0xC0}, CArchiveException::badIndex},
-                      PatchCase{"slot21", 27, {21}, CArchiveException::badSchema},
-                      PatchCase{"slotWithoutChannel", 27, {2}, CArchiveException::badClass},
-                      PatchCase{"unknownStorageCodec", 26, {1, 3, 0, 'C', 'X', 'Y'}, CArchiveException::badIndex}),
+    ::testing::Values(
+        PatchCase{"sampleSize0", 0, {0, 0}, CArchiveException::badIndex},
+        PatchCase{"sampleSize5", 0, {5, 0}, CArchiveException::badIndex},
+        PatchCase{"negativeWidth", 2, {0xFF, 0xFF, 0xFF, 0xFF}, CArchiveException::badIndex},
+        PatchCase{"hugeWidth", 2, {0x00, 0x00, 0x01, 0x00}, CArchiveException::badIndex},
+        PatchCase{"physicalWidthMinus2", 10, {0, 0, 0, 0, 0, 0, 0, 0xC0}, CArchiveException::badIndex},
+        PatchCase{"slot21", 27, {21}, CArchiveException::badSchema},
+        PatchCase{"slotWithoutChannel", 27, {2}, CArchiveException::badClass},
+        PatchCase{"unknownStorageCodec", 26, {1, 3, 0, 'C', 'X', 'Y'}, CArchiveException::badIndex}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImageBuffer, EveryTruncatedArchiveFailsCleanly) {

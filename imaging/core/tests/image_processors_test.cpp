@@ -31,7 +31,8 @@ DWORD at(CImageBuffer& buffer, int x, int y) {
 }
 
 TEST(ContrastProcessor, StretchesTheMeasuredRangeToFullScale) {
-  auto buffer = grey(4, 1, [](int x, int) -> DWORD { return 0x40000000u + static_cast<DWORD>(x) * 0x15555555u; });
+  auto buffer =
+      grey(4, 1, [](int x, int) -> DWORD { return 0x40000000u + static_cast<DWORD>(x) * 0x15555555u; });
   CImageContrastProcessor contrast;
   contrast.AddInput(buffer.get());
   CImageLuminanceBuffer out;

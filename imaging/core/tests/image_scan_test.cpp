@@ -27,8 +27,8 @@ TEST_P(LuminanceOfRgb, WrittenToALuminanceScan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Greys, LuminanceOfRgb,
-                         ::testing::Values(LuminanceCase{0xFF000000, 0xFEFFFFFD}, LuminanceCase{0x80000000, 0x7FFFFFFE},
-                                           LuminanceCase{0, 0}));
+                         ::testing::Values(LuminanceCase{0xFF000000, 0xFEFFFFFD},
+                                           LuminanceCase{0x80000000, 0x7FFFFFFE}, LuminanceCase{0, 0}));
 
 struct HlsCase {
   const char* name;
@@ -57,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ColorModel, HlsRoundTripsPrimariesClosely) {
-  const DWORD colours[][3] = {{0xFF000000, 0, 0}, {0, 0xFF000000, 0}, {0, 0, 0xFF000000}, {0x80000000, 0x40000000, 0x20000000}};
+  const DWORD colours[][3] = {
+      {0xFF000000, 0, 0}, {0, 0xFF000000, 0}, {0, 0, 0xFF000000}, {0x80000000, 0x40000000, 0x20000000}};
   for (const auto& c : colours) {
     DWORD h, l, s, r, g, b;
     RgbToHls(c[0], c[1], c[2], h, l, s);

@@ -55,7 +55,8 @@ class RecordingEngine : public QPaintEngine {
   bool end() override { return true; }
   void updateState(const QPaintEngineState&) override {}
   void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-  void drawImage(const QRectF& r, const QImage& image, const QRectF& source, Qt::ImageConversionFlags) override {
+  void drawImage(const QRectF& r, const QImage& image, const QRectF& source,
+                 Qt::ImageConversionFlags) override {
     drawn.push_back({r, image.copy(source.toAlignedRect())});
   }
   Type type() const override { return QPaintEngine::User; }
@@ -71,19 +72,29 @@ class RecordingDevice : public QPaintDevice {
  protected:
   int metric(PaintDeviceMetric m) const override {
     switch (m) {
-      case PdmWidth: return width_;
-      case PdmHeight: return height_;
-      case PdmWidthMM: return width_ * 254 / 960;
-      case PdmHeightMM: return height_ * 254 / 960;
-      case PdmNumColors: return 0x7FFFFFFF;
-      case PdmDepth: return 32;
+      case PdmWidth:
+        return width_;
+      case PdmHeight:
+        return height_;
+      case PdmWidthMM:
+        return width_ * 254 / 960;
+      case PdmHeightMM:
+        return height_ * 254 / 960;
+      case PdmNumColors:
+        return 0x7FFFFFFF;
+      case PdmDepth:
+        return 32;
       case PdmDpiX:
       case PdmDpiY:
       case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return 96;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
-      default: return 0;
+      case PdmPhysicalDpiY:
+        return 96;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return static_cast<int>(devicePixelRatioFScale());
+      default:
+        return 0;
     }
   }
 

@@ -111,7 +111,8 @@ int level(int x, int y) { return (x * 37 + y * 91) % 251; }
 int blockExtreme(int dx, int dy, bool maximum) {
   int best = maximum ? 0 : 255;
   for (int y = 2 * dy; y < 2 * dy + 2; ++y)
-    for (int x = 4 * dx; x < 4 * dx + 4; ++x) best = maximum ? std::max(best, level(x, y)) : std::min(best, level(x, y));
+    for (int x = 4 * dx; x < 4 * dx + 4; ++x)
+      best = maximum ? std::max(best, level(x, y)) : std::min(best, level(x, y));
   return best;
 }
 
@@ -120,7 +121,8 @@ class DrawProjectionTest : public ::testing::TestWithParam<ProjectionCase> {};
 TEST_P(DrawProjectionTest, ShrinkingProjectsTheCoveredPixels) {
   auto buffer = greyPicture(40, 20, level);
   Canvas canvas(10, 10);
-  draw(canvas, *buffer, QRect(0, 0, 40, 20), QSize(40, 20), GetParam().mode, QTransform::fromScale(0.25, 0.5));
+  draw(canvas, *buffer, QRect(0, 0, 40, 20), QSize(40, 20), GetParam().mode,
+       QTransform::fromScale(0.25, 0.5));
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) EXPECT_EQ(canvas.grey(x, y), GetParam().expected(x, y)) << x << "," << y;
 }
@@ -183,7 +185,8 @@ TEST(DrawProcessor, LuminanceHighlightPaintsTheRange) {
 
 TEST(DrawProcessor, ObjectsAreOutlinedAndSelectedOnesLightened) {
   auto buffer = greyPicture(12, 8, [](int, int) { return 100; });
-  fillSlot(*buffer, CImageBuffer::kLabelSlot, [](int x, int y) -> DWORD { return x >= 3 && x < 7 && y >= 2 && y < 5 ? 5 : 0; });
+  fillSlot(*buffer, CImageBuffer::kLabelSlot,
+           [](int x, int y) -> DWORD { return x >= 3 && x < 7 && y >= 2 && y < 5 ? 5 : 0; });
   {
     auto objects = buffer->CreateObjectsScan(false);
     objects->AddObject(5, 3, 2, 7, 5)->m_selected = true;

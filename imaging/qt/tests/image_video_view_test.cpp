@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <string>
 
 #include "imaging/core/ImageLuminanceBuffer.h"
 #include "imaging/core/ImageScan.h"
@@ -65,7 +64,9 @@ class ImageVideoViewTest : public ::testing::Test {
 
   QImage Grab() const { return view_->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   QSize Client() const { return view_->viewport()->size(); }
-  QPoint Scroll() const { return {view_->horizontalScrollBar()->value(), view_->verticalScrollBar()->value()}; }
+  QPoint Scroll() const {
+    return {view_->horizontalScrollBar()->value(), view_->verticalScrollBar()->value()};
+  }
 
   // Every viewport pixel inside the placement shows the image pixel it maps
   // to; every one outside shows the background.
@@ -79,8 +80,10 @@ class ImageVideoViewTest : public ::testing::Test {
         const QRgb got = image.pixel(x, y);
         QRgb want = background;
         if (place.contains(x, y)) {
-          const int c = static_cast<int>(static_cast<long long>(x - place.left()) * buffer.GetWidth() / place.width());
-          const int r = static_cast<int>(static_cast<long long>(y - place.top()) * buffer.GetHeight() / place.height());
+          const int c =
+              static_cast<int>(static_cast<long long>(x - place.left()) * buffer.GetWidth() / place.width());
+          const int r =
+              static_cast<int>(static_cast<long long>(y - place.top()) * buffer.GetHeight() / place.height());
           const int level = Level(c, r);
           want = qRgb(level, level, level);
         }
@@ -132,10 +135,10 @@ TEST_P(ImageVideoViewFit, FitsTheViewportCentredOnTheOtherAxis) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageVideoViewFit,
-                         ::testing::Values(FitCase{100, 50, 4.0, QRect(0, 50, 400, 200)},    // width bound
-                                           FitCase{50, 100, 3.0, QRect(125, 0, 150, 300)},   // height bound
-                                           FitCase{800, 600, 0.5, QRect(0, 0, 400, 300)},    // shrinks
-                                           FitCase{400, 300, 1.0, QRect(0, 0, 400, 300)}),   // exact
+                         ::testing::Values(FitCase{100, 50, 4.0, QRect(0, 50, 400, 200)},   // width bound
+                                           FitCase{50, 100, 3.0, QRect(125, 0, 150, 300)},  // height bound
+                                           FitCase{800, 600, 0.5, QRect(0, 0, 400, 300)},   // shrinks
+                                           FitCase{400, 300, 1.0, QRect(0, 0, 400, 300)}),  // exact
                          [](const ::testing::TestParamInfo<FitCase>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
@@ -173,7 +176,8 @@ TEST_F(ImageVideoViewTest, PartialRepaintMatchesTheWholePicture) {
   QApplication::processEvents();
   const QImage whole = Grab();
   // Regions straddling the picture's edges, its inside and the background.
-  for (const QRect& region : {QRect(13, 7, 51, 33), QRect(200, 150, 1, 1), QRect(0, 0, 5, Client().height())}) {
+  for (const QRect& region :
+       {QRect(13, 7, 51, 33), QRect(200, 150, 1, 1), QRect(0, 0, 5, Client().height())}) {
     const QImage part = view_->viewport()->grab(region).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(part, whole.copy(region)) << region.x() << "," << region.y();
   }

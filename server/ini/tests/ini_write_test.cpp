@@ -171,7 +171,8 @@ TEST_F(Writing, FailedSaveLeavesThePreviousFileWhole) {
   IniTestFolder::Write(path, old);
   ASSERT_TRUE(parser.OpenIniFile(path.c_str(), &status));
   const std::string data(64, 'A');
-  for (int i = 0; i < 100; ++i) set("Configuration.ImageData", ("Data" + std::to_string(i)).c_str(), data.c_str());
+  for (int i = 0; i < 100; ++i)
+    set("Configuration.ImageData", ("Data" + std::to_string(i)).c_str(), data.c_str());
   bool savedUnderTheLimit = true;
   {
     const fixture::ScopedFileSizeLimit limit(2048);  // the new text cannot be written
@@ -180,7 +181,8 @@ TEST_F(Writing, FailedSaveLeavesThePreviousFileWhole) {
   EXPECT_FALSE(savedUnderTheLimit);
   EXPECT_EQ(status, IniStatus::CloseFailed);
   EXPECT_EQ(IniTestFolder::Read(path), old);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1)
+      << "no temporary file left";
   ASSERT_TRUE(parser.SaveIniFile(&status, path.c_str()));
   EXPECT_GT(IniTestFolder::Read(path).size(), 6400u);
 }

@@ -88,13 +88,17 @@ TEST_F(ModuleOrderTest, ListKeepsTheOrderOfInsertingOneModuleAtATime) {
       {"equal names: the later first", imageOf({{3, u"Same"}, {3, u"Same"}, {3, u"Other"}, {3, u"Same"}})},
       {"names that differ only in case",
        imageOf({{3, u"abc"}, {3, u"ABC"}, {3, u"Abc"}, {3, u"aBc"}, {3, u"abc"}, {3, u"ABC"}})},
-      {"prefixes and the empty name", imageOf({{3, u"ab"}, {3, u"a"}, {3, u"abc"}, {3, u""}, {3, u"ab"}, {3, u""}})},
+      {"prefixes and the empty name",
+       imageOf({{3, u"ab"}, {3, u"a"}, {3, u"abc"}, {3, u""}, {3, u"ab"}, {3, u""}})},
       {"two kinds of the ordinary type", imageOf({{3, u"b"}, {7, u"a"}, {3, u"c"}, {4, u"a"}, {7, u"b"}})},
       {"types in order of first appearance",
        imageOf({{2, u"z"}, {3, u"a"}, {1, u"m"}, {2, u"a"}, {0, u"x"}, {3, u"b"}, {1, u"a"}, {0, u"b"}})},
-      {"letters beyond ASCII",
-       imageOf({{1, u"\u00C9b\u00E8ne"}, {1, u"\u00E9b\u00E8ne"}, {1, u"Zeta"}, {1, u"alpha"}, {1, u"\u00C4"},
-                {1, u"\u00E4"}})},
+      {"letters beyond ASCII", imageOf({{1, u"\u00C9b\u00E8ne"},
+                                        {1, u"\u00E9b\u00E8ne"},
+                                        {1, u"Zeta"},
+                                        {1, u"alpha"},
+                                        {1, u"\u00C4"},
+                                        {1, u"\u00E4"}})},
       {"random, seed 1", imageOf(randomModules(1, 300))},
       {"random, seed 2", imageOf(randomModules(2, 300))},
       {"the many-modules builder", fixture::manyModulesSpec(400)},
@@ -109,7 +113,8 @@ TEST_F(ModuleOrderTest, ListKeepsTheOrderOfInsertingOneModuleAtATime) {
       listed.push_back(handle);
     }
     std::vector<GUID> expected;
-    for (std::size_t index : orderByInsertion(c.image.modules)) expected.push_back(c.image.modules[index].handle);
+    for (std::size_t index : orderByInsertion(c.image.modules))
+      expected.push_back(c.image.modules[index].handle);
     EXPECT_EQ(listed, expected);
   }
 }

@@ -7,8 +7,8 @@
 #include "testing/builders/FuzzSeeds.h"
 #include "testing/builders/LargeRelease.h"
 #include "testing/builders/LegacyMapBuilder.h"
-#include "testing/builders/OneGroupRelease.h"
 #include "testing/builders/NumericRelease.h"
+#include "testing/builders/OneGroupRelease.h"
 #include "testing/builders/RealisticRelease.h"
 #include "testing/builders/RepeatedTableRelease.h"
 
@@ -23,19 +23,24 @@ void mapSeeds(FuzzSeeds& seeds) {
   release.withExcludedCodes = false;
   seeds.add("map_reader_fuzz", "plain.qrn", release.bytes());
   const std::vector<std::uint8_t> emptyExport = FormsExportBuilder().bytes();
-  seeds.add("map_reader_fuzz", "revision1.qrn",
-            MapFileBuilder().header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport).bytes());
+  seeds.add(
+      "map_reader_fuzz", "revision1.qrn",
+      MapFileBuilder().header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport).bytes());
   seeds.add("map_reader_fuzz", "short_header.qrn",
-            MapFileBuilder().shortHeader(kHeaderRecordB).identity("ID", {0x20, 0x07, 0x08, 0x05}, "T")
-                .formsExport(emptyExport).bytes());
+            MapFileBuilder()
+                .shortHeader(kHeaderRecordB)
+                .identity("ID", {0x20, 0x07, 0x08, 0x05}, "T")
+                .formsExport(emptyExport)
+                .bytes());
 }
 
 void formsExportSeeds(FuzzSeeds& seeds) {
   const RealisticRelease release;
   seeds.add("forms_export_fuzz", "realistic.bin", release.formsExport());
   seeds.add("forms_export_fuzz", "main_table.bin", FormsExportBuilder().table(release.mainTable()).bytes());
-  seeds.add("forms_export_fuzz", "revision_b.bin",
-            FormsExportBuilder(kFormsRevisionB).table(release.mainTable()).table(release.extraTable()).bytes());
+  seeds.add(
+      "forms_export_fuzz", "revision_b.bin",
+      FormsExportBuilder(kFormsRevisionB).table(release.mainTable()).table(release.extraTable()).bytes());
 }
 
 // Numeric questions of the full 16-bit range: two kilobytes that ask for more
@@ -51,7 +56,8 @@ void choiceSeeds(FuzzSeeds& seeds) {
 }
 
 void legacySeeds(FuzzSeeds& seeds) {
-  seeds.add("legacy_map_fuzz", "complete.map", LegacyMapBuilder::complete("0708051234", {"Boot", "1\xAB sec"}).bytes());
+  seeds.add("legacy_map_fuzz", "complete.map",
+            LegacyMapBuilder::complete("0708051234", {"Boot", "1\xAB sec"}).bytes());
   seeds.add("legacy_map_fuzz", "no_strings.map", LegacyMapBuilder::complete("1231999999").bytes());
 }
 

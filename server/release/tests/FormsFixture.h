@@ -52,7 +52,8 @@ inline ParsedForms parseExport(const std::vector<std::uint8_t>& hiiExport, const
 // One form set of forms over the store "Setup", with its "eng" and "uqi" strings.
 inline ParsedForms parseForms(const fixture::IfrBuilder& forms, const fixture::StringTokens& strings,
                               const ParseOptions& options = {}) {
-  return parseExport(fixture::FormsExportBuilder().table(table(kStore, forms.pack(), strings.packs())).bytes(), options);
+  return parseExport(
+      fixture::FormsExportBuilder().table(table(kStore, forms.pack(), strings.packs())).bytes(), options);
 }
 
 }  // namespace release_test

@@ -34,7 +34,9 @@ inline fixture::MapFileBuilder minimalMap(const std::vector<std::uint8_t>& hiiEx
   return map;
 }
 
-inline Loaded loadExport(const std::vector<std::uint8_t>& hiiExport) { return loadBytes(minimalMap(hiiExport).bytes()); }
+inline Loaded loadExport(const std::vector<std::uint8_t>& hiiExport) {
+  return loadBytes(minimalMap(hiiExport).bytes());
+}
 
 // A named constant, not a call in the default argument: clang refuses a
 // consteval call there.

@@ -42,7 +42,8 @@ struct KindCase {
 };
 
 void options(IfrBuilder& ifr, StringTokens& s, int count) {
-  for (int i = 0; i < count; ++i) ifr.option(s.token(fixture::numberedText(u"Option ", i)), static_cast<std::uint16_t>(i));
+  for (int i = 0; i < count; ++i)
+    ifr.option(s.token(fixture::numberedText(u"Option ", i)), static_cast<std::uint16_t>(i));
 }
 
 class ChoiceLimit : public testing::TestWithParam<KindCase> {
@@ -78,48 +79,59 @@ TEST_P(ChoiceLimit, OneChoiceOverTheLimitBuildsNothing) {
   EXPECT_EQ(parsed.groups->GetCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ChoiceLimit,
-    testing::Values(
-        KindCase{"NumericInSteps",
-                 [](IfrBuilder& ifr, StringTokens& s) { ifr.numeric(0x10, 1, s.token(u"N"), 0, 0, 0, 10, 3, 0); }, 4},
-        KindCase{"NumericOfTheFullRange",
-                 [](IfrBuilder& ifr, StringTokens& s) { ifr.numeric(0x10, 2, s.token(u"N"), 0, 0, 0, 0xFFFF, 1, 0); },
-                 0x10000},
-        KindCase{"NumericOfOneValueWithStep0",
-                 [](IfrBuilder& ifr, StringTokens& s) { ifr.numeric(0x10, 1, s.token(u"N"), 0, 0, 5, 5, 0, 5); }, 1},
-        KindCase{"OneOf",
-                 [](IfrBuilder& ifr, StringTokens& s) {
-                   ifr.oneOf(0x10, 1, s.token(u"O"));
-                   options(ifr, s, 3);
-                   ifr.endOneOf();
-                 },
-                 3},
-        KindCase{"Checkbox", [](IfrBuilder& ifr, StringTokens& s) { ifr.checkbox(0x10, 1, s.token(u"C"), 0, 0); }, 2},
-        KindCase{"OrderedListOfFewerPositionsThanOptions",
-                 [](IfrBuilder& ifr, StringTokens& s) {
-                   ifr.orderedList(0x10, 3, s.token(u"Boot"));
-                   options(ifr, s, 5);
-                 },
-                 3 * 5},
-        KindCase{"OrderedListOfMorePositionsThanOptions",
-                 [](IfrBuilder& ifr, StringTokens& s) {
-                   ifr.orderedList(0x10, 7, s.token(u"Boot"));
-                   options(ifr, s, 2);
-                 },
-                 2 * 2},
-        KindCase{"EveryKindTogether",
-                 [](IfrBuilder& ifr, StringTokens& s) {
-                   ifr.numeric(0x10, 1, s.token(u"N"), 0, 0, 0, 255, 1, 0);
-                   ifr.oneOf(0x11, 1, s.token(u"O"));
-                   options(ifr, s, 4);
-                   ifr.endOneOf();
-                   ifr.checkbox(0x12, 1, s.token(u"C"), 0, 0);
-                   ifr.orderedList(0x20, 4, s.token(u"Boot"));
-                   options(ifr, s, 6);
-                 },
-                 256 + 4 + 2 + 4 * 6}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, ChoiceLimit,
+                         testing::Values(KindCase{"NumericInSteps",
+                                                  [](IfrBuilder& ifr, StringTokens& s) {
+                                                    ifr.numeric(0x10, 1, s.token(u"N"), 0, 0, 0, 10, 3, 0);
+                                                  },
+                                                  4},
+                                         KindCase{"NumericOfTheFullRange",
+                                                  [](IfrBuilder& ifr, StringTokens& s) {
+                                                    ifr.numeric(0x10, 2, s.token(u"N"), 0, 0, 0, 0xFFFF, 1,
+                                                                0);
+                                                  },
+                                                  0x10000},
+                                         KindCase{"NumericOfOneValueWithStep0",
+                                                  [](IfrBuilder& ifr, StringTokens& s) {
+                                                    ifr.numeric(0x10, 1, s.token(u"N"), 0, 0, 5, 5, 0, 5);
+                                                  },
+                                                  1},
+                                         KindCase{"OneOf",
+                                                  [](IfrBuilder& ifr, StringTokens& s) {
+                                                    ifr.oneOf(0x10, 1, s.token(u"O"));
+                                                    options(ifr, s, 3);
+                                                    ifr.endOneOf();
+                                                  },
+                                                  3},
+                                         KindCase{"Checkbox",
+                                                  [](IfrBuilder& ifr, StringTokens& s) {
+                                                    ifr.checkbox(0x10, 1, s.token(u"C"), 0, 0);
+                                                  },
+                                                  2},
+                                         KindCase{"OrderedListOfFewerPositionsThanOptions",
+                                                  [](IfrBuilder& ifr, StringTokens& s) {
+                                                    ifr.orderedList(0x10, 3, s.token(u"Boot"));
+                                                    options(ifr, s, 5);
+                                                  },
+                                                  3 * 5},
+                                         KindCase{"OrderedListOfMorePositionsThanOptions",
+                                                  [](IfrBuilder& ifr, StringTokens& s) {
+                                                    ifr.orderedList(0x10, 7, s.token(u"Boot"));
+                                                    options(ifr, s, 2);
+                                                  },
+                                                  2 * 2},
+                                         KindCase{"EveryKindTogether",
+                                                  [](IfrBuilder& ifr, StringTokens& s) {
+                                                    ifr.numeric(0x10, 1, s.token(u"N"), 0, 0, 0, 255, 1, 0);
+                                                    ifr.oneOf(0x11, 1, s.token(u"O"));
+                                                    options(ifr, s, 4);
+                                                    ifr.endOneOf();
+                                                    ifr.checkbox(0x12, 1, s.token(u"C"), 0, 0);
+                                                    ifr.orderedList(0x20, 4, s.token(u"Boot"));
+                                                    options(ifr, s, 6);
+                                                  },
+                                                  256 + 4 + 2 + 4 * 6}),
+                         [](const auto& info) { return info.param.name; });
 
 // Through the map reader with the real limit: 30 full-range numeric questions
 // and one more of 33,921 values, two kilobytes that would make 2,000,001 choices.

@@ -42,15 +42,15 @@ TEST_P(ChoiceListDiffers, WhenOneTextHasTwoValues) {
   EXPECT_EQ(ours.Differs(&theirs), GetParam().differs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChoiceListDiffers,
-    testing::Values(DiffersCase{"same", {{u"On", 1, 0}}, {{u"On", 1, 0}}, FALSE},
-                    DiffersCase{"other_value", {{u"On", 1, 0}}, {{u"On", 2, 0}}, TRUE},
-                    DiffersCase{"other_text", {{u"On", 1, 0}}, {{u"Off", 2, 0}}, FALSE},
-                    DiffersCase{"case_matters", {{u"On", 1, 0}}, {{u"ON", 2, 0}}, FALSE},
-                    DiffersCase{"flags_ignored", {{u"On", 1, 0}}, {{u"On", 1, 1}}, FALSE},
-                    DiffersCase{"empty_other", {{u"On", 1, 0}}, {}, FALSE}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ChoiceListDiffers,
+                         testing::Values(DiffersCase{"same", {{u"On", 1, 0}}, {{u"On", 1, 0}}, FALSE},
+                                         DiffersCase{"other_value", {{u"On", 1, 0}}, {{u"On", 2, 0}}, TRUE},
+                                         DiffersCase{"other_text", {{u"On", 1, 0}}, {{u"Off", 2, 0}}, FALSE},
+                                         DiffersCase{"case_matters", {{u"On", 1, 0}}, {{u"ON", 2, 0}}, FALSE},
+                                         DiffersCase{
+                                             "flags_ignored", {{u"On", 1, 0}}, {{u"On", 1, 1}}, FALSE},
+                                         DiffersCase{"empty_other", {{u"On", 1, 0}}, {}, FALSE}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ChoiceList, DiffersAgainstNullIsFalse) {
   const CMFChoiceList list = listOf({{u"On", 1, 0}});
@@ -134,12 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"prompt", [](CMFItem& i, const CHiiVariablePack*) { i.SetPrompt(u"mode"); }, FALSE},
         SameCase{"question_id", [](CMFItem& i, const CHiiVariablePack*) { i.SetQuestionId(5); }, FALSE},
         SameCase{"width", [](CMFItem& i, const CHiiVariablePack*) { i.SetWidth(2); }, FALSE},
-        SameCase{"guid", [](CMFItem& i, const CHiiVariablePack*) { i.SetGuid(makeGuid("00000000-0000-0000-0000-000000000001")); }, FALSE},
+        SameCase{"guid",
+                 [](CMFItem& i, const CHiiVariablePack*) {
+                   i.SetGuid(makeGuid("00000000-0000-0000-0000-000000000001"));
+                 },
+                 FALSE},
         SameCase{"variable", [](CMFItem& i, const CHiiVariablePack* o) { i.SetVariable(o); }, FALSE},
         SameCase{"lock", [](CMFItem& i, const CHiiVariablePack* o) { i.SetLockVariable(o); }, FALSE},
         SameCase{"hide_value", [](CMFItem& i, const CHiiVariablePack*) { i.SetHideValue(1); }, FALSE},
-        SameCase{"choice_value", [](CMFItem& i, const CHiiVariablePack*) { i.AddChoice({u"On", 2, 0}); }, FALSE},
-        SameCase{"extra_choice", [](CMFItem& i, const CHiiVariablePack*) { i.AddChoice({u"Off", 0, 0}); }, TRUE}),
+        SameCase{"choice_value",
+                 [](CMFItem& i, const CHiiVariablePack*) {
+                   i.AddChoice({u"On", 2, 0});
+                 },
+                 FALSE},
+        SameCase{"extra_choice",
+                 [](CMFItem& i, const CHiiVariablePack*) {
+                   i.AddChoice({u"Off", 0, 0});
+                 },
+                 TRUE}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Item, SameQuestionOfAnotherRecordOfTheVariableHasTheSameHash) {

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "server/typelib/ServerErrors.h"
 #include "server/release/ReleaseLimits.h"
 #include "server/release/tests/FormsFixture.h"
+#include "server/typelib/ServerErrors.h"
 
 using namespace release_test;
 using fixture::DataTableSpec;
@@ -28,8 +28,13 @@ constexpr GUID kOtherPackage = makeGuid("66666666-2222-3333-4444-555555555555");
 // A form "Main" with one one-of "Mode" {On, Off}, tokens from the given strings.
 IfrBuilder mainForm(StringTokens& s, const GUID& store = kStore) {
   IfrBuilder ifr;
-  ifr.formSet(store).form(1, s.token(u"Main")).oneOf(0x10, 1, s.token(u"Mode", u"MD")).option(s.token(u"On"), 1, 1)
-      .option(s.token(u"Off"), 0).endOneOf().endForm();
+  ifr.formSet(store)
+      .form(1, s.token(u"Main"))
+      .oneOf(0x10, 1, s.token(u"Mode", u"MD"))
+      .option(s.token(u"On"), 1, 1)
+      .option(s.token(u"Off"), 0)
+      .endOneOf()
+      .endForm();
   return ifr;
 }
 
@@ -88,7 +93,8 @@ TEST(ParseExport, TheLargestVariableIsKept) {
   spec.variables = {fixture::variable(kStore, u"Setup", 1, ReleaseLimits::VariableSize)};
   const ParsedForms parsed = parseExport(FormsExportBuilder().table(spec).bytes());
   ASSERT_EQ(parsed.hr, S_OK);
-  EXPECT_EQ(parsed.database->GetFormSets().at(0).variablePacks.at(0)->contents.size(), ReleaseLimits::VariableSize);
+  EXPECT_EQ(parsed.database->GetFormSets().at(0).variablePacks.at(0)->contents.size(),
+            ReleaseLimits::VariableSize);
 }
 
 TEST(ParseExport, VariablePackCountSumsTheDeclaredCounts) {
@@ -127,28 +133,69 @@ TEST_P(BrokenTable, FailsTheExport) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenTable,
     testing::Values(
-        BrokenCase{"table_size_below_head", [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.tableSize = 45; }},
-        BrokenCase{"table_size_past_export", [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.tableSize = 0x10000; }},
-        BrokenCase{"variable_count_too_big", [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.variableCount = 40; }},
-        BrokenCase{"variable_length_below_head", [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.variables[0].length = 27; }},
-        BrokenCase{"variable_length_past_table", [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.variables[0].length = 0x8000; }},
-        BrokenCase{"variable_name_past_pack", [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.variables[0].nameLength = 200; }},
-        BrokenCase{"variable_larger_than_a_store_holds", [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.variables[0].contents.assign(ReleaseLimits::VariableSize + 1, 0); }},
-        BrokenCase{"string_pack_type", [](DataTableSpec& t, StringTokens& s, IfrBuilder&) { t.stringPacks = {s.pack(u"eng", options([](fixture::StringPackOptions& o) { o.type = 1; }))}; }},
-        BrokenCase{"string_count_too_big", [](DataTableSpec& t, StringTokens& s, IfrBuilder&) { t.stringPacks = {s.pack(u"eng", options([](fixture::StringPackOptions& o) { o.stringCount = 1000; }))}; }},
-        BrokenCase{"language_offset_past_pack", [](DataTableSpec& t, StringTokens& s, IfrBuilder&) { t.stringPacks = {s.pack(u"eng", options([](fixture::StringPackOptions& o) { o.languageOffset = 5000; }))}; }},
-        BrokenCase{"string_offset_past_pack", [](DataTableSpec& t, StringTokens& s, IfrBuilder&) { t.stringPacks = {s.pack(u"eng", options([](fixture::StringPackOptions& o) { o.firstStringOffset = 5000; }))}; }},
-        BrokenCase{"string_pack_count_too_big", [](DataTableSpec& t, StringTokens& s, IfrBuilder&) { t.stringPacks = s.packs(); t.stringCount = 9; }},
+        BrokenCase{"table_size_below_head",
+                   [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.tableSize = 45; }},
+        BrokenCase{"table_size_past_export",
+                   [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.tableSize = 0x10000; }},
+        BrokenCase{"variable_count_too_big",
+                   [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.variableCount = 40; }},
+        BrokenCase{"variable_length_below_head",
+                   [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.variables[0].length = 27; }},
+        BrokenCase{"variable_length_past_table",
+                   [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.variables[0].length = 0x8000; }},
+        BrokenCase{"variable_name_past_pack",
+                   [](DataTableSpec& t, StringTokens&, IfrBuilder&) { t.variables[0].nameLength = 200; }},
+        BrokenCase{"variable_larger_than_a_store_holds",
+                   [](DataTableSpec& t, StringTokens&, IfrBuilder&) {
+                     t.variables[0].contents.assign(ReleaseLimits::VariableSize + 1, 0);
+                   }},
+        BrokenCase{"string_pack_type",
+                   [](DataTableSpec& t, StringTokens& s, IfrBuilder&) {
+                     t.stringPacks = {
+                         s.pack(u"eng", options([](fixture::StringPackOptions& o) { o.type = 1; }))};
+                   }},
+        BrokenCase{"string_count_too_big",
+                   [](DataTableSpec& t, StringTokens& s, IfrBuilder&) {
+                     t.stringPacks = {s.pack(
+                         u"eng", options([](fixture::StringPackOptions& o) { o.stringCount = 1000; }))};
+                   }},
+        BrokenCase{"language_offset_past_pack",
+                   [](DataTableSpec& t, StringTokens& s, IfrBuilder&) {
+                     t.stringPacks = {s.pack(
+                         u"eng", options([](fixture::StringPackOptions& o) { o.languageOffset = 5000; }))};
+                   }},
+        BrokenCase{"string_offset_past_pack",
+                   [](DataTableSpec& t, StringTokens& s, IfrBuilder&) {
+                     t.stringPacks = {s.pack(
+                         u"eng", options([](fixture::StringPackOptions& o) { o.firstStringOffset = 5000; }))};
+                   }},
+        BrokenCase{"string_pack_count_too_big",
+                   [](DataTableSpec& t, StringTokens& s, IfrBuilder&) {
+                     t.stringPacks = s.packs();
+                     t.stringCount = 9;
+                   }},
         BrokenCase{"ifr_type", [](DataTableSpec& t, StringTokens&, IfrBuilder& i) { t.ifrPack = i.pack(4); }},
-        BrokenCase{"ifr_length_past_table", [](DataTableSpec& t, StringTokens&, IfrBuilder& i) { t.ifrPack = i.pack(3, 0x9000); }},
-        BrokenCase{"ifr_length_below_head", [](DataTableSpec& t, StringTokens&, IfrBuilder& i) { t.ifrPack = i.pack(3, 5); }},
+        BrokenCase{"ifr_length_past_table",
+                   [](DataTableSpec& t, StringTokens&, IfrBuilder& i) { t.ifrPack = i.pack(3, 0x9000); }},
+        BrokenCase{"ifr_length_below_head",
+                   [](DataTableSpec& t, StringTokens&, IfrBuilder& i) { t.ifrPack = i.pack(3, 5); }},
         BrokenCase{"opcode_past_pack", [](DataTableSpec&, StringTokens&, IfrBuilder& i) { i.raw(2, 200); }},
-        BrokenCase{"opcode_shorter_than_fields", [](DataTableSpec&, StringTokens&, IfrBuilder& i) { i.raw(5, 4, {0, 0}); }},
+        BrokenCase{"opcode_shorter_than_fields",
+                   [](DataTableSpec&, StringTokens&, IfrBuilder& i) {
+                     i.raw(5, 4, {0, 0});
+                   }},
         BrokenCase{"opcode_length_one", [](DataTableSpec&, StringTokens&, IfrBuilder& i) { i.raw(2, 1); }},
-        BrokenCase{"question_before_form", [](DataTableSpec&, StringTokens&, IfrBuilder& i) { i = IfrBuilder().formSet(kStore).checkbox(1, 1, 0, 0, 0); }},
-        BrokenCase{"reference_before_form", [](DataTableSpec&, StringTokens&, IfrBuilder& i) { i = IfrBuilder().reference(2); }},
-        BrokenCase{"option_before_form", [](DataTableSpec&, StringTokens&, IfrBuilder& i) { i = IfrBuilder().option(1, 1); }},
-        BrokenCase{"option_without_question", [](DataTableSpec&, StringTokens& s, IfrBuilder& i) { i = IfrBuilder().form(1, s[u"Main"]).option(1, 1); }}),
+        BrokenCase{"question_before_form",
+                   [](DataTableSpec&, StringTokens&, IfrBuilder& i) {
+                     i = IfrBuilder().formSet(kStore).checkbox(1, 1, 0, 0, 0);
+                   }},
+        BrokenCase{"reference_before_form",
+                   [](DataTableSpec&, StringTokens&, IfrBuilder& i) { i = IfrBuilder().reference(2); }},
+        BrokenCase{"option_before_form",
+                   [](DataTableSpec&, StringTokens&, IfrBuilder& i) { i = IfrBuilder().option(1, 1); }},
+        BrokenCase{"option_without_question",
+                   [](DataTableSpec&, StringTokens& s,
+                      IfrBuilder& i) { i = IfrBuilder().form(1, s[u"Main"]).option(1, 1); }}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ParseExport, TableCountBeyondTheTablesFails) {
@@ -188,8 +235,10 @@ TEST(StringLookup, TableWithoutStringsBorrowsFromATableOfTheSamePackage) {
     otherPackage.ifrPack.reset();
     FormsExportBuilder builder;
     builder.table(otherPackage);
-    if (stringsFirst) builder.table(withStrings).table(withForms);
-    else builder.table(withForms).table(withStrings);
+    if (stringsFirst)
+      builder.table(withStrings).table(withForms);
+    else
+      builder.table(withForms).table(withStrings);
     EXPECT_EQ(parseExport(builder.bytes()).tree(), "Main[Mode{On*,Off}]") << stringsFirst;
   }
 }
@@ -208,8 +257,8 @@ TEST(StringLookup, NoBorrowingAcrossPackages) {
 TEST(StringLookup, NoPackInTheLanguageGivesNoGroups) {
   StringTokens s;
   const IfrBuilder ifr = mainForm(s);
-  const ParsedForms parsed =
-      parseExport(FormsExportBuilder().table(table(kStore, ifr.pack(), {s.pack(u"fra"), s.pack(u"uqi")})).bytes());
+  const ParsedForms parsed = parseExport(
+      FormsExportBuilder().table(table(kStore, ifr.pack(), {s.pack(u"fra"), s.pack(u"uqi")})).bytes());
   EXPECT_EQ(parsed.hr, S_OK);
   EXPECT_EQ(parsed.groups->GetCount(), 0);
 }

@@ -42,98 +42,97 @@ void oneOf(IfrBuilder& ifr, StringTokens& s, std::uint16_t id, const std::u16str
 
 INSTANTIATE_TEST_SUITE_P(
     Conditions, Forms,
-    testing::Values(
-        FormsCase{"suppress_goes_to_the_next_question_only",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    i.suppressIf().valueTest(0x40, 1, 1);
-                    oneOf(i, s, 1, u"A");
-                    oneOf(i, s, 2, u"B");
-                    i.endIf();
-                  },
-                  "Main[A(H){On*,Off},B{On*,Off}]"},
-        FormsCase{"grey_out_locks",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    i.grayOutIf().valueTest(0x40, 1, 1);
-                    oneOf(i, s, 1, u"A");
-                    i.endIf();
-                  },
-                  "Main[A(L){On*,Off}]"},
-        FormsCase{"value_test_outside_a_scope_is_dropped",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    i.valueTest(0x40, 1, 1);
-                    oneOf(i, s, 1, u"A");
-                  },
-                  "Main[A{On*,Off}]"},
-        FormsCase{"end_if_empties_the_pending_tests",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    i.suppressIf().valueTest(0x40, 1, 1).endIf();
-                    oneOf(i, s, 1, u"A");
-                  },
-                  "Main[A{On*,Off}]"},
-        FormsCase{"test_of_another_questions_byte_is_filtered",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    oneOf(i, s, 1, u"A");
-                    i.suppressIf().valueTest(1, 1, 1);
-                    oneOf(i, s, 2, u"B");
-                    i.endIf().grayOutIf().valueTest(3, 1, 1);
-                    oneOf(i, s, 4, u"C");
-                    i.endIf().checkbox(3, 1, s.token(u"D"), 0, 0);
-                  },
-                  "Main[A{On*,Off},B{On*,Off},C{On*,Off},[CHECKBOX] D{CHECKED,UNCHECKED*}]"},
-        FormsCase{"checkbox_conditions_are_filtered_too",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    oneOf(i, s, 1, u"A");
-                    i.suppressIf().valueTest(1, 1, 1).checkbox(2, 1, s.token(u"D"), 0, 0).endIf();
-                  },
-                  "Main[A{On*,Off},[CHECKBOX] D{CHECKED,UNCHECKED*}]"}),
+    testing::Values(FormsCase{"suppress_goes_to_the_next_question_only",
+                              [](IfrBuilder& i, StringTokens& s) {
+                                i.suppressIf().valueTest(0x40, 1, 1);
+                                oneOf(i, s, 1, u"A");
+                                oneOf(i, s, 2, u"B");
+                                i.endIf();
+                              },
+                              "Main[A(H){On*,Off},B{On*,Off}]"},
+                    FormsCase{"grey_out_locks",
+                              [](IfrBuilder& i, StringTokens& s) {
+                                i.grayOutIf().valueTest(0x40, 1, 1);
+                                oneOf(i, s, 1, u"A");
+                                i.endIf();
+                              },
+                              "Main[A(L){On*,Off}]"},
+                    FormsCase{"value_test_outside_a_scope_is_dropped",
+                              [](IfrBuilder& i, StringTokens& s) {
+                                i.valueTest(0x40, 1, 1);
+                                oneOf(i, s, 1, u"A");
+                              },
+                              "Main[A{On*,Off}]"},
+                    FormsCase{"end_if_empties_the_pending_tests",
+                              [](IfrBuilder& i, StringTokens& s) {
+                                i.suppressIf().valueTest(0x40, 1, 1).endIf();
+                                oneOf(i, s, 1, u"A");
+                              },
+                              "Main[A{On*,Off}]"},
+                    FormsCase{"test_of_another_questions_byte_is_filtered",
+                              [](IfrBuilder& i, StringTokens& s) {
+                                oneOf(i, s, 1, u"A");
+                                i.suppressIf().valueTest(1, 1, 1);
+                                oneOf(i, s, 2, u"B");
+                                i.endIf().grayOutIf().valueTest(3, 1, 1);
+                                oneOf(i, s, 4, u"C");
+                                i.endIf().checkbox(3, 1, s.token(u"D"), 0, 0);
+                              },
+                              "Main[A{On*,Off},B{On*,Off},C{On*,Off},[CHECKBOX] D{CHECKED,UNCHECKED*}]"},
+                    FormsCase{"checkbox_conditions_are_filtered_too",
+                              [](IfrBuilder& i, StringTokens& s) {
+                                oneOf(i, s, 1, u"A");
+                                i.suppressIf().valueTest(1, 1, 1).checkbox(2, 1, s.token(u"D"), 0, 0).endIf();
+                              },
+                              "Main[A{On*,Off},[CHECKBOX] D{CHECKED,UNCHECKED*}]"}),
     [](const auto& info) { return info.param.name; });
 
-INSTANTIATE_TEST_SUITE_P(
-    StaticSuppress, Forms,
-    testing::Values(
-        FormsCase{"equal_ids_hide_this_and_later_one_ofs",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    i.suppressIf().idTest(5, 5);
-                    oneOf(i, s, 1, u"A");
-                    i.endIf();
-                    oneOf(i, s, 2, u"B");
-                    i.checkbox(3, 1, s.token(u"C"), 0, 0);
-                    i.suppressIf().idTest(5, 6).endIf();
-                    oneOf(i, s, 4, u"D");
-                  },
-                  "Main[D{On*,Off},[CHECKBOX] C{CHECKED,UNCHECKED*}]"},
-        FormsCase{"id_test_outside_suppress_is_ignored",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    i.grayOutIf().idTest(5, 5).endIf().idTest(5, 5);
-                    oneOf(i, s, 1, u"A");
-                  },
-                  "Main[A{On*,Off}]"},
-        FormsCase{"and_keeps_both",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    i.suppressIf().idTest(5, 5).andOp().idTest(5, 6);
-                    oneOf(i, s, 1, u"A");
-                  },
-                  "Main[A{On*,Off}]"},
-        FormsCase{"or_keeps_either",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    i.suppressIf().idTest(5, 6).orOp().idTest(5, 5);
-                    oneOf(i, s, 1, u"A");
-                  },
-                  ""},
-        FormsCase{"not_negates_the_test",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    i.suppressIf().notOp().idTest(5, 6);
-                    oneOf(i, s, 1, u"A");
-                  },
-                  ""}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(StaticSuppress, Forms,
+                         testing::Values(FormsCase{"equal_ids_hide_this_and_later_one_ofs",
+                                                   [](IfrBuilder& i, StringTokens& s) {
+                                                     i.suppressIf().idTest(5, 5);
+                                                     oneOf(i, s, 1, u"A");
+                                                     i.endIf();
+                                                     oneOf(i, s, 2, u"B");
+                                                     i.checkbox(3, 1, s.token(u"C"), 0, 0);
+                                                     i.suppressIf().idTest(5, 6).endIf();
+                                                     oneOf(i, s, 4, u"D");
+                                                   },
+                                                   "Main[D{On*,Off},[CHECKBOX] C{CHECKED,UNCHECKED*}]"},
+                                         FormsCase{"id_test_outside_suppress_is_ignored",
+                                                   [](IfrBuilder& i, StringTokens& s) {
+                                                     i.grayOutIf().idTest(5, 5).endIf().idTest(5, 5);
+                                                     oneOf(i, s, 1, u"A");
+                                                   },
+                                                   "Main[A{On*,Off}]"},
+                                         FormsCase{"and_keeps_both",
+                                                   [](IfrBuilder& i, StringTokens& s) {
+                                                     i.suppressIf().idTest(5, 5).andOp().idTest(5, 6);
+                                                     oneOf(i, s, 1, u"A");
+                                                   },
+                                                   "Main[A{On*,Off}]"},
+                                         FormsCase{"or_keeps_either",
+                                                   [](IfrBuilder& i, StringTokens& s) {
+                                                     i.suppressIf().idTest(5, 6).orOp().idTest(5, 5);
+                                                     oneOf(i, s, 1, u"A");
+                                                   },
+                                                   ""},
+                                         FormsCase{"not_negates_the_test",
+                                                   [](IfrBuilder& i, StringTokens& s) {
+                                                     i.suppressIf().notOp().idTest(5, 6);
+                                                     oneOf(i, s, 1, u"A");
+                                                   },
+                                                   ""}),
+                         [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Builders, Forms,
     testing::Values(
-        FormsCase{"checkbox_on", [](IfrBuilder& i, StringTokens& s) { i.checkbox(1, 1, s.token(u"Q"), 0, 0x01); },
+        FormsCase{"checkbox_on",
+                  [](IfrBuilder& i, StringTokens& s) { i.checkbox(1, 1, s.token(u"Q"), 0, 0x01); },
                   "Main[[CHECKBOX] Q{CHECKED*,UNCHECKED}]"},
-        FormsCase{"checkbox_off", [](IfrBuilder& i, StringTokens& s) { i.checkbox(1, 1, s.token(u"Q"), 0, 0x00); },
+        FormsCase{"checkbox_off",
+                  [](IfrBuilder& i, StringTokens& s) { i.checkbox(1, 1, s.token(u"Q"), 0, 0x00); },
                   "Main[[CHECKBOX] Q{CHECKED,UNCHECKED*}]"},
         FormsCase{"one_of_whose_only_option_is_excluded",
                   [](IfrBuilder& i, StringTokens& s) {
@@ -159,28 +158,35 @@ INSTANTIATE_TEST_SUITE_P(
         FormsCase{"ordered_list_positions",
                   [](IfrBuilder& i, StringTokens& s) {
                     i.orderedList(0x20, 3, s.token(u"Boot"));
-                    for (const auto* name : {u"A", u"B", u"C", u"D", u"E"}) i.option(s.token(name), 1 + s[name]);
+                    for (const auto* name : {u"A", u"B", u"C", u"D", u"E"})
+                      i.option(s.token(name), 1 + s[name]);
                   },
                   "Boot(O)[Boot 1{A*,B,C,D,E},Boot 2{A,B*,C,D,E},Boot 3{A,B,C*,D,E}]"},
-        FormsCase{"ordered_list_shorter_than_its_maximum",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    i.orderedList(0x20, 4, s.token(u"Boot")).option(s.token(u"A"), 1).option(s.token(u"B"), 2);
-                  },
-                  "Boot(O)[Boot 1{A*,B},Boot 2{A,B*}]"},
+        FormsCase{
+            "ordered_list_shorter_than_its_maximum",
+            [](IfrBuilder& i, StringTokens& s) {
+              i.orderedList(0x20, 4, s.token(u"Boot")).option(s.token(u"A"), 1).option(s.token(u"B"), 2);
+            },
+            "Boot(O)[Boot 1{A*,B},Boot 2{A,B*}]"},
         FormsCase{"ordered_list_with_every_option_excluded_vanishes",
                   [](IfrBuilder& i, StringTokens& s) {
-                    i.orderedList(0x20, 2, s.token(u"Boot")).option(s.token(u"A", u"XX"), 1).option(s.token(u"B", u"XX"), 2);
+                    i.orderedList(0x20, 2, s.token(u"Boot"))
+                        .option(s.token(u"A", u"XX"), 1)
+                        .option(s.token(u"B", u"XX"), 2);
                   },
                   ""},
-        FormsCase{"of_ordered_lists_with_one_id_the_first_longest_stands",
-                  [](IfrBuilder& i, StringTokens& s) {
-                    i.orderedList(0x20, 2, s.token(u"Short")).option(s.token(u"A"), 1);
-                    i.orderedList(0x20, 2, s.token(u"Long")).option(s.token(u"A"), 1).option(s.token(u"B"), 2);
-                    i.orderedList(0x20, 2, s.token(u"Later")).option(s.token(u"A"), 1).option(s.token(u"B"), 2);
-                  },
-                  "Long(O)[Long 1{A*,B},Long 2{A,B*}]"},
+        FormsCase{
+            "of_ordered_lists_with_one_id_the_first_longest_stands",
+            [](IfrBuilder& i, StringTokens& s) {
+              i.orderedList(0x20, 2, s.token(u"Short")).option(s.token(u"A"), 1);
+              i.orderedList(0x20, 2, s.token(u"Long")).option(s.token(u"A"), 1).option(s.token(u"B"), 2);
+              i.orderedList(0x20, 2, s.token(u"Later")).option(s.token(u"A"), 1).option(s.token(u"B"), 2);
+            },
+            "Long(O)[Long 1{A*,B},Long 2{A,B*}]"},
         FormsCase{"excluded_help_reads_empty",
-                  [](IfrBuilder& i, StringTokens& s) { i.checkbox(1, 1, s.token(u"Q"), s.token(u"Help", u"XX"), 0); },
+                  [](IfrBuilder& i, StringTokens& s) {
+                    i.checkbox(1, 1, s.token(u"Q"), s.token(u"Help", u"XX"), 0);
+                  },
                   "Main[[CHECKBOX] Q{CHECKED,UNCHECKED*}]"}),
     [](const auto& info) { return info.param.name; });
 
@@ -260,8 +266,7 @@ TEST(Filter, StoreNotNamedByTheMapLosesEveryCondition) {
   oneOf(ifr, s, 2, u"B");
   ParsedForms parsed;
   parsed.database->AddVariableNames({{kStore, u"Other", {}}});
-  const auto bytes =
-      fixture::FormsExportBuilder().table(table(kStore, ifr.pack(), s.packs())).bytes();
+  const auto bytes = fixture::FormsExportBuilder().table(table(kStore, ifr.pack(), s.packs())).bytes();
   ASSERT_EQ(parsed.database->ParseExport(bytes.data(), bytes.size(), parsed.groups.get()), S_OK);
   EXPECT_EQ(parsed.tree(), "Main[B{On*,Off}]");
 }
@@ -336,16 +341,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Hierarchy,
     testing::Values(
         HierarchyCase{"chain", {{u"Main", {2}}, {u"Sub", {3}}, {u"Leaf", {}}}, "Main[|Sub[|Leaf[]]]"},
-        HierarchyCase{"reached_from_main_and_submenu", {{u"Main", {2, 3}}, {u"Sub", {3}}, {u"Leaf", {}}},
+        HierarchyCase{"reached_from_main_and_submenu",
+                      {{u"Main", {2, 3}}, {u"Sub", {3}}, {u"Leaf", {}}},
                       "Main[|Sub[|Leaf[]]]"},
         HierarchyCase{"mutual_references_only", {{u"Main", {}}, {u"A", {3}}, {u"B", {2}}}, "Main[]"},
-        HierarchyCase{"cycle_reached_from_main", {{u"Main", {2}}, {u"A", {3}}, {u"B", {2}}}, "Main[|A[|B[]]]"},
+        HierarchyCase{
+            "cycle_reached_from_main", {{u"Main", {2}}, {u"A", {3}}, {u"B", {2}}}, "Main[|A[|B[]]]"},
         HierarchyCase{"self_reference_removed", {{u"Main", {1, 2}}, {u"A", {}}}, "Main[|A[]]"},
         HierarchyCase{"dangling_reference_ignored", {{u"Main", {9}}}, "Main[]"},
-        HierarchyCase{"children_in_reference_order", {{u"Main", {3, 2}}, {u"A", {}}, {u"B", {}}}, "Main[|B[] A[]]"},
+        HierarchyCase{
+            "children_in_reference_order", {{u"Main", {3, 2}}, {u"A", {}}, {u"B", {}}}, "Main[|B[] A[]]"},
         HierarchyCase{"empty_leaf_pruned", {{u"Main", {2}}, {u"Empty", {}}}, "Main[]"},
         HierarchyCase{"single_wrapper_flattened", {{u"Empty", {2, 3}}, {u"A", {}}, {u"B", {}}}, "A[] B[]"},
-        HierarchyCase{"wrapper_with_items_stays", {{u"Main", {2, 3}}, {u"A", {}}, {u"B", {}}}, "Main[|A[] B[]]"}),
+        HierarchyCase{
+            "wrapper_with_items_stays", {{u"Main", {2, 3}}, {u"A", {}}, {u"B", {}}}, "Main[|A[] B[]]"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Hierarchy, KeysOfDifferentFormSetsNeverMix) {

@@ -118,14 +118,15 @@ std::vector<std::uint8_t> hugeCount() {
   return b.bytes();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LegacyLoadFailure,
-                         testing::Values(FailureCase{"empty", {}, QRN_E_LEGACY_MAP_SECTION},
-                                         FailureCase{"marker_not_aligned", misalignedMarker(), QRN_E_LEGACY_MAP_SECTION},
-                                         FailureCase{"second_word_low_half", badSectionWord(), QRN_E_LEGACY_MAP_SECTION},
-                                         FailureCase{"section_missing", missingSection(), QRN_E_LEGACY_MAP_SECTION},
-                                         FailureCase{"identity_cut_short", truncatedAbout(), E_FAIL},
-                                         FailureCase{"count_past_the_end", hugeCount(), E_FAIL}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LegacyLoadFailure,
+    testing::Values(FailureCase{"empty", {}, QRN_E_LEGACY_MAP_SECTION},
+                    FailureCase{"marker_not_aligned", misalignedMarker(), QRN_E_LEGACY_MAP_SECTION},
+                    FailureCase{"second_word_low_half", badSectionWord(), QRN_E_LEGACY_MAP_SECTION},
+                    FailureCase{"section_missing", missingSection(), QRN_E_LEGACY_MAP_SECTION},
+                    FailureCase{"identity_cut_short", truncatedAbout(), E_FAIL},
+                    FailureCase{"count_past_the_end", hugeCount(), E_FAIL}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(LegacyMapFile, EveryTruncationFailsCleanly) {
   const std::vector<std::uint8_t> full = LegacyMapBuilder::complete("0708051234", {"a"}).bytes();
@@ -146,10 +147,11 @@ TEST_P(LegacyBuildDate, TenCharacterDatesAreRewritten) {
   EXPECT_EQ(CAboutBIOSBuild::ReformatBuildDate(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LegacyBuildDate,
-                         testing::Values(DateCase{u"0708051234", u"5 Aug 2007"}, DateCase{u"691201xxxx", u"1 Dec 2069"},
-                                         DateCase{u"700131abcd", u"31 Jan 1970"}, DateCase{u"07080512", u"07080512"},
-                                         DateCase{u"0713051234", u"0713051234"}, DateCase{u"0700051234", u"0700051234"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LegacyBuildDate,
+    testing::Values(DateCase{u"0708051234", u"5 Aug 2007"}, DateCase{u"691201xxxx", u"1 Dec 2069"},
+                    DateCase{u"700131abcd", u"31 Jan 1970"}, DateCase{u"07080512", u"07080512"},
+                    DateCase{u"0713051234", u"0713051234"}, DateCase{u"0700051234", u"0700051234"}));
 
 struct CleanCase {
   std::string raw;
@@ -167,20 +169,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, LegacyStringCleanUp,
                                          CleanCase{"IDE Master :  ", u"IDE Master"},
                                          CleanCase{"IDE Slave : [None]", u"IDE Slave"},
                                          CleanCase{"IDE Master:x", u"IDE Master:x"},
-                                         CleanCase{"Other : x", u"Other : x"}, CleanCase{"caf\xE9", u"caf\u00e9"}));
+                                         CleanCase{"Other : x", u"Other : x"},
+                                         CleanCase{"caf\xE9", u"caf\u00e9"}));
 
 TEST(LegacyControls, PairsFollowOnlyWithFlagBitOne) {
   for (const WORD flags : {WORD{0x0002}, WORD{0x0000}}) {
     ByteWriter body;
-    body.u32le(1);                                          // one control
-    body.u32le(7).u16le(0).u16le(2).u16le(0).u16le(0);      // id, a, kind 2, b, c
+    body.u32le(1);                                      // one control
+    body.u32le(7).u16le(0).u16le(2).u16le(0).u16le(0);  // id, a, kind 2, b, c
     for (int i = 0; i < 6; ++i) body.u32le(0);
     body.u16le(flags).u16le(0).u16le(0).u16le(0);
-    body.u16le(1).u16le(2).u16le(3).u16le(4);               // the kind's group
+    body.u16le(1).u16le(2).u16le(3).u16le(4);  // the kind's group
     for (int i = 0; i < 4; ++i) body.u16le(0);
-    body.u16le(3);                                          // pair count
-    if (flags & 2) for (WORD p = 0; p < 3; ++p) body.u16le(p).u16le(static_cast<WORD>(p + 10));
-    body.u32le(0xDEADBEEF);                                  // whatever follows
+    body.u16le(3);  // pair count
+    if (flags & 2)
+      for (WORD p = 0; p < 3; ++p) body.u16le(p).u16le(static_cast<WORD>(p + 10));
+    body.u32le(0xDEADBEEF);  // whatever follows
     ByteWriter section;
     section.u32le(1).u32le(0).bytes(body.data());
     ByteCursor in(section.data());

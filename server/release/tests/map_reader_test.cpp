@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "server/typelib/ServerErrors.h"
-#include "server/release/tests/ReleaseTestSupport.h"
 #include "server/release/ReleaseFile.h"
+#include "server/release/tests/ReleaseTestSupport.h"
+#include "server/typelib/ServerErrors.h"
 #include "testing/builders/RealisticRelease.h"
 #include "testing/builders/UnreadableFiles.h"
 
@@ -50,18 +50,71 @@ TEST_P(IsValidMapFile, NeedsHeaderIdentityAndFormsExport) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, IsValidMapFile,
     testing::Values(
-        ProbeCase{"complete", [](MapFileBuilder& m) { m.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport()); }, -1},
-        ProbeCase{"any_order", [](MapFileBuilder& m) { m.formsExport(emptyExport()).identity("ID", {0x20, 0x07, 0x08, 0x05}).header(1, fixture::kHeaderRecordB); }, -1},
-        ProbeCase{"no_header", [](MapFileBuilder& m) { m.identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport()); }, 0},
+        ProbeCase{"complete",
+                  [](MapFileBuilder& m) {
+                    m.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport());
+                  },
+                  -1},
+        ProbeCase{"any_order",
+                  [](MapFileBuilder& m) {
+                    m.formsExport(emptyExport())
+                        .identity("ID", {0x20, 0x07, 0x08, 0x05})
+                        .header(1, fixture::kHeaderRecordB);
+                  },
+                  -1},
+        ProbeCase{"no_header",
+                  [](MapFileBuilder& m) {
+                    m.identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport());
+                  },
+                  0},
         ProbeCase{"no_identity", [](MapFileBuilder& m) { m.header(1).formsExport(emptyExport()); }, 0},
-        ProbeCase{"no_forms", [](MapFileBuilder& m) { m.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}); }, 0},
+        ProbeCase{"no_forms",
+                  [](MapFileBuilder& m) {
+                    m.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05});
+                  },
+                  0},
         ProbeCase{"empty_file", [](MapFileBuilder&) {}, 0},
         ProbeCase{"nineteen_bytes", [](MapFileBuilder& m) { m.raw(std::vector<std::uint8_t>(19, 0xFF)); }, 0},
-        ProbeCase{"zero_size_before_last", [](MapFileBuilder& m) { m.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}).record(kOtherRecord, {}, 0).formsExport(emptyExport()); }, 0},
-        ProbeCase{"zero_size_after_all", [](MapFileBuilder& m) { m.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport()).record(kOtherRecord, {}, 0); }, -1},
-        ProbeCase{"record_past_the_end", [](MapFileBuilder& m) { m.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport()).record(kOtherRecord, {}, 4096); }, 0},
-        ProbeCase{"size_below_head", [](MapFileBuilder& m) { m.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport()).record(kOtherRecord, {}, 12); }, 0},
-        ProbeCase{"short_tail_ignored", [](MapFileBuilder& m) { m.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport()).raw(std::vector<std::uint8_t>(19, 0xFF)); }, -1}),
+        ProbeCase{"zero_size_before_last",
+                  [](MapFileBuilder& m) {
+                    m.header(1)
+                        .identity("ID", {0x20, 0x07, 0x08, 0x05})
+                        .record(kOtherRecord, {}, 0)
+                        .formsExport(emptyExport());
+                  },
+                  0},
+        ProbeCase{"zero_size_after_all",
+                  [](MapFileBuilder& m) {
+                    m.header(1)
+                        .identity("ID", {0x20, 0x07, 0x08, 0x05})
+                        .formsExport(emptyExport())
+                        .record(kOtherRecord, {}, 0);
+                  },
+                  -1},
+        ProbeCase{"record_past_the_end",
+                  [](MapFileBuilder& m) {
+                    m.header(1)
+                        .identity("ID", {0x20, 0x07, 0x08, 0x05})
+                        .formsExport(emptyExport())
+                        .record(kOtherRecord, {}, 4096);
+                  },
+                  0},
+        ProbeCase{"size_below_head",
+                  [](MapFileBuilder& m) {
+                    m.header(1)
+                        .identity("ID", {0x20, 0x07, 0x08, 0x05})
+                        .formsExport(emptyExport())
+                        .record(kOtherRecord, {}, 12);
+                  },
+                  0},
+        ProbeCase{"short_tail_ignored",
+                  [](MapFileBuilder& m) {
+                    m.header(1)
+                        .identity("ID", {0x20, 0x07, 0x08, 0x05})
+                        .formsExport(emptyExport())
+                        .raw(std::vector<std::uint8_t>(19, 0xFF));
+                  },
+                  -1}),
     [](const auto& info) { return info.param.name; });
 
 TEST(IsValidMapFileArguments, RefusesMissingArgumentsAndFiles) {
@@ -107,10 +160,24 @@ TEST_P(GetMapFileVersion, ReadsTheFirstHeader) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetMapFileVersion,
     testing::Values(
-        VersionCase{"revision_2", [](MapFileBuilder& m) { m.header(2).identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport()); }, S_OK, 2},
-        VersionCase{"short_header", [](MapFileBuilder& m) { m.shortHeader().identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport()); }, S_OK, 0},
-        VersionCase{"first_of_two", [](MapFileBuilder& m) { m.identity("ID", {0x20, 0x07, 0x08, 0x05}).header(3).header(1).formsExport(emptyExport()); }, S_OK, 3},
-        VersionCase{"not_complete", [](MapFileBuilder& m) { m.header(2).formsExport(emptyExport()); }, E_UNEXPECTED, 0},
+        VersionCase{"revision_2",
+                    [](MapFileBuilder& m) {
+                      m.header(2).identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport());
+                    },
+                    S_OK, 2},
+        VersionCase{"short_header",
+                    [](MapFileBuilder& m) {
+                      m.shortHeader().identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport());
+                    },
+                    S_OK, 0},
+        VersionCase{
+            "first_of_two",
+            [](MapFileBuilder& m) {
+              m.identity("ID", {0x20, 0x07, 0x08, 0x05}).header(3).header(1).formsExport(emptyExport());
+            },
+            S_OK, 3},
+        VersionCase{"not_complete", [](MapFileBuilder& m) { m.header(2).formsExport(emptyExport()); },
+                    E_UNEXPECTED, 0},
         VersionCase{"empty", [](MapFileBuilder&) {}, E_UNEXPECTED, 0}),
     [](const auto& info) { return info.param.name; });
 
@@ -148,19 +215,69 @@ std::vector<std::uint8_t> exportWithRevision(const GUID& revision) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadFailure,
     testing::Values(
-        LoadCase{"fewer_than_20_bytes", [](MapFileBuilder& m) { m.raw(std::vector<std::uint8_t>(19, 0)); }, E_POINTER},
-        LoadCase{"no_forms_export", [](MapFileBuilder& m) { m.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}); }, E_POINTER},
-        LoadCase{"zero_size_record", [](MapFileBuilder& m) { m.header(1).record(kOtherRecord, {}, 0).formsExport(emptyExport()); }, E_UNEXPECTED},
-        LoadCase{"size_below_head", [](MapFileBuilder& m) { m.header(1).record(kOtherRecord, {}, 19).formsExport(emptyExport()); }, E_UNEXPECTED},
-        LoadCase{"size_past_the_end", [](MapFileBuilder& m) { m.header(1).formsExport(emptyExport()).record(kOtherRecord, {}, 0xFFFFFFF0u); }, E_UNEXPECTED},
-        LoadCase{"header_too_short", [](MapFileBuilder& m) { m.record(fixture::kHeaderRecord, {1, 2, 3}).formsExport(emptyExport()); }, E_UNEXPECTED},
-        LoadCase{"identity_too_short", [](MapFileBuilder& m) { m.header(1).record(fixture::kIdentityRecord, std::vector<std::uint8_t>(50)).formsExport(emptyExport()); }, E_UNEXPECTED},
-        LoadCase{"month_0x0A", [](MapFileBuilder& m) { m.header(1).identity("ID", {0x20, 0x07, 0x0A, 0x05}).formsExport(emptyExport()); }, E_FAIL},
-        LoadCase{"excluded_count_too_big", [](MapFileBuilder& m) { m.header(1).excludedQuestions({u"AB"}, 2).formsExport(emptyExport()); }, E_UNEXPECTED},
-        LoadCase{"excluded_head_too_short", [](MapFileBuilder& m) { m.header(1).record(fixture::kExcludedRecord, {0, 0, 0}).formsExport(emptyExport()); }, E_UNEXPECTED},
-        LoadCase{"variable_name_without_nul", [](MapFileBuilder& m) { m.header(1).record(fixture::kVariableNamesRecord, std::vector<std::uint8_t>(16 + 6, 0x41)).formsExport(emptyExport()); }, E_UNEXPECTED},
-        LoadCase{"variable_entry_cut_in_guid", [](MapFileBuilder& m) { m.header(1).record(fixture::kVariableNamesRecord, std::vector<std::uint8_t>(10, 0)).formsExport(emptyExport()); }, E_UNEXPECTED},
-        LoadCase{"unknown_export_revision", [](MapFileBuilder& m) { m.header(1).formsExport(exportWithRevision(kOtherRecord)); }, QRN_E_FORMS_REVISION},
+        LoadCase{"fewer_than_20_bytes", [](MapFileBuilder& m) { m.raw(std::vector<std::uint8_t>(19, 0)); },
+                 E_POINTER},
+        LoadCase{"no_forms_export",
+                 [](MapFileBuilder& m) {
+                   m.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05});
+                 },
+                 E_POINTER},
+        LoadCase{
+            "zero_size_record",
+            [](MapFileBuilder& m) { m.header(1).record(kOtherRecord, {}, 0).formsExport(emptyExport()); },
+            E_UNEXPECTED},
+        LoadCase{
+            "size_below_head",
+            [](MapFileBuilder& m) { m.header(1).record(kOtherRecord, {}, 19).formsExport(emptyExport()); },
+            E_UNEXPECTED},
+        LoadCase{"size_past_the_end",
+                 [](MapFileBuilder& m) {
+                   m.header(1).formsExport(emptyExport()).record(kOtherRecord, {}, 0xFFFFFFF0u);
+                 },
+                 E_UNEXPECTED},
+        LoadCase{"header_too_short",
+                 [](MapFileBuilder& m) {
+                   m.record(fixture::kHeaderRecord, {1, 2, 3}).formsExport(emptyExport());
+                 },
+                 E_UNEXPECTED},
+        LoadCase{"identity_too_short",
+                 [](MapFileBuilder& m) {
+                   m.header(1)
+                       .record(fixture::kIdentityRecord, std::vector<std::uint8_t>(50))
+                       .formsExport(emptyExport());
+                 },
+                 E_UNEXPECTED},
+        LoadCase{"month_0x0A",
+                 [](MapFileBuilder& m) {
+                   m.header(1).identity("ID", {0x20, 0x07, 0x0A, 0x05}).formsExport(emptyExport());
+                 },
+                 E_FAIL},
+        LoadCase{
+            "excluded_count_too_big",
+            [](MapFileBuilder& m) { m.header(1).excludedQuestions({u"AB"}, 2).formsExport(emptyExport()); },
+            E_UNEXPECTED},
+        LoadCase{"excluded_head_too_short",
+                 [](MapFileBuilder& m) {
+                   m.header(1).record(fixture::kExcludedRecord, {0, 0, 0}).formsExport(emptyExport());
+                 },
+                 E_UNEXPECTED},
+        LoadCase{"variable_name_without_nul",
+                 [](MapFileBuilder& m) {
+                   m.header(1)
+                       .record(fixture::kVariableNamesRecord, std::vector<std::uint8_t>(16 + 6, 0x41))
+                       .formsExport(emptyExport());
+                 },
+                 E_UNEXPECTED},
+        LoadCase{"variable_entry_cut_in_guid",
+                 [](MapFileBuilder& m) {
+                   m.header(1)
+                       .record(fixture::kVariableNamesRecord, std::vector<std::uint8_t>(10, 0))
+                       .formsExport(emptyExport());
+                 },
+                 E_UNEXPECTED},
+        LoadCase{"unknown_export_revision",
+                 [](MapFileBuilder& m) { m.header(1).formsExport(exportWithRevision(kOtherRecord)); },
+                 QRN_E_FORMS_REVISION},
         LoadCase{"empty_export", [](MapFileBuilder& m) { m.header(1).formsExport({}); }, E_UNEXPECTED}),
     [](const auto& info) { return info.param.name; });
 
@@ -213,7 +330,9 @@ TEST(Load, FailureKeepsWhatWasReadBefore) {
 TEST(Load, IdentityTextsEndAtNulOrTheirWidthAndAreAnsi) {
   MapFileBuilder map;
   const std::string longId(40, 'X');
-  map.header(1).identity(longId, {0x20, 0x07, 0x08, 0x05}, "caf\xE9 \x80 TEXT TOO LONG").formsExport(emptyExport());
+  map.header(1)
+      .identity(longId, {0x20, 0x07, 0x08, 0x05}, "caf\xE9 \x80 TEXT TOO LONG")
+      .formsExport(emptyExport());
   const Loaded loaded = loadBytes(map.bytes());
   ASSERT_EQ(loaded.hr, S_OK);
   EXPECT_EQ(text(loaded.reader->GetBiosId()), std::string(32, 'X'));
@@ -236,7 +355,8 @@ TEST(Load, UnknownFeatureWithKnownQualifierWarns) {
 
 TEST(Load, FeaturePairsWithOtherQualifiersAreSkipped) {
   MapFileBuilder map = minimalMap(emptyExport());
-  map.featurePairs({{fixture::kCompatibilityFeature, kUnknownQualifier}, {kUnknownFeature, kUnknownQualifier}});
+  map.featurePairs(
+      {{fixture::kCompatibilityFeature, kUnknownQualifier}, {kUnknownFeature, kUnknownQualifier}});
   const Loaded loaded = loadBytes(map.bytes());
   EXPECT_EQ(loaded.hr, S_OK);
   EXPECT_TRUE(loaded.reader->GetFeaturePairList().empty());
@@ -341,7 +461,8 @@ TEST(MalformedMapFile, EveryTruncationFailsWithoutACrash) {
 TEST(MalformedMapFile, TruncationAtRecordBoundariesLacksTheExport) {
   const fixture::MapFileBuilder map = fixture::RealisticRelease().map();
   for (const std::size_t offset : map.recordOffsets()) {
-    const Loaded loaded = loadBytes({map.bytes().begin(), map.bytes().begin() + static_cast<std::ptrdiff_t>(offset)});
+    const Loaded loaded =
+        loadBytes({map.bytes().begin(), map.bytes().begin() + static_cast<std::ptrdiff_t>(offset)});
     EXPECT_EQ(loaded.hr, E_POINTER) << "cut at " << offset;
   }
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "server/release/MFGroup.h"
-#include "server/typelib/ServerErrors.h"
 #include "server/release/tests/ReleaseTestSupport.h"
+#include "server/typelib/ServerErrors.h"
 #include "testing/builders/RealisticRelease.h"
 
 using namespace release_test;

@@ -1,5 +1,7 @@
 // The report's fixed blocks under a fixed clock, and the 8-bit output rules.
 
+#include "server/report/Report.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "platform/ComBSTR.h"
-#include "server/report/Report.h"
 #include "testing/builders/TempFile.h"
 
 namespace {
@@ -54,7 +55,8 @@ TEST(Report, MaskZeroWritesTitleMySystemAndClosingOnly) {
       "                         Thu Mar 05 09:07:09 AM\r\n\r\n" +
       kStars + "\r\nMy System\r\n" + kStars + "\r\n\r\n" +
       "BIOS File Location\t C:\\rel\\board.qrn\r\nBIOS ID\t\t\t BOARD.86A.0042\r\nBIOS Date\t\t \r\n\r\n"
-      "\r\n" + kStars + "\r\n\t\t\t\tEnd of Report\r\n" + kStars + "\r\n\r\n";
+      "\r\n" +
+      kStars + "\r\n\t\t\t\tEnd of Report\r\n" + kStars + "\r\n\r\n";
   EXPECT_EQ(r.generate(0), expected);
 }
 
@@ -62,7 +64,8 @@ TEST(Report, HourIsWrittenInTwelveHourFormWithItsMarker) {
   const struct {
     int hour, minute;
     const char* shown;
-  } cases[] = {{12, 30, "12:30:09 PM"}, {0, 30, "12:30:09 AM"}, {13, 5, "01:05:09 PM"}, {11, 59, "11:59:09 AM"}};
+  } cases[] = {
+      {12, 30, "12:30:09 PM"}, {0, 30, "12:30:09 AM"}, {13, 5, "01:05:09 PM"}, {11, 59, "11:59:09 AM"}};
   for (const auto& c : cases) {
     ReportUnderTest r;
     r.impl->m_clock = [&] { return at(c.hour, c.minute); };

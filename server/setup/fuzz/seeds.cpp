@@ -45,7 +45,8 @@ std::vector<BYTE> savedConfig(const std::vector<std::uint8_t>* mapFile) {
   check(stream->Seek(zero, STREAM_SEEK_END, &end), "seeking");
   check(stream->Seek(zero, STREAM_SEEK_SET, nullptr), "seeking");
   std::vector<BYTE> bytes(static_cast<std::size_t>(end.QuadPart));
-  if (!bytes.empty()) check(readExact(stream, bytes.data(), static_cast<ULONG>(bytes.size())), "reading back");
+  if (!bytes.empty())
+    check(readExact(stream, bytes.data(), static_cast<ULONG>(bytes.size())), "reading back");
   return bytes;
 }
 

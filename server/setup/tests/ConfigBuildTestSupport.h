@@ -90,7 +90,8 @@ inline std::string describeSetting(ISettingNode* setting) {
   VARIANT_BOOL lockable = 0, hideable = 0;
   setting->get_Lockeable(&lockable);
   setting->get_Hideable(&hideable);
-  std::string out = nameText(setting) + (lockable == VARIANT_TRUE ? "(L)" : "") + (hideable == VARIANT_TRUE ? "(H)" : "");
+  std::string out =
+      nameText(setting) + (lockable == VARIANT_TRUE ? "(L)" : "") + (hideable == VARIANT_TRUE ? "(H)" : "");
   std::string choices;
   walkList<IChoiceNode>(choicesOf(setting).p, [&](IChoiceNode* choice) {
     choices += (choices.empty() ? "" : ",") + describeChoice(choice);

@@ -14,8 +14,8 @@ namespace setup_test {
 
 // `record` with the record of `list` (saved inside it, as the list now
 // stands) declaring `count` choices; empty when that record is not found.
-inline std::vector<std::uint8_t> withDeclaredChoiceCount(const std::vector<std::uint8_t>& record, IChoiceList* list,
-                                                         ULONG count) {
+inline std::vector<std::uint8_t> withDeclaredChoiceCount(const std::vector<std::uint8_t>& record,
+                                                         IChoiceList* list, ULONG count) {
   CComPtr<IChoiceList> empty;
   if (FAILED(CChoiceList::CreateInstance(&empty))) return {};
   // A list's record is its head (version, property block), the count and the choices.
@@ -25,7 +25,8 @@ inline std::vector<std::uint8_t> withDeclaredChoiceCount(const std::vector<std::
   if (listRecord.empty() || found == record.end()) return {};
   std::vector<std::uint8_t> changed = record;
   const std::size_t at = static_cast<std::size_t>(found - record.begin()) + countAt;
-  for (std::size_t i = 0; i < sizeof(ULONG); ++i) changed[at + i] = static_cast<std::uint8_t>(count >> (8 * i));
+  for (std::size_t i = 0; i < sizeof(ULONG); ++i)
+    changed[at + i] = static_cast<std::uint8_t>(count >> (8 * i));
   return changed;
 }
 

@@ -15,16 +15,17 @@ std::string describeFields(IGroupNode* root) {
   std::string out;
   for (const PathedSetting& entry : allSettings(root)) {
     const auto* s = static_cast<const CSettingNode*>(entry.setting.p);
-    out += entry.path + ":" + text(s->m_bstrVariableName.view()) + "," + guidToString(s->m_VariableGuid) + "," +
-           std::to_string(s->m_ulVariableSize) + "," + std::to_string(s->m_sBitOffset) + "," +
+    out += entry.path + ":" + text(s->m_bstrVariableName.view()) + "," + guidToString(s->m_VariableGuid) +
+           "," + std::to_string(s->m_ulVariableSize) + "," + std::to_string(s->m_sBitOffset) + "," +
            std::to_string(s->m_sBitSize) + "," + std::to_string(s->m_usBitMask) + "," +
            std::to_string(s->m_usDefaultValue) + "," + std::to_string(s->m_sAdvanced) + "," +
-           std::to_string(s->m_bLockeable) + std::to_string(s->m_bHideable) + "," + std::to_string(s->m_usLockOffset) +
-           "/" + std::to_string(s->m_usLockValue) + "/" + std::to_string(s->m_usLockWidth) + "," +
-           std::to_string(s->m_usHideOffset) + "/" + std::to_string(s->m_usHideValue) + "/" +
-           std::to_string(s->m_usHideWidth) + "," + std::to_string(s->m_usReserved1) + "/" +
-           std::to_string(s->m_usReserved2) + "," + std::to_string(s->m_bLocked) + std::to_string(s->m_bHidden) +
-           std::to_string(s->m_bNeedsReview) + "," + text(s->m_bstrHelpString.view()) + "\n";
+           std::to_string(s->m_bLockeable) + std::to_string(s->m_bHideable) + "," +
+           std::to_string(s->m_usLockOffset) + "/" + std::to_string(s->m_usLockValue) + "/" +
+           std::to_string(s->m_usLockWidth) + "," + std::to_string(s->m_usHideOffset) + "/" +
+           std::to_string(s->m_usHideValue) + "/" + std::to_string(s->m_usHideWidth) + "," +
+           std::to_string(s->m_usReserved1) + "/" + std::to_string(s->m_usReserved2) + "," +
+           std::to_string(s->m_bLocked) + std::to_string(s->m_bHidden) + std::to_string(s->m_bNeedsReview) +
+           "," + text(s->m_bstrHelpString.view()) + "\n";
   }
   return out;
 }

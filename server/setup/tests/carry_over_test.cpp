@@ -153,22 +153,29 @@ INSTANTIATE_TEST_SUITE_P(
                     lock(root, "Main/Fan");
                   },
                   "Chipset/Fan", "Quiet", true, false, false},
-        CarryCase{"RenamedSettingIsNotFound", [](ReleaseDef& r) { settingOf(r, u"Fan").prompt = u"Fan Mode"; },
-                  [](IGroupNode* root) { choose(root, "Main/Fan", u"Loud"); }, "Main/Fan Mode", "Quiet", true, false,
-                  false},
+        CarryCase{"RenamedSettingIsNotFound",
+                  [](ReleaseDef& r) { settingOf(r, u"Fan").prompt = u"Fan Mode"; },
+                  [](IGroupNode* root) { choose(root, "Main/Fan", u"Loud"); }, "Main/Fan Mode", "Quiet", true,
+                  false, false},
         CarryCase{"SettingNewInTheReleaseIsReviewed",
-                  [](ReleaseDef& r) { r[1].settings.push_back({u"Wake Timer", 3, {{u"Off", 0, true}, {u"On", 1}}}); },
+                  [](ReleaseDef& r) {
+                    r[1].settings.push_back({u"Wake Timer", 3, {{u"Off", 0, true}, {u"On", 1}}});
+                  },
                   kNoEdits, "Power/Wake Timer", "Off", true, false, false},
         CarryCase{"AddedChoiceKeepsTheOldChoiceAndIsReviewed",
-                  [](ReleaseDef& r) { settingOf(r, u"Fan").options.push_back({u"Turbo", 3}); },
+                  [](ReleaseDef& r) {
+                    settingOf(r, u"Fan").options.push_back({u"Turbo", 3});
+                  },
                   [](IGroupNode* root) {
                     choose(root, "Main/Fan", u"Loud");
                     lock(root, "Main/Fan");
                   },
                   "Main/Fan", "Loud", true, true, false},
         CarryCase{"AddedChoiceBesideAnUntouchedDefaultIsReviewed",
-                  [](ReleaseDef& r) { settingOf(r, u"Fan").options.push_back({u"Turbo", 3}); }, kNoEdits, "Main/Fan",
-                  "Quiet", true, false, false},
+                  [](ReleaseDef& r) {
+                    settingOf(r, u"Fan").options.push_back({u"Turbo", 3});
+                  },
+                  kNoEdits, "Main/Fan", "Quiet", true, false, false},
         CarryCase{"DroppedChoiceTakesNothingOver",
                   [](ReleaseDef& r) { settingOf(r, u"Fan").options.pop_back(); },
                   [](IGroupNode* root) {
@@ -185,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Main/Fan", "Quiet", true, false, true},
         CarryCase{"ChoiceWithANewValueComesOverByName",
                   [](ReleaseDef& r) { settingOf(r, u"Wake").options[1].value = 7; },
-                  [](IGroupNode* root) { choose(root, "Power/Wake", u"On"); }, "Power/Wake", "On", true, false,
-                  false},
+                  [](IGroupNode* root) { choose(root, "Power/Wake", u"On"); }, "Power/Wake", "On", true,
+                  false, false},
         CarryCase{"NewDefaultTakesTheOldDefaultChoiceWithoutReview",
                   [](ReleaseDef& r) {
                     settingOf(r, u"Boot Mode").options[0].isDefault = false;
@@ -378,25 +385,40 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CompareAgainstOldSetting,
     ::testing::Values(
         CompareCase{"SameChoicesAtDefault",
-                    {{u"Quiet", 0, true, true}, {u"Normal", 1, false, false}, {u"Loud", 2, false, false}}, 1, 1, 2},
+                    {{u"Quiet", 0, true, true}, {u"Normal", 1, false, false}, {u"Loud", 2, false, false}},
+                    1,
+                    1,
+                    2},
         CompareCase{"SameChoicesAwayFromDefault",
-                    {{u"Quiet", 0, true, false}, {u"Normal", 1, false, false}, {u"Loud", 2, false, true}}, 1, 1, 3},
+                    {{u"Quiet", 0, true, false}, {u"Normal", 1, false, false}, {u"Loud", 2, false, true}},
+                    1,
+                    1,
+                    3},
         CompareCase{"NamesDifferingInCaseOnly",
-                    {{u"QUIET", 0, true, true}, {u"normal", 1, false, false}, {u"Loud", 2, false, false}}, 1, 1, 2},
+                    {{u"QUIET", 0, true, true}, {u"normal", 1, false, false}, {u"Loud", 2, false, false}},
+                    1,
+                    1,
+                    2},
         CompareCase{"FewerChoices", {{u"Quiet", 0, true, true}, {u"Loud", 2, false, false}}, 0, 1, 3},
         CompareCase{"SameCountOtherNames",
-                    {{u"Quiet", 0, true, true}, {u"Normal", 1, false, false}, {u"Max", 2, false, false}}, 0, 1, 3},
+                    {{u"Quiet", 0, true, true}, {u"Normal", 1, false, false}, {u"Max", 2, false, false}},
+                    0,
+                    1,
+                    3},
         CompareCase{"CurrentNotOffered", {{u"Silent", 0, true, true}, {u"Loud", 2, false, false}}, 0, 0, 1},
         CompareCase{"NoCurrentChoice",
-                    {{u"Quiet", 0, true, false}, {u"Normal", 1, false, false}, {u"Loud", 2, false, false}}, 1, 0, 1},
+                    {{u"Quiet", 0, true, false}, {u"Normal", 1, false, false}, {u"Loud", 2, false, false}},
+                    1,
+                    0,
+                    1},
         CompareCase{"NoChoicesAtAll", {}, 0, 0, 1}),
     [](const ::testing::TestParamInfo<CompareCase>& info) { return info.param.name; });
 
 TEST(TransferChoice, CopiesBothMarksUnchangedWithoutLookingAtTheRelease) {
   const BuiltConfig fresh = built(baseRelease());
   CSettingNode* fan = settingAt(fresh.root(), "Main/Fan");
-  CSettingNode* old = setup_test::impl(
-      makeSetting(u"Fan", {{u"Quiet", 0, true, false}, {u"Loud", 2, false, true}}).Detach());
+  CSettingNode* old =
+      setup_test::impl(makeSetting(u"Fan", {{u"Quiet", 0, true, false}, {u"Loud", 2, false, true}}).Detach());
   CComPtr<ISettingNode> oldHolder;
   oldHolder.Attach(old);
   // Both marks at once cannot be made through the setters.

@@ -99,8 +99,8 @@ TEST(ConfigRoot, RestoreDefaultsMakesEachDefaultCurrent) {
 
   ASSERT_EQ(c.config->RestoreTavixDefaults(), S_OK);
   EXPECT_EQ(c.own()->m_bRequiresSave, VARIANT_TRUE);
-  const std::pair<ISettingNode*, const char16_t*> expected[] = {{c.tree.a, u"Off"}, {c.tree.b, u"Fast"},
-                                                                {c.tree.c, u"Off"}};
+  const std::pair<ISettingNode*, const char16_t*> expected[] = {
+      {c.tree.a, u"Off"}, {c.tree.b, u"Fast"}, {c.tree.c, u"Off"}};
   for (const auto& [setting, name] : expected) {
     CComPtr<IChoiceNode> current;
     ASSERT_EQ(setting->get_CurrentChoice(&current), S_OK);

@@ -21,8 +21,8 @@
 #include "server/setup/tests/ConfigBuildTestSupport.h"
 #include "server/setup/tests/SetupTestSupport.h"
 #include "server/setup/tests/StoredChoiceCount.h"
-#include "server/typelib/ServerErrors.h"
 #include "server/setup/tests/VariableImageTestSupport.h"
+#include "server/typelib/ServerErrors.h"
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/IfrBuilder.h"
 #include "testing/builders/StringTokens.h"
@@ -165,12 +165,16 @@ TEST(NestedGroupRecords, TheDeepestReleaseTreeIsSavedAndReadBack) {
   for (std::uint16_t id = 1; id <= kForms; ++id) {
     ifr.form(id, title).checkbox(id, 1, s.token(u"Check"), 0, 0);
     if (id < kForms) ifr.reference(static_cast<std::uint16_t>(id + 1));
-    if (id == kForms) ifr.orderedList(0x400, 2, s.token(u"Order")).option(s.token(u"A"), 1).option(s.token(u"B"), 2);
+    if (id == kForms)
+      ifr.orderedList(0x400, 2, s.token(u"Order")).option(s.token(u"A"), 1).option(s.token(u"B"), 2);
     ifr.endForm();
   }
   const std::vector<std::uint8_t> hiiExport =
-      fixture::FormsExportBuilder().table(release_test::table(release_test::kStore, ifr.pack(), s.packs())).bytes();
-  const build_test::BuiltConfig built = build_test::buildFromBytes(release_test::minimalMap(hiiExport).bytes());
+      fixture::FormsExportBuilder()
+          .table(release_test::table(release_test::kStore, ifr.pack(), s.packs()))
+          .bytes();
+  const build_test::BuiltConfig built =
+      build_test::buildFromBytes(release_test::minimalMap(hiiExport).bytes());
   ASSERT_EQ(built.loadResult, S_OK);
   ASSERT_EQ(built.buildResult, S_OK);
   ASSERT_EQ(depthOf(built.root()), kDeepest);
@@ -210,7 +214,8 @@ TEST_P(StoredVariableSize, IsBoundedByTheLargestVariable) {
 INSTANTIATE_TEST_SUITE_P(
     Load, StoredVariableSize,
     testing::Values(VariableSizeCase{"Largest", static_cast<ULONG>(ReleaseLimits::VariableSize), S_OK},
-                    VariableSizeCase{"OneByteMore", static_cast<ULONG>(ReleaseLimits::VariableSize + 1), E_FAIL},
+                    VariableSizeCase{"OneByteMore", static_cast<ULONG>(ReleaseLimits::VariableSize + 1),
+                                     E_FAIL},
                     VariableSizeCase{"AllOnes", 0xFFFFFFFFu, E_FAIL}),
     [](const auto& info) { return info.param.name; });
 
@@ -222,7 +227,9 @@ TEST(StoredVariableSizes, TogetherAreBoundedByWhatAReleaseHolds) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::u16string name = u"V" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
                                 std::u16string(1, static_cast<char16_t>(0x100 + i));
-    ASSERT_EQ(own(saved)->AddVariableRecord(kVendor, CComBSTR(name.c_str()), static_cast<ULONG>(ReleaseLimits::VariableSize)), S_OK);
+    ASSERT_EQ(own(saved)->AddVariableRecord(kVendor, CComBSTR(name.c_str()),
+                                            static_cast<ULONG>(ReleaseLimits::VariableSize)),
+              S_OK);
   }
   CComPtr<ICmos> config = newConfig();
   EXPECT_EQ(loadFrom(config.p, savedBytes(saved.p)), E_FAIL);
@@ -236,7 +243,8 @@ struct OneSettingConfig {
   CComPtr<IChoiceList> choices;
 
   OneSettingConfig() {
-    CComPtr<ISettingNode> setting = makeSetting(u"Mode", {{u"A", 0, true, true}, {u"B", 1, false, false}, {u"C", 2, false, false}});
+    CComPtr<ISettingNode> setting =
+        makeSetting(u"Mode", {{u"A", 0, true, true}, {u"B", 1, false, false}, {u"C", 2, false, false}});
     EXPECT_EQ(setting->get_ChoiceList(&choices), S_OK);
     CComPtr<IGroupNode> root = makeGroup(u"Root");
     CComPtr<ISettingList> settings;

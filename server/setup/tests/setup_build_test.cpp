@@ -121,19 +121,23 @@ TEST_P(RealisticSettingFields, ComeFromTheFormItem) {
 constexpr GUID kSetup = RealisticRelease::kSetupStore;
 constexpr GUID kExtra = RealisticRelease::kExtraStore;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RealisticSettingFields,
-    ::testing::Values(
-        SettingFields{"Main/Language", 0x10, 1, "Setup", kSetup, 64, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Choose the language"},
-        SettingFields{"Main/Advanced/Hyper-Threading", 0x20, 1, "Setup", kSetup, 64, 1, -1, 0x30, 1, 1, 0, 0, 0, 0,
-                      ""},
-        SettingFields{"Main/Advanced/Fan Threshold", 0x22, 1, "Setup", kSetup, 64, 5, 0, 0, 0, 0, 0, 0, 0, 0, ""},
-        SettingFields{"Main/Advanced/CPU/[CHECKBOX] Turbo", 0x24, 1, "Setup", kSetup, 64, 0, 0, 0, 0, 0, -1, 0x31, 0,
-                      1, ""},
-        SettingFields{"Main/Boot/Boot Order/Boot Order 2", 0x41, 1, "Setup", kSetup, 64, 2, 0, 0, 0, 0, 0, 0, 0, 0,
-                      ""},
-        SettingFields{"Power/Wake on LAN", 0x05, 1, "Extra", kExtra, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, ""}),
-    [](const ::testing::TestParamInfo<SettingFields>& info) { return "Setting" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Table, RealisticSettingFields,
+                         ::testing::Values(SettingFields{"Main/Language", 0x10, 1, "Setup", kSetup, 64, 0, 0,
+                                                         0, 0, 0, 0, 0, 0, 0, "Choose the language"},
+                                           SettingFields{"Main/Advanced/Hyper-Threading", 0x20, 1, "Setup",
+                                                         kSetup, 64, 1, -1, 0x30, 1, 1, 0, 0, 0, 0, ""},
+                                           SettingFields{"Main/Advanced/Fan Threshold", 0x22, 1, "Setup",
+                                                         kSetup, 64, 5, 0, 0, 0, 0, 0, 0, 0, 0, ""},
+                                           SettingFields{"Main/Advanced/CPU/[CHECKBOX] Turbo", 0x24, 1,
+                                                         "Setup", kSetup, 64, 0, 0, 0, 0, 0, -1, 0x31, 0, 1,
+                                                         ""},
+                                           SettingFields{"Main/Boot/Boot Order/Boot Order 2", 0x41, 1,
+                                                         "Setup", kSetup, 64, 2, 0, 0, 0, 0, 0, 0, 0, 0, ""},
+                                           SettingFields{"Power/Wake on LAN", 0x05, 1, "Extra", kExtra, 8, 0,
+                                                         0, 0, 0, 0, 0, 0, 0, 0, ""}),
+                         [](const ::testing::TestParamInfo<SettingFields>& info) {
+                           return "Setting" + std::to_string(info.index);
+                         });
 
 TEST(RealisticReleaseBuild, SecondBuildIsRefusedAndChangesNothing) {
   const BuiltConfig built = buildFromBytes(RealisticRelease().bytes());
@@ -192,9 +196,10 @@ TEST(BuildFromMap, AReleaseWithoutQuestionsFailsAndLeavesTheConfigurationNotVali
       .subtitle(strings.token(u"Nothing to set"))
       .endForm()
       .endFormSet();
-  const auto hiiExport = fixture::FormsExportBuilder()
-                             .table(release_test::table(RealisticRelease::kSetupStore, forms.pack(), strings.packs()))
-                             .bytes();
+  const auto hiiExport =
+      fixture::FormsExportBuilder()
+          .table(release_test::table(RealisticRelease::kSetupStore, forms.pack(), strings.packs()))
+          .bytes();
   const BuiltConfig built = buildFromBytes(release_test::minimalMap(hiiExport).bytes());
   ASSERT_TRUE(SUCCEEDED(built.loadResult));
   EXPECT_EQ(built.buildResult, E_FAIL);
@@ -221,8 +226,8 @@ struct ChoiceDef {
   BYTE flags;
 };
 
-std::unique_ptr<CMFItem> item(std::u16string prompt, const CHiiVariablePack* variable, const std::vector<ChoiceDef>& choices,
-                              WORD questionId = 0x10) {
+std::unique_ptr<CMFItem> item(std::u16string prompt, const CHiiVariablePack* variable,
+                              const std::vector<ChoiceDef>& choices, WORD questionId = 0x10) {
   auto made = std::make_unique<CMFItem>();
   made->SetPrompt(std::move(prompt));
   made->SetQuestionId(questionId);
@@ -277,7 +282,8 @@ TEST(BuildGroups, AnOrderedListGroupMakesNothingLockableOrHideable) {
   lockable->SetHideVariable(&setup);
   plain->AddItem(std::move(lockable));
   ASSERT_EQ(model.build(), S_OK);
-  EXPECT_EQ(describeGroup(model.root), "BIOS Settings[|Boot Order[Boot Order 1{On*<,Off}] Plain[Lockable(L)(H){On*<,Off}]]");
+  EXPECT_EQ(describeGroup(model.root),
+            "BIOS Settings[|Boot Order[Boot Order 1{On*<,Off}] Plain[Lockable(L)(H){On*<,Off}]]");
 }
 
 TEST(BuildGroups, AnItemWithoutVariableBuildsNoSettingAndNoRecord) {
@@ -343,21 +349,20 @@ TEST_P(RefusedModels, FailTheBuild) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedModels,
-    ::testing::Values(
-        RefusedModel{"EmptyGroupList", E_FAIL, [](CMFGroupList&, const CHiiVariablePack*) {}},
-        RefusedModel{"EmptySubgroupList", E_FAIL,
-                     [](CMFGroupList& groups, const CHiiVariablePack*) {
-                       auto group = std::make_unique<CMFGroup>(u"Main");
-                       group->AddSubgroup(std::make_unique<CMFGroup>(u"Gone"));
-                       group->GetSubgroups()->RemoveAt(0);
-                       groups.Add(std::move(group));
-                     }},
-        RefusedModel{"ItemWithoutChoices", E_POINTER,
-                     [](CMFGroupList& groups, const CHiiVariablePack* setup) {
-                       auto group = std::make_unique<CMFGroup>(u"Main");
-                       group->AddItem(item(u"Empty", setup, {}));
-                       groups.Add(std::move(group));
-                     }}),
+    ::testing::Values(RefusedModel{"EmptyGroupList", E_FAIL, [](CMFGroupList&, const CHiiVariablePack*) {}},
+                      RefusedModel{"EmptySubgroupList", E_FAIL,
+                                   [](CMFGroupList& groups, const CHiiVariablePack*) {
+                                     auto group = std::make_unique<CMFGroup>(u"Main");
+                                     group->AddSubgroup(std::make_unique<CMFGroup>(u"Gone"));
+                                     group->GetSubgroups()->RemoveAt(0);
+                                     groups.Add(std::move(group));
+                                   }},
+                      RefusedModel{"ItemWithoutChoices", E_POINTER,
+                                   [](CMFGroupList& groups, const CHiiVariablePack* setup) {
+                                     auto group = std::make_unique<CMFGroup>(u"Main");
+                                     group->AddItem(item(u"Empty", setup, {}));
+                                     groups.Add(std::move(group));
+                                   }}),
     [](const ::testing::TestParamInfo<RefusedModel>& info) { return info.param.name; });
 
 TEST(BuildGroups, RefusesNullArguments) {

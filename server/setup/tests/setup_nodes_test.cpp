@@ -122,15 +122,14 @@ TEST_P(LockHide, LockedAndHiddenClearEachOther) {
   EXPECT_EQ(impl(setting.p)->m_bRequiresSave, VARIANT_TRUE);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Setter, LockHide,
-    testing::Values(LockHideCase{"LockClearsHidden", -1, 0, false, -1, 0, -1},
-                    LockHideCase{"HideClearsLocked", 0, -1, true, -1, -1, 0},
-                    LockHideCase{"UnhideKeepsLocked", -1, -1, true, 0, 0, -1},
-                    LockHideCase{"UnlockKeepsHidden", -1, -1, false, 0, -1, 0},
-                    LockHideCase{"AnyNonZeroHides", 0, 0, true, 5, -1, 0},
-                    LockHideCase{"AnyNonZeroLocks", 0, 0, false, 1, 0, -1}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Setter, LockHide,
+                         testing::Values(LockHideCase{"LockClearsHidden", -1, 0, false, -1, 0, -1},
+                                         LockHideCase{"HideClearsLocked", 0, -1, true, -1, -1, 0},
+                                         LockHideCase{"UnhideKeepsLocked", -1, -1, true, 0, 0, -1},
+                                         LockHideCase{"UnlockKeepsHidden", -1, -1, false, 0, -1, 0},
+                                         LockHideCase{"AnyNonZeroHides", 0, 0, true, 5, -1, 0},
+                                         LockHideCase{"AnyNonZeroLocks", 0, 0, false, 1, 0, -1}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(SettingNode, ReleaseFlagsAreStoredUnchangedWithoutMarkingChange) {
   CComPtr<ISettingNode> setting = makeOnOff(u"S");
@@ -181,8 +180,10 @@ class CurrentChoice : public testing::TestWithParam<CurrentChoiceCase> {};
 // Choices: Off 0 (default), On 1 (current), On 1 again, Auto 2.
 TEST_P(CurrentChoice, MatchesByValueAndCaseSensitiveName) {
   const CurrentChoiceCase& c = GetParam();
-  CComPtr<ISettingNode> setting = makeSetting(
-      u"S", {{u"Off", 0, true, false}, {u"On", 1, false, true}, {u"On", 1, false, false}, {u"Auto", 2, false, false}});
+  CComPtr<ISettingNode> setting = makeSetting(u"S", {{u"Off", 0, true, false},
+                                                     {u"On", 1, false, true},
+                                                     {u"On", 1, false, false},
+                                                     {u"Auto", 2, false, false}});
   impl(setting.p)->m_bRequiresSave = VARIANT_FALSE;
   CComPtr<IChoiceNode> wanted = makeChoice(c.wantedName, c.wantedValue);
   EXPECT_EQ(setting->put_CurrentChoice(wanted), c.result);
@@ -195,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CurrentChoiceCase{"OneMatch", u"Auto", 2, S_OK, {0, 0, 0, -1}},
                     CurrentChoiceCase{"TwoEqualChoicesBothBecomeCurrent", u"On", 1, S_OK, {0, -1, -1, 0}},
                     CurrentChoiceCase{"NameOfOtherCaseRestoresDefaults", u"auto", 2, E_FAIL, {-1, 0, 0, 0}},
-                    CurrentChoiceCase{"ValueOfOtherChoiceRestoresDefaults", u"Auto", 1, E_FAIL, {-1, 0, 0, 0}}),
+                    CurrentChoiceCase{
+                        "ValueOfOtherChoiceRestoresDefaults", u"Auto", 1, E_FAIL, {-1, 0, 0, 0}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SettingNode, CurrentChoiceOfAnEmptyListFailsAndNullIsRefused) {

@@ -25,7 +25,8 @@ struct Record {
     w.u32le(std::bit_cast<std::uint32_t>(v));
     return *this;
   }
-  Record& block(std::initializer_list<std::uint16_t> shorts, std::initializer_list<std::uint32_t> longs = {}) {
+  Record& block(std::initializer_list<std::uint16_t> shorts,
+                std::initializer_list<std::uint32_t> longs = {}) {
     w.u32le(0x800);
     for (auto s : shorts) w.u16le(s);
     for (auto l : longs) w.u32le(l);
@@ -195,8 +196,10 @@ TEST_P(SettingVersions, OlderRecordsAreReadCompletely) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Load, SettingVersions,
-                         testing::Values(SettingVersionCase{"V1_0", 1.0f, false}, SettingVersionCase{"V1_1", 1.1f, false},
-                                         SettingVersionCase{"V1_2", 1.2f, true}, SettingVersionCase{"V1_3", 1.3f, true}),
+                         testing::Values(SettingVersionCase{"V1_0", 1.0f, false},
+                                         SettingVersionCase{"V1_1", 1.1f, false},
+                                         SettingVersionCase{"V1_2", 1.2f, true},
+                                         SettingVersionCase{"V1_3", 1.3f, true}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(SetupRecords, CurrentSettingRecordIsWhatTheWriterWrites) {
@@ -204,7 +207,7 @@ TEST(SetupRecords, CurrentSettingRecordIsWhatTheWriterWrites) {
   ASSERT_EQ(CSettingNode::CreateInstance(&setting), S_OK);
   ASSERT_EQ(loadFrom(setting.p, settingRecord(1.3f)), S_OK);
   std::vector<std::uint8_t> expected = settingRecord(1.3f);
-  expected[8] = expected[9] = 0;  // loaded objects are clean
+  expected[8] = expected[9] = 0;                                          // loaded objects are clean
   const std::size_t choiceList = 4 + 30 + (4 + 6) + (4 + 14) + (4 + 10);  // version, block, three strings
   expected[choiceList + 8] = expected[choiceList + 9] = 0;
   expected[choiceList + 16 + 8] = expected[choiceList + 16 + 9] = 0;
@@ -232,8 +235,9 @@ HRESULT loadNew(const std::vector<std::uint8_t>& bytes) {
 TEST_P(NewerVersions, AreRefusedAndTheNewestIsRead) {
   const NewerVersionCase& c = GetParam();
   EXPECT_EQ(c.load(Record().version(1.4f).block({0, 0}).bytes()), E_FAIL);
-  EXPECT_EQ(c.load(Record().version(std::bit_cast<float>(std::bit_cast<std::uint32_t>(c.newest) + 1)).bytes()),
-            E_FAIL);
+  EXPECT_EQ(
+      c.load(Record().version(std::bit_cast<float>(std::bit_cast<std::uint32_t>(c.newest) + 1)).bytes()),
+      E_FAIL);
   EXPECT_EQ(c.load(Record().version(std::bit_cast<float>(0x7FC00000u)).bytes()), E_FAIL);  // NaN
   // A property block above 0x800 is refused too.
   Record badBlock;
@@ -313,7 +317,8 @@ TEST(SetupRecords, AFailedListLoadDropsWhatItAdded) {
   CComPtr<ISettingList> list;
   ASSERT_EQ(CSettingList::CreateInstance(&list), S_OK);
   list->Append(makeOnOff(u"Kept"));
-  std::vector<std::uint8_t> bytes = Record().version(1.0f).block({0, 0}).u32(2).raw(settingRecord(1.3f)).bytes();
+  std::vector<std::uint8_t> bytes =
+      Record().version(1.0f).block({0, 0}).u32(2).raw(settingRecord(1.3f)).bytes();
   EXPECT_EQ(loadFrom(list.p, bytes), E_FAIL);  // the second setting is missing
   LONG count = 0;
   ASSERT_EQ(list->get_Count(&count), S_OK);
@@ -360,15 +365,26 @@ TEST_P(HostileRecords, FailCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Load, HostileRecords,
-    testing::Values(HostileCase{"HugeElementCount", Record().version(1.0f).block({0, 0}).u32(0xFFFFFFFF).bytes()},
-                    HostileCase{"HugeStringCount",
-                                Record().version(1.0f).block({0, 0}).u32(1).version(1.3f)
-                                    .block({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0}).u32(0xFFFFFFF0).raw({0x41, 0})
-                                    .bytes()},
-                    HostileCase{"StringCountOfOne",
-                                Record().version(1.0f).block({0, 0}).u32(1).version(1.3f)
-                                    .block({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0}).u32(1).raw({0x41, 0})
-                                    .bytes()},
-                    HostileCase{"BlockVersionAbove800", Record().version(1.0f).u32(0x900).u16(0).u16(0).u32(0).bytes()},
-                    HostileCase{"Empty", {}}),
+    testing::Values(
+        HostileCase{"HugeElementCount", Record().version(1.0f).block({0, 0}).u32(0xFFFFFFFF).bytes()},
+        HostileCase{"HugeStringCount", Record()
+                                           .version(1.0f)
+                                           .block({0, 0})
+                                           .u32(1)
+                                           .version(1.3f)
+                                           .block({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0})
+                                           .u32(0xFFFFFFF0)
+                                           .raw({0x41, 0})
+                                           .bytes()},
+        HostileCase{"StringCountOfOne", Record()
+                                            .version(1.0f)
+                                            .block({0, 0})
+                                            .u32(1)
+                                            .version(1.3f)
+                                            .block({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0})
+                                            .u32(1)
+                                            .raw({0x41, 0})
+                                            .bytes()},
+        HostileCase{"BlockVersionAbove800", Record().version(1.0f).u32(0x900).u16(0).u16(0).u32(0).bytes()},
+        HostileCase{"Empty", {}}),
     [](const auto& info) { return info.param.name; });

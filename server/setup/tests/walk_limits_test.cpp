@@ -112,12 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         WalkCase{"VariableImage", [](IGroupNode* g) { return variableImageOf(g); }},
         WalkCase{"CarryOverOfTheTree", [](IGroupNode* g) { return carryOver(g, makeGroup(u"Old")); }},
-        WalkCase{"CarryOverByKeywordFromTheTree", [](IGroupNode* g) { return carryOver(plainTree(u"MD"), g); }},
+        WalkCase{"CarryOverByKeywordFromTheTree",
+                 [](IGroupNode* g) { return carryOver(plainTree(u"MD"), g); }},
         WalkCase{"CarryOverByNameFromTheTree", [](IGroupNode* g) { return carryOver(plainTree(u""), g); }},
-        WalkCase{"Save", [](IGroupNode* g) {
+        WalkCase{"Save",
+                 [](IGroupNode* g) {
                    CComPtr<IPersistStreamInit> persist;
-                   EXPECT_EQ(g->QueryInterface(uuidof<IPersistStreamInit>(), reinterpret_cast<void**>(&persist)),
-                             S_OK);
+                   EXPECT_EQ(
+                       g->QueryInterface(uuidof<IPersistStreamInit>(), reinterpret_cast<void**>(&persist)),
+                       S_OK);
                    return persist->Save(newStream(), FALSE);
                  }}),
     [](const auto& info) { return info.param.name; });

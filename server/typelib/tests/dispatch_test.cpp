@@ -35,12 +35,16 @@ class DualObject : public IDispatchImpl<Interface>, public ISupportErrorInfo {
   }
   ULONG AddRef() override { return ++references; }
   ULONG Release() override { return --references; }  // objects live on the test's stack
-  HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return riid == uuidof<Interface>() ? S_OK : S_FALSE; }
+  HRESULT InterfaceSupportsErrorInfo(REFIID riid) override {
+    return riid == uuidof<Interface>() ? S_OK : S_FALSE;
+  }
 
   ULONG references = 1;
 };
 
-std::u16string text(BSTR value) { return value ? std::u16string(value, SysStringLen(value)) : std::u16string(); }
+std::u16string text(BSTR value) {
+  return value ? std::u16string(value, SysStringLen(value)) : std::u16string();
+}
 
 class LogoModule : public DualObject<IFlexLogoModule> {
  public:
@@ -54,7 +58,9 @@ class LogoModule : public DualObject<IFlexLogoModule> {
   HRESULT put_BadgeLocY(LONG newVal) override { return y = newVal, S_OK; }
   HRESULT get_DisplayBadge(VARIANT_BOOL* pVal) override { return *pVal = shown, S_OK; }
   HRESULT put_DisplayBadge(VARIANT_BOOL newVal) override { return shown = newVal, S_OK; }
-  HRESULT get_ImageName(BSTR* pVal) override { return (*pVal = SysAllocString(u"logo.bmp")) ? S_OK : E_OUTOFMEMORY; }
+  HRESULT get_ImageName(BSTR* pVal) override {
+    return (*pVal = SysAllocString(u"logo.bmp")) ? S_OK : E_OUTOFMEMORY;
+  }
   HRESULT SetImage(BSTR bstrImageName, LONG nWidth, LONG nHeight) override {
     image = text(bstrImageName);
     width = nWidth;
@@ -90,7 +96,9 @@ class LogoModule : public DualObject<IFlexLogoModule> {
 
 class ChoiceNode : public DualObject<IChoiceNode> {
  public:
-  HRESULT get_Name(BSTR* pVal) override { return (*pVal = SysAllocString(name.c_str())) ? S_OK : E_OUTOFMEMORY; }
+  HRESULT get_Name(BSTR* pVal) override {
+    return (*pVal = SysAllocString(name.c_str())) ? S_OK : E_OUTOFMEMORY;
+  }
   HRESULT put_Name(BSTR newVal) override { return name = text(newVal), S_OK; }
   HRESULT get_Default(VARIANT_BOOL* pVal) override { return *pVal = VARIANT_TRUE, S_OK; }
   HRESULT get_Current(VARIANT_BOOL* pVal) override { return *pVal = current, S_OK; }
@@ -218,10 +226,10 @@ DISPID idOf(IDispatch* dispatch, const char16_t* name) {
   return id;
 }
 
-HRESULT call(IDispatch* dispatch, const char16_t* name, WORD flags, DISPPARAMS* params, VARIANT* result = nullptr,
-             EXCEPINFO* exception = nullptr, UINT* argError = nullptr) {
-  return dispatch->Invoke(idOf(dispatch, name), IID_NULL, LOCALE_USER_DEFAULT, flags, params, result, exception,
-                          argError);
+HRESULT call(IDispatch* dispatch, const char16_t* name, WORD flags, DISPPARAMS* params,
+             VARIANT* result = nullptr, EXCEPINFO* exception = nullptr, UINT* argError = nullptr) {
+  return dispatch->Invoke(idOf(dispatch, name), IID_NULL, LOCALE_USER_DEFAULT, flags, params, result,
+                          exception, argError);
 }
 
 DISPPARAMS* none() {
@@ -337,8 +345,8 @@ TEST_P(ShortPut, CoercesOrRefuses) {
   choice.cmos = 5;
   Arguments value({GetParam().make()});
   UINT argError = 99;
-  EXPECT_EQ(choice.Invoke(5, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, value.propertyValue(), nullptr,
-                          nullptr, &argError),
+  EXPECT_EQ(choice.Invoke(5, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, value.propertyValue(),
+                          nullptr, nullptr, &argError),
             GetParam().expected);
   EXPECT_EQ(choice.cmos, GetParam().stored);
   if (FAILED(GetParam().expected)) {
@@ -346,19 +354,19 @@ TEST_P(ShortPut, CoercesOrRefuses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ShortPut,
-    ::testing::Values(PutCase{"integer", [] { return i4(-12); }, S_OK, -12},
-                      PutCase{"text", [] { return str(u"300"); }, S_OK, 300},
-                      PutCase{"boolean", [] { return boolean(VARIANT_TRUE); }, S_OK, -1},
-                      PutCase{"too large", [] { return i4(70000); }, DISP_E_OVERFLOW, 5},
-                      PutCase{"not a number", [] { return str(u"seven"); }, DISP_E_TYPEMISMATCH, 5}),
-    [](const auto& info) {
-      std::string name = info.param.what;
-      for (char& c : name)
-        if (c == ' ') c = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Values, ShortPut,
+                         ::testing::Values(PutCase{"integer", [] { return i4(-12); }, S_OK, -12},
+                                           PutCase{"text", [] { return str(u"300"); }, S_OK, 300},
+                                           PutCase{"boolean", [] { return boolean(VARIANT_TRUE); }, S_OK, -1},
+                                           PutCase{"too large", [] { return i4(70000); }, DISP_E_OVERFLOW, 5},
+                                           PutCase{"not a number", [] { return str(u"seven"); },
+                                                   DISP_E_TYPEMISMATCH, 5}),
+                         [](const auto& info) {
+                           std::string name = info.param.what;
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
 
 TEST(Dispatch, WrongArgumentTypeNamesTheArgument) {
   LogoModule logo;
@@ -384,8 +392,9 @@ INSTANTIATE_TEST_SUITE_P(Counts, ArgumentCount, ::testing::Values(0, 2, 4));
 
 TEST(Dispatch, UnknownMembersAndKindsAreNotFound) {
   LogoModule logo;
-  EXPECT_EQ(logo.Invoke(77, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, none(), nullptr, nullptr, nullptr),
-            DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(
+      logo.Invoke(77, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, none(), nullptr, nullptr, nullptr),
+      DISP_E_MEMBERNOTFOUND);
   // ImageName is read-only, and a method is not a property.
   Arguments value({str(u"x")});
   EXPECT_EQ(call(&logo, u"ImageName", DISPATCH_PROPERTYPUT, value.propertyValue()), DISP_E_MEMBERNOTFOUND);
@@ -471,7 +480,8 @@ TEST(Dispatch, OutArgumentMustBeAReferenceOfItsType) {
   Flex flex;
   LONG wrong = 0;
   Arguments args({reference(VT_I4, &wrong)});
-  EXPECT_EQ(call(&flex, u"RetrieveMissingFlexModules", DISPATCH_METHOD, args.positional()), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(call(&flex, u"RetrieveMissingFlexModules", DISPATCH_METHOD, args.positional()),
+            DISP_E_TYPEMISMATCH);
   SAFEARRAY* missing = nullptr;
   Arguments good({reference(VT_ARRAY | VT_BSTR, &missing)});
   EXPECT_EQ(call(&flex, u"RetrieveMissingFlexModules", DISPATCH_METHOD, good.positional()), S_OK);
@@ -487,7 +497,8 @@ TEST(Dispatch, OutArgumentMustBeAReferenceOfItsType) {
 TEST(Dispatch, ByteBuffersPassByReference) {
   Flex flex;
   BYTE data[3] = {1, 2, 3}, mask[3] = {0xFF, 0xFF, 0}, guid[16] = {0x5E};
-  Arguments args({str(u"Setup"), reference(VT_UI1, data), reference(VT_UI1, mask), i4(3), reference(VT_UI1, guid)});
+  Arguments args(
+      {str(u"Setup"), reference(VT_UI1, data), reference(VT_UI1, mask), i4(3), reference(VT_UI1, guid)});
   EXPECT_EQ(call(&flex, u"SetVariable", DISPATCH_METHOD, args.positional()), S_OK);
   EXPECT_EQ(flex.variable, u"Setup");
   EXPECT_EQ(flex.contents, (std::vector<BYTE>{1, 2, 3}));

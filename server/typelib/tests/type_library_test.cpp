@@ -109,20 +109,36 @@ static_assert(uuidof<IServer>() == IID_IServer);
 static_assert(sizeof(MODULE_TYPE) == 4 && QRN_MOD_TYPE_NORMAL == 3 && QRN_MOD_TYPE_MAX == 4);
 
 TEST(TypeLibrary, ServerMembersStandInTheirVtableOrder) {
-  const std::vector<std::u16string> expected{
-      u"ReadBiosID", u"get_Version", u"OpenWorkspace", u"NewWorkspace", u"SaveWorkspace",
-      u"get_AvailableSubSystems", u"CloseWorkspace", u"get_Valid", u"get_SUB_SYS_MASK_CMOS",
-      u"get_SUB_SYS_MASK_SMBIOS", u"get_SUB_SYS_MASK_ENVCTL", u"get_SUB_SYS_MASK_SPLASH", u"get_SUB_SYS_MASK_BOM",
-      u"ChangeWorkspace", u"UpdateWorkspace", u"get_SUB_SYS_MASK_FLEX", u"IsFlexBios", u"IsZephraneBIOS",
-      u"get_EfiFlexEngineVersion", u"UpdateNonFlexWorkspace", u"UpdateFlexWorkspace", u"UpdateThermalSettings",
-      u"ResetThermalSettings"};
+  const std::vector<std::u16string> expected{u"ReadBiosID",
+                                             u"get_Version",
+                                             u"OpenWorkspace",
+                                             u"NewWorkspace",
+                                             u"SaveWorkspace",
+                                             u"get_AvailableSubSystems",
+                                             u"CloseWorkspace",
+                                             u"get_Valid",
+                                             u"get_SUB_SYS_MASK_CMOS",
+                                             u"get_SUB_SYS_MASK_SMBIOS",
+                                             u"get_SUB_SYS_MASK_ENVCTL",
+                                             u"get_SUB_SYS_MASK_SPLASH",
+                                             u"get_SUB_SYS_MASK_BOM",
+                                             u"ChangeWorkspace",
+                                             u"UpdateWorkspace",
+                                             u"get_SUB_SYS_MASK_FLEX",
+                                             u"IsFlexBios",
+                                             u"IsZephraneBIOS",
+                                             u"get_EfiFlexEngineVersion",
+                                             u"UpdateNonFlexWorkspace",
+                                             u"UpdateFlexWorkspace",
+                                             u"UpdateThermalSettings",
+                                             u"ResetThermalSettings"};
   EXPECT_EQ(vtableOf(*findInterface(u"IServer")), expected);
 }
 
 TEST(TypeLibrary, ListInterfacesKeepTheirOwnMemberOrders) {
   EXPECT_EQ(vtableOf(*findInterface(u"IGroupList")),
-            (std::vector<std::u16string>{u"GetFirst", u"GetNext", u"get_Count", u"get_EOL", u"get_Valid", u"Append",
-                                         u"PopBack"}));
+            (std::vector<std::u16string>{u"GetFirst", u"GetNext", u"get_Count", u"get_EOL", u"get_Valid",
+                                         u"Append", u"PopBack"}));
   EXPECT_EQ(vtableOf(*findInterface(u"IChoiceList")),
             (std::vector<std::u16string>{u"get_Count", u"get_EOL", u"GetFirst", u"GetNext", u"get_Valid",
                                          u"put_Valid", u"Append", u"PopBack"}));
@@ -142,7 +158,8 @@ class Dispids : public ::testing::TestWithParam<DispidCase> {};
 
 TEST_P(Dispids, AreThoseOfTheDefinition) {
   const DispidCase& expected = GetParam();
-  const DispatchMember* member = dispatchMember(*findInterface(expected.interfaceName), expected.member, expected.kind);
+  const DispatchMember* member =
+      dispatchMember(*findInterface(expected.interfaceName), expected.member, expected.kind);
   ASSERT_NE(member, nullptr);
   EXPECT_EQ(member->dispid, expected.dispid);
 }
@@ -170,9 +187,10 @@ TEST(TypeLibrary, HelpStringsNameTheMemberUnlessGiven) {
             u"property CoreBIOSVersion");
   EXPECT_EQ(std::u16string(dispatchMember(workspace, u"DumpIni", DispatchKind::Method)->helpString),
             u"method DumpIni");
-  EXPECT_EQ(std::u16string(dispatchMember(*findInterface(u"ISmbiosNode"), u"DisplayName", DispatchKind::PropertyPut)
-                               ->helpString),
-            u"Set Display name");
+  EXPECT_EQ(
+      std::u16string(dispatchMember(*findInterface(u"ISmbiosNode"), u"DisplayName", DispatchKind::PropertyPut)
+                         ->helpString),
+      u"Set Display name");
 }
 
 struct CoclassCase {
@@ -197,20 +215,26 @@ TEST(TypeLibrary, ClassesStandInObjectMapOrder) {
       {u"SmbiosList", "{BCD6AA88-4FC3-4866-9C5C-361176E92302}", u"QrnSEServer.SmbiosList.1", 111, true},
       {u"SmbiosNode", "{1AF0D99C-9E91-42A4-BC7A-4D4A634DB003}", u"QrnSEServer.SmbiosNode.1", 112, true},
       {u"CoThermUTHook", "{01BF1437-CBDC-4987-B823-A52188A66215}", u"QrnSEServer.CoThermUTHook.1", 115, true},
-      {u"CoThermChoice", "{E7DDEA9C-1684-46C9-AC14-41D119344CDD}", u"QrnSEServer.CoThermChoice.1", 116, false},
-      {u"CoThermChoiceList", "{B68594A9-7DBF-4D28-831D-814DBC4C1472}", u"QrnSEServer.CoThermChoiceList.1", 117,
+      {u"CoThermChoice", "{E7DDEA9C-1684-46C9-AC14-41D119344CDD}", u"QrnSEServer.CoThermChoice.1", 116,
        false},
-      {u"CoThermSetting", "{16F184D5-B3F7-4668-B261-CB7FC3AA373E}", u"QrnSEServer.CoThermSetting.1", 118, false},
-      {u"CoThermSettingList", "{9F8B0D86-6542-4D1F-9400-792B89F5A290}", u"QrnSEServer.CoThermSettingList.1", 119,
+      {u"CoThermChoiceList", "{B68594A9-7DBF-4D28-831D-814DBC4C1472}", u"QrnSEServer.CoThermChoiceList.1",
+       117, false},
+      {u"CoThermSetting", "{16F184D5-B3F7-4668-B261-CB7FC3AA373E}", u"QrnSEServer.CoThermSetting.1", 118,
        false},
+      {u"CoThermSettingList", "{9F8B0D86-6542-4D1F-9400-792B89F5A290}", u"QrnSEServer.CoThermSettingList.1",
+       119, false},
       {u"CoThermGroup", "{75E63FCA-C2ED-4D8D-8C4C-569CCAD40E0C}", u"QrnSEServer.CoThermGroup.1", 120, false},
-      {u"CoThermGroupList", "{41C75F56-1864-470F-A925-5450C4BED3D6}", u"QrnSEServer.CoThermGroupList.1", 121, false},
+      {u"CoThermGroupList", "{41C75F56-1864-470F-A925-5450C4BED3D6}", u"QrnSEServer.CoThermGroupList.1", 121,
+       false},
       {u"CoTherm", "{4B2DFF47-E144-4A0A-8E8D-D6D149DC4C6D}", u"QrnSEServer.CoTherm.1", 122, false},
       {u"Report", "{BA4C2AF7-CE2D-4587-94C6-B3863957A10A}", u"QrnSEServer.Report.1", 124, true},
       {u"Flex", "{BBE435D4-C433-492E-AEBE-D7EC05DE199C}", u"QrnSEServer.Flex.1", 125, true},
-      {u"FlexModuleVelto", "{42ED2EB7-54D0-41C0-AEE7-1C8176C5CD5C}", u"QrnSEServer.FlexModuleVelto.1", 126, true},
-      {u"FlexModuleList", "{27FE3DD2-D096-4952-8871-92765C012745}", u"QrnSEServer.FlexModuleList.1", 127, true},
-      {u"FlexLogoModule", "{0C31E3B3-1492-4B10-BC12-2DE8CFC39670}", u"QrnSEServer.FlexLogoModule.1", 128, true},
+      {u"FlexModuleVelto", "{42ED2EB7-54D0-41C0-AEE7-1C8176C5CD5C}", u"QrnSEServer.FlexModuleVelto.1", 126,
+       true},
+      {u"FlexModuleList", "{27FE3DD2-D096-4952-8871-92765C012745}", u"QrnSEServer.FlexModuleList.1", 127,
+       true},
+      {u"FlexLogoModule", "{0C31E3B3-1492-4B10-BC12-2DE8CFC39670}", u"QrnSEServer.FlexLogoModule.1", 128,
+       true},
   };
   const auto classes = serverTypeLibrary().coclasses;
   ASSERT_EQ(classes.size(), std::size(expected));

@@ -32,7 +32,8 @@ class Releases {
     setenv("QRN_REGISTRY_FILE", (folder_ / "registry.qreg").c_str(), 1);
     if (FAILED(CoInitialize(nullptr))) return;
     void* engine = dlopen(std::filesystem::absolute(QRN_ENGINE_LIBRARY).c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto registerEngine = engine ? reinterpret_cast<HRESULT (*)()>(dlsym(engine, "DllRegisterServer")) : nullptr;
+    auto registerEngine =
+        engine ? reinterpret_cast<HRESULT (*)()>(dlsym(engine, "DllRegisterServer")) : nullptr;
     ready_ = registerEngine && registerEngine() == S_OK;
   }
 
@@ -113,5 +114,15 @@ void BM_ReopenWorkspace(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CreateWorkspace)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReopenWorkspace)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateWorkspace)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReopenWorkspace)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +19,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
@@ -44,7 +44,8 @@ struct Engine {
     setenv("QRN_REGISTRY_FILE", (anchor.path().parent_path() / "registry.qreg").c_str(), 1);
     if (FAILED(CoInitialize(nullptr))) return;
     void* engine = dlopen(std::filesystem::absolute(QRN_ENGINE_LIBRARY).c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto registerEngine = engine ? reinterpret_cast<HRESULT (*)()>(dlsym(engine, "DllRegisterServer")) : nullptr;
+    auto registerEngine =
+        engine ? reinterpret_cast<HRESULT (*)()>(dlsym(engine, "DllRegisterServer")) : nullptr;
     ready = registerEngine && registerEngine() == S_OK;
   }
 };
@@ -77,7 +78,8 @@ Setting& setting() {
 
 CComPtr<IWorkspace> built(const Setting& s) {
   CComPtr<IWorkspace> workspace;
-  if (FAILED(CWorkspace::CreateInstance(&workspace)) || FAILED(workspace->InitSubsystems(SUB_SYS_MASK_OFFERED, s.mapFile)))
+  if (FAILED(CWorkspace::CreateInstance(&workspace)) ||
+      FAILED(workspace->InitSubsystems(SUB_SYS_MASK_OFFERED, s.mapFile)))
     return {};
   return workspace;
 }
@@ -121,7 +123,8 @@ void BM_Save(benchmark::State& state) {
     if (!saved(workspace, s)) state.SkipWithError("save failed");
   }
   std::error_code error;
-  state.counters["file_KiB"] = static_cast<double>(std::filesystem::file_size(s.folder / "large.qrw", error)) / 1024.0;
+  state.counters["file_KiB"] =
+      static_cast<double>(std::filesystem::file_size(s.folder / "large.qrw", error)) / 1024.0;
   reportPeakMemory(state);
 }
 
@@ -175,13 +178,15 @@ void BM_ChoicesBuildSaveOpen(benchmark::State& state) {
   const auto choices = static_cast<double>(release.choices());
   state.counters["choices"] = choices;
   state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["peak_growth_B_per_choice"] = (static_cast<double>(usage.ru_maxrss) * 1024.0 - before) / choices;
+  state.counters["peak_growth_B_per_choice"] =
+      (static_cast<double>(usage.ru_maxrss) * 1024.0 - before) / choices;
   state.counters["cpu_time_per_choice"] =
-      benchmark::Counter(choices * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate |
-                                                                               benchmark::Counter::kInvert);
+      benchmark::Counter(choices * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   std::error_code error;
   state.counters["file_MiB"] =
-      static_cast<double>(std::filesystem::file_size(s.folder / (s.name + ".qrw"), error)) / (1024.0 * 1024.0);
+      static_cast<double>(std::filesystem::file_size(s.folder / (s.name + ".qrw"), error)) /
+      (1024.0 * 1024.0);
 }
 
 // A 44 KB release of 2,000 full-range questions, 131 million choices asked for.

@@ -175,7 +175,8 @@ TEST_F(ServerTest, IsZephraneBiosFollowsTheReleasesFeatureLists) {
 
 TEST_F(ServerTest, AReleaseWithTooManySetupChoicesIsRefusedAndHoldsNoWorkspace) {
   const CComBSTR tooMany = releases.add("toomany", fixture::flashSecondRelease());
-  writeFile(releases.folder() / "toomany.qrn", fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map());
+  writeFile(releases.folder() / "toomany.qrn",
+            fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map());
   for (const LONG mask : {SUB_SYS_MASK_OFFERED, LONG{SUB_SYS_MASK_CMOS}}) {
     SCOPED_TRACE(mask);
     CComPtr<IWorkspace> workspace;

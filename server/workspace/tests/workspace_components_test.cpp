@@ -30,8 +30,8 @@ std::vector<std::string> setupState(ICmos* cmos) {
     VARIANT_BOOL locked = 0, hidden = 0;
     entry.setting->get_Locked(&locked);
     entry.setting->get_Hidden(&hidden);
-    state.push_back(entry.path + "=" + build_test::currentChoiceName(entry.setting) + (locked ? " locked" : "") +
-                    (hidden ? " hidden" : ""));
+    state.push_back(entry.path + "=" + build_test::currentChoiceName(entry.setting) +
+                    (locked ? " locked" : "") + (hidden ? " hidden" : ""));
   }
   return state;
 }
@@ -65,7 +65,8 @@ std::vector<std::string> thermState(ITherm* therm) {
 
 std::vector<std::string> flexState(IFlex* flex) {
   std::vector<std::string> state;
-  for (const std::u16string& name : modules_test::selectedNames(flex)) state.push_back(build_test::text(name));
+  for (const std::u16string& name : modules_test::selectedNames(flex))
+    state.push_back(build_test::text(name));
   return state;
 }
 
@@ -123,17 +124,22 @@ void changeFlex(CWorkspace* workspace) {
 
 const Component kComponents[] = {
     {"setup", SUB_SYS_MASK_CMOS, changeSetup, [](CWorkspace* w) { return setupState(w->m_spCmos); }},
-    {"SMBIOS", SUB_SYS_MASK_SMBIOS, changeSmbios, [](CWorkspace* w) { return smbiosState(w->m_spSmbiosList); }},
+    {"SMBIOS", SUB_SYS_MASK_SMBIOS, changeSmbios,
+     [](CWorkspace* w) { return smbiosState(w->m_spSmbiosList); }},
     {"fan control", SUB_SYS_MASK_ENVCTL, changeTherm, [](CWorkspace* w) { return thermState(w->m_spTherm); }},
     {"modules", SUB_SYS_MASK_FLEX, changeFlex, [](CWorkspace* w) { return flexState(w->m_spFlex); }},
 };
 
 HRESULT getterOf(IWorkspace* workspace, LONG bit, IUnknown** out) {
   switch (bit) {
-    case SUB_SYS_MASK_CMOS: return workspace->get_Cmos(reinterpret_cast<ICmos**>(out));
-    case SUB_SYS_MASK_SMBIOS: return workspace->get_SmbiosList(reinterpret_cast<ISmbiosList**>(out));
-    case SUB_SYS_MASK_ENVCTL: return workspace->get_Therm(reinterpret_cast<ITherm**>(out));
-    default: return workspace->get_Flex(reinterpret_cast<IFlex**>(out));
+    case SUB_SYS_MASK_CMOS:
+      return workspace->get_Cmos(reinterpret_cast<ICmos**>(out));
+    case SUB_SYS_MASK_SMBIOS:
+      return workspace->get_SmbiosList(reinterpret_cast<ISmbiosList**>(out));
+    case SUB_SYS_MASK_ENVCTL:
+      return workspace->get_Therm(reinterpret_cast<ITherm**>(out));
+    default:
+      return workspace->get_Flex(reinterpret_cast<IFlex**>(out));
   }
 }
 
@@ -197,14 +203,15 @@ TEST_P(WorkspaceComponents, DroppedAreResetToTheReleaseDefaultsAndKeptOthersKeep
 }
 
 constexpr LONG kAll = SUB_SYS_MASK_OFFERED;
-INSTANTIATE_TEST_SUITE_P(
-    Masks, WorkspaceComponents,
-    ::testing::Values(MaskChange{kAll, 0}, MaskChange{kAll, SUB_SYS_MASK_CMOS},
-                      MaskChange{kAll, SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX},
-                      MaskChange{kAll, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_ENVCTL},
-                      MaskChange{kAll, kAll & ~SUB_SYS_MASK_FLEX}, MaskChange{kAll, kAll},
-                      MaskChange{SUB_SYS_MASK_ENVCTL | SUB_SYS_MASK_FLEX, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS},
-                      MaskChange{SUB_SYS_MASK_CMOS, kAll}));
+INSTANTIATE_TEST_SUITE_P(Masks, WorkspaceComponents,
+                         ::testing::Values(MaskChange{kAll, 0}, MaskChange{kAll, SUB_SYS_MASK_CMOS},
+                                           MaskChange{kAll, SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX},
+                                           MaskChange{kAll, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_ENVCTL},
+                                           MaskChange{kAll, kAll & ~SUB_SYS_MASK_FLEX},
+                                           MaskChange{kAll, kAll},
+                                           MaskChange{SUB_SYS_MASK_ENVCTL | SUB_SYS_MASK_FLEX,
+                                                      SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS},
+                                           MaskChange{SUB_SYS_MASK_CMOS, kAll}));
 
 class WorkspaceCompatibility : public modules_test::RegisteredComponents {};
 
@@ -223,13 +230,15 @@ TEST_F(WorkspaceCompatibility, ReleasesWithAndWithoutTheCompatibilityFeatureBuil
     fixture::MapFileBuilder map;
     map.header(2).identity("QS-0100", {0x20, 0x07, 0x08, 0x05});
     if (compatibilityFeature) map.featurePairs({{fixture::kCompatibilityFeature, fixture::kKnownQualifier}});
-    map.variableNames({{fixture::RealisticRelease::kSetupStore, u"Setup"}, {fixture::RealisticRelease::kExtraStore, u"Extra"}});
+    map.variableNames({{fixture::RealisticRelease::kSetupStore, u"Setup"},
+                       {fixture::RealisticRelease::kExtraStore, u"Extra"}});
     return map.formsExport(realistic.formsExport()).bytes();
   };
   const struct {
     const char* name;
     std::vector<std::uint8_t> map;
-  } cases[] = {{"without the compatibility feature", mapWith(false)}, {"with the compatibility feature", mapWith(true)}};
+  } cases[] = {{"without the compatibility feature", mapWith(false)},
+               {"with the compatibility feature", mapWith(true)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReleaseFolder release;

@@ -111,7 +111,9 @@ class FlagsOf {
     add(place, group->m_bRequiresSave);
     if (group->m_spChildren)
       list(place + "/groups", static_cast<CCoThermGroupList*>(group->m_spChildren.p),
-           [&](const std::string& at, IThermGroup* child) { thermGroup(at, static_cast<CCoThermGroup*>(child)); });
+           [&](const std::string& at, IThermGroup* child) {
+             thermGroup(at, static_cast<CCoThermGroup*>(child));
+           });
     if (group->m_spSettings)
       list(place + "/settings", static_cast<CCoThermSettingList*>(group->m_spSettings.p),
            [&](const std::string& at, IThermSetting* node) {
@@ -140,7 +142,8 @@ CCoThermSetting* firstChoiceSetting(IWorkspace* workspace) {
       if (CCoThermSetting* found = search(static_cast<CCoThermGroup*>(child.p))) return found;
     return nullptr;
   };
-  return search(static_cast<CCoThermGroup*>(static_cast<CCoTherm*>(implOf(workspace)->m_spTherm.p)->m_spRoot.p));
+  return search(
+      static_cast<CCoThermGroup*>(static_cast<CCoTherm*>(implOf(workspace)->m_spTherm.p)->m_spRoot.p));
 }
 
 struct Case {
@@ -194,7 +197,8 @@ class WorkspaceDirtyFlagsTest : public modules_test::RegisteredComponents {
     }
     EXPECT_EQ(differing, std::vector<std::string>{});
     if (!c.staysSet.empty()) {
-      EXPECT_TRUE(std::find(left.begin(), left.end(), c.staysSet) != left.end()) << c.staysSet << " was cleared";
+      EXPECT_TRUE(std::find(left.begin(), left.end(), c.staysSet) != left.end())
+          << c.staysSet << " was cleared";
     }
   }
 };

@@ -1,6 +1,8 @@
 // The workspace built from generated releases: its getters by mask, the
 // change of components, the fan-control review marks, and the .qrw file.
 
+#include "server/workspace/Workspace.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,18 +11,17 @@
 #include <string>
 
 #include "WorkspaceFixture.h"
-#include "server/typelib/ServerErrors.h"
-#include "testing/builders/FormsExportBuilder.h"
-#include "testing/builders/MapFileBuilder.h"
-#include "testing/builders/NumericRelease.h"
-#include "server/release/ReleaseLimits.h"
 #include "platform/ComBSTR.h"
 #include "platform/ErrorInfo.h"
 #include "platform/Global.h"
+#include "server/release/ReleaseLimits.h"
+#include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
-#include "server/workspace/Workspace.h"
 #include "server/workspace/WorkspaceFile.h"
 #include "testing/builders/FlashReleases.h"
+#include "testing/builders/FormsExportBuilder.h"
+#include "testing/builders/MapFileBuilder.h"
+#include "testing/builders/NumericRelease.h"
 
 namespace workspace_test {
 namespace {
@@ -175,9 +176,10 @@ TEST_F(WorkspaceTest, OlefileFindsTheOneStream) {
   CComPtr<IWorkspace> built = builtWorkspace(release, kAllComponents);
   const std::filesystem::path file = release.folder() / "saved.qrw";
   ASSERT_EQ(SaveWorkspaceFile(implOf(built), CComBSTR(file.u16string().c_str())), S_OK);
-  const std::string command = "/usr/bin/python3 -c \"import olefile,sys; f=olefile.OleFileIO(sys.argv[1]); "
-                              "sys.exit(0 if f.listdir()==[['qRNData']] else 1)\" '" +
-                              file.string() + "'";
+  const std::string command =
+      "/usr/bin/python3 -c \"import olefile,sys; f=olefile.OleFileIO(sys.argv[1]); "
+      "sys.exit(0 if f.listdir()==[['qRNData']] else 1)\" '" +
+      file.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -304,7 +306,9 @@ TEST_F(WorkspaceTest, AModulesRecordThatCannotBeRestoredFailsTheOpen) {
 namespace workspace_test {
 namespace {
 
-std::vector<std::uint8_t> exportOf(const GUID& revision) { return fixture::FormsExportBuilder(revision).bytes(); }
+std::vector<std::uint8_t> exportOf(const GUID& revision) {
+  return fixture::FormsExportBuilder(revision).bytes();
+}
 
 TEST_F(WorkspaceTest, ReleaseVariantsFailWithTheReadersCodes) {
   const std::array<std::uint8_t, 4> date = {0x20, 0x07, 0x08, 0x05};
@@ -313,16 +317,29 @@ TEST_F(WorkspaceTest, ReleaseVariantsFailWithTheReadersCodes) {
     std::vector<std::uint8_t> map;
     HRESULT expected;
   } cases[] = {
-      {"no identity", fixture::MapFileBuilder().header(2).formsExport(exportOf(fixture::kFormsRevisionA)).bytes(),
+      {"no identity",
+       fixture::MapFileBuilder().header(2).formsExport(exportOf(fixture::kFormsRevisionA)).bytes(),
        QRN_E_MAP_INCOMPLETE},
       {"revision 0",
-       fixture::MapFileBuilder().header(0).identity("ID", date).formsExport(exportOf(fixture::kFormsRevisionA)).bytes(),
+       fixture::MapFileBuilder()
+           .header(0)
+           .identity("ID", date)
+           .formsExport(exportOf(fixture::kFormsRevisionA))
+           .bytes(),
        QRN_E_MAP_INCOMPLETE},
       {"revision 3",
-       fixture::MapFileBuilder().header(3).identity("ID", date).formsExport(exportOf(fixture::kFormsRevisionA)).bytes(),
+       fixture::MapFileBuilder()
+           .header(3)
+           .identity("ID", date)
+           .formsExport(exportOf(fixture::kFormsRevisionA))
+           .bytes(),
        QRN_E_MAP_REVISION_TOO_NEW},
       {"unknown forms revision",
-       fixture::MapFileBuilder().header(2).identity("ID", date).formsExport(exportOf(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD"))).bytes(),
+       fixture::MapFileBuilder()
+           .header(2)
+           .identity("ID", date)
+           .formsExport(exportOf(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD")))
+           .bytes(),
        QRN_E_FORMS_REVISION},
       {"too many setup choices", fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map(),
        QRN_E_TOO_MANY_CHOICES},

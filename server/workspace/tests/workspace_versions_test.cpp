@@ -14,15 +14,16 @@
 #include "server/report/Report.h"
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Workspace.h"
-#include "testing/builders/FlashReleases.h"
 #include "testing/IniTestFile.h"
+#include "testing/builders/FlashReleases.h"
 #include "testing/builders/TempFile.h"
 
 namespace workspace_test {
 namespace {
 
 std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
 // Where the five strings end in a record: each is a byte count and its bytes.
@@ -49,9 +50,11 @@ TEST_F(WorkspaceVersions, OlderRecordsReadTheirOwnLayout) {
     if (gap) bytes.insert(bytes.end(), {0xAB, 0xCD});
     bytes.insert(bytes.end(), current.begin() + static_cast<std::ptrdiff_t>(gapAt),
                  current.begin() + static_cast<std::ptrdiff_t>(flagAt));
-    if (flag) bytes.insert(bytes.end(), current.begin() + static_cast<std::ptrdiff_t>(flagAt),
-                           current.begin() + static_cast<std::ptrdiff_t>(flagAt + 4));
-    if (modules) bytes.insert(bytes.end(), current.begin() + static_cast<std::ptrdiff_t>(flagAt + 4), current.end());
+    if (flag)
+      bytes.insert(bytes.end(), current.begin() + static_cast<std::ptrdiff_t>(flagAt),
+                   current.begin() + static_cast<std::ptrdiff_t>(flagAt + 4));
+    if (modules)
+      bytes.insert(bytes.end(), current.begin() + static_cast<std::ptrdiff_t>(flagAt + 4), current.end());
     return bytes;
   };
   const struct {
@@ -121,12 +124,13 @@ TEST_F(WorkspaceVersions, ReportOfAGeneratedWorkspaceHasItsSectionsInOrder) {
   // The release's temporary folder is the one varying text.
   std::string stable = text;
   const std::string folder = release.folder().string();
-  for (std::size_t found; (found = stable.find(folder)) != std::string::npos;) stable.replace(found, folder.size(), "<release>");
+  for (std::size_t found; (found = stable.find(folder)) != std::string::npos;)
+    stable.replace(found, folder.size(), "<release>");
   EXPECT_EQ(stable, ini_test::goldenText("server/workspace/tests/golden/report.txt"));
   std::size_t at = 0;
-  for (const char* piece : {"Sun Jan 01 03:00:00 PM\r\n", "\r\nMy System\r\n", "\r\nSMBIOS\r\n", "Lock/\r\n",
-                            "Hide       Advanced\r\n", "\r\nFlex Modules\r\n", "Boot Logo", "Yes\r\n",
-                            "End of Report\r\n"}) {
+  for (const char* piece :
+       {"Sun Jan 01 03:00:00 PM\r\n", "\r\nMy System\r\n", "\r\nSMBIOS\r\n", "Lock/\r\n",
+        "Hide       Advanced\r\n", "\r\nFlex Modules\r\n", "Boot Logo", "Yes\r\n", "End of Report\r\n"}) {
     const std::size_t found = text.find(piece, at);
     ASSERT_NE(found, std::string::npos) << piece;
     at = found;

@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     };
     add("single", {head(fixture::firstPartOfPlainRelease(""))});
     add("three", {head(fixture::firstPartOfModuleRelease("rel_2.bio")), later("rel_3.bio"), later("")});
-    add("loop", {head(fixture::firstPartOfPlainRelease("rel_2.bio")), later("rel_3.bio"), later("rel_2.bio")});
+    add("loop",
+        {head(fixture::firstPartOfPlainRelease("rel_2.bio")), later("rel_3.bio"), later("rel_2.bio")});
     add("foreign", {head(fixture::firstPartOfPlainRelease("other.bio")), later("")});
     add("folder", {head(fixture::firstPartOfPlainRelease("sub/rel_2.bio")), later("")});
     add("short", {head(fixture::firstPartOfPlainRelease("rel_2.bio")), Bytes(40, 0)});

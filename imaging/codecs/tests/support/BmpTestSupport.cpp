@@ -46,7 +46,8 @@ std::vector<BYTE> buildBmp(const BmpSpec& spec) {
 }
 
 std::vector<BYTE> packRows(const std::vector<DWORD>& values, int width, int height, int bits, bool topDown) {
-  const std::size_t rowBytes = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 31) / 32 * 4;
+  const std::size_t rowBytes =
+      (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits) + 31) / 32 * 4;
   std::vector<BYTE> data(rowBytes * static_cast<std::size_t>(height), 0);
   for (int y = 0; y < height; ++y) {
     const int fileRow = topDown ? y : height - 1 - y;
@@ -54,7 +55,8 @@ std::vector<BYTE> packRows(const std::vector<DWORD>& values, int width, int heig
     for (int x = 0; x < width; ++x) {
       const DWORD v = values[static_cast<std::size_t>(y * width + x)];
       if (bits >= 8) {
-        for (int i = 0; i < bits / 8; ++i) row[static_cast<std::size_t>(x * (bits / 8) + i)] = static_cast<BYTE>(v >> (8 * i));
+        for (int i = 0; i < bits / 8; ++i)
+          row[static_cast<std::size_t>(x * (bits / 8) + i)] = static_cast<BYTE>(v >> (8 * i));
       } else {
         const std::size_t bit = static_cast<std::size_t>(x * bits);
         row[bit / 8] = static_cast<BYTE>(row[bit / 8] | v << (8 - bits - bit % 8));
@@ -94,7 +96,9 @@ Pixels pixelsOf(const CImageBuffer& buffer) {
   out.height = buffer.GetHeight();
   auto scan = buffer.CreateScan();
   const CImageChannel* overlayChannel = buffer.GetChannel(CImageBuffer::kOverlaySlot);
-  auto overlay = overlayChannel && overlayChannel->HasData() ? buffer.CreateChannelScan(CImageBuffer::kOverlaySlot) : nullptr;
+  auto overlay = overlayChannel && overlayChannel->HasData()
+                     ? buffer.CreateChannelScan(CImageBuffer::kOverlaySlot)
+                     : nullptr;
   for (int y = 0; y < out.height; ++y) {
     scan->MoveTo(0, y);
     if (overlay) overlay->MoveTo(0, y);
@@ -113,7 +117,8 @@ bool pilPixels(const std::filesystem::path& file, Pixels& out) {
   const char* source = std::getenv("QRN_TEST_SOURCE_DIR");
   const std::string script = std::string(source ? source : ".") + "/imaging/codecs/tests/pil_pixels.py";
   const std::filesystem::path dump = file.string() + ".rgba";
-  const std::string command = "/usr/bin/python3 '" + script + "' '" + file.string() + "' '" + dump.string() + "' 2>/dev/null";
+  const std::string command =
+      "/usr/bin/python3 '" + script + "' '" + file.string() + "' '" + dump.string() + "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return false;
   const std::vector<std::uint8_t> bytes = jpegtest::readFile(dump);
   const auto newline = std::find(bytes.begin(), bytes.end(), '\n');
@@ -126,14 +131,16 @@ bool pilPixels(const std::filesystem::path& file, Pixels& out) {
 }
 
 ::testing::AssertionResult pilInstalled() {
-  return jpegtest::installed("/usr/bin/python3 -c 'import PIL.Image'", "PIL for /usr/bin/python3", "python3-pil");
+  return jpegtest::installed("/usr/bin/python3 -c 'import PIL.Image'", "PIL for /usr/bin/python3",
+                             "python3-pil");
 }
 
 bool ppmOraclePixels(PpmOracle oracle, const std::filesystem::path& file, Pixels& out) {
   const std::filesystem::path ppm = file.string() + ".ppm";
-  const std::string command = oracle == PpmOracle::netpbm
-                                  ? "bmptopnm '" + file.string() + "' > '" + ppm.string() + "' 2>/dev/null"
-                                  : "convert '" + file.string() + "' -depth 8 'ppm:" + ppm.string() + "' 2>/dev/null";
+  const std::string command =
+      oracle == PpmOracle::netpbm
+          ? "bmptopnm '" + file.string() + "' > '" + ppm.string() + "' 2>/dev/null"
+          : "convert '" + file.string() + "' -depth 8 'ppm:" + ppm.string() + "' 2>/dev/null";
   jpegtest::Picture picture;
   if (jpegtest::run(command) != 0 || !jpegtest::readPnm(ppm, picture) || picture.channels != 3) return false;
   out.width = picture.width;
@@ -145,8 +152,9 @@ bool ppmOraclePixels(PpmOracle oracle, const std::filesystem::path& file, Pixels
 }
 
 ::testing::AssertionResult ppmOracleInstalled(PpmOracle oracle) {
-  return oracle == PpmOracle::netpbm ? jpegtest::installed("command -v bmptopnm", "netpbm's bmptopnm", "netpbm")
-                                     : jpegtest::installed("command -v convert", "ImageMagick's convert", "imagemagick");
+  return oracle == PpmOracle::netpbm
+             ? jpegtest::installed("command -v bmptopnm", "netpbm's bmptopnm", "netpbm")
+             : jpegtest::installed("command -v convert", "ImageMagick's convert", "imagemagick");
 }
 
 }  // namespace bmptest

@@ -2,13 +2,13 @@
 // Helpers of the BMP tests: a generator of bitmap files of every kind, the
 // decoder run from memory, and pixel dumps from our buffers and from PIL.
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/Types.h"
 

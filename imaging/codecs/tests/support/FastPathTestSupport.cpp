@@ -17,7 +17,8 @@ std::vector<std::uint8_t> samplesOf(const CImageBuffer& buffer) {
     out.push_back(static_cast<std::uint8_t>(slot));
     for (LONG y = 0; y < buffer.GetHeight(); ++y) {
       scan->MoveTo(0, y);
-      for (LONG x = 0; x < buffer.GetWidth(); ++x) out.push_back(static_cast<std::uint8_t>(scan->ReadNext() >> 24));
+      for (LONG x = 0; x < buffer.GetWidth(); ++x)
+        out.push_back(static_cast<std::uint8_t>(scan->ReadNext() >> 24));
     }
   }
   return out;

@@ -1,5 +1,7 @@
 #include "imaging/codecs/tests/support/JpegTestSupport.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
 #include "imaging/core/ImageBuffer.h"
@@ -44,7 +44,8 @@ Picture makeTestPicture(int width, int height, bool grey) {
 bool writePnm(const std::filesystem::path& path, const Picture& picture) {
   std::ofstream out(path, std::ios::binary);
   out << (picture.channels == 1 ? "P5" : "P6") << "\n" << picture.width << " " << picture.height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(picture.pixels.data()), static_cast<std::streamsize>(picture.pixels.size()));
+  out.write(reinterpret_cast<const char*>(picture.pixels.data()),
+            static_cast<std::streamsize>(picture.pixels.size()));
   return static_cast<bool>(out);
 }
 
@@ -57,7 +58,8 @@ bool readPnm(const std::filesystem::path& path, Picture& picture) {
   if (!in || (magic != "P5" && magic != "P6") || maxValue != 255) return false;
   picture.channels = magic == "P5" ? 1 : 3;
   picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * picture.channels);
-  in.read(reinterpret_cast<char*>(picture.pixels.data()), static_cast<std::streamsize>(picture.pixels.size()));
+  in.read(reinterpret_cast<char*>(picture.pixels.data()),
+          static_cast<std::streamsize>(picture.pixels.size()));
   return static_cast<bool>(in);
 }
 
@@ -73,8 +75,8 @@ bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }
 
 std::filesystem::path scratchFolder(const std::string& name) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("qrn-jpeg-" + name + "-" + std::to_string(::getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qrn-jpeg-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
@@ -82,7 +84,8 @@ std::filesystem::path scratchFolder(const std::string& name) {
 
 int run(const std::string& command, std::string* errors) {
   if (!errors) return std::system(command.c_str());
-  const std::filesystem::path log = std::filesystem::temp_directory_path() / ("qrn-jpeg-stderr-" + std::to_string(::getpid()));
+  const std::filesystem::path log =
+      std::filesystem::temp_directory_path() / ("qrn-jpeg-stderr-" + std::to_string(::getpid()));
   const int rc = std::system((command + " 2>" + log.string()).c_str());
   const std::vector<std::uint8_t> text = readFile(log);
   errors->assign(text.begin(), text.end());
@@ -90,7 +93,8 @@ int run(const std::string& command, std::string* errors) {
   return rc;
 }
 
-::testing::AssertionResult installed(const std::string& check, const std::string& what, const std::string& package) {
+::testing::AssertionResult installed(const std::string& check, const std::string& what,
+                                     const std::string& package) {
   if (run(check + " >/dev/null 2>&1") == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << what << " is missing: install the Debian package " << package;
 }
@@ -159,7 +163,8 @@ std::unique_ptr<CImageBuffer> bufferOf(const Picture& picture) {
   for (int y = 0; y < picture.height; ++y) {
     scan->MoveTo(0, y);
     for (int x = 0; x < picture.width; ++x) {
-      const std::uint8_t* px = &picture.pixels[(static_cast<std::size_t>(y) * picture.width + x) * picture.channels];
+      const std::uint8_t* px =
+          &picture.pixels[(static_cast<std::size_t>(y) * picture.width + x) * picture.channels];
       if (picture.channels == 1)
         scan->WriteLuminance(static_cast<DWORD>(px[0]) << 24);
       else
@@ -182,7 +187,8 @@ std::vector<std::uint8_t> encode(const Picture& picture, unsigned modeId) {
   return memory.Detach();
 }
 
-std::vector<std::uint8_t> declaringSize(std::vector<std::uint8_t> file, int width, int height, bool headerOnly) {
+std::vector<std::uint8_t> declaringSize(std::vector<std::uint8_t> file, int width, int height,
+                                        bool headerOnly) {
   const auto marker = [&](auto isMarker) {
     for (std::size_t i = 0; i + 1 < file.size(); ++i)
       if (file[i] == 0xFF && isMarker(file[i + 1])) return i;
@@ -201,8 +207,8 @@ std::vector<std::uint8_t> declaringSize(std::vector<std::uint8_t> file, int widt
 }
 
 std::vector<std::uint8_t> declaringSize(int width, int height, bool headerOnly) {
-  return declaringSize(encode(makeTestPicture(16, 16, false), CImageJpegCodecProcessor::modeMedium), width, height,
-                       headerOnly);
+  return declaringSize(encode(makeTestPicture(16, 16, false), CImageJpegCodecProcessor::modeMedium), width,
+                       height, headerOnly);
 }
 
 }  // namespace jpegtest

@@ -3,13 +3,13 @@
 // libjpeg-turbo tools as oracles, decoding and encoding through the codec,
 // and picture comparison.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 class CImageBuffer;
 
@@ -37,7 +37,8 @@ std::filesystem::path scratchFolder(const std::string& name);
 int run(const std::string& command, std::string* errors = nullptr);
 // Success when the shell command `check` succeeds; otherwise a failure saying
 // that `what` is missing and which Debian package installs it.
-::testing::AssertionResult installed(const std::string& check, const std::string& what, const std::string& package);
+::testing::AssertionResult installed(const std::string& check, const std::string& what,
+                                     const std::string& package);
 // cjpeg, djpeg and jpegtran are on the PATH; the failure names the package
 // to install, so that an oracle test never passes without its oracle.
 ::testing::AssertionResult jpegToolsInstalled();
@@ -68,7 +69,8 @@ std::unique_ptr<CImageBuffer> bufferOf(const Picture& picture);
 // `width` x `height`; with headerOnly its entropy data is cut a few bytes
 // into the first scan, so that only the headers are whole. Empty when the
 // file has no such header.
-std::vector<std::uint8_t> declaringSize(std::vector<std::uint8_t> file, int width, int height, bool headerOnly);
+std::vector<std::uint8_t> declaringSize(std::vector<std::uint8_t> file, int width, int height,
+                                        bool headerOnly);
 // The same of a small picture that our encoder writes.
 std::vector<std::uint8_t> declaringSize(int width, int height, bool headerOnly);
 
