@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "ErrorCloseTest.h"
@@ -36,6 +37,18 @@ const QString kDialogClass = QStringLiteral("qrn::gui::GenerateReportDlg");
 std::string contentOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The title's date line, emptied: it gives the time to the second, so two
+// reports written one after the other may differ there and nowhere else.
+std::string withoutItsTime(std::string report) {
+  const std::string title = "System Information Report\r\n";
+  const std::size_t line = report.find(title);
+  if (line == std::string::npos) return report;
+  const std::size_t start = line + title.size();
+  const std::size_t end = report.find("\r\n", start);
+  if (end != std::string::npos) report.erase(start, end - start);
+  return report;
 }
 
 class ReportTest : public OutputDialogTest {
@@ -123,7 +136,7 @@ TEST_P(ReportMaskTest, TheFileIsTheServersReportForTheCheckedBoxes) {
             QDialog::Accepted);
   const std::string written = contentOf(path);
   EXPECT_FALSE(written.empty());
-  EXPECT_EQ(written, directReport(GetParam().mask));
+  EXPECT_EQ(withoutItsTime(written), withoutItsTime(directReport(GetParam().mask)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, ReportMaskTest, ::testing::ValuesIn(kMasks),
