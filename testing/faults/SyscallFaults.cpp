@@ -1,7 +1,8 @@
 // The program's own fchmod and fsync, which the dynamic linker prefers to the C
-// library's for every caller, the program's libraries included. They pass
-// each call on to the C library's unless a ScopedCallFailure is active.
-// (No header that declares the two is included, so theirs cannot clash.)
+// library's for every caller, the program's libraries included. They count as
+// crash points (CrashPoints.h), then pass each call on to the C library's
+// unless a ScopedCallFailure is active. (No header that declares the two is
+// included, so theirs cannot clash.)
 
 #include "testing/faults/SyscallFaults.h"
 
@@ -10,6 +11,8 @@
 
 #include <atomic>
 #include <cerrno>
+
+#include "testing/faults/CrashPointCount.h"
 
 namespace {
 
@@ -41,11 +44,13 @@ Function* real(const char* name) {
 
 extern "C" int fchmod(int fd, mode_t mode) noexcept {
   static auto* const next = real<int(int, mode_t)>("fchmod");
+  fixture::countCrashPoint();
   return refused(fixture::FaultyCall::Fchmod) ? -1 : next(fd, mode);
 }
 
 extern "C" int fsync(int fd) {
   static auto* const next = real<int(int)>("fsync");
+  fixture::countCrashPoint();
   return refused(fixture::FaultyCall::Fsync) ? -1 : next(fd);
 }
 
