@@ -10,6 +10,7 @@
 #include "platform/CompoundDocument.h"
 #include "platform/CompoundFormat.h"
 #include "platform/CompoundStorage.h"
+#include "platform/NativePath.h"
 #include "platform/PosixFile.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <new>
 
+#include "platform/NativePath.h"
 #include "platform/PosixFile.h"
 #include "platform/StreamIo.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// The POSIX side of the platform's file-backed objects: platform paths to
-// native ones, errno to the platform's error codes, whole-file reads and
-// writes that replace a file only once the new content is safely on disk.
+// The POSIX side of the platform's file-backed objects: errno to the
+// platform's error codes, whole-file reads and writes that replace a file
+// only once the new content is safely on disk.
 
 #include <sys/types.h>
 
