@@ -107,7 +107,7 @@ class CSettingNode : public CComObjectRootEx<CComSingleThreadModel>,
   CComBSTR m_bstrName;
   CComBSTR m_bstrHelpString;
   CComPtr<IChoiceList> m_spChoiceList;
-  VARIANT_BOOL m_bLockeable = VARIANT_FALSE;
+  VARIANT_BOOL m_bLockeable = VARIANT_FALSE;  // spelt as its property "Lockeable"
   VARIANT_BOOL m_bHideable = VARIANT_FALSE;
 
   // Where the release keeps the setting; set by the tree build or a load.
