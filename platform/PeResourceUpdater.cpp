@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kSectionHeaderSize = 40;
 constexpr std::size_t kDirectoryHeaderSize = 16;
 constexpr std::size_t kDirectoryEntrySize = 8;
 constexpr std::size_t kDataEntrySize = 16;
@@ -15,19 +14,56 @@ constexpr WORD kMaxSections = 96;
 constexpr DWORD kHighBit = 0x80000000u;
 constexpr std::uint64_t kMaxFile = 0x7FFFFFFF;
 
-// Data directory indexes.
-constexpr std::size_t kResourceDirectory = 2;
-constexpr std::size_t kSecurityDirectory = 4;
-constexpr std::size_t kRelocationDirectory = 5;
-constexpr std::size_t kDebugDirectory = 6;
-
-// Offsets inside the optional header (the same in PE32 and PE32+ up to the checksum).
-constexpr std::size_t kOptInitializedData = 8;
-constexpr std::size_t kOptSectionAlignment = 32;
-constexpr std::size_t kOptFileAlignment = 36;
-constexpr std::size_t kOptSizeOfImage = 56;
-constexpr std::size_t kOptSizeOfHeaders = 60;
-constexpr std::size_t kOptChecksum = 64;
+// Byte offsets of the fields each structure of the headers holds.
+namespace dos_header {
+constexpr WORD kMagic = 0x5A4D;  // "MZ"
+constexpr std::size_t kPeHeaderOffset = 0x3C;
+}  // namespace dos_header
+namespace pe_signature {
+constexpr DWORD kValue = 0x00004550;  // "PE\0\0"
+constexpr std::size_t kSize = 4;
+}  // namespace pe_signature
+namespace coff_header {
+constexpr std::size_t kSectionCount = 2;
+constexpr std::size_t kSymbolTable = 8;
+constexpr std::size_t kSymbolCount = 12;
+constexpr std::size_t kOptionalHeaderSize = 16;
+constexpr std::size_t kSize = 20;
+}  // namespace coff_header
+// The same in PE32 and PE32+ up to the checksum.
+namespace optional_header {
+constexpr WORD kPe32 = 0x10B;
+constexpr WORD kPe32Plus = 0x20B;
+constexpr std::size_t kInitializedData = 8;
+constexpr std::size_t kSectionAlignment = 32;
+constexpr std::size_t kFileAlignment = 36;
+constexpr std::size_t kSizeOfImage = 56;
+constexpr std::size_t kSizeOfHeaders = 60;
+constexpr std::size_t kChecksum = 64;
+// The directory count, the data directories right behind it.
+constexpr std::size_t kDirectoryCountPe32 = 92;
+constexpr std::size_t kDirectoryCountPe32Plus = 108;
+}  // namespace optional_header
+namespace data_directory {
+constexpr std::size_t kResource = 2;
+constexpr std::size_t kSecurity = 4;
+constexpr std::size_t kRelocation = 5;
+constexpr std::size_t kDebug = 6;
+constexpr std::size_t kRva = 0;
+constexpr std::size_t kLength = 4;
+constexpr std::size_t kSize = 8;
+}  // namespace data_directory
+namespace section_header {
+constexpr std::size_t kVirtualSize = 8;
+constexpr std::size_t kVirtualAddress = 12;
+constexpr std::size_t kRawSize = 16;
+constexpr std::size_t kRawPointer = 20;
+constexpr std::size_t kSize = 40;
+}  // namespace section_header
+namespace debug_directory {
+constexpr std::size_t kRawPointer = 24;
+constexpr std::size_t kEntrySize = 28;
+}  // namespace debug_directory
 
 std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
@@ -35,17 +71,110 @@ std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment) {
 
 bool isPowerOfTwo(DWORD v) { return v != 0 && (v & (v - 1)) == 0; }
 
+bool u16At(std::span<const BYTE> bytes, std::size_t at, WORD& out) {
+  ByteCursor c(bytes);
+  return c.seek(at) && c.u16le(out);
+}
 bool u32At(std::span<const BYTE> bytes, std::size_t at, DWORD& out) {
   ByteCursor c(bytes);
   return c.seek(at) && c.u32le(out);
 }
 
-void put16(std::vector<BYTE>& b, std::size_t at, WORD v) {
-  b.at(at) = static_cast<BYTE>(v);
-  b.at(at + 1) = static_cast<BYTE>(v >> 8);
+// The DOS header: its magic, and where the PE signature lies.
+PeUpdateError readDosHeader(std::span<const BYTE> file, DWORD& peHeader) {
+  WORD magic = 0;
+  if (!u16At(file, 0, magic) || magic != dos_header::kMagic) return PeUpdateError::NotExecutable;
+  if (!u32At(file, dos_header::kPeHeaderOffset, peHeader)) return PeUpdateError::Truncated;
+  return PeUpdateError::None;
 }
-void put32(std::vector<BYTE>& b, std::size_t at, DWORD v) {
-  for (std::size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<BYTE>(v >> (8 * i));
+
+struct CoffHeader {
+  WORD sectionCount = 0;
+  WORD optionalHeaderSize = 0;
+};
+
+// The PE signature and the COFF file header behind it, at `at`.
+PeUpdateError readCoffHeader(std::span<const BYTE> file, std::size_t at, CoffHeader& out) {
+  DWORD signature = 0;
+  if (!u32At(file, at, signature)) return PeUpdateError::Truncated;
+  if (signature != pe_signature::kValue) return PeUpdateError::NotExecutable;
+  ByteCursor header;
+  if (!ByteCursor(file).sub(at + pe_signature::kSize, coff_header::kSize, header))
+    return PeUpdateError::Truncated;
+  const std::span<const BYTE> h = header.bytes();
+  DWORD symbols = 0, symbolCount = 0;
+  u16At(h, coff_header::kSectionCount, out.sectionCount);
+  u32At(h, coff_header::kSymbolTable, symbols);
+  u32At(h, coff_header::kSymbolCount, symbolCount);
+  u16At(h, coff_header::kOptionalHeaderSize, out.optionalHeaderSize);
+  // A COFF symbol table would have to move with everything behind the resources.
+  if (symbols != 0 || symbolCount != 0) return PeUpdateError::UnsupportedLayout;
+  if (out.sectionCount == 0 || out.sectionCount > kMaxSections) return PeUpdateError::UnsupportedLayout;
+  return PeUpdateError::None;
+}
+
+struct OptionalHeader {
+  bool plus = false;
+  DWORD sectionAlignment = 0;
+  DWORD fileAlignment = 0;
+  DWORD sizeOfHeaders = 0;
+  DWORD directoryCount = 0;
+  std::size_t directories = 0;  // offset of the data directories in the optional header
+};
+
+// The optional header: PE32 or PE32+, the alignments, the headers' size and
+// how many data directories it holds.
+PeUpdateError readOptionalHeader(std::span<const BYTE> header, OptionalHeader& out) {
+  WORD magic = 0;
+  if (!u16At(header, 0, magic)) return PeUpdateError::Truncated;
+  if (magic != optional_header::kPe32 && magic != optional_header::kPe32Plus)
+    return PeUpdateError::NotExecutable;
+  out.plus = magic == optional_header::kPe32Plus;
+  const std::size_t countAt =
+      out.plus ? optional_header::kDirectoryCountPe32Plus : optional_header::kDirectoryCountPe32;
+  if (!u32At(header, optional_header::kSectionAlignment, out.sectionAlignment) ||
+      !u32At(header, optional_header::kFileAlignment, out.fileAlignment) ||
+      !u32At(header, optional_header::kSizeOfHeaders, out.sizeOfHeaders) ||
+      !u32At(header, countAt, out.directoryCount))
+    return PeUpdateError::Truncated;
+  if (!isPowerOfTwo(out.fileAlignment) || out.fileAlignment < 0x200 || out.fileAlignment > 0x10000 ||
+      !isPowerOfTwo(out.sectionAlignment) || out.sectionAlignment < out.fileAlignment ||
+      out.sectionAlignment > 0x100000)
+    return PeUpdateError::UnsupportedLayout;
+  out.directories = countAt + 4;
+  // The directories must fit the optional header as its size field gives it.
+  if (out.directoryCount > (header.size() - std::min(header.size(), out.directories)) / data_directory::kSize)
+    return PeUpdateError::Truncated;
+  if (out.directoryCount <= data_directory::kResource) return PeUpdateError::UnsupportedLayout;
+  return PeUpdateError::None;
+}
+
+struct DataDirectory {
+  DWORD rva = 0;
+  DWORD size = 0;
+};
+
+// The data directories the update looks at; one beyond the count is empty.
+struct DataDirectories {
+  DataDirectory resource, security, relocation, debug;
+};
+
+PeUpdateError readDataDirectories(std::span<const BYTE> file, std::size_t at, DWORD count,
+                                  DataDirectories& out) {
+  const auto read = [&](std::size_t index, DataDirectory& d) {
+    d = {};
+    if (index >= count) return true;
+    const std::size_t entry = at + index * data_directory::kSize;
+    return u32At(file, entry + data_directory::kRva, d.rva) &&
+           u32At(file, entry + data_directory::kLength, d.size);
+  };
+  if (!read(data_directory::kResource, out.resource) || !read(data_directory::kSecurity, out.security) ||
+      !read(data_directory::kRelocation, out.relocation) || !read(data_directory::kDebug, out.debug))
+    return PeUpdateError::Truncated;
+  // A signature covers the file as it is; a changed file would carry a broken one.
+  if (out.security.rva != 0 || out.security.size != 0) return PeUpdateError::UnsupportedLayout;
+  if (out.resource.rva == 0) return PeUpdateError::UnsupportedLayout;
+  return PeUpdateError::None;
 }
 
 // One directory entry as stored: the name or id field and the offset field.
@@ -78,78 +207,56 @@ PeUpdateError CPeResourceUpdater::Load(std::span<const BYTE> file) {
 }
 
 PeUpdateError CPeResourceUpdater::ReadLayout() {
-  const std::span<const BYTE> f(file_);
-  ByteCursor c(f);
-  WORD mz = 0;
-  DWORD peOffset = 0, signature = 0;
-  if (!c.u16le(mz)) return PeUpdateError::NotExecutable;
-  if (mz != 0x5A4D) return PeUpdateError::NotExecutable;
-  if (!u32At(f, 0x3C, peOffset)) return PeUpdateError::Truncated;
-  if (!u32At(f, peOffset, signature)) return PeUpdateError::Truncated;
-  if (signature != 0x00004550) return PeUpdateError::NotExecutable;
+  const std::span<const BYTE> file(file_);
+  DWORD peHeader = 0;
+  if (const PeUpdateError e = readDosHeader(file, peHeader); e != PeUpdateError::None) return e;
+  CoffHeader coff;
+  if (const PeUpdateError e = readCoffHeader(file, peHeader, coff); e != PeUpdateError::None) return e;
 
-  WORD machine = 0, sectionCount = 0, optionalSize = 0, characteristics = 0;
-  DWORD timeStamp = 0, symbols = 0, symbolCount = 0;
-  c.seek(peOffset + 4u);
-  if (!c.u16le(machine) || !c.u16le(sectionCount) || !c.u32le(timeStamp) || !c.u32le(symbols) ||
-      !c.u32le(symbolCount) || !c.u16le(optionalSize) || !c.u16le(characteristics))
+  optionalHeader_ = std::size_t{peHeader} + pe_signature::kSize + coff_header::kSize;
+  ByteCursor optionalBytes;
+  if (!ByteCursor(file).sub(optionalHeader_, coff.optionalHeaderSize, optionalBytes))
     return PeUpdateError::Truncated;
-  // A COFF symbol table would have to move with everything behind the resources.
-  if (symbols != 0 || symbolCount != 0) return PeUpdateError::UnsupportedLayout;
-  if (sectionCount == 0 || sectionCount > kMaxSections) return PeUpdateError::UnsupportedLayout;
+  OptionalHeader optional;
+  if (const PeUpdateError e = readOptionalHeader(optionalBytes.bytes(), optional); e != PeUpdateError::None)
+    return e;
+  plus_ = optional.plus;
+  sectionAlignment_ = optional.sectionAlignment;
+  fileAlignment_ = optional.fileAlignment;
+  directoryCount_ = optional.directoryCount;
+  directories_ = optionalHeader_ + optional.directories;
 
-  optionalHeader_ = static_cast<std::size_t>(peOffset) + 24;
-  ByteCursor opt;
-  if (!c.sub(optionalHeader_, optionalSize, opt)) return PeUpdateError::Truncated;
-  WORD magic = 0;
-  if (!opt.u16le(magic)) return PeUpdateError::Truncated;
-  if (magic != 0x10B && magic != 0x20B) return PeUpdateError::NotExecutable;
-  plus_ = magic == 0x20B;
-  const std::size_t countAt = plus_ ? 108 : 92;
-  DWORD sizeOfHeaders = 0;
-  const std::span<const BYTE> optBytes = opt.bytes();
-  if (!u32At(optBytes, kOptSectionAlignment, sectionAlignment_) ||
-      !u32At(optBytes, kOptFileAlignment, fileAlignment_) ||
-      !u32At(optBytes, kOptSizeOfHeaders, sizeOfHeaders) || !u32At(optBytes, countAt, directoryCount_))
-    return PeUpdateError::Truncated;
-  if (!isPowerOfTwo(fileAlignment_) || fileAlignment_ < 0x200 || fileAlignment_ > 0x10000 ||
-      !isPowerOfTwo(sectionAlignment_) || sectionAlignment_ < fileAlignment_ || sectionAlignment_ > 0x100000)
-    return PeUpdateError::UnsupportedLayout;
-  directories_ = optionalHeader_ + countAt + 4;
-  // The directories must fit the optional header as its size field gives it.
-  if (directoryCount_ > (optionalSize - std::min<std::size_t>(optionalSize, countAt + 4)) / 8)
-    return PeUpdateError::Truncated;
-  if (directoryCount_ <= kResourceDirectory) return PeUpdateError::UnsupportedLayout;
+  DataDirectories directories;
+  if (const PeUpdateError e = readDataDirectories(file, directories_, directoryCount_, directories);
+      e != PeUpdateError::None)
+    return e;
+  const std::size_t sectionTable = optionalHeader_ + coff.optionalHeaderSize;
+  if (const PeUpdateError e = ReadSectionTable(sectionTable, coff.sectionCount, optional.sizeOfHeaders);
+      e != PeUpdateError::None)
+    return e;
+  if (const PeUpdateError e = PlaceResourceSection(directories.resource.rva, directories.relocation.rva);
+      e != PeUpdateError::None)
+    return e;
+  return CheckDebugDirectory(directories.debug.rva, directories.debug.size);
+}
 
-  const auto directory = [&](std::size_t index, DWORD& rva, DWORD& size) {
-    rva = size = 0;
-    if (index >= directoryCount_) return true;
-    return u32At(f, directories_ + index * 8, rva) && u32At(f, directories_ + index * 8 + 4, size);
-  };
-  DWORD resourceRva = 0, resourceSize = 0, securityRva = 0, securitySize = 0, relocRva = 0, relocSize = 0;
-  if (!directory(kResourceDirectory, resourceRva, resourceSize) ||
-      !directory(kSecurityDirectory, securityRva, securitySize) ||
-      !directory(kRelocationDirectory, relocRva, relocSize))
-    return PeUpdateError::Truncated;
-  // A signature covers the file as it is; a changed file would carry a broken one.
-  if (securityRva != 0 || securitySize != 0) return PeUpdateError::UnsupportedLayout;
-  if (resourceRva == 0) return PeUpdateError::UnsupportedLayout;
-
-  const std::size_t table = optionalHeader_ + optionalSize;
-  if (table + std::size_t{sectionCount} * kSectionHeaderSize > sizeOfHeaders) return PeUpdateError::Truncated;
-  ByteCursor sectionTable;
-  if (!c.sub(table, std::size_t{sectionCount} * kSectionHeaderSize, sectionTable))
-    return PeUpdateError::Truncated;
+// The section headers, each section's raw data inside the file, in the
+// order of their addresses.
+PeUpdateError CPeResourceUpdater::ReadSectionTable(std::size_t at, WORD count, DWORD sizeOfHeaders) {
+  const std::size_t tableSize = std::size_t{count} * section_header::kSize;
+  if (at + tableSize > sizeOfHeaders) return PeUpdateError::Truncated;
+  ByteCursor table;
+  if (!ByteCursor(file_).sub(at, tableSize, table)) return PeUpdateError::Truncated;
   rawEnd_ = sizeOfHeaders;
   if (sizeOfHeaders > file_.size()) return PeUpdateError::Truncated;
-  for (WORD i = 0; i < sectionCount; ++i) {
+  for (WORD i = 0; i < count; ++i) {
+    const std::span<const BYTE> header = table.bytes().subspan(std::size_t{i} * section_header::kSize);
     Section s;
-    s.headerOffset = table + std::size_t{i} * kSectionHeaderSize;
-    sectionTable.seek(std::size_t{i} * kSectionHeaderSize + 8);
-    sectionTable.u32le(s.virtualSize);
-    sectionTable.u32le(s.virtualAddress);
-    sectionTable.u32le(s.rawSize);
-    sectionTable.u32le(s.rawPointer);
+    s.headerOffset = at + std::size_t{i} * section_header::kSize;
+    u32At(header, section_header::kVirtualSize, s.virtualSize);
+    u32At(header, section_header::kVirtualAddress, s.virtualAddress);
+    u32At(header, section_header::kRawSize, s.rawSize);
+    u32At(header, section_header::kRawPointer, s.rawPointer);
     if (s.rawSize != 0 &&
         (s.rawPointer < sizeOfHeaders || std::uint64_t{s.rawPointer} + s.rawSize > file_.size()))
       return PeUpdateError::Truncated;
@@ -157,17 +264,22 @@ PeUpdateError CPeResourceUpdater::ReadLayout() {
     if (s.rawSize != 0) rawEnd_ = std::max<std::size_t>(rawEnd_, std::size_t{s.rawPointer} + s.rawSize);
     sections_.push_back(s);
   }
+  return PeUpdateError::None;
+}
 
-  const auto holding = [&](DWORD rva) -> std::optional<std::size_t> {
+// The resource section is the one the resource directory starts, and the
+// last but for the relocations' section.
+PeUpdateError CPeResourceUpdater::PlaceResourceSection(DWORD resourceRva, DWORD relocationRva) {
+  const auto starting = [&](DWORD rva) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < sections_.size(); ++i)
       if (sections_[i].virtualAddress == rva) return i;
     return std::nullopt;
   };
-  const std::optional<std::size_t> resource = holding(resourceRva);
+  const std::optional<std::size_t> resource = starting(resourceRva);
   if (!resource) return PeUpdateError::UnsupportedLayout;
   resourceSection_ = *resource;
   if (resourceSection_ + 1 < sections_.size()) {
-    const std::optional<std::size_t> reloc = relocRva ? holding(relocRva) : std::nullopt;
+    const std::optional<std::size_t> reloc = relocationRva ? starting(relocationRva) : std::nullopt;
     if (resourceSection_ + 2 != sections_.size() || reloc != resourceSection_ + 1)
       return PeUpdateError::UnsupportedLayout;
     relocationSection_ = reloc;
@@ -185,26 +297,25 @@ PeUpdateError CPeResourceUpdater::ReadLayout() {
     if (reloc.rawSize != 0 && reloc.rawPointer < std::uint64_t{rsrc.rawPointer} + rsrc.rawSize)
       return PeUpdateError::UnsupportedLayout;
   }
+  return PeUpdateError::None;
+}
 
-  // Debug data is found by file offset: none of it may lie where bytes move.
-  DWORD debugRva = 0, debugSize = 0;
-  if (!directory(kDebugDirectory, debugRva, debugSize)) return PeUpdateError::Truncated;
-  if (debugSize != 0) {
-    const std::optional<std::size_t> in = [&]() -> std::optional<std::size_t> {
-      for (std::size_t i = 0; i < sections_.size(); ++i) {
-        const Section& s = sections_[i];
-        if (debugRva >= s.virtualAddress &&
-            std::uint64_t{debugRva} + debugSize <= std::uint64_t{s.virtualAddress} + s.rawSize)
-          return std::size_t{s.rawPointer} + (debugRva - s.virtualAddress);
-      }
-      return std::nullopt;
-    }();
-    if (!in) return PeUpdateError::Truncated;
-    for (std::size_t at = 0; at + 28 <= debugSize; at += 28) {
-      DWORD pointer = 0;
-      if (!u32At(f, *in + at + 24, pointer)) return PeUpdateError::Truncated;
-      if (pointer >= rsrc.rawPointer) return PeUpdateError::UnsupportedLayout;
+// Debug data is found by file offset: none of it may lie where bytes move.
+PeUpdateError CPeResourceUpdater::CheckDebugDirectory(DWORD rva, DWORD size) const {
+  if (size == 0) return PeUpdateError::None;
+  std::optional<std::size_t> at;
+  for (const Section& s : sections_)
+    if (rva >= s.virtualAddress && std::uint64_t{rva} + size <= std::uint64_t{s.virtualAddress} + s.rawSize) {
+      at = std::size_t{s.rawPointer} + (rva - s.virtualAddress);
+      break;
     }
+  if (!at) return PeUpdateError::Truncated;
+  const DWORD resources = sections_[resourceSection_].rawPointer;
+  for (std::size_t entry = 0; entry + debug_directory::kEntrySize <= size;
+       entry += debug_directory::kEntrySize) {
+    DWORD pointer = 0;
+    if (!u32At(file_, *at + entry + debug_directory::kRawPointer, pointer)) return PeUpdateError::Truncated;
+    if (pointer >= resources) return PeUpdateError::UnsupportedLayout;
   }
   return PeUpdateError::None;
 }
@@ -373,25 +484,26 @@ std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
       for (const auto& [language, resource] : name.languages)
         total = alignUp(total + resource.data.size(), 8);
 
-  std::vector<BYTE> out(total, 0);
+  ByteWriter out;
+  out.zeros(total);
   std::size_t nextDirectory = directorySize(types_.size());
   std::size_t nextEntry = entriesStart;
   std::size_t nextString = stringsStart;
   std::size_t nextData = at;
   const auto writeHeader = [&](std::size_t offset, const DirectoryHeader& h, std::size_t named,
                                std::size_t ids) {
-    put32(out, offset, h.characteristics);
-    put32(out, offset + 4, h.timeDateStamp);
-    put16(out, offset + 8, h.majorVersion);
-    put16(out, offset + 10, h.minorVersion);
-    put16(out, offset + 12, static_cast<WORD>(named));
-    put16(out, offset + 14, static_cast<WORD>(ids));
+    out.patchU32le(offset, h.characteristics);
+    out.patchU32le(offset + 4, h.timeDateStamp);
+    out.patchU16le(offset + 8, h.majorVersion);
+    out.patchU16le(offset + 10, h.minorVersion);
+    out.patchU16le(offset + 12, static_cast<WORD>(named));
+    out.patchU16le(offset + 14, static_cast<WORD>(ids));
   };
   const auto keyField = [&](const PeResourceKey& key) -> DWORD {
     if (key.id) return *key.id;
     const DWORD field = static_cast<DWORD>(nextString) | kHighBit;
-    put16(out, nextString, static_cast<WORD>(key.name.size()));
-    for (std::size_t i = 0; i < key.name.size(); ++i) put16(out, nextString + 2 + 2 * i, key.name[i]);
+    out.patchU16le(nextString, static_cast<WORD>(key.name.size()));
+    for (std::size_t i = 0; i < key.name.size(); ++i) out.patchU16le(nextString + 2 + 2 * i, key.name[i]);
     nextString += stringSize(key);
     return field;
   };
@@ -407,8 +519,8 @@ std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
   std::size_t entry = kDirectoryHeaderSize;
   for (const auto& [key, type] : types_) {
     typeDirectories.push_back(nextDirectory);
-    put32(out, entry, keyField(key));
-    put32(out, entry + 4, static_cast<DWORD>(nextDirectory) | kHighBit);
+    out.patchU32le(entry, keyField(key));
+    out.patchU32le(entry + 4, static_cast<DWORD>(nextDirectory) | kHighBit);
     entry += kDirectoryEntrySize;
     nextDirectory += directorySize(type.names.size());
   }
@@ -421,8 +533,8 @@ std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
     entry = dir + kDirectoryHeaderSize;
     for (const auto& [nameKey, name] : type.names) {
       nameDirectories.emplace_back(nextDirectory, &name);
-      put32(out, entry, keyField(nameKey));
-      put32(out, entry + 4, static_cast<DWORD>(nextDirectory) | kHighBit);
+      out.patchU32le(entry, keyField(nameKey));
+      out.patchU32le(entry + 4, static_cast<DWORD>(nextDirectory) | kHighBit);
       entry += kDirectoryEntrySize;
       nextDirectory += directorySize(name.languages.size());
     }
@@ -431,19 +543,19 @@ std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
     writeHeader(dir, name->header, 0, name->languages.size());
     entry = dir + kDirectoryHeaderSize;
     for (const auto& [language, resource] : name->languages) {
-      put32(out, entry, language);
-      put32(out, entry + 4, static_cast<DWORD>(nextEntry));
+      out.patchU32le(entry, language);
+      out.patchU32le(entry + 4, static_cast<DWORD>(nextEntry));
       entry += kDirectoryEntrySize;
-      put32(out, nextEntry, static_cast<DWORD>(sectionRva + nextData));
-      put32(out, nextEntry + 4, static_cast<DWORD>(resource.data.size()));
-      put32(out, nextEntry + 8, resource.codePage);
+      out.patchU32le(nextEntry, static_cast<DWORD>(sectionRva + nextData));
+      out.patchU32le(nextEntry + 4, static_cast<DWORD>(resource.data.size()));
+      out.patchU32le(nextEntry + 8, resource.codePage);
       nextEntry += kDataEntrySize;
       std::copy(resource.data.begin(), resource.data.end(),
-                out.begin() + static_cast<std::ptrdiff_t>(nextData));
+                out.data().begin() + static_cast<std::ptrdiff_t>(nextData));
       nextData = alignUp(nextData + resource.data.size(), 8);
     }
   }
-  return out;
+  return std::move(out.data());
 }
 
 PeUpdateError CPeResourceUpdater::Write(std::vector<BYTE>& out) const {
@@ -474,12 +586,15 @@ PeUpdateError CPeResourceUpdater::Write(std::vector<BYTE>& out) const {
   const std::uint64_t overlay = file_.size() - rawEnd_;
   if (newEnd + overlay > kMaxFile || lastVirtualEnd > 0xFFFFFFFFu) return PeUpdateError::TooLarge;
 
-  out.assign(file_.begin(), file_.begin() + rsrc.rawPointer);
-  out.insert(out.end(), section.begin(), section.end());
-  out.resize(static_cast<std::size_t>(std::uint64_t{rsrc.rawPointer} + rawSize), 0);
-  put32(out, rsrc.headerOffset + 8, static_cast<DWORD>(section.size()));
-  put32(out, rsrc.headerOffset + 16, static_cast<DWORD>(rawSize));
-  put32(out, directories_ + kResourceDirectory * 8 + 4, static_cast<DWORD>(section.size()));
+  const std::span<const BYTE> file(file_);
+  ByteWriter image;
+  image.bytes(file.first(rsrc.rawPointer))
+      .bytes(section)
+      .zeros(static_cast<std::size_t>(rawSize - section.size()));
+  image.patchU32le(rsrc.headerOffset + section_header::kVirtualSize, static_cast<DWORD>(section.size()));
+  image.patchU32le(rsrc.headerOffset + section_header::kRawSize, static_cast<DWORD>(rawSize));
+  const std::size_t resourceDirectory = directories_ + data_directory::kResource * data_directory::kSize;
+  image.patchU32le(resourceDirectory + data_directory::kLength, static_cast<DWORD>(section.size()));
 
   if (relocationSection_) {
     // The relocations hold no address of their own, so moving them only
@@ -487,25 +602,31 @@ PeUpdateError CPeResourceUpdater::Write(std::vector<BYTE>& out) const {
     const Section& reloc = sections_[*relocationSection_];
     const DWORD newRva =
         static_cast<DWORD>(alignUp(std::uint64_t{rsrc.virtualAddress} + section.size(), sectionAlignment_));
-    DWORD relocDirectory = 0;
-    u32At(file_, directories_ + kRelocationDirectory * 8, relocDirectory);
-    put32(out, reloc.headerOffset + 12, newRva);
-    put32(out, reloc.headerOffset + 20, reloc.rawSize ? static_cast<DWORD>(out.size()) : 0);
-    put32(out, directories_ + kRelocationDirectory * 8, newRva + (relocDirectory - reloc.virtualAddress));
-    out.insert(out.end(), file_.begin() + reloc.rawPointer, file_.begin() + reloc.rawPointer + reloc.rawSize);
+    const std::size_t relocationDirectory =
+        directories_ + data_directory::kRelocation * data_directory::kSize;
+    DWORD oldRelocationRva = 0;
+    u32At(file_, relocationDirectory + data_directory::kRva, oldRelocationRva);
+    image.patchU32le(reloc.headerOffset + section_header::kVirtualAddress, newRva);
+    image.patchU32le(reloc.headerOffset + section_header::kRawPointer,
+                     reloc.rawSize ? static_cast<DWORD>(image.size()) : 0);
+    image.patchU32le(relocationDirectory + data_directory::kRva,
+                     newRva + (oldRelocationRva - reloc.virtualAddress));
+    image.bytes(file.subspan(reloc.rawPointer, reloc.rawSize));
   }
-  out.insert(out.end(), file_.begin() + static_cast<std::ptrdiff_t>(rawEnd_), file_.end());
+  image.bytes(file.subspan(rawEnd_));
 
-  put32(out, optionalHeader_ + kOptSizeOfImage, static_cast<DWORD>(lastVirtualEnd));
+  image.patchU32le(optionalHeader_ + optional_header::kSizeOfImage, static_cast<DWORD>(lastVirtualEnd));
   DWORD initialized = 0;
-  u32At(file_, optionalHeader_ + kOptInitializedData, initialized);
+  u32At(file_, optionalHeader_ + optional_header::kInitializedData, initialized);
   const std::int64_t grown = static_cast<std::int64_t>(rawSize) - static_cast<std::int64_t>(rsrc.rawSize);
-  put32(out, optionalHeader_ + kOptInitializedData,
-        static_cast<DWORD>(std::clamp<std::int64_t>(std::int64_t{initialized} + grown, 0, 0xFFFFFFFF)));
+  image.patchU32le(
+      optionalHeader_ + optional_header::kInitializedData,
+      static_cast<DWORD>(std::clamp<std::int64_t>(std::int64_t{initialized} + grown, 0, 0xFFFFFFFF)));
+  const std::size_t checksumAt = optionalHeader_ + optional_header::kChecksum;
   DWORD checksum = 0;
-  u32At(file_, optionalHeader_ + kOptChecksum, checksum);
-  if (checksum != 0)
-    put32(out, optionalHeader_ + kOptChecksum, peImageChecksum(out, optionalHeader_ + kOptChecksum));
+  u32At(file_, checksumAt, checksum);
+  if (checksum != 0) image.patchU32le(checksumAt, peImageChecksum(image.data(), checksumAt));
+  out = std::move(image.data());
   return PeUpdateError::None;
 }
 

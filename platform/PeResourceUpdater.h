@@ -86,6 +86,9 @@ class CPeResourceUpdater {
   };
 
   PeUpdateError ReadLayout();
+  PeUpdateError ReadSectionTable(std::size_t at, WORD count, DWORD sizeOfHeaders);
+  PeUpdateError PlaceResourceSection(DWORD resourceRva, DWORD relocationRva);
+  PeUpdateError CheckDebugDirectory(DWORD rva, DWORD size) const;
   PeUpdateError ReadTree();
   std::vector<BYTE> BuildSection(DWORD sectionRva) const;
 
