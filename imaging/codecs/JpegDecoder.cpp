@@ -296,141 +296,185 @@ JpegDecoder::Run JpegDecoder::decodeMcus(JpegBitReader& reader) {
   return Run::Done;
 }
 
+// One decoder per kind of scan; the kind is known per scan, so the MCU loop
+// is compiled once for each.
 template <int K>
-JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& shared, CImageJpegChannelDef& c, int bx, int by) {
+JpegDecoder::Run JpegDecoder::decodeBlock(JpegBitReader& reader, CImageJpegChannelDef& c, int bx, int by) {
+  if constexpr (K == kSequential)
+    return decodeSequentialBlock(reader, c, bx, by);
+  else if constexpr (K == kDcFirst)
+    return decodeDcFirst(reader, c, bx, by);
+  else if constexpr (K == kDcRefine)
+    return refineDc(reader, c, bx, by);
+  else if constexpr (K == kAcFirst)
+    return decodeAcFirst(reader, c, bx, by);
+  else
+    return refineAc(reader, c, bx, by);
+}
+
+// A block's Huffman codes are read from a copy of the scan's reader, which
+// the compiler can keep in registers; the copy goes back on every return.
+class JpegDecoder::BlockReader {
+ public:
+  explicit BlockReader(JpegBitReader& shared) : shared_(shared), reader_(shared) {}
+  ~BlockReader() { shared_ = reader_; }
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+  JpegBitReader* operator->() { return &reader_; }
+  JpegBitReader& operator*() { return reader_; }
+
+ private:
+  JpegBitReader& shared_;
+  JpegBitReader reader_;
+};
+
+// The DC difference of a block, added to the component's predictor.
+inline JpegDecoder::Run JpegDecoder::decodeDcDifference(JpegBitReader& reader, CImageJpegChannelDef& c) {
+  int diff = 0;
+  const int size = reader.decodeValue(state_.dcTable[c.dcTable], diff);
+  if (size < 0) return Run::BadCode;
+  if (size > 11) return Run::Corrupt;
+  c.dcPredictor = std::clamp(c.dcPredictor + diff, -32768, 32767);
+  return Run::Done;
+}
+
+// A sequential frame's block: all 64 coefficients, transformed at once.
+inline JpegDecoder::Run JpegDecoder::decodeSequentialBlock(JpegBitReader& shared, CImageJpegChannelDef& c,
+                                                           int bx, int by) {
+  BlockReader reader(shared);
+  std::int16_t coef[64];
+  std::fill(coef, coef + 64, std::int16_t{0});
+  if (const Run r = decodeDcDifference(*reader, c); r != Run::Done) return r;
+  coef[0] = static_cast<std::int16_t>(c.dcPredictor);
+  const JpegHuffmanDecodeTable& ac = state_.acTable[c.acTable];
+  for (int k = 1; k < 64;) {
+    int value = 0;
+    const int rs = reader->decodeValue(ac, value);
+    if (rs < 0) return Run::BadCode;
+    const int run = rs >> 4, sz = rs & 15;
+    if (sz) {
+      k += run;
+      if (k > 63) return Run::Corrupt;
+      coef[kZigzag[k]] = static_cast<std::int16_t>(value);
+      ++k;
+    } else if (run == 15) {
+      k += 16;
+      if (k > 64) return Run::Corrupt;
+    } else {
+      break;
+    }
+  }
+  kernels_->inverseDct(coef, c.multipliers, c.blockSamples(bx, by),
+                       static_cast<std::ptrdiff_t>(c.sampleStride()));
+  return Run::Done;
+}
+
+// A progressive frame's blocks hold their coefficients in zigzag order until
+// the transform, so that a scan's band is contiguous.
+
+// The first scan of the DC coefficients: the high bits from Al up.
+inline JpegDecoder::Run JpegDecoder::decodeDcFirst(JpegBitReader& shared, CImageJpegChannelDef& c, int bx,
+                                                   int by) {
+  BlockReader reader(shared);
+  if (const Run r = decodeDcDifference(*reader, c); r != Run::Done) return r;
+  c.block(bx, by)[0] = clamp16(c.dcPredictor * (1 << state_.al));
+  return Run::Done;
+}
+
+// A later DC scan: one more bit, read straight from the scan's reader.
+inline JpegDecoder::Run JpegDecoder::refineDc(JpegBitReader& reader, CImageJpegChannelDef& c, int bx,
+                                              int by) {
+  std::int16_t* coef = c.block(bx, by);
+  if (reader.bit()) coef[0] = static_cast<std::int16_t>(coef[0] | (1 << state_.al));
+  return Run::Done;
+}
+
+// The first scan of a band of AC coefficients; a block inside an
+// end-of-band run reads nothing.
+inline JpegDecoder::Run JpegDecoder::decodeAcFirst(JpegBitReader& shared, CImageJpegChannelDef& c, int bx,
+                                                   int by) {
   JpegCodecState& s = state_;
-  // A block that reads one bit or none is done before the reader is copied.
-  if constexpr (K == kDcRefine) {
-    // A progressive frame's blocks hold their coefficients in zigzag order
-    // until the transform, so that a scan's band is contiguous.
-    std::int16_t* coef = c.block(bx, by);
-    if (shared.bit()) coef[0] = static_cast<std::int16_t>(coef[0] | (1 << s.al));
+  if (s.eobRun > 0) {
+    --s.eobRun;
     return Run::Done;
   }
-  if constexpr (K == kAcFirst) {
-    if (s.eobRun > 0) {
-      --s.eobRun;
-      return Run::Done;
+  BlockReader reader(shared);
+  std::int16_t* coef = c.block(bx, by);
+  const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
+  for (int k = s.ss; k <= s.se; ++k) {
+    int value = 0;
+    const int rs = reader->decodeValue(ac, value);
+    if (rs < 0) return Run::BadCode;
+    const int run = rs >> 4, sz = rs & 15;
+    if (sz) {
+      k += run;
+      if (k > s.se) return Run::Corrupt;
+      coef[k] = clamp16(value * (1 << s.al));
+    } else if (run == 15) {
+      k += 15;
+      if (k > s.se) return Run::Corrupt;
+    } else {
+      s.eobRun = (1 << run) - 1;
+      if (run) s.eobRun += static_cast<int>(reader->bits(run));
+      break;
     }
   }
-  // The reader works on a copy over the block, which the compiler can keep
-  // in registers; the copy goes back on every return.
-  JpegBitReader reader = shared;
-  struct WriteBack {
-    JpegBitReader& to;
-    const JpegBitReader& from;
-    ~WriteBack() { to = from; }
-  } writeBack{shared, reader};
-  if constexpr (K == kSequential || K == kDcFirst) {
-    std::int16_t local[64];
-    std::int16_t* coef = local;
-    if constexpr (K == kSequential)
-      std::fill(local, local + 64, std::int16_t{0});
-    else
-      coef = c.block(bx, by);
-    int diff = 0;
-    const int size = reader.decodeValue(s.dcTable[c.dcTable], diff);
-    if (size < 0) return Run::BadCode;
-    if (size > 11) return Run::Corrupt;
-    c.dcPredictor = std::clamp(c.dcPredictor + diff, -32768, 32767);
-    if constexpr (K == kDcFirst) {
-      coef[0] = clamp16(c.dcPredictor * (1 << s.al));
-      return Run::Done;
-    } else {
-      coef[0] = static_cast<std::int16_t>(c.dcPredictor);
-      const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
-      for (int k = 1; k < 64;) {
-        int value = 0;
-        const int rs = reader.decodeValue(ac, value);
-        if (rs < 0) return Run::BadCode;
-        const int run = rs >> 4, sz = rs & 15;
-        if (sz) {
-          k += run;
-          if (k > 63) return Run::Corrupt;
-          coef[kZigzag[k]] = static_cast<std::int16_t>(value);
-          ++k;
-        } else if (run == 15) {
-          k += 16;
-          if (k > 64) return Run::Corrupt;
-        } else {
-          break;
-        }
-      }
-      kernels_->inverseDct(coef, c.multipliers, c.blockSamples(bx, by),
-                           static_cast<std::ptrdiff_t>(c.sampleStride()));
-      return Run::Done;
-    }
-  } else if constexpr (K == kAcFirst) {
-    std::int16_t* coef = c.block(bx, by);
+  return Run::Done;
+}
+
+// A later scan of a band of AC coefficients: one more bit of each non-zero
+// one, and the coefficients that become non-zero with this bit.
+inline JpegDecoder::Run JpegDecoder::refineAc(JpegBitReader& shared, CImageJpegChannelDef& c, int bx,
+                                              int by) {
+  JpegCodecState& s = state_;
+  BlockReader reader(shared);
+  std::int16_t* coef = c.block(bx, by);
+  const int p1 = 1 << s.al;
+  int k = s.ss;
+  // The band's non-zero coefficients as bits: refinement never makes one
+  // zero, so the word stays true as new values go in.
+  std::uint64_t nonZero = nonZeroMask(coef) & bitsFrom(s.ss) & bitsBelow(s.se + 1);
+  if (s.eobRun == 0) {
     const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
-    for (int k = s.ss; k <= s.se; ++k) {
-      int value = 0;
-      const int rs = reader.decodeValue(ac, value);
-      if (rs < 0) return Run::BadCode;
-      const int run = rs >> 4, sz = rs & 15;
-      if (sz) {
-        k += run;
-        if (k > s.se) return Run::Corrupt;
-        coef[k] = clamp16(value * (1 << s.al));
-      } else if (run == 15) {
-        k += 15;
-        if (k > s.se) return Run::Corrupt;
+    for (; k <= s.se; ++k) {
+      // A new coefficient of magnitude one; a size other than 1 is corrupt
+      // data that is read as 1, as far as the sign bit goes. The one-lookup
+      // decode serves the sizes 0 and 1, whose extra bits are just that.
+      int rs = 0, value = 0;
+      const std::int32_t entry = ac.fast(reader->peek(JpegHuffmanDecodeTable::kFastBits));
+      if (entry && (entry & 0xE00) == 0) {
+        reader->skip(entry & 0xFF);
+        rs = (entry >> 8) & 0xFF;
+        value = (entry >> 16) * p1;
       } else {
-        s.eobRun = (1 << run) - 1;
-        if (run) s.eobRun += static_cast<int>(reader.bits(run));
+        rs = reader->decode(ac);
+        if (rs < 0) return Run::BadCode;
+        if (rs & 15) value = reader->bit() ? p1 : -p1;
+      }
+      const int run = rs >> 4;
+      if ((rs & 15) == 0 && run != 15) {
+        s.eobRun = 1 << run;
+        if (run) s.eobRun += static_cast<int>(reader->bits(run));
         break;
       }
-    }
-    return Run::Done;
-  } else {
-    std::int16_t* coef = c.block(bx, by);
-    const int p1 = 1 << s.al;
-    int k = s.ss;
-    // The band's non-zero coefficients as bits: refinement never makes one
-    // zero, so the word stays true as new values go in.
-    std::uint64_t nonZero = nonZeroMask(coef) & bitsFrom(s.ss) & bitsBelow(s.se + 1);
-    if (s.eobRun == 0) {
-      const JpegHuffmanDecodeTable& ac = s.acTable[c.acTable];
-      for (; k <= s.se; ++k) {
-        // A new coefficient of magnitude one; a size other than 1 is corrupt
-        // data that is read as 1, as far as the sign bit goes. The one-lookup
-        // decode serves the sizes 0 and 1, whose extra bits are just that.
-        int rs = 0, value = 0;
-        const std::int32_t entry = ac.fast(reader.peek(JpegHuffmanDecodeTable::kFastBits));
-        if (entry && (entry & 0xE00) == 0) {
-          reader.skip(entry & 0xFF);
-          rs = (entry >> 8) & 0xFF;
-          value = (entry >> 16) * p1;
-        } else {
-          rs = reader.decode(ac);
-          if (rs < 0) return Run::BadCode;
-          if (rs & 15) value = reader.bit() ? p1 : -p1;
-        }
-        const int run = rs >> 4;
-        if ((rs & 15) == 0 && run != 15) {
-          s.eobRun = 1 << run;
-          if (run) s.eobRun += static_cast<int>(reader.bits(run));
-          break;
-        }
-        // Skip `run` coefficients that are still zero, refining the non-zero
-        // ones on the way; the new value goes to the zero after them (past
-        // the band when there is none).
-        const int next = std::min(nthSetBit(~nonZero & bitsFrom(k) & bitsBelow(s.se + 1), run), s.se + 1);
-        refineBits(reader, coef, nonZero & bitsFrom(k) & bitsBelow(next), p1);
-        k = next;
-        if (value) {
-          if (k > s.se) return Run::Corrupt;
-          coef[k] = static_cast<std::int16_t>(value);
-          nonZero |= std::uint64_t{1} << k;
-        }
+      // Skip `run` coefficients that are still zero, refining the non-zero
+      // ones on the way; the new value goes to the zero after them (past
+      // the band when there is none).
+      const int next = std::min(nthSetBit(~nonZero & bitsFrom(k) & bitsBelow(s.se + 1), run), s.se + 1);
+      refineBits(*reader, coef, nonZero & bitsFrom(k) & bitsBelow(next), p1);
+      k = next;
+      if (value) {
+        if (k > s.se) return Run::Corrupt;
+        coef[k] = static_cast<std::int16_t>(value);
+        nonZero |= std::uint64_t{1} << k;
       }
     }
-    if (s.eobRun > 0) {
-      if (k <= s.se) refineBits(reader, coef, nonZero & bitsFrom(k), p1);
-      --s.eobRun;
-    }
-    return Run::Done;
   }
+  if (s.eobRun > 0) {
+    if (k <= s.se) refineBits(*reader, coef, nonZero & bitsFrom(k), p1);
+    --s.eobRun;
+  }
+  return Run::Done;
 }
 
 }  // namespace jpeg

@@ -82,6 +82,14 @@ class JpegDecoder {
   Run decodeMcus(JpegBitReader& reader);
   template <int Kind>
   Run decodeBlock(JpegBitReader& reader, CImageJpegChannelDef& c, int bx, int by);
+  // The block decoders decodeBlock chooses from.
+  class BlockReader;
+  Run decodeDcDifference(JpegBitReader& reader, CImageJpegChannelDef& c);
+  Run decodeSequentialBlock(JpegBitReader& reader, CImageJpegChannelDef& c, int bx, int by);
+  Run decodeDcFirst(JpegBitReader& reader, CImageJpegChannelDef& c, int bx, int by);
+  Run refineDc(JpegBitReader& reader, CImageJpegChannelDef& c, int bx, int by);
+  Run decodeAcFirst(JpegBitReader& reader, CImageJpegChannelDef& c, int bx, int by);
+  Run refineAc(JpegBitReader& reader, CImageJpegChannelDef& c, int bx, int by);
   int scanKind() const;
   void prepareMultipliers();
   DecodeStatus endOfData();
