@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kDirectoryHeaderSize = 16;
-constexpr std::size_t kDirectoryEntrySize = 8;
-constexpr std::size_t kDataEntrySize = 16;
 constexpr WORD kMaxSections = 96;
 constexpr DWORD kHighBit = 0x80000000u;
 constexpr std::uint64_t kMaxFile = 0x7FFFFFFF;
@@ -60,6 +57,24 @@ constexpr std::size_t kRawSize = 16;
 constexpr std::size_t kRawPointer = 20;
 constexpr std::size_t kSize = 40;
 }  // namespace section_header
+// The resource section's directories, their entries and the data entries.
+namespace resource_directory {
+constexpr std::size_t kTimeDateStamp = 4;
+constexpr std::size_t kMajorVersion = 8;
+constexpr std::size_t kMinorVersion = 10;
+constexpr std::size_t kNamedEntries = 12;
+constexpr std::size_t kIdEntries = 14;
+constexpr std::size_t kSize = 16;
+}  // namespace resource_directory
+namespace directory_entry {
+constexpr std::size_t kOffset = 4;
+constexpr std::size_t kSize = 8;
+}  // namespace directory_entry
+namespace data_entry {
+constexpr std::size_t kSize = 4;
+constexpr std::size_t kCodePage = 8;
+constexpr std::size_t kEntrySize = 16;
+}  // namespace data_entry
 namespace debug_directory {
 constexpr std::size_t kRawPointer = 24;
 constexpr std::size_t kEntrySize = 28;
@@ -141,7 +156,7 @@ PeUpdateError readOptionalHeader(std::span<const BYTE> header, OptionalHeader& o
       !isPowerOfTwo(out.sectionAlignment) || out.sectionAlignment < out.fileAlignment ||
       out.sectionAlignment > 0x100000)
     return PeUpdateError::UnsupportedLayout;
-  out.directories = countAt + 4;
+  out.directories = countAt + sizeof(DWORD);
   // The directories must fit the optional header as its size field gives it.
   if (out.directoryCount > (header.size() - std::min(header.size(), out.directories)) / data_directory::kSize)
     return PeUpdateError::Truncated;
@@ -336,7 +351,7 @@ PeUpdateError CPeResourceUpdater::ReadTree() {
         !c.u16le(header.majorVersion) || !c.u16le(header.minorVersion) || !c.u16le(named) || !c.u16le(ids))
       return false;
     const std::size_t count = std::size_t{named} + ids;
-    if (count > c.remaining() / kDirectoryEntrySize) return false;
+    if (count > c.remaining() / directory_entry::kSize) return false;
     entries.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
       c.u32le(entries[i].name);
@@ -459,7 +474,7 @@ std::size_t CPeResourceUpdater::Count() const {
 // data entries, the name strings, then the data, each blob 8-aligned.
 std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
   const auto directorySize = [](std::size_t entries) {
-    return kDirectoryHeaderSize + entries * kDirectoryEntrySize;
+    return resource_directory::kSize + entries * directory_entry::kSize;
   };
   std::size_t at = directorySize(types_.size());
   std::size_t leaves = 0;
@@ -470,7 +485,7 @@ std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
       leaves += name.languages.size();
     }
   const std::size_t entriesStart = at;
-  at += leaves * kDataEntrySize;
+  at += leaves * data_entry::kEntrySize;
   const std::size_t stringsStart = at;
   const auto stringSize = [](const PeResourceKey& key) { return key.id ? 0 : 2 + 2 * key.name.size(); };
   for (const auto& [key, type] : types_) {
@@ -493,11 +508,11 @@ std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
   const auto writeHeader = [&](std::size_t offset, const DirectoryHeader& h, std::size_t named,
                                std::size_t ids) {
     out.patchU32le(offset, h.characteristics);
-    out.patchU32le(offset + 4, h.timeDateStamp);
-    out.patchU16le(offset + 8, h.majorVersion);
-    out.patchU16le(offset + 10, h.minorVersion);
-    out.patchU16le(offset + 12, static_cast<WORD>(named));
-    out.patchU16le(offset + 14, static_cast<WORD>(ids));
+    out.patchU32le(offset + resource_directory::kTimeDateStamp, h.timeDateStamp);
+    out.patchU16le(offset + resource_directory::kMajorVersion, h.majorVersion);
+    out.patchU16le(offset + resource_directory::kMinorVersion, h.minorVersion);
+    out.patchU16le(offset + resource_directory::kNamedEntries, static_cast<WORD>(named));
+    out.patchU16le(offset + resource_directory::kIdEntries, static_cast<WORD>(ids));
   };
   const auto keyField = [&](const PeResourceKey& key) -> DWORD {
     if (key.id) return *key.id;
@@ -516,12 +531,12 @@ std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
   // entries point at the name directories laid out after all of them.
   writeHeader(0, root_, countNamed(types_), types_.size() - countNamed(types_));
   std::vector<std::size_t> typeDirectories;
-  std::size_t entry = kDirectoryHeaderSize;
+  std::size_t entry = resource_directory::kSize;
   for (const auto& [key, type] : types_) {
     typeDirectories.push_back(nextDirectory);
     out.patchU32le(entry, keyField(key));
-    out.patchU32le(entry + 4, static_cast<DWORD>(nextDirectory) | kHighBit);
-    entry += kDirectoryEntrySize;
+    out.patchU32le(entry + directory_entry::kOffset, static_cast<DWORD>(nextDirectory) | kHighBit);
+    entry += directory_entry::kSize;
     nextDirectory += directorySize(type.names.size());
   }
   std::size_t typeIndex = 0;
@@ -530,26 +545,26 @@ std::vector<BYTE> CPeResourceUpdater::BuildSection(DWORD sectionRva) const {
     const std::size_t dir = typeDirectories[typeIndex++];
     const std::size_t named = countNamed(type.names);
     writeHeader(dir, type.header, named, type.names.size() - named);
-    entry = dir + kDirectoryHeaderSize;
+    entry = dir + resource_directory::kSize;
     for (const auto& [nameKey, name] : type.names) {
       nameDirectories.emplace_back(nextDirectory, &name);
       out.patchU32le(entry, keyField(nameKey));
-      out.patchU32le(entry + 4, static_cast<DWORD>(nextDirectory) | kHighBit);
-      entry += kDirectoryEntrySize;
+      out.patchU32le(entry + directory_entry::kOffset, static_cast<DWORD>(nextDirectory) | kHighBit);
+      entry += directory_entry::kSize;
       nextDirectory += directorySize(name.languages.size());
     }
   }
   for (const auto& [dir, name] : nameDirectories) {
     writeHeader(dir, name->header, 0, name->languages.size());
-    entry = dir + kDirectoryHeaderSize;
+    entry = dir + resource_directory::kSize;
     for (const auto& [language, resource] : name->languages) {
       out.patchU32le(entry, language);
-      out.patchU32le(entry + 4, static_cast<DWORD>(nextEntry));
-      entry += kDirectoryEntrySize;
+      out.patchU32le(entry + directory_entry::kOffset, static_cast<DWORD>(nextEntry));
+      entry += directory_entry::kSize;
       out.patchU32le(nextEntry, static_cast<DWORD>(sectionRva + nextData));
-      out.patchU32le(nextEntry + 4, static_cast<DWORD>(resource.data.size()));
-      out.patchU32le(nextEntry + 8, resource.codePage);
-      nextEntry += kDataEntrySize;
+      out.patchU32le(nextEntry + data_entry::kSize, static_cast<DWORD>(resource.data.size()));
+      out.patchU32le(nextEntry + data_entry::kCodePage, resource.codePage);
+      nextEntry += data_entry::kEntrySize;
       std::copy(resource.data.begin(), resource.data.end(),
                 out.data().begin() + static_cast<std::ptrdiff_t>(nextData));
       nextData = alignUp(nextData + resource.data.size(), 8);
