@@ -10,8 +10,8 @@
 #include "gui/logo/SplashDlg.h"
 #include "gui/logo/SplashWnd.h"
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "server/typelib/SubsystemMask.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 namespace gui_test {
 

@@ -21,10 +21,10 @@
 #include "imaging/codecs/ImageCodecManager.h"
 #include "imaging/codecs/ImageDibCodecProcessor.h"
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "server/typelib/QrnSEServerForwarding.h"
 #include "server/typelib/ServerErrors.h"
 #include "testing/builders/LogoPictures.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 namespace gui_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 #include <unistd.h>
 

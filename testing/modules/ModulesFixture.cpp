@@ -1,4 +1,4 @@
-#include "ModulesFixture.h"
+#include "testing/modules/ModulesFixture.h"
 
 #include <dlfcn.h>
 

@@ -15,9 +15,9 @@
 
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
 #include "imaging/codecs/tests/support/BmpTestSupport.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/ImageRgbBuffer.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 namespace {
 

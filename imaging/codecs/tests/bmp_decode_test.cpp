@@ -7,13 +7,13 @@
 
 #include "imaging/codecs/ImageDibCodecProcessor.h"
 #include "imaging/codecs/tests/support/BmpTestSupport.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/FileException.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
 #include "imaging/core/ImageRgbBuffer.h"
 #include "imaging/core/MemFile.h"
 #include "platform/ByteCursor.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 using namespace bmptest;
 

@@ -4,10 +4,10 @@
 
 #include "imaging/codecs/ImageDibCodecProcessor.h"
 #include "imaging/codecs/tests/support/BmpTestSupport.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/ImageGetOctreePaletteProcessor.h"
 #include "imaging/core/ImageRgbBuffer.h"
 #include "platform/ByteCursor.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 using namespace bmptest;
 

@@ -8,10 +8,10 @@
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
 #include "imaging/codecs/ImageSettings.h"
 #include "imaging/codecs/tests/support/BmpTestSupport.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/DiskFile.h"
 #include "imaging/core/ImageRgbBuffer.h"
 #include "imaging/core/MemFile.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 namespace {
 

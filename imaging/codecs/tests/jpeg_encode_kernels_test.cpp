@@ -13,8 +13,8 @@
 #include "imaging/codecs/JpegEncodeKernels.h"
 #include "imaging/codecs/JpegEncoder.h"
 #include "imaging/codecs/JpegTables.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/ColorModel.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 using namespace jpeg;
 

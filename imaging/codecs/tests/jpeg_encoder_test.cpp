@@ -8,8 +8,8 @@
 
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
 #include "imaging/codecs/JpegTables.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/ImageBuffer.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 using namespace jpegtest;
 using Bytes = std::vector<std::uint8_t>;

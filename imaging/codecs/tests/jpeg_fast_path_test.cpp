@@ -13,11 +13,11 @@
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
 #include "imaging/codecs/JpegDecoder.h"
 #include "imaging/codecs/tests/support/FastPathTestSupport.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/ImageCcirBuffer.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
 #include "imaging/core/MemFile.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 using namespace fastpathtest;
 using namespace jpegtest;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/ImageBuffer.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 using namespace jpegtest;
 

@@ -9,9 +9,9 @@
 #include <set>
 
 #include "imaging/codecs/ImageJpegCodecProcessor.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/MemFile.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 using namespace jpegtest;
 using Bytes = std::vector<std::uint8_t>;

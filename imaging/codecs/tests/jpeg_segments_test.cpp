@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/ImageCcirBuffer.h"
 #include "imaging/core/ImageLuminanceBuffer.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 using namespace jpegtest;
 using Bytes = std::vector<std::uint8_t>;

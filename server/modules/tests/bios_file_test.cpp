@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
-#include "ModulesFixture.h"
 #include "platform/ComBSTR.h"
 #include "platform/Global.h"
 #include "platform/NativePath.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LogoPictures.h"
 #include "testing/builders/ScopedFileSizeLimit.h"
+#include "testing/modules/ModulesFixture.h"
 
 namespace modules_test {
 namespace {

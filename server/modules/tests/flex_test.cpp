@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 
-#include "ModulesFixture.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComRuntime.h"
 #include "platform/Global.h"
@@ -13,6 +12,7 @@
 #include "server/typelib/ServerErrors.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LogoPictures.h"
+#include "testing/modules/ModulesFixture.h"
 
 namespace modules_test {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "ModulesFixture.h"
 #include "platform/ComBSTR.h"
 #include "platform/Global.h"
 #include "server/typelib/ServerErrors.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LogoPictures.h"
+#include "testing/modules/ModulesFixture.h"
 
 namespace modules_test {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ModulesFixture.h"
 #include "server/modules/FlexModuleList.h"
 #include "server/modules/FlexModuleVelto.h"
 #include "testing/builders/FlashImageBuilder.h"
 #include "testing/builders/ManyModules.h"
+#include "testing/modules/ModulesFixture.h"
 
 namespace modules_test {
 namespace {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ModulesFixture.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComRuntime.h"
 #include "platform/Dispatch.h"
@@ -11,6 +10,7 @@
 #include "platform/Locale.h"
 #include "platform/Variant.h"
 #include "testing/builders/FlashReleases.h"
+#include "testing/modules/ModulesFixture.h"
 
 namespace modules_test {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <gmock/gmock.h>
 
-#include "ModulesFixture.h"
 #include "platform/ComBSTR.h"
 #include "platform/SafeArray.h"
 #include "server/typelib/ServerErrors.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LogoPictures.h"
+#include "testing/modules/ModulesFixture.h"
 
 namespace modules_test {
 namespace {

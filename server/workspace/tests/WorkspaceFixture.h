@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "ModulesFixture.h"
 #include "platform/ComBSTR.h"
 #include "platform/Global.h"
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Workspace.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/TempFile.h"
+#include "testing/modules/ModulesFixture.h"
 
 namespace workspace_test {
 

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "imaging/codecs/ImageDibCodecProcessor.h"
-#include "imaging/codecs/tests/support/JpegTestSupport.h"
 #include "imaging/core/ImageBuffer.h"
 #include "imaging/core/MemFile.h"
 #include "platform/ByteCursor.h"
+#include "testing/imaging/JpegTestSupport.h"
 
 namespace bmptest {
 
