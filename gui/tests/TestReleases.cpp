@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "server/release/ReleaseLimits.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/MapFileBuilder.h"
@@ -78,7 +77,7 @@ std::vector<std::uint8_t> mapOf(Release release) {
     case Release::StarredChoices:
       return fixture::OneGroupRelease{2, {u"Fast*Boot", u"Slow*", u"Normal"}, 0}.map();
     case Release::TooManyChoices:
-      return fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map();
+      return fixture::NumericRelease::pastChoiceLimit().map();
   }
   return {};
 }

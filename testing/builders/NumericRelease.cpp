@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/release/ReleaseLimits.h"
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/IfrBuilder.h"
 #include "testing/builders/LargeRelease.h"
@@ -23,6 +24,8 @@ NumericRelease NumericRelease::withChoices(std::uint64_t total) {
   release.lastChoices = static_cast<std::uint32_t>(total % kFullRange);
   return release;
 }
+
+NumericRelease NumericRelease::pastChoiceLimit() { return withChoices(ReleaseLimits::Choices + 1); }
 
 std::uint64_t NumericRelease::choices() const {
   return static_cast<std::uint64_t>(questions) * (std::uint64_t{maximum} + 1) + lastChoices;

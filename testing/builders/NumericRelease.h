@@ -17,6 +17,8 @@ struct NumericRelease {
 
   // A release of exactly `total` choices in full-range questions and one for the rest.
   static NumericRelease withChoices(std::uint64_t total);
+  // One choice more than the release readers accept (ReleaseLimits::Choices).
+  static NumericRelease pastChoiceLimit();
 
   std::uint64_t choices() const;
   std::vector<std::uint8_t> formsExport() const;
