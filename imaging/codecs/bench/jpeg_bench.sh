@@ -13,6 +13,9 @@
 # Our encoder's medium and high modes use the Annex K tables at 1 and 1/16
 # of their size, tjbench's qualities 50 and 97; ours always makes 4:2:0
 # (grey from grey), turbo is asked for the same.
+# With QRN_JPEG_BASELINE=<git revision> it also builds our codec as that
+# revision has it and times both on the same pictures, three rounds taken in
+# turns, and prints each case's median of the rounds' medians side by side.
 # Usage: imaging/codecs/bench/jpeg_bench.sh [build folder]   (a Release build is made there)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -23,6 +26,14 @@ trap 'rm -rf "$work"' EXIT
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRN_BUILD_BENCHMARKS=ON \
   -DQRN_COMPONENTS="imaging/core;imaging/codecs" >/dev/null
 cmake --build "$build" --parallel 3 --target imaging_jpeg_codec_bench >/dev/null
+baseline=${QRN_JPEG_BASELINE:-}
+if [ -n "$baseline" ]; then
+  mkdir "$work/baseline"
+  git -C "$root" archive "$baseline" | tar -x -C "$work/baseline"
+  cmake -S "$work/baseline" -B "$build-baseline" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRN_BUILD_BENCHMARKS=ON \
+    -DQRN_COMPONENTS="imaging/core;imaging/codecs" >/dev/null
+  cmake --build "$build-baseline" --parallel 3 --target imaging_jpeg_codec_bench >/dev/null
+fi
 
 sizes="1024x768 3072x2048"
 for size in $sizes; do
@@ -94,3 +105,28 @@ for size in $sizes; do
     done
   done
 done
+
+[ -n "$baseline" ] || exit 0
+# The two builds in turns, so that both meet the same load.
+for round in 1 2 3; do
+  for side in baseline ours; do
+    if [ $side = ours ]; then program=$build; else program=$build-baseline; fi
+    QRN_JPEG_BENCH_DIR=$work "$program/imaging/codecs/imaging_jpeg_codec_bench" --benchmark_repetitions=3 \
+      --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_format=csv \
+      2>/dev/null >"$work/$side.$round.csv"
+  done
+done
+echo
+echo "against $baseline (ms, median of three rounds' medians)"
+printf '%-44s %9s %9s %7s\n' case baseline ours ratio
+awk -F, '
+  FNR == 1 { side = FILENAME ~ /baseline/ ? "baseline" : "ours" }
+  $1 ~ /_median"$/ { name = $1; gsub(/"|_median/, "", name); times[name, side] = times[name, side] " " $3; names[name] }
+  function median(list,   v, n) { n = split(list, v, " "); asort(v); return v[int((n + 1) / 2)] }
+  END {
+    n = asorti(names, sorted)
+    for (i = 1; i <= n; ++i) {
+      b = median(times[sorted[i], "baseline"]); o = median(times[sorted[i], "ours"])
+      printf "%-44s %9.3f %9.3f %7.3f\n", sorted[i], b, o, o / b
+    }
+  }' "$work"/baseline.?.csv "$work"/ours.?.csv
