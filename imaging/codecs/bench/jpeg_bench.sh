@@ -119,14 +119,14 @@ done
 echo
 echo "against $baseline (ms, median of three rounds' medians)"
 printf '%-44s %9s %9s %7s\n' case baseline ours ratio
-awk -F, '
-  FNR == 1 { side = FILENAME ~ /baseline/ ? "baseline" : "ours" }
-  $1 ~ /_median"$/ { name = $1; gsub(/"|_median/, "", name); times[name, side] = times[name, side] " " $3; names[name] }
-  function median(list,   v, n) { n = split(list, v, " "); asort(v); return v[int((n + 1) / 2)] }
-  END {
-    n = asorti(names, sorted)
-    for (i = 1; i <= n; ++i) {
-      b = median(times[sorted[i], "baseline"]); o = median(times[sorted[i], "ours"])
-      printf "%-44s %9.3f %9.3f %7.3f\n", sorted[i], b, o, o / b
-    }
-  }' "$work"/baseline.?.csv "$work"/ours.?.csv
+# Each round's median: "<case> <side> <ms>", one line each.
+for csv in "$work"/baseline.?.csv "$work"/ours.?.csv; do
+  case $csv in *baseline*) side=baseline ;; *) side=ours ;; esac
+  awk -F, -v side=$side '$1 ~ /_median"$/ { name = $1; gsub(/"|_median/, "", name); print name, side, $3 }' "$csv"
+done >"$work/rounds.txt"
+middle() { sort -n | sed -n 2p; }  # of three
+for name in $(cut -d' ' -f1 "$work/rounds.txt" | sort -u); do
+  b=$(awk -v n="$name" '$1 == n && $2 == "baseline" { print $3 }' "$work/rounds.txt" | middle)
+  o=$(awk -v n="$name" '$1 == n && $2 == "ours" { print $3 }' "$work/rounds.txt" | middle)
+  awk -v n="$name" -v b="$b" -v o="$o" 'BEGIN { printf "%-44s %9.3f %9.3f %7.3f\n", n, b, o, o / b }'
+done
