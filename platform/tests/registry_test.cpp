@@ -825,22 +825,21 @@ TEST_F(RegistryLayersTest, FoldersMadeForAFileAreAsOpenAsTheFileWhateverTheUmask
   fs::remove_all(top);
   const fs::path systemFile = top / "etc" / "qrnse" / "registry";
   const fs::path userFile = top / "home" / ".config" / "qrnse" / "registry";
+  const auto made = [](HKEY root, const char16_t* path) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return false;
+    RegCloseKey(key);
+    return true;
+  };
   ASSERT_EQ(inChildProcess([&] {
               umask(0);
               setenv("QRN_SYSTEM_REGISTRY_FILE", systemFile.c_str(), 1);
               setenv("QRN_REGISTRY_FILE", userFile.c_str(), 1);
-              HKEY key = nullptr;
               RegistrySetChangedFile(RegistryFileChoice::System);
-              if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Everyone", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr) != ERROR_SUCCESS)
-                return 1;
-              RegCloseKey(key);
+              if (!made(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Everyone")) return 1;
               RegistrySetChangedFile(RegistryFileChoice::User);
-              if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Mine", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                  nullptr, &key, nullptr) != ERROR_SUCCESS)
-                return 2;
-              RegCloseKey(key);
-              return 0;
+              return made(HKEY_CURRENT_USER, u"Software\\Mine") ? 0 : 2;
             }),
             0);
   const auto everyoneReads = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
