@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,19 +25,26 @@ namespace launcher_test {
 namespace {
 namespace fs = std::filesystem;
 
-// The kill points of a run: each call of a command that makes few, and of a
-// command that makes many in a row (unpacking, flushing or removing a whole
-// tree), its first two and its last, which stand for the others between.
-std::vector<int> killPoints(const std::vector<CountedCall>& calls) {
-  std::vector<int> points;
-  for (std::size_t i = 0; i < calls.size();) {
-    std::size_t end = i;
-    while (end < calls.size() && calls[end].pid == calls[i].pid) ++end;
-    for (std::size_t k = i; k < end; ++k)
-      if (k < i + 2 || k + 1 == end) points.push_back(static_cast<int>(k) + 1);
-    i = end;
+// The kill points of a run: every change to the prefix itself or to the
+// entries of its folder and of the staging folder there (the moves of whole
+// trees), and the first and the last change that each command makes (the
+// installer's own shell, tar, sync, mv, rm, the registration...), which stand
+// for the changes between them: each of those leaves the state that the
+// command's first or last one does (a tree half unpacked, half flushed or half
+// removed in the staging folder, one desktop file written of several).
+std::vector<int> killPoints(const std::vector<CountedCall>& calls, const fs::path& prefix) {
+  std::map<std::string, std::pair<int, int>> firstAndLast;
+  std::set<int> points;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const int k = static_cast<int>(i) + 1;
+    firstAndLast.try_emplace(calls[i].command, k, k).first->second.second = k;
+    const fs::path folder = fs::path(calls[i].path).parent_path();
+    if (calls[i].path == prefix.string() || folder == prefix.parent_path() ||
+        folder.filename().string().starts_with(".qrnse-install."))
+      points.insert(k);
   }
-  return points;
+  for (const auto& [command, range] : firstAndLast) points.insert({range.first, range.second});
+  return {points.begin(), points.end()};
 }
 
 std::string describe(const std::vector<CountedCall>& calls, int k) {
@@ -53,8 +63,10 @@ TEST_F(InstallerTest, AnInstallationKilledAnywhereLeavesOneWholeTreeAndTheNextCo
   const TreeListing newTree = treeOf(prefix_);
   ASSERT_FALSE(newTree.contains("bin/left-over"));
   ASSERT_GT(whole.calls.size(), 20u);
+  const std::vector<int> points = killPoints(whole.calls, prefix_);
+  std::cout << "kill points: " << points.size() << " of " << whole.calls.size() << " changes\n";
 
-  for (int k : killPoints(whole.calls)) {
+  for (int k : points) {
     SCOPED_TRACE(describe(whole.calls, k));
     markOld();
     const TreeListing oldTree = treeOf(prefix_);
