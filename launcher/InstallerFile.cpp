@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 extern char** environ;
 
@@ -49,6 +51,13 @@ bool WriteInstallerFile(const std::string& path, std::span<const std::byte> byte
 
 bool StartInstaller(const std::string& path) {
   char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  std::string payload = std::string(kInstallerPayloadVariable) + "=" + path;
+  std::vector<char*> environment;
+  for (char** entry = environ; *entry; ++entry)
+    if (!std::string_view(*entry).starts_with(std::string(kInstallerPayloadVariable) + "="))
+      environment.push_back(*entry);
+  environment.push_back(payload.data());
+  environment.push_back(nullptr);
   pid_t pid = 0;
-  return ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0;
+  return ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environment.data()) == 0;
 }

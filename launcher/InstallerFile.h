@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 // $TMPDIR when it names an existing folder, else /tmp.
 std::string TemporaryFolder();
@@ -18,6 +19,10 @@ std::string InstallerFileName(const std::string& folder, std::uint16_t number);
 // between the two steps) fails. A failed write leaves no file behind.
 bool WriteInstallerFile(const std::string& path, std::span<const std::byte> bytes);
 
-// Starts the file with itself as argv[0] and this process's environment,
-// without waiting for it.
+// Names the installer file in the installer's environment: the installer
+// removes the file it was started as, and its folder, only when this says so.
+inline constexpr std::string_view kInstallerPayloadVariable = "QRN_INSTALLER_PAYLOAD";
+
+// Starts the file with itself as argv[0] and this process's environment, with
+// kInstallerPayloadVariable naming the file, without waiting for it.
 bool StartInstaller(const std::string& path);

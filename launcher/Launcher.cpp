@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "launcher/InstallErrorBox.h"
 #include "launcher/InstallerFile.h"
 #include "launcher/MsvcRandom.h"
+#include "launcher/PayloadFolder.h"
 
 int RunLauncher(const LaunchSetup& setup) {
   const auto show = [&](std::string_view message) {
@@ -21,9 +24,17 @@ int RunLauncher(const LaunchSetup& setup) {
     show(kUnexpectedFailureMessage);
     return 1;
   }
+  const std::string temporaryFolder = TemporaryFolder();
+  RemoveAbandonedPayloadFolders(temporaryFolder);
+  std::optional<PayloadFolder> folder = PayloadFolder::Create(temporaryFolder);
+  if (!folder) {
+    show(kUnexpectedFailureMessage);
+    return 1;
+  }
   MsvcRandom random(setup.seed);
-  const std::string path = InstallerFileName(TemporaryFolder(), random.Next());
+  const std::string path = InstallerFileName(folder->Path(), random.Next());
   if (!WriteInstallerFile(path, setup.installer) || !StartInstaller(path)) {
+    folder->Remove();
     show(kUnexpectedFailureMessage);
     return 1;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // What QrnWrapper does: refuses anyone but the administrator, writes the
-// installer it carries to the temporary folder and starts it. It neither
-// waits for the installer nor removes the file.
+// installer it carries into a folder of its own in the temporary folder
+// (PayloadFolder.h) and starts it. It does not wait for the installer, which
+// removes the file and its folder when it ends.
 
 #include <unistd.h>
 

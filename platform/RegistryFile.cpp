@@ -49,6 +49,21 @@ void removeStaleTemporaries(const std::string& file) {
     }
   }
 }
+// Makes the missing folders down to `folder`, each with `mode` whatever the
+// umask: a folder made for a registry file is no more open than the file.
+void makeFolders(const std::filesystem::path& folder, mode_t mode) {
+  std::error_code error;
+  if (folder.empty() || std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return;
+  makeFolders(folder.parent_path(), mode);
+  if (::mkdir(folder.c_str(), mode) != 0) return;  // opening the lock then tells why
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fchmod(fd, mode);
+  ::close(fd);
+}
+
+// Whoever may read the file may enter its folder; only the owner writes there.
+mode_t folderModeFor(mode_t fileMode) { return (fileMode & 0444) | ((fileMode & 0444) >> 2) | S_IRWXU; }
 }  // namespace
 
 void RegistryFile::SetPath(const std::string& path) {
@@ -58,10 +73,7 @@ void RegistryFile::SetPath(const std::string& path) {
 }
 
 LONG RegistryFile::Lock(bool exclusive, bool createFolder) {
-  if (createFolder) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
-  }
+  if (createFolder) makeFolders(std::filesystem::path(path_).parent_path(), folderModeFor(newFileMode_));
   const std::string lockPath = path_ + ".lock";
   lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd_ < 0 && !exclusive) lockFd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);

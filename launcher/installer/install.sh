@@ -5,18 +5,48 @@
 # (default /usr/local/share/applications), QRN_MIME_DIR (default
 # /usr/local/share/mime) and QRN_ICONS_DIR (default /usr/local/share/icons)
 # say where things go.
+#
+# The new tree is unpacked beside the prefix and swapped with the earlier one
+# in one step, so that the prefix always holds one whole installation, even
+# when the installer is killed; the next installation removes what a killed
+# one left.
 set -eu
 umask 022
 
 prefix=${QRN_INSTALL_PREFIX:-/opt/qrnse}
+registry=${QRN_SYSTEM_REGISTRY_FILE:-/etc/qrnse/registry}
 applications=${QRN_APPLICATIONS_DIR:-/usr/local/share/applications}
 mime=${QRN_MIME_DIR:-/usr/local/share/mime}
 icons=${QRN_ICONS_DIR:-/usr/local/share/icons}
+me=$(id -u)
 
 fail() {
   echo "Tavix(R) Quarnel installer: $*" >&2
   exit 1
 }
+
+# Until the installation is complete, an earlier one swapped out goes back.
+# The launcher's copy of this script, in a folder of its own, goes in any case.
+staging=
+swapped=no
+installed=no
+finish() {
+  if [ -n "$staging" ]; then
+    if [ "$installed" != yes ] && [ "$swapped" = yes ]; then
+      if ! { "$prefix/bin/qrn-swap-folders" "$staging/tree" "$prefix" && sync -- "$(dirname -- "$prefix")"; }; then
+        echo "Tavix(R) Quarnel installer: the earlier installation is left in $staging/tree" >&2
+        staging=
+      fi
+    fi
+    [ -z "$staging" ] || rm -rf -- "$staging"
+  fi
+  if [ -n "${QRN_INSTALLER_PAYLOAD:-}" ] && [ "$QRN_INSTALLER_PAYLOAD" = "$0" ]; then
+    rm -f -- "$0"
+    rmdir -- "$(dirname -- "$0")" 2>/dev/null || true
+  fi
+}
+trap finish EXIT
+trap 'exit 1' HUP INT TERM
 
 # The prefix lands in the desktop entry's command line unquoted.
 case $prefix in
@@ -27,6 +57,61 @@ case $prefix in
   *[!A-Za-z0-9._/-]* | / | */ ) fail "QRN_INSTALL_PREFIX may hold only letters, digits and . _ / - and not end in /: $prefix" ;;
 esac
 
+# Prints the first entry on the way to $1 that a user other than root (or the
+# one installing) could change: every existing folder there, and every link
+# with the way it leads, must be theirs and writable by nobody else unless it
+# is sticky. Prints nothing when the way is safe. ($2: links followed so far.)
+first_unsafe() {
+  local at up hops kinds
+  hops=${2:-0}
+  case $1 in
+    /*) at=$1 ;;
+    *) at=$PWD/$1 ;;
+  esac
+  set --
+  while :; do
+    if [ -L "$at" ] || [ -e "$at" ]; then set -- "$@" "$at"; fi
+    up=${at%/*}
+    [ -n "$up" ] || up=/
+    [ "$up" != "$at" ] || break
+    at=$up
+  done
+  [ $# -gt 0 ] || return 0
+  # An entry that cannot be judged counts as unsafe.
+  kinds=$(stat -c '%u %a %F' -- "$@") || { echo "$1"; return 0; }
+  printf '%s\n' "$kinds" | {
+    for entry in "$@"; do
+      read -r owner mode kind || { echo "$entry"; exit 0; }
+      if [ "$owner" != 0 ] && [ "$owner" != "$me" ]; then
+        echo "$entry"
+        exit 0
+      fi
+      if [ "$kind" = "symbolic link" ]; then
+        [ "$hops" -lt 40 ] || { echo "$entry"; exit 0; }
+        to=$(readlink -- "$entry")
+        case $to in
+          /*) ;;
+          *) to=${entry%/*}/$to ;;
+        esac
+        found=$(first_unsafe "$to" $((hops + 1)))
+        [ -z "$found" ] || { echo "$found"; exit 0; }
+      elif [ $((0$mode & 022)) -ne 0 ] && [ $((0$mode & 01000)) -eq 0 ]; then
+        echo "$entry"
+        exit 0
+      fi
+    done
+  }
+}
+
+refuse_unsafe() {
+  for folder in "$@"; do
+    unsafe=$(first_unsafe "$folder")
+    [ -z "$unsafe" ] || fail "another user can change $unsafe, so nothing is installed into $folder"
+  done
+}
+
+refuse_unsafe "$prefix" "$registry" "$applications" "$mime" "$icons"
+
 # An existing folder is replaced only when it is an earlier installation.
 if [ -e "$prefix" ] || [ -L "$prefix" ]; then
   if [ ! -f "$prefix/share/qrnse/installed-tree" ] && [ -n "$(ls -A "$prefix" 2>/dev/null || echo x)" ]; then
@@ -34,58 +119,107 @@ if [ -e "$prefix" ] || [ -L "$prefix" ]; then
   fi
 fi
 
-parent=$(dirname "$prefix")
-mkdir -p "$parent"
-staging=$(mktemp -d "$parent/.qrnse-install.XXXXXX")
-# Until the installation is complete, an earlier one moved aside goes back.
-installed=no
-finish() {
-  if [ "$installed" != yes ] && { [ -e "$staging/old" ] || [ -L "$staging/old" ]; }; then
-    rm -rf "$prefix"
-    mv "$staging/old" "$prefix"
+parent=$(dirname -- "$prefix")
+mkdir -p -- "$parent"
+refuse_unsafe "$parent"
+# One installation at a time beside the prefix (another waits): under this lock, what is
+# found of an earlier one was left by an installer that was killed. An
+# earlier installer moved the old tree to .qrnse-install.*/old before it put
+# the new one in place; a kill in between left no installation, so that tree
+# goes back first.
+exec 9<"$parent"
+flock 9
+for left in "$parent"/.qrnse-install.*; do
+  if [ -d "$left" ] && [ ! -L "$left" ] && [ "$(stat -c %u -- "$left")" = "$me" ]; then
+    if [ ! -e "$prefix" ] && [ ! -L "$prefix" ] && [ -f "$left/old/share/qrnse/installed-tree" ]; then
+      mv -T -- "$left/old" "$prefix"
+      sync -- "$parent"
+    fi
+    rm -rf -- "$left"
   fi
-  rm -rf "$staging"
-}
-trap finish EXIT
-mkdir "$staging/tree"
+done
+
+staging=$(mktemp -d "$parent/.qrnse-install.XXXXXX")
+mkdir -- "$staging/tree"
 start=$(awk '/^__QRNSE_ARCHIVE_FOLLOWS__$/ { print NR + 1; exit }' "$0")
 [ -n "$start" ] || fail "$0 carries no archive"
 tail -n "+$start" "$0" | tar -xzf - -C "$staging/tree" --no-same-owner || fail "the archive in $0 is damaged"
-[ -f "$staging/tree/share/qrnse/installed-tree" ] || fail "the archive in $0 is not a Tavix(R) Quarnel tree"
-mkdir -p "$staging/tree/dos"
+for part in share/qrnse/installed-tree bin/qrn-swap-folders; do
+  [ -f "$staging/tree/$part" ] || fail "the archive in $0 is not a Tavix(R) Quarnel tree"
+done
+
+# The desktop's folders, the program's icon sizes among them, are made before
+# anything changes, and judged again once they exist.
+icon_sizes=
+for icon in "$staging/tree"/share/icons/hicolor/*/apps/qrnse.png; do
+  [ -f "$icon" ] || fail "the archive in $0 carries no icon"
+  icon_sizes="$icon_sizes $(basename "$(dirname "$(dirname "$icon")")")"
+done
+mkdir -p -- "$applications" "$mime/packages"
+for size in $icon_sizes; do
+  mkdir -p -- "$icons/hicolor/$size/apps"
+  refuse_unsafe "$icons/hicolor/$size/apps"
+done
+refuse_unsafe "$applications" "$mime/packages"
+
+mkdir -p -- "$staging/tree/dos"
 # What the builder put in dos/ ("DOS Location": the DOS tool) stays through
 # the reinstall. It is copied, so the earlier installation that a failure
 # brings back still holds it.
 if [ -L "$prefix/dos" ]; then
-  rm -rf "$staging/tree/dos" && cp -PR "$prefix/dos" "$staging/tree/dos" ||
+  rm -rf -- "$staging/tree/dos" && cp -PR -- "$prefix/dos" "$staging/tree/dos" ||
     fail "the link $prefix/dos could not be kept"
 elif [ -d "$prefix/dos" ]; then
-  cp -PpR "$prefix/dos/." "$staging/tree/dos" || fail "the files in $prefix/dos could not be kept"
+  cp -PpR -- "$prefix/dos/." "$staging/tree/dos" || fail "the files in $prefix/dos could not be kept"
 fi
 
+# The new tree is on disk before it becomes current, and the swap after.
+find "$staging/tree" \( -type f -o -type d \) -exec sync -- {} + || fail "the new tree could not be written to disk"
 if [ -e "$prefix" ] || [ -L "$prefix" ]; then
-  mv "$prefix" "$staging/old"
+  "$staging/tree/bin/qrn-swap-folders" "$staging/tree" "$prefix" || fail "$prefix could not be replaced"
+  swapped=yes
+else
+  mv -T -- "$staging/tree" "$prefix"
 fi
-mv "$staging/tree" "$prefix"
+sync -- "$parent" || fail "$parent could not be written to disk"
 
 "$prefix/bin/qrn-regsvr" --system "$prefix/lib/libQrnSEServer.so" >/dev/null || fail "the server did not register"
 "$prefix/bin/qrn-regsvr" --system "$prefix/lib/libQrnFlexEngine.so" >/dev/null || fail "the module engine did not register"
 "$prefix/bin/qrn-product-key" "$prefix/dos" || fail "the product key was not written"
 
-mkdir -p "$applications" "$mime/packages"
-sed "s|@PREFIX@|$prefix|g" "$prefix/share/qrnse/qrnse.desktop.in" >"$applications/qrnse.desktop.new"
-mv "$applications/qrnse.desktop.new" "$applications/qrnse.desktop"
-cp "$prefix/share/qrnse/qrnse-workspace.xml" "$mime/packages/qrnse-workspace.xml.new"
-mv "$mime/packages/qrnse-workspace.xml.new" "$mime/packages/qrnse-workspace.xml"
+# Writes standard input as the file $2 of folder $1, mode 0644, through a
+# temporary file of its own there that is on disk before it takes the name:
+# whatever stood at the name, a link included, is replaced, never followed.
+# Under the folder's lock, a temporary found was left by a killed installer.
+put_file() (
+  folder=$1
+  name=$2
+  exec 8<"$folder"
+  flock 8
+  for left in "$folder/.$name".??????; do
+    if [ -f "$left" ] && [ ! -L "$left" ] && [ "$(stat -c %u -- "$left")" = "$me" ]; then
+      rm -f -- "$left"
+    fi
+  done
+  new=$(mktemp -- "$folder/.$name.XXXXXX")
+  if cat >"$new" && chmod 0644 -- "$new" && sync -- "$new" && mv -fT -- "$new" "$folder/$name" &&
+    sync -- "$folder"; then
+    exit 0
+  fi
+  rm -f -- "$new"
+  exit 1
+)
+
+sed "s|@PREFIX@|$prefix|g" "$prefix/share/qrnse/qrnse.desktop.in" | put_file "$applications" qrnse.desktop ||
+  fail "the desktop entry could not be written to $applications"
+put_file "$mime/packages" qrnse-workspace.xml <"$prefix/share/qrnse/qrnse-workspace.xml" ||
+  fail "the MIME type could not be written to $mime/packages"
 # The program's icon, which the desktop entry and the MIME type name, goes into
 # the desktop's icon theme; a theme cache there is brought up to date, and the
 # folder's new time tells the desktop to look again.
-for icon in "$prefix"/share/icons/hicolor/*/apps/qrnse.png; do
-  [ -f "$icon" ] || fail "the archive in $0 carries no icon"
-  size=$(basename "$(dirname "$(dirname "$icon")")")
-  mkdir -p "$icons/hicolor/$size/apps"
-  cp "$icon" "$icons/hicolor/$size/apps/qrnse.png.new"
-  mv "$icons/hicolor/$size/apps/qrnse.png.new" "$icons/hicolor/$size/apps/qrnse.png"
+for size in $icon_sizes; do
+  put_file "$icons/hicolor/$size/apps" qrnse.png <"$prefix/share/icons/hicolor/$size/apps/qrnse.png" ||
+    fail "the icon could not be written to $icons/hicolor/$size/apps"
 done
 touch "$icons/hicolor"
 if [ -f "$icons/hicolor/icon-theme.cache" ] && command -v gtk-update-icon-cache >/dev/null 2>&1; then

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "launcher/Launcher.h"
 
@@ -27,13 +28,14 @@ std::string readText(const fs::path& path) {
 }  // namespace
 
 LaunchOutcome runProgram(const fs::path& program, const std::map<std::string, std::string>& environment,
-                         int asUser) {
+                         int asUser, const std::vector<std::string>& arguments) {
   std::vector<std::string> args;
   if (asUser > 0) {
     const std::string id = std::to_string(asUser);
     args = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
   }
   args.push_back(program.string());
+  args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env;
   for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
   std::vector<char*> argv, envp;
@@ -43,22 +45,30 @@ LaunchOutcome runProgram(const fs::path& program, const std::map<std::string, st
   envp.push_back(nullptr);
 
   char errorPattern[] = "/tmp/qrn-launcher-stderr-XXXXXX";
+  char outputPattern[] = "/tmp/qrn-launcher-stdout-XXXXXX";
   const int errorFd = mkstemp(errorPattern);
+  const int outputFd = mkstemp(outputPattern);
   LaunchOutcome outcome;
-  if (errorFd < 0) return outcome;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (errorFd >= 0 && outputFd >= 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
   }
-  posix_spawn_file_actions_destroy(&actions);
-  close(errorFd);
-  outcome.errorText = readText(errorPattern);
-  unlink(errorPattern);
+  for (const auto& [fd, path, text] : {std::tuple{errorFd, errorPattern, &outcome.errorText},
+                                       std::tuple{outputFd, outputPattern, &outcome.outputText}}) {
+    if (fd < 0) continue;
+    close(fd);
+    *text = readText(path);
+    unlink(path);
+  }
   return outcome;
 }
 
@@ -86,6 +96,14 @@ std::vector<std::byte> fileBytes(const fs::path& path) {
 bool appears(const fs::path& path) {
   for (int i = 0; i < 400; ++i) {
     if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool becomesEmpty(const fs::path& folder) {
+  for (int i = 0; i < 1200; ++i) {
+    if (fs::is_empty(folder)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;

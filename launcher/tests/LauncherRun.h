@@ -13,13 +13,15 @@ namespace launcher_test {
 
 struct LaunchOutcome {
   int exitCode = -1;
-  std::string errorText;  // standard error, or the messages shown
+  std::string errorText;   // standard error, or the messages shown
+  std::string outputText;  // standard output
 };
 
-// Runs `program` with exactly `environment`; `asUser` > 0 runs it under that
-// user and group id with no supplementary groups.
+// Runs `program` with `arguments` and exactly `environment`; `asUser` > 0 runs
+// it under that user and group id with no supplementary groups.
 LaunchOutcome runProgram(const std::filesystem::path& program,
-                         const std::map<std::string, std::string>& environment, int asUser = -1);
+                         const std::map<std::string, std::string>& environment, int asUser = -1,
+                         const std::vector<std::string>& arguments = {});
 
 // Runs RunLauncher here as the administrator (through the seam) with TMPDIR
 // and QRN_TEST_MARKER set as given.
@@ -30,6 +32,9 @@ std::vector<std::byte> fileBytes(const std::filesystem::path& path);
 
 // Waits up to 20 s for `path` to exist.
 bool appears(const std::filesystem::path& path);
+
+// Waits up to 60 s for `folder` to hold nothing.
+bool becomesEmpty(const std::filesystem::path& folder);
 
 // A folder under /tmp that every user may enter (the test main's own is the
 // test's alone); removed when it goes.

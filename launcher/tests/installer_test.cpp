@@ -4,7 +4,9 @@
 // registry, the product key, the desktop entry, MIME type and icon as the
 // desktop's own tools take them, installing again, and QrnWrapper carrying it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,45 +16,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "InstallerFixture.h"
 #include "LauncherRun.h"
-#include "launcher/installer/ProductKey.h"
-#include "platform/ComBSTR.h"
-#include "platform/ComPtr.h"
-#include "platform/ComRuntime.h"
-#include "platform/Guid.h"
-#include "platform/Registry.h"
-#include "platform/TextCodec.h"
-#include "server/typelib/QrnSEServer.h"
-#include "testing/ChildProcess.h"
-#include "testing/builders/FlashReleases.h"
 
 namespace launcher_test {
 namespace {
 namespace fs = std::filesystem;
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-using fixture::inChildProcess;
-
-std::optional<std::u16string> textValue(HKEY root, const std::u16string& path, const char16_t* name) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
-  std::u16string text(512, u'\0');
-  DWORD size = static_cast<DWORD>(text.size() * sizeof(char16_t));
-  DWORD type = 0;
-  const LONG status =
-      RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
-  text.resize(size / sizeof(char16_t));
-  while (!text.empty() && text.back() == u'\0') text.pop_back();
-  return text;
-}
 
 int runTool(const std::string& command) {
   const int status = std::system(command.c_str());
@@ -75,108 +44,6 @@ std::string pictureAsPilReadsIt(const fs::path& file) {
   const int status = pclose(pipe);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? output : "refused: " + output;
 }
-
-class InstallerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qrn-install-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    prefix_ = root_ / "opt" / "qrnse";
-    systemRegistry_ = root_ / "etc" / "qrnse" / "registry";
-    applications_ = root_ / "applications";
-    mime_ = root_ / "mime";
-    icons_ = root_ / "icons";
-    fs::create_directories(root_ / "home");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  std::map<std::string, std::string> environment() const {
-    std::map<std::string, std::string> env{{"QRN_INSTALL_PREFIX", prefix_.string()},
-                                           {"QRN_SYSTEM_REGISTRY_FILE", systemRegistry_.string()},
-                                           {"QRN_APPLICATIONS_DIR", applications_.string()},
-                                           {"QRN_MIME_DIR", mime_.string()},
-                                           {"QRN_ICONS_DIR", icons_.string()},
-                                           {"QRN_REGISTRY_FILE", (root_ / "user-registry").string()},
-                                           {"HOME", (root_ / "home").string()},
-                                           {"PATH", "/usr/sbin:/usr/bin:/sbin:/bin"}};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-      if (const char* value = std::getenv(name)) env[name] = value;
-    return env;
-  }
-
-  LaunchOutcome install() const { return runProgram(QRN_INSTALLER, environment()); }
-
-  // What a fresh process of any user finds through the system file alone:
-  // 0, or the number of the first check that failed.
-  int checkThroughTheSystemFile() const {
-    const fs::path release = root_ / "release.bio";
-    {
-      const auto image = fixture::flashReleaseWithLogo();
-      std::ofstream(release, std::ios::binary)
-          .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    }
-    const fs::path noUserFile = root_ / "nobody-registry";
-    const std::string serverLibrary = (prefix_ / "lib" / "libQrnSEServer.so").string();
-    const std::string dosFolder = (prefix_ / "dos").string();
-    return inChildProcess([&]() -> int {
-      setenv("QRN_REGISTRY_FILE", noUserFile.c_str(), 1);
-      setenv("QRN_SYSTEM_REGISTRY_FILE", systemRegistry_.c_str(), 1);
-      if (FAILED(CoInitialize(nullptr))) return 1;
-      CLSID clsid{};
-      if (CLSIDFromProgID(u"qUarnex.Server.1", &clsid) != S_OK) return 2;
-      const auto inproc =
-          textValue(HKEY_CLASSES_ROOT, u"CLSID\\" + guidToString16(clsid) + u"\\InprocServer32", nullptr);
-      if (!inproc || utf16ToUtf8(*inproc) != serverLibrary) return 3;
-      int result = 0;
-      {
-        CComPtr<IServer> server;
-        if (CoCreateInstance(clsid, nullptr, CLSCTX_ALL, uuidof<IServer>(),
-                             reinterpret_cast<void**>(&server)) != S_OK)
-          return 4;
-        // The server creates the engine through the registry to answer this;
-        // it reads the image beside the map file it is given.
-        CComBSTR path(utf8ToUtf16((root_ / "release.qrn").string()).c_str());
-        VARIANT_BOOL isModuleImage = VARIANT_FALSE;
-        if (server->IsFlexBios(path, &isModuleImage) != S_OK)
-          result = 5;
-        else if (isModuleImage != VARIANT_TRUE)
-          result = 6;
-      }
-      if (result == 0 &&
-          textValue(HKEY_LOCAL_MACHINE, kProductKey, kPackageVersionValue) != utf8ToUtf16(QRN_VERSION))
-        result = 7;
-      if (result == 0 &&
-          textValue(HKEY_LOCAL_MACHINE, kProductKey, kDosLocationValue) != utf8ToUtf16(dosFolder))
-        result = 8;
-      if (result == 0 && fs::exists(noUserFile)) result = 9;
-      return result;
-    });
-  }
-
-  // What a builder puts in the DOS tool's folder: the tool, a hidden file and
-  // a folder of its own, one file executable.
-  void putBuildersDosFiles() const {
-    const fs::path dos = prefix_ / "dos";
-    std::ofstream(dos / "quarnex.exe", std::ios::binary) << std::string(300000, 'q');
-    fs::permissions(dos / "quarnex.exe", fs::perms::owner_exec, fs::perm_options::add);
-    std::ofstream(dos / ".settings") << "hidden";
-    fs::create_directories(dos / "tools");
-    std::ofstream(dos / "tools" / "ombrel.exe") << "flash utility";
-  }
-  void expectBuildersDosFiles() const {
-    const fs::path dos = prefix_ / "dos";
-    EXPECT_EQ(readText(dos / "quarnex.exe"), std::string(300000, 'q'));
-    EXPECT_NE(fs::status(dos / "quarnex.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
-    EXPECT_EQ(readText(dos / ".settings"), "hidden");
-    EXPECT_EQ(readText(dos / "tools" / "ombrel.exe"), "flash utility");
-  }
-
-  fs::path root_, prefix_, systemRegistry_, applications_, mime_, icons_;
-};
 
 TEST_F(InstallerTest, InstallsTheTreeAndRegistersTheServerAndEngineForEveryUser) {
   const LaunchOutcome outcome = install();
@@ -282,27 +149,35 @@ TEST_F(InstallerTest, AFolderThatIsNoInstallationIsNotReplaced) {
   EXPECT_FALSE(fs::exists(systemRegistry_));
 }
 
-TEST_F(InstallerTest, QrnWrapperWritesTheBuiltInstallerAndTheInstallationFollows) {
-  const fs::path tmp = root_ / "tmp";
-  fs::create_directories(tmp);
+TEST_F(InstallerTest, QrnWrapperWritesTheBuiltInstallerAndTheInstallationFollowsAndRemovesIt) {
   auto env = environment();
-  env["TMPDIR"] = tmp.string();
+  env["TMPDIR"] = tmp_.string();
+  // The installer waits for this lock (one installation at a time beside the
+  // prefix), so its file can be read before it ends.
+  fs::create_directories(prefix_.parent_path());
+  const int besidePrefix = open(prefix_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(besidePrefix, LOCK_EX), 0);
   const LaunchOutcome outcome = runProgram(QRN_WRAPPER, env);
   if (geteuid() != 0) {
     // Only root installs; the administrator's run is what CI does.
+    close(besidePrefix);
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_TRUE(fs::is_empty(tmp));
+    EXPECT_TRUE(fs::is_empty(tmp_));
     return;
   }
   ASSERT_EQ(outcome.exitCode, 0) << outcome.errorText;
   std::vector<fs::path> written;
-  for (const auto& entry : fs::directory_iterator(tmp)) written.push_back(entry.path());
+  for (const auto& folder : fs::directory_iterator(tmp_))
+    for (const auto& entry : fs::directory_iterator(folder.path())) written.push_back(entry.path());
+  close(besidePrefix);
   ASSERT_EQ(written.size(), 1u);
   const std::string name = written.front().filename().string();
   EXPECT_TRUE(name.starts_with("QRN_INSTALL_") && name.ends_with(".EXE")) << name;
+  EXPECT_TRUE(written.front().parent_path().filename().string().starts_with("qrnse-installer-"));
   EXPECT_EQ(fileBytes(written.front()), fileBytes(QRN_INSTALLER));
-  // The desktop database is refreshed last.
-  ASSERT_TRUE(appears(applications_ / "mimeinfo.cache")) << "the installation did not finish";
+  // The installer removes its file and folder last.
+  ASSERT_TRUE(becomesEmpty(tmp_)) << "the installer's file is left in the temporary folder";
+  EXPECT_TRUE(fs::exists(applications_ / "mimeinfo.cache")) << "the installation did not finish";
   EXPECT_EQ(checkThroughTheSystemFile(), 0);
 }
 

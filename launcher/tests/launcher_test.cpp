@@ -1,21 +1,27 @@
 // The launcher: its name generator, temporary folder and administrator check,
-// and the test launchers run as the administrator and as another user, with
-// whatever stands at the installer file's name beforehand.
+// and the test launchers run as the administrator and as another user: the
+// installer's own folder, what another user put in the temporary folder
+// beforehand, and the folders that killed installers left.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "LauncherRun.h"
 #include "launcher/AdministratorAccess.h"
 #include "launcher/InstallErrorBox.h"
 #include "launcher/InstallerFile.h"
 #include "launcher/MsvcRandom.h"
+#include "testing/OtherUser.h"
 
 namespace launcher_test {
 namespace {
@@ -108,7 +114,7 @@ class LauncherRunTest : public ::testing::Test {
   void SetUp() override {
     tmp_ = shared_.path() / "tmp";
     fs::create_directory(tmp_);
-    fs::permissions(tmp_, fs::perms::all);
+    fs::permissions(tmp_, fs::perms::all | fs::perms::sticky_bit);
     marker_ = shared_.path() / "marker";
   }
 
@@ -131,10 +137,31 @@ class LauncherRunTest : public ::testing::Test {
 
   bool tmpEmpty() const { return fs::is_empty(tmp_); }
 
+  // The launcher's folders in the temporary folder.
+  std::vector<fs::path> payloadFolders() const {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(tmp_))
+      if (entry.path().filename().string().starts_with("qrnse-installer-") && !entry.is_symlink())
+        folders.push_back(entry.path());
+    return folders;
+  }
+
+  // Waits up to 20 s for nobody to hold `folder`'s lock.
+  static bool unlockedWithin(const fs::path& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool unlocked = false;
+    for (int i = 0; i < 400 && !unlocked; ++i) {
+      unlocked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+      if (!unlocked) usleep(50000);
+    }
+    close(fd);
+    return unlocked;
+  }
+
   SharedFolder shared_;
   fs::path tmp_;
   fs::path marker_;
-  fs::path installer_() const { return tmp_ / kNameOfSeedOne; }
 };
 
 TEST_F(LauncherRunTest, SomeoneElseGetsTheAdministratorMessageAndNothingIsWritten) {
@@ -155,56 +182,130 @@ TEST_F(LauncherRunTest, SomeoneElseGetsTheAdministratorMessageAndNothingIsWritte
   EXPECT_FALSE(fs::exists(marker_));
 }
 
-TEST_F(LauncherRunTest, TheAdministratorGetsTheCarriedInstallerWrittenAndStarted) {
+TEST_F(LauncherRunTest, TheAdministratorGetsTheCarriedInstallerWrittenIntoAFolderOfItsOwnAndStarted) {
+  const mode_t umaskBefore = umask(0);
   const LaunchOutcome outcome = launchMarker();
+  umask(umaskBefore);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.errorText;
   EXPECT_EQ(outcome.errorText, "");
-  EXPECT_EQ(fileBytes(installer_()), fileBytes(QRN_TEST_PAYLOAD));
-  EXPECT_EQ(fs::status(installer_()).permissions(), fs::perms::owner_all);
+  const std::vector<fs::path> folders = payloadFolders();
+  ASSERT_EQ(folders.size(), 1u) << "the temporary folder holds the installer's folder alone";
+  const fs::path installer = folders.front() / kNameOfSeedOne;
+  EXPECT_EQ(fileBytes(installer), fileBytes(QRN_TEST_PAYLOAD));
+  EXPECT_EQ(fs::status(installer).permissions(), fs::perms::owner_all);
+  struct stat folder {};
+  ASSERT_EQ(lstat(folders.front().c_str(), &folder), 0);
+  EXPECT_TRUE(S_ISDIR(folder.st_mode));
+  EXPECT_EQ(folder.st_mode & 07777, 0700u) << "whatever the umask";
+  EXPECT_EQ(folder.st_uid, geteuid());
   ASSERT_TRUE(appears(marker_)) << "the installer was not started";
-  // The installer may still be writing its line; wait for the whole of it.
+  // The installer may still be writing its lines; wait for the whole of them.
   for (int i = 0; i < 100 && fs::file_size(marker_) == 0; ++i) usleep(50000);
   std::ifstream marker(marker_);
-  std::string startedAs;
+  std::string startedAs, payloadVariable;
   std::getline(marker, startedAs);
-  EXPECT_EQ(startedAs, installer_().string()) << "argv[0] is the file itself";
-  EXPECT_TRUE(fs::exists(installer_())) << "the launcher does not remove the installer";
+  std::getline(marker, payloadVariable);
+  EXPECT_EQ(startedAs, installer.string()) << "argv[0] is the file itself";
+  EXPECT_EQ(payloadVariable, installer.string()) << "the installer is told that the file is the launcher's";
+  EXPECT_TRUE(fs::exists(installer)) << "the launcher does not remove the installer";
 }
 
-TEST_F(LauncherRunTest, ARegularFileAtTheNameIsReplaced) {
-  std::ofstream(installer_()) << "an older installer that is much longer than the new one, "
-                              << std::string(4096, 'x');
-  fs::permissions(installer_(), fs::perms::owner_read | fs::perms::owner_write);
-  const LaunchOutcome outcome = launchMarker();
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.errorText;
-  EXPECT_EQ(fileBytes(installer_()), fileBytes(QRN_TEST_PAYLOAD));
-  EXPECT_EQ(fs::status(installer_()).permissions(), fs::perms::owner_all);
-  EXPECT_TRUE(appears(marker_));
+// What another user may have put into the temporary folder beforehand: at the
+// installer's name, and at names like those of the installer's folders.
+struct PlantedCase {
+  const char* label;
+  bool (*plant)(const fs::path& tmp, const fs::path& victim);
+};
+
+bool plantFileAtTheName(const fs::path& tmp, const fs::path&) {
+  std::ofstream(tmp / kNameOfSeedOne) << "planted";
+  return fs::exists(tmp / kNameOfSeedOne);
+}
+bool plantLinkAtTheName(const fs::path& tmp, const fs::path& victim) {
+  return symlink(victim.c_str(), (tmp / kNameOfSeedOne).c_str()) == 0;
+}
+bool plantFolderAtTheName(const fs::path& tmp, const fs::path&) {
+  std::error_code error;
+  fs::create_directory(tmp / kNameOfSeedOne, error);
+  std::ofstream(tmp / kNameOfSeedOne / "inside") << "planted";
+  return !error;
+}
+bool plantInstallerFolders(const fs::path& tmp, const fs::path& victim) {
+  std::error_code error;
+  fs::create_directory(tmp / "qrnse-installer-abcdef", error);
+  std::ofstream(tmp / "qrnse-installer-abcdef" / kNameOfSeedOne) << "planted";
+  return !error && symlink(victim.parent_path().c_str(), (tmp / "qrnse-installer-ghijkl").c_str()) == 0;
 }
 
-TEST_F(LauncherRunTest, ALinkAtTheNameIsRemovedAndItsTargetLeftAlone) {
-  const fs::path target = shared_.path() / "precious";
-  std::ofstream(target) << "root must not overwrite this";
-  fs::create_symlink(target, installer_());
-  const LaunchOutcome outcome = launchMarker();
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.errorText;
-  EXPECT_FALSE(fs::is_symlink(fs::symlink_status(installer_())));
-  EXPECT_EQ(fileBytes(installer_()), fileBytes(QRN_TEST_PAYLOAD));
-  std::ifstream in(target);
-  std::string text;
-  std::getline(in, text);
-  EXPECT_EQ(text, "root must not overwrite this");
-  EXPECT_TRUE(appears(marker_));
+// Everything in `folder`, each entry's kind and bytes, links as links.
+std::map<std::string, std::string> contentsOf(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_symlink())
+      contents[name] = "link to " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_directory())
+      contents[name] = "folder";
+    else {
+      const auto bytes = fileBytes(entry.path());
+      contents[name] = std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+  }
+  return contents;
 }
 
-TEST_F(LauncherRunTest, AFolderAtTheNameGivesTheFailureMessage) {
-  fs::create_directory(installer_());
-  std::ofstream(installer_() / "inside") << "kept";
-  const LaunchOutcome outcome = launchMarker();
-  EXPECT_EQ(outcome.exitCode, 1);
-  EXPECT_NE(outcome.errorText.find(kUnexpectedFailureMessage), std::string::npos) << outcome.errorText;
-  EXPECT_TRUE(fs::exists(installer_() / "inside"));
-  EXPECT_FALSE(fs::exists(marker_));
+TEST_F(LauncherRunTest, WhatAnotherUserPutInTheTemporaryFolderNeitherStopsTheInstallerNorIsTouched) {
+  const PlantedCase cases[] = {
+      {"a file at the installer's name", plantFileAtTheName},
+      {"a link at the installer's name to a file of root's", plantLinkAtTheName},
+      {"a folder at the installer's name", plantFolderAtTheName},
+      {"a folder and a link named like the installer's folders", plantInstallerFolders},
+  };
+  for (const PlantedCase& c : cases) {
+    fs::remove_all(tmp_);
+    fs::create_directory(tmp_);
+    fs::permissions(tmp_, fs::perms::all | fs::perms::sticky_bit);
+    fs::remove(marker_);
+    const fs::path victim = shared_.path() / "precious";
+    std::ofstream(victim) << "root must not overwrite this";
+    ASSERT_EQ(fixture::asOtherUser([&] { return c.plant(tmp_, victim) ? 0 : 1; }), 0) << c.label;
+    const auto planted = contentsOf(tmp_);
+
+    const LaunchOutcome outcome = launchMarker();
+    EXPECT_EQ(outcome.exitCode, 0) << c.label << ": " << outcome.errorText;
+    EXPECT_TRUE(appears(marker_)) << c.label << ": the installer was not started";
+    auto after = contentsOf(tmp_);
+    std::erase_if(after, [&](const auto& entry) { return !planted.contains(entry.first); });
+    EXPECT_EQ(after, planted) << c.label;
+    std::ifstream kept(victim);
+    std::string text;
+    std::getline(kept, text);
+    EXPECT_EQ(text, "root must not overwrite this") << c.label;
+  }
+}
+
+TEST_F(LauncherRunTest, AFolderThatAKilledInstallerLeftIsRemovedByTheNextLaunchAndALiveOneIsKept) {
+  ASSERT_EQ(launchMarker().exitCode, 0);
+  ASSERT_TRUE(appears(marker_));
+  const std::vector<fs::path> left = payloadFolders();
+  ASSERT_EQ(left.size(), 1u);
+  // The test installer does not remove its folder; once it has ended, nothing holds the folder.
+  ASSERT_TRUE(unlockedWithin(left.front())) << "the test installer did not end";
+  const fs::path live = tmp_ / "qrnse-installer-live00";
+  fs::create_directory(live);
+  std::ofstream(live / kNameOfSeedOne) << "an installer at work";
+  const int held = open(live.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  fs::remove(marker_);
+  ASSERT_EQ(launchMarker().exitCode, 0);
+  ASSERT_TRUE(appears(marker_));
+  close(held);
+  const std::vector<fs::path> now = payloadFolders();
+  EXPECT_FALSE(fs::exists(left.front())) << "the folder nobody held is gone";
+  EXPECT_TRUE(fs::exists(live / kNameOfSeedOne)) << "the folder a live installer holds stays";
+  EXPECT_EQ(now.size(), 2u) << "the live folder and the new one";
 }
 
 TEST_F(LauncherRunTest, AnEmptyInstallerGivesTheFailureMessage) {
@@ -220,6 +321,7 @@ TEST_F(LauncherRunTest, AFileThatCannotBeStartedGivesTheFailureMessage) {
   const LaunchOutcome outcome = runInProcess(notAProgram, kSeed, environment());
   EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_NE(outcome.errorText.find(kUnexpectedFailureMessage), std::string::npos) << outcome.errorText;
+  EXPECT_TRUE(tmpEmpty()) << "the installer's folder goes with the failed launch";
 }
 
 }  // namespace

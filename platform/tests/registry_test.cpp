@@ -820,6 +820,37 @@ TEST_F(RegistryLayersTest, ADamagedSystemFileAnswersBadDatabaseAndIsKept) {
   EXPECT_EQ(readFile(system_), before);
 }
 
+TEST_F(RegistryLayersTest, FoldersMadeForAFileAreAsOpenAsTheFileWhateverTheUmask) {
+  const fs::path top = file_.parent_path() / "made-folders";
+  fs::remove_all(top);
+  const fs::path systemFile = top / "etc" / "qrnse" / "registry";
+  const fs::path userFile = top / "home" / ".config" / "qrnse" / "registry";
+  const auto made = [](HKEY root, const char16_t* path) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return false;
+    RegCloseKey(key);
+    return true;
+  };
+  ASSERT_EQ(inChildProcess([&] {
+              umask(0);
+              setenv("QRN_SYSTEM_REGISTRY_FILE", systemFile.c_str(), 1);
+              setenv("QRN_REGISTRY_FILE", userFile.c_str(), 1);
+              RegistrySetChangedFile(RegistryFileChoice::System);
+              if (!made(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Everyone")) return 1;
+              RegistrySetChangedFile(RegistryFileChoice::User);
+              return made(HKEY_CURRENT_USER, u"Software\\Mine") ? 0 : 2;
+            }),
+            0);
+  const auto everyoneReads = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec;
+  for (const fs::path& folder : {top / "etc", top / "etc" / "qrnse"})
+    EXPECT_EQ(fs::status(folder).permissions(), everyoneReads) << folder;
+  for (const fs::path& folder : {top / "home", top / "home" / ".config", top / "home" / ".config" / "qrnse"})
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+  fs::remove_all(top);
+}
+
 struct LocationCase {
   const char* label;
   const char* registryFile;

@@ -1,0 +1,291 @@
+// The installer when things go wrong: killed at each file-system change it
+// makes (the whole process tree at once, as a power cut would), what it puts
+// on disk before the new tree becomes current, and folders that another local
+// user can change.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "InstallerFixture.h"
+#include "LauncherRun.h"
+#include "testing/OtherUser.h"
+
+namespace launcher_test {
+namespace {
+namespace fs = std::filesystem;
+
+// The kill points of a run: every change to the prefix itself or to the
+// entries of its folder and of the staging folder there (the moves of whole
+// trees), and the first and the last change that each command makes (the
+// installer's own shell, tar, sync, mv, rm, the registration...), which stand
+// for the changes between them: each of those leaves the state that the
+// command's first or last one does (a tree half unpacked, half flushed or half
+// removed in the staging folder, one desktop file written of several).
+std::vector<int> killPoints(const std::vector<CountedCall>& calls, const fs::path& prefix) {
+  std::map<std::string, std::pair<int, int>> firstAndLast;
+  std::set<int> points;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const int k = static_cast<int>(i) + 1;
+    firstAndLast.try_emplace(calls[i].command, k, k).first->second.second = k;
+    const fs::path folder = fs::path(calls[i].path).parent_path();
+    if (calls[i].path == prefix.string() || folder == prefix.parent_path() ||
+        folder.filename().string().starts_with(".qrnse-install."))
+      points.insert(k);
+  }
+  for (const auto& [command, range] : firstAndLast) points.insert({range.first, range.second});
+  return {points.begin(), points.end()};
+}
+
+std::string describe(const std::vector<CountedCall>& calls, int k) {
+  const CountedCall& call = calls[static_cast<std::size_t>(k) - 1];
+  return "killed at change " + std::to_string(k) + " of " + std::to_string(calls.size()) + ": " +
+         call.command + " " + call.call + " " + call.path;
+}
+
+TEST_F(InstallerTest, AnInstallationKilledAnywhereLeavesOneWholeTreeAndTheNextCompletesAndCleansUp) {
+  ASSERT_EQ(install().exitCode, 0);
+  putBuildersDosFiles();
+  const auto markOld = [&] { std::ofstream(prefix_ / "bin" / "left-over") << "from before"; };
+  markOld();
+  const TracedRun whole = runKilledAt(QRN_WRAPPER, 0);
+  ASSERT_NE(whole.outcome.outputText.find("is installed in"), std::string::npos) << whole.outcome.errorText;
+  const TreeListing newTree = treeOf(prefix_);
+  ASSERT_FALSE(newTree.contains("bin/left-over"));
+  ASSERT_GT(whole.calls.size(), 20u);
+  const std::vector<int> points = killPoints(whole.calls, prefix_);
+  std::cout << "kill points: " << points.size() << " of " << whole.calls.size() << " changes\n";
+
+  for (int k : points) {
+    SCOPED_TRACE(describe(whole.calls, k));
+    markOld();
+    const TreeListing oldTree = treeOf(prefix_);
+    const TracedRun killed = runKilledAt(QRN_WRAPPER, k);
+    ASSERT_EQ(killed.outcome.exitCode, 128 + SIGKILL) << "the run ended before that change";
+    const TreeListing tree = treeOf(prefix_);
+    EXPECT_TRUE(tree == oldTree || tree == newTree) << "the prefix holds neither whole tree";
+    expectBuildersDosFiles();
+    EXPECT_EQ(missingRegisteredLibraries(), "");
+
+    const TracedRun next = runKilledAt(QRN_WRAPPER, 0);
+    ASSERT_NE(next.outcome.outputText.find("is installed in"), std::string::npos)
+        << "the next installation failed: " << next.outcome.errorText;
+    EXPECT_EQ(treeOf(prefix_), newTree);
+    expectBuildersDosFiles();
+    EXPECT_EQ(missingRegisteredLibraries(), "");
+    EXPECT_EQ(leftovers(), "");
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(checkThroughTheSystemFile(), 0);
+}
+
+// The calls that flushed `path`, and whether one came before call `before`
+// (a number of the log, 1 first) or after call `after`.
+bool flushedBetween(const std::vector<CountedCall>& calls, const fs::path& path, std::size_t after,
+                    std::size_t before) {
+  for (std::size_t i = after; i + 1 < before && i < calls.size(); ++i)
+    if ((calls[i].call == "fsync" || calls[i].call == "fdatasync") && calls[i].path == path.string())
+      return true;
+  return false;
+}
+
+TEST_F(InstallerTest, WhatBecomesCurrentIsOnDiskFirstAndTheFolderAfterTheRename) {
+  for (const char* round : {"first installation", "installing again"}) {
+    SCOPED_TRACE(round);
+    const TracedRun run = runKilledAt(QRN_INSTALLER, 0);
+    ASSERT_EQ(run.outcome.exitCode, 0) << run.outcome.errorText;
+    const auto& calls = run.calls;
+    // The rename that makes the unpacked tree the prefix's.
+    std::size_t current = 0;
+    for (std::size_t i = 0; i < calls.size() && current == 0; ++i)
+      if (calls[i].call.starts_with("rename") && calls[i].path.ends_with("/tree") &&
+          calls[i].path.find("/.qrnse-install.") != std::string::npos)
+        current = i + 1;
+    ASSERT_NE(current, 0u) << "no rename of the unpacked tree";
+    const fs::path unpacked = calls[current - 1].path;
+    for (const auto& [name, kind] : treeOf(prefix_)) {
+      if (kind.starts_with("link")) continue;
+      EXPECT_TRUE(flushedBetween(calls, unpacked / name, 0, current)) << name << " is not on disk first";
+    }
+    EXPECT_TRUE(flushedBetween(calls, unpacked, 0, current)) << "the tree's own folder";
+    EXPECT_TRUE(flushedBetween(calls, prefix_.parent_path(), current, calls.size() + 1))
+        << "the prefix's folder after the rename";
+
+    const fs::path desktopFiles[] = {applications_ / "qrnse.desktop",
+                                     mime_ / "packages" / "qrnse-workspace.xml",
+                                     icons_ / "hicolor" / "48x48" / "apps" / "qrnse.png"};
+    for (const fs::path& file : desktopFiles) {
+      std::size_t renamed = 0;
+      for (std::size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].call.starts_with("rename") &&
+            fs::path(calls[i].path).parent_path() == file.parent_path() &&
+            fs::path(calls[i].path).filename().string().starts_with("." + file.filename().string() + "."))
+          renamed = i + 1;
+      ASSERT_NE(renamed, 0u) << file << " is not written through a temporary file beside it";
+      EXPECT_TRUE(flushedBetween(calls, calls[renamed - 1].path, 0, renamed)) << file;
+      EXPECT_TRUE(flushedBetween(calls, file.parent_path(), renamed, calls.size() + 1)) << file;
+    }
+  }
+}
+
+// A folder the other user makes in a folder that everyone may write (sticky,
+// as /tmp is).
+fs::path othersFolder(const fs::path& shared, const char* name) {
+  const fs::path folder = shared / name;
+  EXPECT_EQ(fixture::asOtherUser([&] { return mkdir(folder.c_str(), 0755) == 0 ? 0 : 1; }), 0);
+  return folder;
+}
+
+fs::path folderWithMode(const fs::path& at, fs::perms mode) {
+  fs::create_directories(at);
+  fs::permissions(at, mode);
+  return at;
+}
+
+// Where a case points the installer, and the entry on the way that it must blame.
+struct Arranged {
+  fs::path folder;
+  fs::path blamed;
+};
+
+struct UnsafeCase {
+  const char* label;
+  fs::path InstallerTest::*folder;
+  std::function<Arranged(const fs::path& shared)> arrange;
+};
+
+TEST_F(InstallerTest, AFolderAnotherUserCanChangeOnTheWayIsRefusedAndNothingChanges) {
+  using P = fs::perms;
+  const auto groupWritable = P::owner_all | P::group_all | P::others_read | P::others_exec;
+  const UnsafeCase cases[] = {
+      {"the prefix lies in another user's folder", &InstallerTest::prefix_,
+       [](const fs::path& shared) {
+         const fs::path theirs = othersFolder(shared, "theirs");
+         return Arranged{theirs / "opt" / "qrnse", theirs};
+       }},
+      {"a folder on the prefix's way is writable by its group", &InstallerTest::prefix_,
+       [&](const fs::path& shared) {
+         const fs::path group = folderWithMode(shared / "group", groupWritable);
+         return Arranged{group / "qrnse", group};
+       }},
+      {"a folder on the prefix's way is writable by all and not sticky", &InstallerTest::prefix_,
+       [](const fs::path& shared) {
+         const fs::path open = folderWithMode(shared / "open", P::all);
+         return Arranged{open / "opt" / "qrnse", open};
+       }},
+      {"the prefix is root's link into another user's folder", &InstallerTest::prefix_,
+       [](const fs::path& shared) {
+         const fs::path theirs = othersFolder(shared, "theirs");
+         fs::create_directories(shared / "opt");
+         fs::create_symlink(theirs / "qrnse", shared / "opt" / "qrnse");
+         return Arranged{shared / "opt" / "qrnse", theirs};
+       }},
+      {"the desktop entry's folder lies in another user's folder", &InstallerTest::applications_,
+       [](const fs::path& shared) {
+         const fs::path theirs = othersFolder(shared, "theirs");
+         return Arranged{theirs / "applications", theirs};
+       }},
+      {"the MIME folder lies behind another user's link", &InstallerTest::mime_,
+       [](const fs::path& shared) {
+         const fs::path link = shared / "their-link";
+         fs::create_directories(shared / "root-mime");
+         EXPECT_EQ(fixture::asOtherUser([&] { return symlink("root-mime", link.c_str()) == 0 ? 0 : 1; }), 0);
+         return Arranged{link / "mime", link};
+       }},
+      {"the icons' folder is writable by its group", &InstallerTest::icons_,
+       [&](const fs::path& shared) {
+         const fs::path icons = folderWithMode(shared / "icons", groupWritable);
+         return Arranged{icons, icons};
+       }},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const UnsafeCase& c = cases[i];
+    SCOPED_TRACE(c.label);
+    const fs::path shared = folderWithMode(root_ / ("case-" + std::to_string(i)), P::all | P::sticky_bit);
+    prefix_ = shared / "opt" / "qrnse";
+    applications_ = shared / "applications";
+    mime_ = shared / "mime";
+    icons_ = shared / "icons";
+    const Arranged arranged = c.arrange(shared);
+    this->*c.folder = arranged.folder;
+    const TreeListing before = treeOf(root_);
+
+    const LaunchOutcome outcome = install();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.errorText.find("another user can change " + arranged.blamed.string() + ","),
+              std::string::npos)
+        << outcome.errorText;
+    EXPECT_EQ(treeOf(root_), before) << "something changed";
+    EXPECT_FALSE(fs::exists(systemRegistry_));
+  }
+}
+
+TEST_F(InstallerTest, LinksAnotherUserPlantedAtTheDesktopFilesNamesAreReplacedNotFollowed) {
+  // Desktop folders that everyone may write, sticky as /tmp is: the way there is safe, the names in them are
+  // not.
+  const auto everyone = fs::perms::all | fs::perms::sticky_bit;
+  const fs::path files[] = {applications_ / "qrnse.desktop", mime_ / "packages" / "qrnse-workspace.xml",
+                            icons_ / "hicolor" / "32x32" / "apps" / "qrnse.png",
+                            icons_ / "hicolor" / "48x48" / "apps" / "qrnse.png",
+                            icons_ / "hicolor" / "128x128" / "apps" / "qrnse.png"};
+  const fs::path victim = root_ / "precious";
+  std::ofstream(victim) << "root must not overwrite this";
+  for (const fs::path& file : files) {
+    folderWithMode(file.parent_path(), everyone);
+    // The name itself, and the names the temporary files once had.
+    for (const std::string& name : {file.filename().string(), file.filename().string() + ".new"}) {
+      const fs::path planted = file.parent_path() / name;
+      ASSERT_EQ(fixture::asOtherUser([&] { return symlink(victim.c_str(), planted.c_str()) == 0 ? 0 : 1; }),
+                0);
+    }
+  }
+
+  const LaunchOutcome outcome = install();
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.errorText;
+  EXPECT_EQ(readText(victim), "root must not overwrite this");
+  for (const fs::path& file : files) {
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(file))) << file;
+    const fs::path installed = file.extension() == ".desktop" ? prefix_ / "share/qrnse/qrnse.desktop.in"
+                               : file.extension() == ".xml"
+                                   ? prefix_ / "share/qrnse/qrnse-workspace.xml"
+                                   : prefix_ / "share/icons/hicolor" /
+                                         file.parent_path().parent_path().filename() / "apps/qrnse.png";
+    if (file.extension() == ".desktop")
+      EXPECT_NE(readText(file).find("Exec=" + (prefix_ / "bin/QRNSEGUI").string()), std::string::npos);
+    else
+      EXPECT_EQ(readText(file), readText(installed)) << file;
+    EXPECT_EQ(fs::status(file).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read)
+        << file;
+  }
+}
+
+TEST_F(InstallerTest, TheRegistrationToolMakesTheSystemFilesFolderReadableByAllWhateverTheUmask) {
+  ASSERT_EQ(install().exitCode, 0);
+  const fs::path top = root_ / "elsewhere";
+  const fs::path file = top / "qrnse" / "registry";
+  const std::string command = "umask 000; QRN_SYSTEM_REGISTRY_FILE='" + file.string() +
+                              "' QRN_REGISTRY_FILE='" + (root_ / "user-registry").string() + "' '" +
+                              (prefix_ / "bin/qrn-regsvr").string() + "' --system '" +
+                              (prefix_ / "lib/libQrnSEServer.so").string() + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const auto everyoneReads = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec;
+  EXPECT_EQ(fs::status(top).permissions(), everyoneReads);
+  EXPECT_EQ(fs::status(top / "qrnse").permissions(), everyoneReads);
+  EXPECT_EQ(fs::status(file).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+}  // namespace
+}  // namespace launcher_test
