@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QLocalSocket>
 #include <QMetaObject>
@@ -125,7 +124,6 @@ void SingleInstance::serve(QLocalSocket* socket) {
   QMetaObject::invokeMethod(
       this,
       [this, command] {
-        if (QApplication::activeModalWidget()) return;  // the framework runs no command under a modal dialog
         if (const std::optional<QString> path = pathOfOpenCommand(command)) emit openRequested(*path);
       },
       Qt::QueuedConnection);

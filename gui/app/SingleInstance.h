@@ -8,9 +8,9 @@
 // Messages on the channel are a 32-bit little-endian byte count and that
 // many UTF-8 bytes of a command such as [open("/w/a.qrw")]. A command of 520
 // characters or more is dropped unanswered; a shorter one is acknowledged
-// (the 16-bit value 0x8000) and, unless a modal dialog is up, its file goes
-// out through openRequested once control is back in the event loop. A second
-// copy sends only to a channel of its own user.
+// (the 16-bit value 0x8000) and its file goes out through openRequested once
+// control is back in the event loop (the application holds it while a box or
+// dialog is open). A second copy sends only to a channel of its own user.
 
 #include <QByteArray>
 #include <QLocalServer>

@@ -207,7 +207,8 @@ TEST_F(SingleInstanceTest, CommandsOf520CharactersOrMoreAreDroppedUnanswered) {
   }
 }
 
-TEST_F(SingleInstanceTest, UnderAModalDialogTheCommandIsAcknowledgedButNotRun) {
+// The application holds it until its boxes and dialogs have closed.
+TEST_F(SingleInstanceTest, UnderAModalDialogTheCommandIsAcknowledgedAndPassedOn) {
   SingleInstance first;
   ASSERT_EQ(first.start({}), SingleInstance::Start::First);
   QSignalSpy opened(&first, &SingleInstance::openRequested);
@@ -216,7 +217,7 @@ TEST_F(SingleInstanceTest, UnderAModalDialogTheCommandIsAcknowledgedButNotRun) {
   modal.show();
   ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
   EXPECT_EQ(secondCopy(first, qstr(folder() / "a.qrw")), SingleInstance::Start::HandedOver);
-  EXPECT_EQ(opened.count(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 10000));
 }
 
 TEST_F(SingleInstanceTest, TheRuntimeFolderIsOnlyAFolderOfTheUsersOwnWithMode0700) {
