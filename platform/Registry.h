@@ -14,7 +14,8 @@
 // Every call re-reads a file when another process has replaced it, and every
 // change is a locked read-modify-write followed by an atomic replace, so two
 // processes writing at once lose nothing. A damaged file answers ERROR_BADDB
-// and is never overwritten.
+// and is never overwritten; a file that another user could have written is
+// not read and answers ERROR_ACCESS_DENIED (RegistryTrust.h).
 //
 // Key names compare without regard to case and keep the spelling they were
 // created with; "\" separates the levels of a sub-key path.

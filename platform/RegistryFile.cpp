@@ -12,6 +12,7 @@
 #include "platform/HResult.h"
 #include "platform/PosixFile.h"
 #include "platform/RegistryText.h"
+#include "platform/RegistryTrust.h"
 
 namespace {
 // The registry is a few kilobytes of class registrations and settings.
@@ -73,6 +74,7 @@ void RegistryFile::SetPath(const std::string& path) {
 }
 
 LONG RegistryFile::Lock(bool exclusive, bool createFolder) {
+  if (const LONG refused = refuseUntrustedRegistryFile(path_)) return refused;
   if (createFolder) makeFolders(std::filesystem::path(path_).parent_path(), folderModeFor(newFileMode_));
   const std::string lockPath = path_ + ".lock";
   lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -105,6 +107,7 @@ void RegistryFile::Forget() {
 }
 
 LONG RegistryFile::Load() {
+  if (const LONG refused = refuseUntrustedRegistryFile(path_)) return refused;
   struct stat info {};
   if (::stat(path_.c_str(), &info) != 0) {
     if (errno != ENOENT) return ERROR_CANTREAD;

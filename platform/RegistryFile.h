@@ -28,6 +28,7 @@ class RegistryFile {
   void Unlock();
 
   // Reads the file unless the copy is current; a missing file is an empty tree.
+  // Both refuse a file that another user could have written (RegistryTrust.h).
   LONG Load();
   LONG Write();
   void Forget();

@@ -16,8 +16,9 @@ class RegistryTransaction {
   RegistryTransaction(const RegistryTransaction&) = delete;
   RegistryTransaction& operator=(const RegistryTransaction&) = delete;
 
-  // ERROR_SUCCESS, ERROR_BADDB for a damaged file, ERROR_CANTREAD or
-  // ERROR_CANTWRITE when the file or its lock cannot be used.
+  // ERROR_SUCCESS, ERROR_BADDB for a damaged file, ERROR_ACCESS_DENIED for
+  // one another user could have written, ERROR_CANTREAD or ERROR_CANTWRITE
+  // when the file or its lock cannot be used.
   LONG Status() const { return status_; }
   // Writes the changes (the outermost transaction only); answers the status.
   LONG Commit();

@@ -43,6 +43,8 @@ QrnApp::QrnApp(AppServices services, QString programFolder, QObject* parent)
       modalSeams_(services.prompter, services.dialogs,
                   [this] {
                     if (closeRequested_) queueRequestedClose();
+                    if (!handedOver_.isEmpty())
+                      QMetaObject::invokeMethod(this, &QrnApp::openHandedOver, Qt::QueuedConnection);
                   }),
       services_{modalSeams_, modalSeams_, services.help},
       programFolder_(std::move(programFolder)) {}
@@ -74,8 +76,15 @@ bool QrnApp::initInstance(const QString& fileToOpen) {
 }
 
 void QrnApp::listenTo(SingleInstance& guard) {
-  connect(&guard, &SingleInstance::openRequested, this,
-          [this](const QString& path) { openDocumentFile(path); });
+  connect(&guard, &SingleInstance::openRequested, this, [this](const QString& path) {
+    handedOver_.append(path);
+    openHandedOver();
+  });
+}
+
+void QrnApp::openHandedOver() {
+  // Under a box or dialog a file waits; the last of them to close queues this again.
+  while (!handedOver_.isEmpty() && !modalSeams_.anyOpen()) openDocumentFile(handedOver_.takeFirst());
 }
 
 void QrnApp::createServer() {

@@ -34,7 +34,8 @@ class QrnApp : public QObject, public AppContext, public WorkspaceHistory {
   // The steps after the single-instance guard; false when the program must
   // exit (non-zero) after the message of the step that failed.
   bool initInstance(const QString& fileToOpen);
-  // A workspace handed over by a second copy opens here.
+  // A workspace handed over by a second copy opens here; while a box or
+  // dialog is open it waits, and opens once the last of them has closed.
   void listenTo(SingleInstance& guard);
   // Saves the settings and lets the server go.
   void exitInstance();
@@ -98,6 +99,8 @@ class QrnApp : public QObject, public AppContext, public WorkspaceHistory {
   // A close asked for after an error runs from the main loop, once no box or dialog is open.
   void queueRequestedClose();
   void closeAsRequested();
+  // Opens the handed-over files in the order they came, unless a box or dialog is open.
+  void openHandedOver();
 
   // Every box and dialog goes through these, so a close after an error knows when none is open.
   ModalSeams modalSeams_;
@@ -107,6 +110,7 @@ class QrnApp : public QObject, public AppContext, public WorkspaceHistory {
   int untitledCount_ = 0;
   bool closeRequested_ = false;
   bool startupFailed_ = false;
+  QStringList handedOver_;
   CComPtr<IServer> server_;
   ProfileSettings settings_;
   RecentFileList recentFiles_;

@@ -1,12 +1,14 @@
 #include "gui/app/SingleInstance.h"
 
-#include <QApplication>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QLocalSocket>
 #include <QMetaObject>
-#include <QStandardPaths>
 #include <QtEndian>
 
+#include "gui/app/RuntimeFolder.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 
@@ -20,9 +22,13 @@ constexpr quint32 kMaxMessageBytes = SingleInstance::kMaxCommandLength * 3;
 const QString kOpenPrefix = QStringLiteral("[open(\"");
 const QString kOpenSuffix = QStringLiteral("\")]");
 
-QString runtimeFolder() {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  return folder.isEmpty() ? QDir::tempPath() : folder;
+// A path handed over goes to no process of another user.
+bool peerIsThisUser(const QLocalSocket& socket) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) ==
+             0 &&
+         size == sizeof peer && peer.uid == ::geteuid();
 }
 
 }  // namespace
@@ -30,7 +36,7 @@ QString runtimeFolder() {
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent),
       name_(name.isEmpty() ? loadString(IDS_INSTANCE_NAME) : std::move(name)),
-      folder_(runtimeFolder()),
+      folder_(privateRuntimeFolder()),
       server_(this) {  // the channel's ends are in this object's tree
   connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
 }
@@ -40,6 +46,7 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::channelPath() const { return folder_ + QLatin1Char('/') + name_; }
 
 SingleInstance::Start SingleInstance::start(const QString& fileToOpen) {
+  if (folder_.isEmpty()) return Start::First;  // no guard possible: run anyway
   lock_ = std::make_unique<QLockFile>(channelPath() + QStringLiteral(".lock"));
   lock_->setStaleLockTime(0);  // a lock is stale only when its process is gone
   if (!lock_->tryLock(0)) {
@@ -57,7 +64,7 @@ SingleInstance::Start SingleInstance::start(const QString& fileToOpen) {
 bool SingleInstance::send(const QString& channelPath, const QString& command, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(channelPath);
-  if (!socket.waitForConnected(timeoutMs)) return false;
+  if (!socket.waitForConnected(timeoutMs) || !peerIsThisUser(socket)) return false;
   socket.write(messageOf(command));
   if (!socket.waitForBytesWritten(timeoutMs)) return false;
   while (socket.bytesAvailable() < 2) {
@@ -117,7 +124,6 @@ void SingleInstance::serve(QLocalSocket* socket) {
   QMetaObject::invokeMethod(
       this,
       [this, command] {
-        if (QApplication::activeModalWidget()) return;  // the framework runs no command under a modal dialog
         if (const std::optional<QString> path = pathOfOpenCommand(command)) emit openRequested(*path);
       },
       Qt::QueuedConnection);

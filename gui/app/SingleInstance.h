@@ -1,14 +1,16 @@
 #pragma once
 // One running copy per user: a lock file named after string 212 in the
-// runtime folder, held until the program exits, and a local socket of the
-// same name as the channel through which a second copy hands over the
-// workspace it was asked to open.
+// user's private runtime folder (RuntimeFolder.h), held until the program
+// exits, and a local socket of the same name as the channel through which a
+// second copy hands over the workspace it was asked to open. Without such a
+// folder there is no guard and every copy runs.
 //
 // Messages on the channel are a 32-bit little-endian byte count and that
 // many UTF-8 bytes of a command such as [open("/w/a.qrw")]. A command of 520
 // characters or more is dropped unanswered; a shorter one is acknowledged
-// (the 16-bit value 0x8000) and, unless a modal dialog is up, its file goes
-// out through openRequested once control is back in the event loop.
+// (the 16-bit value 0x8000) and its file goes out through openRequested once
+// control is back in the event loop (the application holds it while a box or
+// dialog is open). A second copy sends only to a channel of its own user.
 
 #include <QByteArray>
 #include <QLocalServer>
@@ -43,6 +45,7 @@ class SingleInstance : public QObject {
   // The channel's socket path.
   QString channelPath() const;
   // Sends one command to the running copy; true when it acknowledged it.
+  // Nothing is sent when the channel's other end runs as another user.
   static bool send(const QString& channelPath, const QString& command, int timeoutMs = 5000);
   // A command as the channel carries it: its byte count, then its UTF-8 bytes.
   static QByteArray messageOf(const QString& command);

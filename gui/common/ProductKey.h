@@ -1,12 +1,9 @@
 #pragma once
-// The product key HKEY_LOCAL_MACHINE\SOFTWARE\TAVIX\Tavix(R) Quarnel\Selvane,
-// read only, with the buffer sizes its readers use.
+// The product key's values as the GUI shows them (productkey/ProductKey.h).
 
 #include <QString>
 
 namespace qrn::gui {
-
-inline constexpr char16_t kProductKeyPath[] = u"SOFTWARE\\TAVIX\\Tavix(R) Quarnel\\Selvane";
 
 class ProductKey {
  public:

@@ -11,11 +11,11 @@
 
 #include "XServer.h"
 #include "gui/app/SingleInstance.h"
-#include "gui/common/ProductKey.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "platform/ComRuntime.h"
 #include "platform/Registry.h"
+#include "productkey/ProductKey.h"
 
 namespace gui_test {
 namespace {
@@ -89,8 +89,8 @@ void restore(const char* name, const std::string& value) {
 
 void setProductValue(const char16_t* name, const std::optional<QString>& text) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, qrn::gui::kProductKeyPath, 0, nullptr,
-                            REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_SET_VALUE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   if (text) {
     const std::u16string value = text->toStdU16String();

@@ -1,15 +1,137 @@
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDialog>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstring>
 #include <future>
+#include <memory>
+#include <vector>
 
 #include "GuiFixture.h"
 #include "gui/app/SingleInstance.h"
+#include "testing/OtherUser.h"
 
 namespace gui_test {
 namespace {
 
+namespace fs = std::filesystem;
 using qrn::gui::SingleInstance;
+
+// Sets an environment variable (or removes it, for no value) until it goes out of scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedVariable() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A second local user who, before the running copy starts, has made the
+// folders given (0700, his) and at each channel path holds the lock
+// "<path>.lock" and listens on the socket. Once stopped, it takes what came
+// (the connections wait in the socket's queue) and tells whether any byte did.
+class ListenerOfAnotherUser {
+ public:
+  ListenerOfAnotherUser(std::vector<fs::path> folders, std::vector<QString> channels) {
+    if (::pipe(ready_) != 0 || ::pipe(stop_) != 0) return;
+    exit_ = std::async(std::launch::async, [this, folders, channels] {
+      const int code = fixture::asOtherUser([&] { return listen(folders, channels); });
+      (void)!::write(ready_[1], "x", 1);  // a listener that ended without starting
+      return code;
+    });
+    char ready = 0;
+    started_ = ::read(ready_[0], &ready, 1) == 1 && ready == 'r';
+  }
+  ~ListenerOfAnotherUser() { stop(); }
+  ListenerOfAnotherUser(const ListenerOfAnotherUser&) = delete;
+  ListenerOfAnotherUser& operator=(const ListenerOfAnotherUser&) = delete;
+
+  // Whether the other user holds every lock and listens on every channel.
+  bool started() const { return started_; }
+  // Ends the listener: 0 when it received nothing, 1 when it received bytes, else how it failed.
+  int stop() {
+    if (!exit_.valid()) return -1;
+    ::close(stop_[1]);
+    const int code = exit_.get();
+    for (int fd : {ready_[0], ready_[1], stop_[0]}) ::close(fd);
+    return code;
+  }
+
+ private:
+  // The other user's side, in its own process.
+  int listen(const std::vector<fs::path>& folders, const std::vector<QString>& channels) {
+    ::close(stop_[1]);  // the end whose closing in the test's process says stop
+    for (const fs::path& folder : folders)
+      if (::mkdir(folder.c_str(), 0700) != 0) return 10;
+    std::vector<std::unique_ptr<QLockFile>> locks;
+    std::vector<int> listeners;
+    for (const QString& channel : channels) {
+      locks.push_back(std::make_unique<QLockFile>(channel + QStringLiteral(".lock")));
+      if (!locks.back()->tryLock(0)) return 11;
+      const QByteArray path = channel.toLocal8Bit();
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path) return 12;
+      std::memcpy(address.sun_path, path.constData(), path.size());
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+          ::listen(fd, 8) != 0)
+        return 13;
+      ::chmod(path.constData(), 0777);
+      listeners.push_back(fd);
+    }
+    if (::write(ready_[1], "r", 1) != 1) return 14;
+    char byte = 0;
+    while (::read(stop_[0], &byte, 1) > 0) {
+    }
+    bool received = false;
+    for (int listener : listeners) {
+      for (int connection; (connection = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0;) {
+        char bytes[256];
+        while (::read(connection, bytes, sizeof bytes) > 0) received = true;
+        ::close(connection);
+      }
+    }
+    return received ? 1 : 0;
+  }
+
+  int ready_[2] = {-1, -1};
+  int stop_[2] = {-1, -1};
+  bool started_ = false;
+  std::future<int> exit_;
+};
+
+// The lock and the channel left beside the usual name in `folder`.
+QString channelIn(const fs::path& folder) {
+  return QString::fromStdString(folder.string()) +
+         QStringLiteral("/QRN_CONFIG_7066BE8D-DCCB-4049-A2AC-1B3E94A441E1");
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
 
 class SingleInstanceTest : public GuiFixture {
  protected:
@@ -85,7 +207,8 @@ TEST_F(SingleInstanceTest, CommandsOf520CharactersOrMoreAreDroppedUnanswered) {
   }
 }
 
-TEST_F(SingleInstanceTest, UnderAModalDialogTheCommandIsAcknowledgedButNotRun) {
+// The application holds it until its boxes and dialogs have closed.
+TEST_F(SingleInstanceTest, UnderAModalDialogTheCommandIsAcknowledgedAndPassedOn) {
   SingleInstance first;
   ASSERT_EQ(first.start({}), SingleInstance::Start::First);
   QSignalSpy opened(&first, &SingleInstance::openRequested);
@@ -94,7 +217,107 @@ TEST_F(SingleInstanceTest, UnderAModalDialogTheCommandIsAcknowledgedButNotRun) {
   modal.show();
   ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
   EXPECT_EQ(secondCopy(first, qstr(folder() / "a.qrw")), SingleInstance::Start::HandedOver);
-  EXPECT_EQ(opened.count(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 10000));
+}
+
+TEST_F(SingleInstanceTest, TheRuntimeFolderIsOnlyAFolderOfTheUsersOwnWithMode0700) {
+  const fs::path cache = folder() / "cache";
+  const fs::path fallback = cache / "qrnse-runtime";
+  const fs::path own = folder() / "own-0755";
+  const fs::path others = folder() / "others-0700";
+  const fs::path sticky = folder() / "shared-1777";
+  const fs::path link = folder() / "link-to-own-0700";
+  fs::create_directories(own);
+  ::chmod(own.c_str(), 0755);
+  fs::create_directories(others);
+  ::chmod(others.c_str(), 0700);
+  ASSERT_EQ(::chown(others.c_str(), fixture::kOtherUserId, fixture::kOtherGroupId), 0);
+  fs::create_directories(sticky);
+  ::chmod(sticky.c_str(), 01777);
+  fs::create_directory_symlink(runtimeFolder(), link);
+  const ScopedVariable cacheHome("XDG_CACHE_HOME", cache.string());
+  const struct {
+    const char* label;
+    std::optional<std::string> runtime;
+    fs::path used;
+  } cases[] = {
+      {"own, 0700", runtimeFolder().string(), runtimeFolder()},
+      {"unset", std::nullopt, fallback},
+      {"empty", "", fallback},
+      {"own, 0755", own.string(), fallback},
+      {"another user's, 0700", others.string(), fallback},
+      {"sticky, everyone's", sticky.string(), fallback},
+      {"a link to an own 0700 folder", link.string(), fallback},
+      {"relative", "runtime", fallback},
+  };
+  for (const auto& c : cases) {
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtime);
+    SingleInstance guard;
+    EXPECT_EQ(guard.channelPath(), channelIn(c.used)) << c.label;
+    EXPECT_EQ(guard.start({}), SingleInstance::Start::First) << c.label;
+    EXPECT_TRUE(fs::exists(channelIn(c.used).toStdString() + ".lock")) << c.label;
+  }
+  EXPECT_EQ(modeOf(fallback), 0700u);
+}
+
+TEST_F(SingleInstanceTest, AFallbackFolderThatIsNotTheUsersOwnWithMode0700IsNotUsed) {
+  const fs::path cache = folder() / "cache";
+  const fs::path fallback = cache / "qrnse-runtime";
+  const ScopedVariable cacheHome("XDG_CACHE_HOME", cache.string());
+  const ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+  const struct {
+    const char* label;
+    mode_t mode;
+    uid_t owner;
+  } cases[] = {
+      {"own, 0755", 0755, 0}, {"own, 0777", 0777, 0}, {"another user's, 0700", 0700, fixture::kOtherUserId}};
+  for (const auto& c : cases) {
+    fs::remove_all(fallback);
+    fs::create_directories(fallback);
+    ::chmod(fallback.c_str(), c.mode);
+    ASSERT_EQ(::chown(fallback.c_str(), c.owner, c.owner), 0);
+    SingleInstance guard;
+    EXPECT_EQ(guard.start(qstr(folder() / "a.qrw")), SingleInstance::Start::First) << c.label;
+    EXPECT_FALSE(fs::exists(channelIn(fallback).toStdString() + ".lock")) << c.label;
+  }
+}
+
+// With no runtime folder set, another user made the one Qt would take
+// ($TMPDIR/runtime-<user>) and holds a lock and a channel there and in $TMPDIR.
+TEST_F(SingleInstanceTest, AnotherUsersFolderLockAndChannelNeitherReceiveTheFileNorStopTheCopy) {
+  ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);  // the other user may reach the shared folder in it
+  const fs::path shared = folder() / "tmp";
+  fs::create_directories(shared);
+  ::chmod(shared.c_str(), 01777);
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(user, nullptr);
+  const fs::path qtRuntime = shared / (std::string("runtime-") + user->pw_name);
+  const ScopedVariable temporary("TMPDIR", shared.string());
+  const ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+  const ScopedVariable cacheHome("XDG_CACHE_HOME", (folder() / "cache").string());
+
+  ListenerOfAnotherUser other({qtRuntime}, {channelIn(shared), channelIn(qtRuntime)});
+  ASSERT_TRUE(other.started());
+  {
+    SingleInstance withoutFile;
+    EXPECT_EQ(withoutFile.start({}), SingleInstance::Start::First);
+  }
+  SingleInstance withFile;
+  EXPECT_EQ(withFile.start(qstr(folder() / "mine.qrw")), SingleInstance::Start::First);
+  EXPECT_EQ(withFile.channelPath(), channelIn(folder() / "cache" / "qrnse-runtime"));
+  EXPECT_EQ(other.stop(), 0) << "the other user received bytes";
+}
+
+TEST_F(SingleInstanceTest, NothingIsSentToAChannelOfAnotherUser) {
+  ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
+  const fs::path shared = folder() / "shared";
+  fs::create_directories(shared);
+  ::chmod(shared.c_str(), 01777);
+  const QString channel = channelIn(shared);
+  ListenerOfAnotherUser other({}, {channel});
+  ASSERT_TRUE(other.started());
+  EXPECT_FALSE(SingleInstance::send(channel, SingleInstance::openCommand(qstr(folder() / "mine.qrw")), 2000));
+  EXPECT_EQ(other.stop(), 0) << "the other user received bytes";
 }
 
 TEST_F(SingleInstanceTest, OnlyOpenCommandsWithAPathCarryAFile) {

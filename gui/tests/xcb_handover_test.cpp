@@ -3,11 +3,15 @@
 // question waits; once it is answered, the handed-over file opens. The box's
 // event loop must not free the channel end under its read handler: the
 // sanitizer cannot see that use of freed memory inside Qt's own code (it keeps
-// freed memory aside), so the test watches for the free itself.
+// freed memory aside), so the test watches for the free itself. A file that
+// the program's second copy hands over while a dialog is open waits for it to
+// close.
 
 #include <QCoreApplication>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTest>
 #include <future>
@@ -16,8 +20,10 @@
 #include "XServer.h"
 #include "gui/app/QrnApp.h"
 #include "gui/app/SingleInstance.h"
+#include "gui/common/DialogRunner.h"
 #include "gui/common/QtPrompter.h"
 #include "gui/document/QrnDoc.h"
+#include "gui/frame/CommandIds.h"
 #include "gui/frame/MainWindow.h"
 
 namespace gui_test {
@@ -33,7 +39,26 @@ class XcbHandOverTest : public OnXServer<AppFixture> {
   }
 
   QtPrompter realBoxes;
+  QtDialogRunner realDialogs;
 };
+
+// The program started again on `path` in a process of its own, as a file manager starts it: it
+// finds the running copy through the test's runtime folder and hands the file over. Answers its
+// exit code (0: handed over), or -1 when it did not end by itself.
+int secondCopyOfTheProgram(const QString& path) {
+  QProcess second;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  second.setProcessEnvironment(environment);
+  second.setProcessChannelMode(QProcess::ForwardedChannels);
+  second.start(QStringLiteral(QRN_GUI_PROGRAM), {path});
+  if (!waitFor([&] { return second.state() == QProcess::NotRunning; }, "the second copy to end")) {
+    second.kill();
+    second.waitForFinished();
+    return -1;
+  }
+  return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+}
 
 // As a launching file manager may: connect, wait, send the open, read the answer, disconnect.
 bool handOverSlowly(const QString& channel, const QString& path, std::future<void> watched) {
@@ -95,6 +120,36 @@ TEST_F(XcbHandOverTest, AFileHandedOverWhileTheSaveQuestionIsUpOpensOnceItIsAnsw
   ASSERT_NE(app->document(), nullptr);
   EXPECT_EQ(app->document()->pathName(), other);
   EXPECT_FALSE(app->document()->isModified());
+}
+
+TEST_F(XcbHandOverTest, AFileHandedOverByAnotherProcessWhileADialogIsOpenOpensOnceItCloses) {
+  dialogRunner = &realDialogs;
+  const QString current = savedWorkspace("current");
+  const QString other = savedWorkspace("other");
+  SingleInstance guard;
+  ASSERT_EQ(guard.start({}), SingleInstance::Start::First);
+  ASSERT_TRUE(start(current));
+  app->listenTo(guard);
+  app->mainWindow()->show();
+  ASSERT_TRUE(waitUntilActive(*app->mainWindow()));
+
+  int handedOver = -1;
+  QString openUnderTheDialog;
+  {
+    ModalAnswers answers;
+    answers.then([&](QWidget&) {
+      handedOver = secondCopyOfTheProgram(other);
+      settle();  // what the channel brought has been passed on
+      openUnderTheDialog = app->document() ? app->document()->pathName() : QString();
+      pressKeys(QStringLiteral("Return"));
+    });
+    app->mainWindow()->action(ID_APP_ABOUT)->trigger();
+    EXPECT_TRUE(waitFor([&] { return answers.allAnswered(); }, "the About box to be answered and closed"));
+  }
+  EXPECT_EQ(handedOver, 0) << "the second copy did not hand the file over";
+  EXPECT_EQ(openUnderTheDialog, current) << "nothing opens while the dialog is open";
+  EXPECT_TRUE(waitFor([&] { return app->document() && app->document()->pathName() == other; },
+                      "the handed-over file to open"));
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "gui/common/DialogRunner.h"
 #include "gui/common/HelpLauncher.h"
 #include "gui/common/MessageBoxTypes.h"
-#include "gui/common/ProductKey.h"
 #include "gui/common/Prompter.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/ChildFrame.h"
@@ -30,6 +29,7 @@
 #include "gui/tree/WorkspaceTreeView.h"
 #include "platform/ComPtr.h"
 #include "platform/Registry.h"
+#include "productkey/ProductKey.h"
 #include "server/typelib/QrnSEServer.h"
 #include "testing/builders/SampleRelease.h"
 
@@ -200,8 +200,8 @@ QString ShotSession::sampleWorkspace() const { return folder_ + QStringLiteral("
 
 bool ShotSession::setProductValue(const char16_t* name, const QString& value) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, qrn::gui::kProductKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kProductKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                      nullptr, &key, nullptr) != ERROR_SUCCESS)
     return false;
   const std::u16string text = value.toStdU16String();
   const LONG status = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "launcher/installer/ProductKey.h"
 #include "platform/Registry.h"
 #include "platform/TextCodec.h"
+#include "productkey/ProductKey.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 || !*argv[1]) {

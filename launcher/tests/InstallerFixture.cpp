@@ -9,13 +9,13 @@
 #include <regex>
 #include <sstream>
 
-#include "launcher/installer/ProductKey.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
 #include "platform/ComRuntime.h"
 #include "platform/Guid.h"
 #include "platform/Registry.h"
 #include "platform/TextCodec.h"
+#include "productkey/ProductKey.h"
 #include "server/typelib/QrnSEServer.h"
 #include "testing/ChildProcess.h"
 #include "testing/builders/FlashReleases.h"
@@ -165,10 +165,10 @@ int InstallerTest::checkThroughTheSystemFile() const {
         result = 6;
     }
     if (result == 0 &&
-        textValue(HKEY_LOCAL_MACHINE, kProductKey, kPackageVersionValue) != utf8ToUtf16(QRN_VERSION))
+        textValue(HKEY_LOCAL_MACHINE, kProductKeyPath, kPackageVersionValue) != utf8ToUtf16(QRN_VERSION))
       result = 7;
     if (result == 0 &&
-        textValue(HKEY_LOCAL_MACHINE, kProductKey, kDosLocationValue) != utf8ToUtf16(dosFolder))
+        textValue(HKEY_LOCAL_MACHINE, kProductKeyPath, kDosLocationValue) != utf8ToUtf16(dosFolder))
       result = 8;
     if (result == 0 && fs::exists(noUserFile)) result = 9;
     return result;

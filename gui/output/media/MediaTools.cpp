@@ -9,12 +9,13 @@
 #include "gui/common/ProductKey.h"
 #include "gui/output/media/FileLookup.h"
 #include "platform/NativePath.h"
+#include "productkey/ProductKey.h"
 
 namespace qrn::gui {
 namespace {
 
 // Large enough for any path: the value is taken whole.
-constexpr unsigned kDosLocationBytes = 64 * 1024;
+constexpr unsigned kWholeDosLocationBytes = 64 * 1024;
 
 std::filesystem::path nativeOf(const QString& path) {
   return nativePath(std::string_view(path.toStdString()));
@@ -33,7 +34,7 @@ std::optional<QString> firstVolumeUnder(const QString& folder) {
 }  // namespace
 
 std::optional<QString> dosToolFromProductKey() {
-  const QString location = ProductKey::readText(u"DOS Location", kDosLocationBytes);
+  const QString location = ProductKey::readText(kDosLocationValue, kWholeDosLocationBytes);
   if (location.isEmpty()) return std::nullopt;
   return dosToolIn(location);
 }
