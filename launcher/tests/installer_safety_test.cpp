@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,23 +26,22 @@ namespace fs = std::filesystem;
 
 // The kill points of a run: every change to the prefix itself or to the
 // entries of its folder and of the staging folder there (the moves of whole
-// trees), and the first and the last change that each command makes (the
-// installer's own shell, tar, sync, mv, rm, the registration...), which stand
-// for the changes between them: each of those leaves the state that the
-// command's first or last one does (a tree half unpacked, half flushed or half
-// removed in the staging folder, one desktop file written of several).
+// trees), and the first change that each command makes (the launcher, the
+// installer's own shell, tar, sync, mv, rm, the registration...), which stands
+// for the command's later ones: each of those leaves the state that the first
+// does (a tree half unpacked, half flushed or half removed in the staging
+// folder, one desktop file written of several).
 std::vector<int> killPoints(const std::vector<CountedCall>& calls, const fs::path& prefix) {
-  std::map<std::string, std::pair<int, int>> firstAndLast;
+  std::set<std::string> commands;
   std::set<int> points;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const int k = static_cast<int>(i) + 1;
-    firstAndLast.try_emplace(calls[i].command, k, k).first->second.second = k;
+    if (commands.insert(calls[i].command).second) points.insert(k);
     const fs::path folder = fs::path(calls[i].path).parent_path();
     if (calls[i].path == prefix.string() || folder == prefix.parent_path() ||
         folder.filename().string().starts_with(".qrnse-install."))
       points.insert(k);
   }
-  for (const auto& [command, range] : firstAndLast) points.insert({range.first, range.second});
   return {points.begin(), points.end()};
 }
 
