@@ -21,6 +21,12 @@ HRESULT CompoundDocument::create(std::string path, DWORD mode, std::shared_ptr<C
   return S_OK;
 }
 
+HRESULT CompoundDocument::createHeld(HeldTemporary file, DWORD mode, std::shared_ptr<CompoundDocument>& out) {
+  const HRESULT hr = create(file.path(), mode, out);
+  if (SUCCEEDED(hr)) out->held_ = std::move(file);
+  return hr;
+}
+
 HRESULT CompoundDocument::open(std::string path, DWORD mode, std::shared_ptr<CompoundDocument>& out) {
   std::vector<BYTE> bytes;
   int error = 0;
@@ -36,8 +42,16 @@ HRESULT CompoundDocument::open(std::string path, DWORD mode, std::shared_ptr<Com
 HRESULT CompoundDocument::commit() {
   if (closed_) return STG_E_REVERTED;
   if (!writable() || !changed_) return S_OK;
-  // Written straight into the file that replaces the old one: no copy of the
-  // whole file is built in memory first.
+  const HRESULT hr = held_.held() ? writeHeld() : writeReplacement();
+  if (FAILED(hr)) return hr;
+  changed_ = false;
+  committed_.reset();
+  return S_OK;
+}
+
+// Written straight into the file that replaces the old one: no copy of the
+// whole file is built in memory first.
+HRESULT CompoundDocument::writeReplacement() {
   HRESULT written = S_OK;
   int error = 0;
   const auto write = [&](int fd, int& writeError) {
@@ -45,11 +59,16 @@ HRESULT CompoundDocument::commit() {
     writeError = EIO;  // `written` says what failed
     return SUCCEEDED(written);
   };
-  if (!replaceFileWriting(path_, write, error))
-    return FAILED(written) ? written : storageErrorFromErrno(error);
-  changed_ = false;
-  committed_.reset();
-  return S_OK;
+  if (replaceFileWriting(path_, write, error)) return S_OK;
+  return FAILED(written) ? written : storageErrorFromErrno(error);
+}
+
+// A temporary has no old content to keep: it is rewritten where it is, and
+// stays held, so no sweep takes it while it is in use.
+HRESULT CompoundDocument::writeHeld() {
+  const int fd = held_.fd();
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return storageErrorFromErrno(errno);
+  return writeCompoundFile(*root_, fd);
 }
 
 void CompoundDocument::aboutToChange() {
@@ -77,7 +96,11 @@ void CompoundDocument::close() {
   // Direct mode: everything written is meant to be on disk. A release cannot
   // answer a failure, so callers that must know commit before it.
   if (!transacted() && writable() && changed_ && !(mode_ & STGM_DELETEONRELEASE)) commit();
-  if (mode_ & STGM_DELETEONRELEASE) ::unlink(path_.c_str());
+  if (held_.held()) {
+    held_.remove();
+  } else if (mode_ & STGM_DELETEONRELEASE) {
+    ::unlink(path_.c_str());
+  }
   closed_ = true;
   root_.reset();
   committed_.reset();

@@ -10,11 +10,15 @@
 
 #include "platform/CompoundElement.h"
 #include "platform/HResult.h"
+#include "platform/HeldTemporary.h"
 
 class CompoundDocument {
  public:
   // An empty document that will replace (or create) the file at `path`.
   static HRESULT create(std::string path, DWORD mode, std::shared_ptr<CompoundDocument>& out);
+  // An empty document kept in the held temporary `file` (the file of no
+  // name): written into it in place, and removed with it on the release.
+  static HRESULT createHeld(HeldTemporary file, DWORD mode, std::shared_ptr<CompoundDocument>& out);
   // The file at `path`, read whole.
   static HRESULT open(std::string path, DWORD mode, std::shared_ptr<CompoundDocument>& out);
 
@@ -42,8 +46,11 @@ class CompoundDocument {
  private:
   CompoundDocument(std::string path, DWORD mode);
   bool transacted() const;
+  HRESULT writeHeld();
+  HRESULT writeReplacement();
 
   std::string path_;
+  HeldTemporary held_;  // a temporary document's file, else not held
   DWORD mode_;
   std::shared_ptr<CompoundElement> root_;
   // Transacted mode only: the tree as last committed, or null while the tree

@@ -1,5 +1,6 @@
 #include "platform/CompoundFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "platform/CompoundDocument.h"
 #include "platform/CompoundFormat.h"
 #include "platform/CompoundStorage.h"
+#include "platform/HeldTemporary.h"
 #include "platform/NativePath.h"
 #include "platform/PosixFile.h"
 
@@ -22,16 +24,11 @@ bool validModeBits(DWORD mode) {
   return (mode & 3) != 3 && share <= STGM_SHARE_DENY_NONE && !(mode & STGM_CONVERT);
 }
 
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // A missing file is STG_E_FILENOTFOUND, unless its folder is missing too.
 HRESULT missingFileError(const std::string& path) {
   struct stat folder {};
-  if (::stat(folderOf(path).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return STG_E_PATHNOTFOUND;
+  if (::stat(folderOfNativePath(path).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+    return STG_E_PATHNOTFOUND;
   return STG_E_FILENOTFOUND;
 }
 
@@ -51,13 +48,31 @@ HRESULT checkCreateTarget(const std::string& path, DWORD mode) {
   return S_OK;
 }
 
-HRESULT temporaryPath(std::string& path) {
-  std::error_code ignored;
-  path = (std::filesystem::temp_directory_path(ignored) / "qrn-storage-XXXXXX").string();
-  const int fd = ::mkstemp(path.data());
+// $TMPDIR when it names a folder, else /tmp.
+std::string temporaryFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  return error ? std::string("/tmp") : folder.string();
+}
+
+// A temporary compound file that goes on its release is held while it lives,
+// and its creation removes those of writers that died.
+HRESULT createHeldTemporary(DWORD mode, std::shared_ptr<CompoundDocument>& document) {
+  const std::string folder = temporaryFolder();
+  sweepTemporaries(folder);
+  HeldTemporary file;
+  int error = 0;
+  if (!file.create(folder, TemporaryKind::Storage, error)) return storageErrorFromErrno(error);
+  return CompoundDocument::createHeld(std::move(file), mode, document);
+}
+
+// One that stays after its release is an ordinary file of a name of its own.
+HRESULT createKeptTemporary(DWORD mode, std::shared_ptr<CompoundDocument>& document) {
+  std::string path = temporaryFolder() + "/qrn-storage-XXXXXX";
+  const int fd = ::mkostemp(path.data(), O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return storageErrorFromErrno(errno);
   ::close(fd);
-  return S_OK;
+  return CompoundDocument::create(std::move(path), mode, document);
 }
 
 HRESULT rootOf(std::shared_ptr<CompoundDocument> document, IStorage** ppstg) {
@@ -70,18 +85,18 @@ HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD, IStorage
   if (!ppstgOpen) return STG_E_INVALIDPOINTER;
   *ppstgOpen = nullptr;
   if (!validModeBits(grfMode) || !writeAccess(grfMode)) return STG_E_INVALIDFLAG;
-  std::string path;
+  std::shared_ptr<CompoundDocument> document;
   HRESULT hr = S_OK;
   if (pwcsName) {
-    path = nativePath(pwcsName);
+    std::string path = nativePath(pwcsName);
     if (path.empty()) return STG_E_INVALIDNAME;
     hr = checkCreateTarget(path, grfMode);
+    if (SUCCEEDED(hr)) hr = CompoundDocument::create(std::move(path), grfMode, document);
+  } else if (grfMode & STGM_DELETEONRELEASE) {
+    hr = createHeldTemporary(grfMode, document);
   } else {
-    hr = temporaryPath(path);
+    hr = createKeptTemporary(grfMode, document);
   }
-  if (FAILED(hr)) return hr;
-  std::shared_ptr<CompoundDocument> document;
-  hr = CompoundDocument::create(std::move(path), grfMode, document);
   if (FAILED(hr)) return hr;
   return rootOf(std::move(document), ppstgOpen);
 }

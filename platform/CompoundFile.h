@@ -9,7 +9,10 @@
 
 #include "platform/Storage.h"
 
-// pwcsName null: a temporary file (use STGM_DELETEONRELEASE to drop it on release).
+// pwcsName null: a temporary file in the temporary folder. With
+// STGM_DELETEONRELEASE it is one of the program's held temporaries
+// (HeldTemporary.h), removed on the release or, after a kill, by the next
+// such creation; without, it stays after the release.
 HRESULT StgCreateDocfile(const OLECHAR* pwcsName, DWORD grfMode, DWORD reserved, IStorage** ppstgOpen);
 // A file that is no compound file answers STG_E_FILEALREADYEXISTS; a damaged one STG_E_DOCFILECORRUPT.
 HRESULT StgOpenStorage(const OLECHAR* pwcsName, IStorage* pstgPriority, DWORD grfMode, SNB snbExclude,

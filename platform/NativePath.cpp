@@ -11,3 +11,9 @@ std::string nativePath(std::string_view utf8Path) {
 }
 
 std::string nativePath(std::u16string_view path) { return nativePath(std::string_view(utf16ToUtf8(path))); }
+
+std::string folderOfNativePath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}

@@ -9,3 +9,7 @@
 std::string nativePath(std::u16string_view path);
 // A UTF-8 path with either separator as a native one.
 std::string nativePath(std::string_view utf8Path);
+
+// The folder of a native path: up to its last "/", "/" for a file at the
+// top, "." for a bare name.
+std::string folderOfNativePath(const std::string& path);

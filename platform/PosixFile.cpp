@@ -6,7 +6,9 @@
 
 #include <cerrno>
 
+#include "platform/FileReplacement.h"
 #include "platform/LastError.h"
+#include "platform/NativePath.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -14,8 +16,10 @@ namespace {
 constexpr DWORD kFileNotFound = 2, kPathNotFound = 3, kTooManyOpenFiles = 4, kAccessDenied = 5,
                 kNotEnoughMemory = 8, kFileExists = 80, kInvalidName = 123, kGenFailure = 31,
                 kFileTooLarge = 223;
+}  // namespace
 
-bool writeFully(int fd, const BYTE* data, std::size_t size) {
+bool writeFully(int fd, const void* bytes, std::size_t size) {
+  const auto* data = static_cast<const BYTE*>(bytes);
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
@@ -27,13 +31,6 @@ bool writeFully(int fd, const BYTE* data, std::size_t size) {
   }
   return true;
 }
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-}  // namespace
 
 DWORD win32ErrorFromErrno(int error) {
   switch (error) {
@@ -66,6 +63,8 @@ DWORD win32ErrorFromErrno(int error) {
       return kAccessDenied;  // a device, FIFO or socket is no file to read
     case kFileOverLimit:
       return kFileTooLarge;
+    case kLinkNotFollowed:
+      return kAccessDenied;
     default:
       return kGenFailure;
   }
@@ -137,12 +136,31 @@ bool readWholeFile(const std::string& path, std::vector<BYTE>& bytes, int& error
   return ok;
 }
 
+namespace {
+// Whether the kernel would follow the link `link` (its lstat) in `folder`
+// (fs.protected_symlinks): in a sticky folder that others may write, only
+// a link of the caller's own or of the folder's owner.
+bool followedByKernel(const struct stat& link, const std::string& folder, int& error) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) {
+    error = errno;
+    return false;
+  }
+  const bool shared = (info.st_mode & S_ISVTX) && (info.st_mode & S_IWOTH);
+  if (!shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid) return true;
+  error = kLinkNotFollowed;
+  return false;
+}
+}  // namespace
+
 bool resolveLinks(const std::string& path, std::string& file, int& error) {
   constexpr int kMostLinks = 40;  // as the kernel's own limit on a path
   file = path;
   for (int links = 0; links <= kMostLinks; ++links) {
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    const std::string folder = folderOfNativePath(file);
+    if (!followedByKernel(info, folder, error)) return false;
     std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
     if (n <= 0) {
@@ -151,7 +169,7 @@ bool resolveLinks(const std::string& path, std::string& file, int& error) {
     }
     if (static_cast<std::size_t>(n) >= target.size()) continue;  // changed meanwhile: read it again
     target.resize(static_cast<std::size_t>(n));
-    file = target.front() == '/' ? target : folderOf(file) + "/" + target;
+    file = target.front() == '/' ? target : folder + "/" + target;
   }
   error = ELOOP;
   return false;
@@ -162,15 +180,18 @@ bool ownerMayWrite(const struct stat& info) { return (info.st_mode & S_IWUSR) !=
 }  // namespace
 
 int fileWriteRefusal(const std::string& path) {
-  const std::string folder = folderOf(path);
+  std::string file;
+  int error = 0;
+  if (!resolveLinks(path, file, error)) return error;
+  const std::string folder = folderOfNativePath(file);
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) return errno;
   if (!S_ISDIR(info.st_mode)) return ENOTDIR;
   if (!ownerMayWrite(info) || ::access(folder.c_str(), W_OK | X_OK) != 0) return EACCES;
-  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (::stat(file.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
   if (!S_ISREG(info.st_mode)) return kNotARegularFile;
-  if (!ownerMayWrite(info) || ::access(path.c_str(), W_OK) != 0) return EACCES;
+  if (!ownerMayWrite(info) || ::access(file.c_str(), W_OK) != 0) return EACCES;
   return 0;
 }
 
@@ -198,75 +219,30 @@ bool settleWrittenFile(int fd, mode_t mode, int& error) {
 }
 
 namespace {
-void syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-mode_t defaultFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
-
-// Fills the open temporary file through `write`, gives it the mode of the file
-// it replaces and renames it over that file. Closes `fd`; removes the
-// temporary on failure.
-bool finishReplacement(int fd, const std::string& temporary, const std::string& path, const FileWriter& write,
-                       mode_t newFileMode, int& error) {
-  struct stat old {};
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode;
-  bool ok = write(fd, error) && settleWrittenFile(fd, mode, error);
-  if (::close(fd) != 0 && ok) {
-    error = errno;
-    ok = false;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  syncFolder(folderOf(path));  // the rename itself must reach the disk
-  return true;
-}
-
 FileWriter writerOf(std::string_view bytes) {
   return [bytes](int fd, int& error) {
-    if (writeFully(fd, reinterpret_cast<const BYTE*>(bytes.data()), bytes.size())) return true;
+    if (writeFully(fd, bytes.data(), bytes.size())) return true;
     error = errno;
     return false;
   };
+}
+
+bool replaceWith(const std::string& path, const FileWriter& write, mode_t newFileMode, int& error) {
+  FileReplacement replacement;
+  return replacement.begin(path, error) && write(replacement.fd(), error) &&
+         replacement.commit(newFileMode, error);
 }
 }  // namespace
 
 bool replaceFile(const std::string& path, const std::vector<BYTE>& bytes, int& error) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return replaceFileWriting(path, writerOf(text), error);
+  return replaceWith(path, writerOf(text), defaultNewFileMode(), error);
 }
 
 bool replaceFileWriting(const std::string& path, const FileWriter& write, int& error) {
-  std::string file;
-  if (!resolveLinks(path, file, error)) return false;
-  std::string temporary = folderOf(file) + "/.qrn-save-XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  return finishReplacement(fd, temporary, file, write, defaultFileMode(), error);
+  return replaceWith(path, write, defaultNewFileMode(), error);
 }
 
-bool replaceFileThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
-                        mode_t newFileMode, int& error) {
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  return finishReplacement(fd, temporary, path, writerOf(bytes), newFileMode, error);
+bool replaceFileWithMode(const std::string& path, std::string_view bytes, mode_t newFileMode, int& error) {
+  return replaceWith(path, writerOf(bytes), newFileMode, error);
 }

@@ -25,6 +25,10 @@ HRESULT storageErrorFromErrno(int error);
 inline constexpr int kNotARegularFile = ENXIO;  // a folder answers EISDIR
 inline constexpr int kFileOverLimit = EOVERFLOW;
 
+// The errno value of a write refused because its path is a link the kernel
+// would not follow either (resolveLinks): the platform's access denied.
+inline constexpr int kLinkNotFollowed = ENOLINK;
+
 // The most any caller reads whole unless it names a smaller limit.
 inline constexpr std::uint64_t kWholeFileReadCeiling = std::uint64_t{1} << 30;
 
@@ -41,13 +45,18 @@ bool isCannotOpenError(int error);
 
 // The file a path names once its symbolic links are followed (a link to a
 // missing file names that file); the path itself when it is not a link.
-// False with `error` for a loop of links or one that cannot be read.
+// False with `error` for a loop of links or one that cannot be read, and
+// with kLinkNotFollowed for a link the kernel would not follow
+// (fs.protected_symlinks): one in a sticky folder that others may write,
+// owned neither by the caller nor by the folder's owner, which another user
+// may have planted there to have the caller write over a file of its choice.
 bool resolveLinks(const std::string& path, std::string& file, int& error);
 
 // 0 when a whole-file write may create or replace the file at the native
-// path, else the errno value of the refusal: ENOENT or ENOTDIR for a missing
-// folder, EACCES for a folder or file that may not be written, EISDIR or
-// kNotARegularFile for a target that is no regular file. A file or folder
+// path (its links followed as resolveLinks does), else the errno value of
+// the refusal: ENOENT or ENOTDIR for a missing folder, EACCES for a folder or
+// file that may not be written, EISDIR or kNotARegularFile for a target that
+// is no regular file, resolveLinks' own errors. A file or folder
 // whose owner write bit is clear is read-only also to a privileged caller,
 // who would otherwise replace it silently.
 int fileWriteRefusal(const std::string& path);
@@ -62,11 +71,19 @@ bool isModeUnsupportedError(int error);
 // or the flush of such a file (EINVAL), and the content is no worse for it.
 bool settleWrittenFile(int fd, mode_t mode, int& error);
 
+// Writes all `size` bytes to `fd`, again after a short or interrupted write;
+// false with errno set when a write fails.
+bool writeFully(int fd, const void* bytes, std::size_t size);
+
 // Writes `bytes` to a temporary file in the folder of the file `path` names
-// (a symbolic link stays and its target is replaced), flushes it, renames it
-// over that file and flushes the folder; on any failure the temporary file is
-// removed and the old file (if any) is left as it was. Keeps an existing
-// file's permissions; a new file gets 0666 less the umask.
+// (a symbolic link stays and its target is replaced; see resolveLinks for
+// the links that are not followed), flushes it, renames it over that file and
+// flushes the folder; on any failure the temporary file is removed and the
+// old file (if any) is left as it was, but for a folder flush that fails after
+// the rename, which fails the write with the new file in place. The
+// temporary is named and held as HeldTemporary.h says, and the write first
+// removes what killed writers left in that folder. Keeps an existing file's
+// permissions; a new file gets 0666 less the umask.
 bool replaceFile(const std::string& path, const std::vector<BYTE>& bytes, int& error);
 
 // Writes the content into the open temporary file `fd` from its start; false
@@ -78,7 +95,5 @@ using FileWriter = std::function<bool(int fd, int& error)>;
 // temporary file, for content too large to build in memory first.
 bool replaceFileWriting(const std::string& path, const FileWriter& write, int& error);
 
-// As replaceFile for a path that is not a link, through the temporary file the
-// caller names (created or truncated); a new file gets `newFileMode`.
-bool replaceFileThrough(const std::string& path, const std::string& temporary, std::string_view bytes,
-                        mode_t newFileMode, int& error);
+// As replaceFile; a new file gets `newFileMode`.
+bool replaceFileWithMode(const std::string& path, std::string_view bytes, mode_t newFileMode, int& error);

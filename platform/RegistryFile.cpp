@@ -139,8 +139,7 @@ LONG RegistryFile::Write() {
   std::string file;
   int error = 0;
   // A registry file that is a symbolic link stays one: its target is replaced.
-  if (!resolveLinks(path_, file, error) ||
-      !replaceFileThrough(file, file + ".tmp." + std::to_string(::getpid()), text, newFileMode_, error)) {
+  if (!resolveLinks(path_, file, error) || !replaceFileWithMode(file, text, newFileMode_, error)) {
     Forget();
     return ERROR_CANTWRITE;
   }

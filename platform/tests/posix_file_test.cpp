@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/HeldTemporary.h"
 #include "platform/PosixFile.h"
+#include "testing/OtherUser.h"
 #include "testing/builders/ScopedFileSizeLimit.h"
+#include "testing/builders/SharedFolder.h"
 #include "testing/builders/UnreadableFiles.h"
 #include "testing/faults/SyscallFaults.h"
 
@@ -239,4 +242,136 @@ TEST_F(PosixFileTest, WriteRefusalAnswersBeforeAnythingIsTouched) {
   EXPECT_EQ(contents(file("locked.txt")), "x");
   EXPECT_FALSE(fs::exists(file("new.txt")));
 }
+
+TEST_F(PosixFileTest, ANewFileGetsTheUmasksModeWithoutTheUmaskBeingSet) {
+  const mode_t mask = ::umask(027);
+  const int umasksBefore = fixture::umaskCalls();
+  int error = 0;
+  const bool replaced = replaceFile(file("new").string(), bytesOf("x"), error);
+  const int umasksDuring = fixture::umaskCalls() - umasksBefore;
+  ::umask(mask);
+  ASSERT_TRUE(replaced) << error;
+  // Setting it, even for a moment, would give another thread's new file that mask.
+  EXPECT_EQ(umasksDuring, 0);
+  EXPECT_EQ(fs::status(file("new")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// While it is written the temporary is a regular file of this user's only,
+// named as the program's held temporaries are.
+TEST_F(PosixFileTest, TheTemporaryIsTheUsersOnlyUntilItIsRenamed) {
+  write(file("settings.ini"), "old");
+  fs::permissions(file("settings.ini"), fs::perms::all);
+  const mode_t mask = ::umask(0);
+  std::vector<std::string> seen;
+  const FileWriter look = [&](int fd, int&) {
+    struct stat info {};
+    EXPECT_EQ(::fstat(fd, &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    seen = namesIn(folder_);
+    return ::write(fd, "new", 3) == 3;
+  };
+  int error = 0;
+  const bool replaced = replaceFileWriting(file("settings.ini").string(), look, error);
+  ::umask(mask);
+  ASSERT_TRUE(replaced) << error;
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(isOwnTemporaryName(seen[0])) << seen[0];
+  EXPECT_EQ(fs::status(file("settings.ini")).permissions(), fs::perms::all);
+  EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
+}
+
+// The rename reaches the disk only with the folder's flush: a failing one
+// fails the write, which a caller must not report as saved.
+TEST_F(PosixFileTest, AFolderFlushThatFailsFailsTheWrite) {
+  write(file("settings.ini"), "old");
+  int error = 0;
+  bool replaced = true;
+  {
+    const fixture::ScopedCallFailure failing(fixture::FaultyCall::FolderFsync, EIO);
+    replaced = replaceFile(file("settings.ini").string(), bytesOf("new"), error);
+    EXPECT_EQ(failing.refusals(), 1);
+  }
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(error, EIO);
+  EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
+  {
+    // A file system that cannot flush a folder at all does not fail it.
+    const fixture::ScopedCallFailure refused(fixture::FaultyCall::FolderFsync, EINVAL);
+    EXPECT_TRUE(replaceFile(file("settings.ini").string(), bytesOf("newer"), error)) << error;
+  }
+  EXPECT_EQ(contents(file("settings.ini")), "newer");
+}
+
+// Links are followed only where the kernel would follow them
+// (fs.protected_symlinks): in a sticky folder that others may write, a link
+// of another user's is one he may have planted to have this user's write
+// replace a file of his choice.
+enum class Maker { ThisUser, OtherUser };
+struct LinkRuleCase {
+  const char* name;
+  mode_t sharedMode;    // the shared folder's mode (not writable by all: the other user's group may)
+  bool sharedIsOthers;  // the shared folder belongs to the other user
+  Maker linkMaker;      // who makes the link "settings.ini" in the shared folder
+  bool throughOwnLink;  // written through this user's own link to that one
+  bool followed;
+};
+
+class LinkRule : public PosixFileTest, public ::testing::WithParamInterface<LinkRuleCase> {};
+
+TEST_P(LinkRule, FollowsALinkOnlyWhereTheKernelWould) {
+  const LinkRuleCase& c = GetParam();
+  const fixture::SharedFolder shared;
+  fs::path folder = shared.path();
+  if (c.sharedIsOthers) {
+    folder /= "his";
+    ASSERT_EQ(fixture::asOtherUser([&] { return ::mkdir(folder.c_str(), 0700) == 0 ? 0 : 1; }), 0);
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), c.sharedMode), 0);
+  if (!(c.sharedMode & S_IWOTH)) {
+    ASSERT_EQ(::chown(folder.c_str(), -1, fixture::kOtherGroupId), 0);
+  }
+  const fs::path victim = shared.privateFolder() / "profile";
+  write(victim, "the victim's own file");
+  const fs::path link = folder / "settings.ini";
+  if (c.linkMaker == Maker::OtherUser) {
+    ASSERT_TRUE(fixture::symlinkAsOtherUser(victim, link));
+  } else {
+    fs::create_symlink(victim, link);
+  }
+  fs::path written = link;
+  if (c.throughOwnLink) {
+    written = shared.privateFolder() / "mine.ini";
+    fs::create_symlink(link, written);
+  }
+  const auto before = namesIn(folder);
+
+  int error = 0;
+  const bool replaced = replaceFile(written.string(), bytesOf("new"), error);
+  EXPECT_EQ(replaced, c.followed) << error;
+  EXPECT_EQ(fileWriteRefusal(written.string()), c.followed ? 0 : kLinkNotFollowed);
+  EXPECT_EQ(contents(victim), c.followed ? "new" : "the victim's own file");
+  if (!c.followed) {
+    EXPECT_EQ(error, kLinkNotFollowed);
+  }
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  EXPECT_EQ(namesIn(folder), before);
+  EXPECT_EQ(namesIn(shared.privateFolder()), c.throughOwnLink
+                                                 ? (std::vector<std::string>{"mine.ini", "profile"})
+                                                 : std::vector<std::string>{"profile"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkRule,
+    ::testing::Values(
+        LinkRuleCase{"AnotherUsersLinkInAStickySharedFolder", 01777, false, Maker::OtherUser, false, false},
+        LinkRuleCase{"ReachedThroughTheUsersOwnLink", 01777, false, Maker::OtherUser, true, false},
+        LinkRuleCase{"TheUsersOwnLinkInAStickySharedFolder", 01777, false, Maker::ThisUser, false, true},
+        LinkRuleCase{"TheFolderOwnersLinkInHisStickyFolder", 01777, true, Maker::OtherUser, false, true},
+        LinkRuleCase{"AnotherUsersLinkInAFolderWithoutTheStickyBit", 0777, false, Maker::OtherUser, false,
+                     true},
+        LinkRuleCase{"AnotherUsersLinkInAStickyFolderOnlyHisGroupWrites", 01770, false, Maker::OtherUser,
+                     false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

@@ -1,5 +1,6 @@
 #include "server/report/ReportWriter.h"
 
+#include <cerrno>
 #include <new>
 #include <string>
 
@@ -24,42 +25,45 @@ bool ansiByteOf(char16_t unit, char& byte) {
   return false;
 }
 
+// Bytes gathered before they are written: the report is written in a few
+// large writes rather than one per line.
+constexpr std::size_t kWriteSize = 64 * 1024;
+
 }  // namespace
 
-ReportWriter::~ReportWriter() {
-  if (file_) std::fclose(file_);
-}
-
 HRESULT ReportWriter::open(LPCOLESTR path) {
-  if (!path || !*path) return E_FAIL;
+  if (!path || !*path || open_) return E_FAIL;
   try {
     const std::string native = nativePath(std::u16string_view(path));
     // Root could open a read-only file or folder; the owner's write bit decides.
-    if (fileWriteRefusal(native) != 0) return E_FAIL;
-    file_ = std::fopen(native.c_str(), "wb");
+    int error = fileWriteRefusal(native);
+    open_ = error == 0 && file_.begin(native, error);
+    if (open_) return S_OK;
+    return error == kLinkNotFollowed ? E_ACCESSDENIED : E_FAIL;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  return file_ ? S_OK : E_FAIL;
+}
+
+bool ReportWriter::flushPending() {
+  if (!failed_ && !pending_.empty()) {
+    failed_ = !writeFully(file_.fd(), pending_.data(), pending_.size());
+    pending_.clear();
+  }
+  return !failed_;
 }
 
 HRESULT ReportWriter::write(std::u16string_view text) {
-  if (!file_) return E_FAIL;
+  if (!open_ || failed_) return E_FAIL;
   try {
-    std::string bytes;
-    bytes.reserve(text.size() + text.size() / 8);
     for (const char16_t unit : text) {
       char byte = 0;
       // The pieces before the unconvertible character still reach the file.
-      if (!ansiByteOf(unit, byte)) {
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-          return E_FAIL;
-        return E_FAIL;
-      }
-      if (byte == '\n') bytes.push_back('\r');
-      bytes.push_back(byte);
+      if (!ansiByteOf(unit, byte)) return E_FAIL;
+      if (byte == '\n') pending_.push_back('\r');
+      pending_.push_back(byte);
     }
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return E_FAIL;
+    if (pending_.size() >= kWriteSize && !flushPending()) return E_FAIL;
     return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -72,10 +76,12 @@ HRESULT ReportWriter::writeBounded(std::u16string_view text) {
 }
 
 HRESULT ReportWriter::close() {
-  if (!file_) return E_FAIL;
-  const bool flushed = std::fflush(file_) == 0;
-  const bool clean = std::ferror(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  return flushed && clean && closed ? S_OK : E_FAIL;
+  if (!open_) return E_FAIL;
+  open_ = false;
+  int error = 0;
+  if (!flushPending() || !file_.commit(defaultNewFileMode(), error)) {
+    file_.abandon();
+    return E_FAIL;
+  }
+  return S_OK;
 }

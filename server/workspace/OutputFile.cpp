@@ -17,3 +17,13 @@ bool writeOutputFile(const std::string& nativePath, std::string_view bytes, int&
   const std::vector<BYTE> content(bytes.begin(), bytes.end());
   return replaceFile(nativePath, content, error);
 }
+
+HRESULT outputFailure(int error, HRESULT otherwise) {
+  return error == kLinkNotFollowed ? E_ACCESSDENIED : otherwise;
+}
+
+bool isLinkNotFollowed(const std::string& nativePath) {
+  std::string file;
+  int error = 0;
+  return !resolveLinks(nativePath, file, error) && error == kLinkNotFollowed;
+}

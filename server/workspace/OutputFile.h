@@ -1,11 +1,12 @@
 #pragma once
-// Where the workspace's output files land: paths joined with "/", and the
+// Where the workspace's output files land: paths joined with "/", the
 // whole-file write that refuses a read-only target and leaves the old file
-// whole when it fails.
+// whole when it fails, and the outputs' answer to a link they do not follow.
 
 #include <string>
 #include <string_view>
 
+#include "platform/HResult.h"
 #include "platform/PosixFile.h"
 
 // folder + "/" + fileName (the folder may use "/" or "\").
@@ -14,3 +15,10 @@ std::u16string outputPathIn(std::u16string_view folder, std::u16string_view file
 // Replaces the file with `bytes` once fileWriteRefusal allows it; on failure the
 // old file (if any) is left as it was and `error` holds the errno value.
 bool writeOutputFile(const std::string& nativePath, std::string_view bytes, int& error);
+
+// An output's answer to a failed write: E_ACCESSDENIED for a link the
+// kernel would not follow either (kLinkNotFollowed), else `otherwise`.
+HRESULT outputFailure(int error, HRESULT otherwise);
+
+// Whether the path is such a link, which no output writes through.
+bool isLinkNotFollowed(const std::string& nativePath);

@@ -33,7 +33,9 @@ HRESULT CWorkspace::DumpBatchToFloppy(BSTR bstrDir, BSTR bstrBaseFileName, BSTR 
   try {
     const std::string text = batchFileText({baseName, biosName, lSubsysMask, lCommandMask});
     int error = 0;
-    return writeOutputFile(nativePath(outputPathIn(folder, kBatchFileName)), text, error) ? S_OK : E_FAIL;
+    return writeOutputFile(nativePath(outputPathIn(folder, kBatchFileName)), text, error)
+               ? S_OK
+               : outputFailure(error, E_FAIL);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -44,14 +46,14 @@ HRESULT CWorkspace::ModifyAutoexecBatFile(BSTR bstrDir) {
   if (folder.empty()) return E_FAIL;
   try {
     const std::string path = nativePath(outputPathIn(folder, kAutoexecFileName));
-    if (fileWriteRefusal(path) != 0) return E_FAIL;
+    int error = fileWriteRefusal(path);
+    if (error != 0) return outputFailure(error, E_FAIL);
     std::vector<BYTE> bytes;
-    int error = 0;
     // A missing file is created with the call.
     if (!readWholeFile(path, bytes, error, kMaxAutoexecBytes) && error != ENOENT) return E_FAIL;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (autoexecCallsBatchFile(text)) return S_OK;
-    return writeOutputFile(path, autoexecWithCall(text), error) ? S_OK : E_FAIL;
+    return writeOutputFile(path, autoexecWithCall(text), error) ? S_OK : outputFailure(error, E_FAIL);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -2,12 +2,9 @@
 // workspace's module selection (or the release's own), the setup variables
 // and the SMBIOS strings laid in. The engine's state is snapshotted first and
 // restored last, so the workspace's modules come out of the call as they went
-// in; the image is written beside the target and replaces it only when whole.
+// in; the modules object writes the image beside the target and replaces it
+// only when whole.
 
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
@@ -92,43 +89,16 @@ HRESULT laySmbiosVariables(ISmbiosList* list, IFlex* flex) {
   return S_OK;
 }
 
-// A hidden name in the target's folder that no other output uses.
-std::u16string scratchImagePath(std::u16string_view target) {
-  static std::atomic<unsigned> counter{0};
-  const std::size_t separator = target.find_last_of(u"/\\");
-  const std::string name = ".qrn-image-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  std::u16string path(separator == std::u16string_view::npos ? std::u16string_view(u".")
-                                                             : target.substr(0, separator + 1));
-  if (separator == std::u16string_view::npos) path += u'/';
-  path.append(name.begin(), name.end());
-  return path;
-}
-
-HRESULT errorFromErrno(int error) {
-  return HRESULT_FROM_WIN32(static_cast<LONG>(win32ErrorFromErrno(error)));
-}
-
-// The modules object renders the image (with its free-space check) to a
-// scratch file, which then replaces the target whole.
+// The modules object renders the image (with its free-space check) and
+// replaces the target with it whole.
 HRESULT writeImage(IFlex* flex, std::u16string_view target) {
   if (target.empty()) return E_INVALIDARG;
-  const std::string nativeTarget = nativePath(target);
   // As the INI output: a folder or file that cannot take the image is
   // reported as a drive without room for it.
-  if (fileWriteRefusal(nativeTarget) != 0) return E_OUTOFMEMORY;
-  const std::u16string scratch = scratchImagePath(target);
-  const std::string nativeScratch = nativePath(scratch);
-  CComBSTR scratchText(scratch);
-  HRESULT hr = flex->CreateBiosUpdateFile(scratchText);
-  std::vector<BYTE> bytes;
-  int error = 0;
-  if (SUCCEEDED(hr) && !readWholeFile(nativeScratch, bytes, error)) hr = errorFromErrno(error);
-  std::remove(nativeScratch.c_str());
-  if (FAILED(hr)) return hr;
-  return writeOutputFile(nativeTarget,
-                         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error)
-             ? S_OK
-             : errorFromErrno(error);
+  const int refusal = fileWriteRefusal(nativePath(target));
+  if (refusal != 0) return outputFailure(refusal, E_OUTOFMEMORY);
+  CComBSTR targetText(target);
+  return flex->CreateBiosUpdateFile(targetText);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/DosFileName.h"
+#include "platform/NativePath.h"
 #include "platform/TextCodec.h"
 #include "server/fancontrol/CoTherm.h"
 #include "server/ini/IniStatus.h"
@@ -40,6 +41,7 @@ HRESULT CWorkspace::DumpIni(BSTR bstrFileName, LONG plSubsysMask, LONG /*plSubsy
     const std::u16string_view path(bstrFileName ? bstrFileName : u"", SysStringLen(bstrFileName));
     std::string ansiPath;
     if (!ansiPathOf(path, ansiPath)) return E_OUTOFMEMORY;
+    if (isLinkNotFollowed(nativePath(path))) return E_ACCESSDENIED;
     CQuarnexParser parser;
     int status = 0;
     if (!parser.OpenIniFile(ansiPath.c_str(), &status)) return openFailure(status);

@@ -1,12 +1,14 @@
-// The program's own fchmod and fsync, which the dynamic linker prefers to the C
-// library's for every caller, the program's libraries included. They count as
-// crash points (CrashPoints.h), then pass each call on to the C library's
-// unless a ScopedCallFailure is active. (No header that declares the two is
-// included, so theirs cannot clash.)
+// The program's own fchmod, fsync and umask, which the dynamic linker prefers
+// to the C library's for every caller, the program's libraries included. The
+// first two count as crash points (CrashPoints.h), then pass each call on to
+// the C library's unless a ScopedCallFailure is active; umask is counted.
+// (Their definitions match the declarations of <sys/stat.h>, needed for
+// fstat; fsync's header is not included.)
 
 #include "testing/faults/SyscallFaults.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -21,7 +23,8 @@ struct Fault {
   std::atomic<int> refusals{0};
 };
 
-Fault faults[2];
+Fault faults[3];
+std::atomic<int> umasks{0};
 
 Fault& faultOf(fixture::FaultyCall call) { return faults[static_cast<int>(call)]; }
 
@@ -40,6 +43,11 @@ Function* real(const char* name) {
   return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
 }
 
+bool isFolder(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 extern "C" int fchmod(int fd, mode_t mode) noexcept {
@@ -51,7 +59,14 @@ extern "C" int fchmod(int fd, mode_t mode) noexcept {
 extern "C" int fsync(int fd) {
   static auto* const next = real<int(int)>("fsync");
   fixture::countCrashPoint();
-  return refused(fixture::FaultyCall::Fsync) ? -1 : next(fd);
+  if (refused(fixture::FaultyCall::Fsync)) return -1;
+  return isFolder(fd) && refused(fixture::FaultyCall::FolderFsync) ? -1 : next(fd);
+}
+
+extern "C" mode_t umask(mode_t mask) noexcept {
+  static auto* const next = real<mode_t(mode_t)>("umask");
+  ++umasks;
+  return next(mask);
 }
 
 namespace fixture {
@@ -64,6 +79,8 @@ ScopedCallFailure::ScopedCallFailure(FaultyCall call, int error) : call_(call) {
 ScopedCallFailure::~ScopedCallFailure() { faultOf(call_).error = 0; }
 
 int ScopedCallFailure::refusals() const { return faultOf(call_).refusals.load(); }
+
+int umaskCalls() { return umasks.load(); }
 
 std::span<const CallRefusal> destinationRefusals() {
   static const CallRefusal refusals[] = {

@@ -2,14 +2,17 @@
 // Makes this process's fchmod or fsync fail with a chosen errno while the
 // object lives, as a destination without Unix modes or a failing disk would.
 // Every caller in the process is reached, libraries loaded later included:
-// the test program itself defines the two calls (see SyscallFaults.cpp).
+// the test program itself defines the calls (see SyscallFaults.cpp). It also
+// counts the calls of umask, which no file write may make: the mask is the
+// whole process's, and another thread's file created meanwhile gets it.
 
 #include <ostream>
 #include <span>
 
 namespace fixture {
 
-enum class FaultyCall { Fchmod, Fsync };
+// Fsync: every fsync; FolderFsync: only that of a folder (after a rename).
+enum class FaultyCall { Fchmod, Fsync, FolderFsync };
 
 class ScopedCallFailure {
  public:
@@ -24,6 +27,9 @@ class ScopedCallFailure {
  private:
   FaultyCall call_;
 };
+
+// The umask calls this process has made so far.
+int umaskCalls();
 
 // One refused call, and whether the work that meets it must still succeed.
 struct CallRefusal {

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/ComBSTR.h"
+#include "testing/builders/ScopedFileSizeLimit.h"
 #include "testing/builders/TempFile.h"
 
 namespace {
@@ -115,6 +117,24 @@ TEST(Report, AReadOnlyFileOrFolderIsRefusedWithNothingWritten) {
     std::filesystem::permissions(locked, mode);
     EXPECT_EQ(text, old);
   }
+}
+
+// The report is written beside the old one and replaces it only when whole.
+TEST(Report, AWriteThatFailsLeavesTheOldReportWholeAndNoTemporary) {
+  const std::string old = "the report that was here\r\n";
+  ReportUnderTest r;
+  std::ofstream(r.file.path(), std::ios::binary) << old;
+  r.impl->m_clock = [] { return at(9, 7); };
+  std::string text;
+  {
+    const fixture::ScopedFileSizeLimit limit(100);  // the report is larger
+    text = r.generate(0, E_FAIL);
+  }
+  EXPECT_EQ(text, old);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(r.file.path().parent_path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"report.txt"});
 }
 
 }  // namespace

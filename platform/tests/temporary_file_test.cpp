@@ -1,0 +1,262 @@
+// The program's temporary files: their names, their hold, and the sweep that
+// removes what a killed writer left, and only that; a replacement killed at
+// any file-system call leaves the old file or the new one, and the next
+// write leaves no temporary.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ComPtr.h"
+#include "platform/CompoundFile.h"
+#include "platform/HeldTemporary.h"
+#include "platform/PosixFile.h"
+#include "testing/OtherUser.h"
+#include "testing/builders/SharedFolder.h"
+#include "testing/faults/CrashPoints.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool replace(const fs::path& path, const std::string& text) {
+  int error = 0;
+  return replaceFile(path.string(), std::vector<BYTE>(text.begin(), text.end()), error);
+}
+
+// A process that makes a temporary and holds it until it is told to end; it
+// then ends without removing it, as a killed writer would.
+class HoldingProcess {
+ public:
+  HoldingProcess(const fs::path& folder, TemporaryKind kind) {
+    int report[2], end[2];
+    if (::pipe(report) != 0 || ::pipe(end) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(report[0]);
+      ::close(end[1]);
+      HeldTemporary temporary;
+      int error = 0;
+      const std::string path = temporary.create(folder.string(), kind, error) ? temporary.path() : "";
+      (void)!::write(report[1], path.data(), path.size());
+      ::close(report[1]);
+      char byte = 0;
+      (void)!::read(end[0], &byte, 1);  // until the test closes its end
+      _exit(0);
+    }
+    ::close(report[1]);
+    ::close(end[0]);
+    endFd_ = end[1];
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) path_.append(buffer, n);
+    ::close(report[0]);
+  }
+  ~HoldingProcess() { end(); }
+  void end() {
+    if (endFd_ < 0) return;
+    ::close(endFd_);
+    endFd_ = -1;
+    ::waitpid(pid_, nullptr, 0);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  pid_t pid_ = -1;
+  int endFd_ = -1;
+  std::string path_;
+};
+
+class TemporaryFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qrn-temporary-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  fs::path folder_;
+};
+
+TEST_F(TemporaryFileTest, ATemporarySaysWhoseItIsAndNoOtherCanBeForeseen) {
+  HeldTemporary first, second;
+  int error = 0;
+  ASSERT_TRUE(first.create(folder_.string(), TemporaryKind::Replacement, error)) << error;
+  ASSERT_TRUE(second.create(folder_.string(), TemporaryKind::Storage, error)) << error;
+  const std::string owner = std::to_string(::geteuid()) + "-" + std::to_string(::getpid()) + "-";
+  const std::string firstName = fs::path(first.path()).filename().string();
+  const std::string secondName = fs::path(second.path()).filename().string();
+  EXPECT_EQ(firstName.substr(0, 10 + owner.size()), ".qrn-save-" + owner);
+  EXPECT_EQ(secondName.substr(0, 12 + owner.size()), "qrn-storage-" + owner);
+  EXPECT_NE(firstName.substr(10 + owner.size()), secondName.substr(12 + owner.size()));
+  for (const HeldTemporary* temporary : {&first, &second}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(temporary->path().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_TRUE(isOwnTemporaryName(fs::path(temporary->path()).filename().string()));
+  }
+  first.remove();
+  EXPECT_EQ(namesIn(folder_), std::vector<std::string>{secondName});
+
+  const std::string own = ".qrn-save-" + owner;
+  const std::string otherUser = ".qrn-save-" + std::to_string(fixture::kOtherUserId) + "-1-";
+  const struct {
+    std::string name;
+    bool own;
+  } names[] = {
+      {own + "abcdefgh2345", true},        {"qrn-storage-" + owner + "abcdefgh2345", true},
+      {otherUser + "abcdefgh2345", false}, {own + "abcdefgh234", false},
+      {own + "abcdefgh23456", false},      {own + "ABCDEFGH2345", false},
+      {".qrn-save-abcdefgh2345", false},   {".qrn-image-" + owner + "abcdefgh2345", false},
+  };
+  for (const auto& n : names) EXPECT_EQ(isOwnTemporaryName(n.name), n.own) << n.name;
+}
+
+// The next write into a folder removes a temporary once its maker is gone,
+// never while a live process holds it.
+TEST_F(TemporaryFileTest, AHeldTemporaryStaysAndOneNobodyHoldsIsRemoved) {
+  HoldingProcess holder(folder_, TemporaryKind::Replacement);
+  ASSERT_FALSE(holder.path().empty());
+  ASSERT_TRUE(fs::exists(holder.path()));
+  ASSERT_TRUE(replace(folder_ / "settings.ini", "one"));
+  EXPECT_TRUE(fs::exists(holder.path()));
+  holder.end();
+  ASSERT_TRUE(fs::exists(holder.path()));  // its maker ended without removing it
+  ASSERT_TRUE(replace(folder_ / "settings.ini", "two"));
+  EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
+  EXPECT_EQ(contents(folder_ / "settings.ini"), "two");
+}
+
+// In a folder others may write in, the sweep removes nothing but this user's
+// own regular files: not another user's temporaries, even under this user's
+// names, not a link, not a file that has another name too.
+TEST_F(TemporaryFileTest, TheSweepLeavesAnotherUsersFilesAndLinksAlone) {
+  const fixture::SharedFolder shared;
+  const fs::path folder = shared.path();
+  std::string othersOwn;
+  ASSERT_EQ(fixture::asOtherUser([&] {
+              HeldTemporary temporary;
+              int error = 0;
+              if (!temporary.create(folder.string(), TemporaryKind::Replacement, error)) return 1;
+              _exit(0);  // ends without removing it
+            }),
+            0);
+  for (const auto& name : namesIn(folder)) othersOwn = name;
+  ASSERT_FALSE(othersOwn.empty());
+  const std::string owner = std::to_string(::geteuid()) + "-" + std::to_string(::getpid()) + "-";
+  const fs::path underMyName = folder / (".qrn-save-" + owner + "aaaaaaaaaaaa");
+  ASSERT_TRUE(fixture::fileAsOtherUser(underMyName, "his"));
+  const fs::path mine = shared.privateFolder() / "kept";
+  write(mine, "mine");
+  const fs::path myLink = folder / (".qrn-save-" + owner + "bbbbbbbbbbbb");
+  fs::create_symlink(mine, myLink);
+  const fs::path hardLinked = folder / (".qrn-save-" + owner + "cccccccccccc");
+  fs::create_hard_link(mine, hardLinked);
+  const auto before = namesIn(folder);
+
+  ASSERT_TRUE(replace(folder / "settings.ini", "new"));
+  std::vector<std::string> expected = before;
+  expected.push_back("settings.ini");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(folder), expected);
+  EXPECT_EQ(contents(underMyName), "his");
+  EXPECT_EQ(contents(mine), "mine");
+}
+
+TEST_F(TemporaryFileTest, AKilledReplacementLeavesTheOldOrTheNewFileAndTheNextLeavesNoTemporary) {
+  const fs::path target = folder_ / "settings.ini";
+  const std::string old(3000, 'o'), replacement(5000, 'n');
+  write(target, old);
+  const fixture::KillRun run =
+      fixture::killAtEveryCall([&] { return replace(target, replacement); },
+                               [&](int k) {
+                                 SCOPED_TRACE(k);
+                                 const std::string now = contents(target);
+                                 EXPECT_TRUE(now == old || now == replacement);
+                                 ASSERT_TRUE(replace(target, now));
+                                 EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
+                                 write(target, old);
+                               });
+  EXPECT_TRUE(run.succeeded);
+  EXPECT_GT(run.killPoints, 5);
+  EXPECT_EQ(contents(target), replacement);
+  EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
+}
+
+// The temporary folder's scratch compound files: held while their storage
+// lives, gone on its release, and removed by the next one when their maker
+// was killed.
+TEST_F(TemporaryFileTest, AScratchStorageIsHeldWhileOpenAndSweptAfterAKill) {
+  const char* saved = std::getenv("TMPDIR");
+  const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
+  ::setenv("TMPDIR", folder_.c_str(), 1);
+  constexpr DWORD kScratch = STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+  {
+    CComPtr<IStorage> scratch;
+    ASSERT_EQ(StgCreateDocfile(nullptr, kScratch, 0, &scratch), S_OK);
+    const auto names = namesIn(folder_);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(isOwnTemporaryName(names[0])) << names[0];
+    // Another process's sweep leaves it: it is held.
+    EXPECT_EQ(fixture::inChildProcess([&] {
+                sweepTemporaries(folder_.string());
+                return 0;
+              }),
+              0);
+    EXPECT_EQ(namesIn(folder_), names);
+    EXPECT_EQ(scratch->Commit(STGC_DEFAULT), S_OK);
+  }
+  EXPECT_TRUE(namesIn(folder_).empty());
+  EXPECT_EQ(fixture::inChildProcess([&] {
+              IStorage* leaked = nullptr;
+              if (StgCreateDocfile(nullptr, kScratch, 0, &leaked) != S_OK) return 1;
+              raise(SIGKILL);
+              return 2;
+            }),
+            100 + SIGKILL);
+  const auto left = namesIn(folder_);
+  EXPECT_EQ(left.size(), 1u);
+  {
+    CComPtr<IStorage> next;
+    ASSERT_EQ(StgCreateDocfile(nullptr, kScratch, 0, &next), S_OK);
+    const auto names = namesIn(folder_);
+    EXPECT_EQ(names.size(), 1u);
+    EXPECT_NE(names, left);
+  }
+  EXPECT_TRUE(namesIn(folder_).empty());
+  if (original) {
+    ::setenv("TMPDIR", original->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+
+}  // namespace
