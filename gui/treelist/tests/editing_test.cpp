@@ -202,6 +202,70 @@ TEST_F(EditingTest, ARefusedValueKeepsTheEditorOpenOnItEvenWhenABoxTakesTheFocus
   EXPECT_EQ(ctrl_->GetCellText(item, 2), "taken");
 }
 
+// The editor held on a refused value loses the focus when its window does (another window comes to
+// the front, or none is active for a moment as a box closes): it stays open on the value, no end step
+// runs, and it has the keyboard again once its window is back.
+TEST_F(EditingTest, AHeldEditorOutlastsItsWindowGoingInactiveAndGetsTheKeyboardBack) {
+  HTREEITEM item = items_[2];
+  ctrl_->SetCell(item, 2, OX_SUBITEM_TEXT, "old");
+  ASSERT_TRUE(ctrl_->BeginCellEdit(item, 2));
+  auto* edit = qobject_cast<QLineEdit*>(Editor());
+  ASSERT_NE(edit, nullptr);
+  edit->setText("refused");
+  recorder_->refuseEnd = true;
+  EXPECT_FALSE(ctrl_->EndOpenEdit());
+  Settle();
+  ASSERT_EQ(Editor(), edit);
+  ASSERT_TRUE(edit->hasFocus());
+
+  QWidget front;
+  front.resize(100, 100);
+  front.show();
+  front.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+  ASSERT_FALSE(window_->isActiveWindow());
+  Settle();
+  EXPECT_EQ(Editor(), edit);
+  EXPECT_EQ(edit->text(), "refused");
+  EXPECT_EQ(recorder_->ends.size(), 1u);
+  EXPECT_EQ(ctrl_->GetCellText(item, 2), "old");
+
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+  EXPECT_EQ(Editor(), edit);
+  EXPECT_EQ(recorder_->ends.size(), 1u);
+  // Taken the next time, the edit ends as any other.
+  recorder_->refuseEnd = false;
+  edit->setText("taken");
+  EXPECT_TRUE(ctrl_->EndOpenEdit());
+  EXPECT_EQ(ctrl_->GetCellText(item, 2), "taken");
+}
+
+// Escape on the editor held on a refused value cancels the edit: the cell keeps its text and the
+// end step gets no text, whatever the refused end handed over.
+TEST_F(EditingTest, EscapeOnAHeldEditorCancelsTheEdit) {
+  HTREEITEM item = items_[2];
+  ctrl_->SetCell(item, 2, OX_SUBITEM_TEXT, "old");
+  ASSERT_TRUE(ctrl_->BeginCellEdit(item, 2));
+  auto* edit = qobject_cast<QLineEdit*>(Editor());
+  ASSERT_NE(edit, nullptr);
+  edit->setText("refused");
+  recorder_->refuseEnd = true;
+  recorder_->duringEnd = [this] { other_->setFocus(); };
+  EXPECT_FALSE(ctrl_->EndOpenEdit());
+  Settle();
+  ASSERT_EQ(Editor(), edit);
+  ASSERT_TRUE(edit->hasFocus());
+  recorder_->duringEnd = nullptr;
+  QTest::keyClick(edit, Qt::Key_Escape);
+  Settle();
+  EXPECT_EQ(Editor(), nullptr);
+  ASSERT_EQ(recorder_->ends.size(), 2u);
+  EXPECT_EQ(recorder_->ends[1].text, std::nullopt);
+  EXPECT_EQ(ctrl_->GetCellText(item, 2), "old");
+}
+
 TEST_F(EditingTest, AnEndStepStillWaitingRunsOnceWhenTheEditIsEndedFromOutside) {
   HTREEITEM item = items_[0];
   ctrl_->SetCell(item, 2, OX_SUBITEM_TEXT, "old");
