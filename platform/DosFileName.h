@@ -16,8 +16,9 @@ enum class DosNameProblem {
 
 inline constexpr std::size_t kDosBaseLength = 8;
 inline constexpr std::size_t kDosExtensionLength = 3;
-// Beside the ASCII letters and digits.
-inline constexpr char16_t kDosNameMarks[] = u"!#$'()-@_{}~";
+// Beside the ASCII letters and digits. Not the apostrophe: the tools that
+// write floppy images on Linux store a name holding one under another alias.
+inline constexpr char16_t kDosNameMarks[] = u"!#$()-@_{}~";
 
 // A base name alone (a prefix that takes its extension later): no point at all.
 DosNameProblem dosBaseNameProblem(std::u16string_view name);

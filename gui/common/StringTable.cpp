@@ -170,7 +170,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_BIOS_NOT_DOS_NAME,
      u"The BIOS file %s cannot be put on the medium: a DOS machine could not open it from there.  A "
      u"file name on the medium can have up to 8 of the letters A to Z, the digits 0 to 9 and the "
-     u"characters  ! # $ ' ( ) - @ _ { } ~  before its point and up to 3 after it, and cannot be the name of "
+     u"characters  ! # $ ( ) - @ _ { } ~  before its point and up to 3 after it, and cannot be the name of "
      u"a device such as CON or LPT1."},
     {IDS_CARRY_SPLASH,
      u"Would you like to add the splash image \"%s\" from the previous workspace to this workspace?"},
@@ -185,7 +185,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_PREFIX_EMPTY, u"You must enter a common prefix name."},
     {IDS_PREFIX_BAD_CHARACTER,
      u"A common prefix name can contain only the letters A to Z and a to z, the digits 0 to 9 and the "
-     u"following characters:\n\n\t!  #  $  '  (  )  -  @  _  {  }  ~"},
+     u"following characters:\n\n\t!  #  $  (  )  -  @  _  {  }  ~"},
     {IDS_PREFIX_DEVICE_NAME,
      u"A common prefix name cannot be the name of a DOS device:\n\n\tCON  PRN  AUX  NUL  CLOCK$  COM1-COM9  "
      u"LPT1-LPT9"},

@@ -189,8 +189,13 @@ bool ThermalManagementView::OnEndCellEdit(const TreeCellEdit& edit) {
   }
   if (document()) app().setStatusMessage(loadString(IDS_DOUBLE_CLICK_TO_EDIT));
   app().updateModifiedFromWorkspace();
+  // The cell shows what the model stored: a number typed in exponent form is kept in its plain form.
   TreeCellEdit stored = edit;
-  stored.text = text;
+  try {
+    stored.text = valueTextOf(setting.p, &IThermSetting::get_Value);
+  } catch (const ComError&) {
+    stored.text = text;
+  }
   return ListPane::OnEndCellEdit(stored);
 }
 

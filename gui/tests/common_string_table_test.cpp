@@ -30,7 +30,7 @@ TEST(StringTable, HoldsTheTextsWithTheirEscapesAndSpacing) {
       {IDS_MODULES_NOT_SUPPORTED, "The following Flex Modules are not supported in the new workspace:\n"},
       {IDS_PREFIX_BAD_CHARACTER,
        "A common prefix name can contain only the letters A to Z and a to z, the digits 0 to 9 and the "
-       "following characters:\n\n\t!  #  $  '  (  )  -  @  _  {  }  ~"},
+       "following characters:\n\n\t!  #  $  (  )  -  @  _  {  }  ~"},
       {IDS_LOCK_PROMPT, "Lock selected BIOS setting from end user\nLock BIOS setting"},
       {IDS_RESTORE_THERMAL_DEFAULTS, "Restore Tavix\u00ae Zephrane &Defaults\tCtrl+D"},
       {IDS_HELP_FILE, "quarnex.chm"},

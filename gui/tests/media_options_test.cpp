@@ -14,6 +14,7 @@
 #include "gui/output/media/GenerateFloppyFilesPage.h"
 #include "gui/output/media/GenerateFloppyOptionsPage.h"
 #include "gui/output/media/MediumNames.h"
+#include "platform/DosFileName.h"
 #include "testing/builders/PartFiles.h"
 
 namespace gui_test {
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         PrefixCase{"ACaretIsRefused", "a^b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
         PrefixCase{"APercentIsRefused", "a%b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
         PrefixCase{"AQuoteIsRefused", "a\"b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
-        PrefixCase{"EightMarksAreTaken", "!#$'()-@", 0, "!#$'()-@"},
+        PrefixCase{"SevenMarksAreTaken", "!#$()-@", 0, "!#$()-@"},
+        PrefixCase{"AnApostropheIsRefused", "it's", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
         PrefixCase{"TheOtherMarksAreTaken", "_{}~", 0, "_{}~"},
         PrefixCase{"ASemicolonIsRefused", "a;b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
         PrefixCase{"AnEqualsSignIsRefused", "a=b", IDS_PREFIX_BAD_CHARACTER, "qUarnex"},
@@ -95,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MediaOptionsTest, ThePrefixMessagesNameWhatIsAllowedWordForWord) {
   EXPECT_EQ(loadString(IDS_PREFIX_BAD_CHARACTER).toStdString(),
             "A common prefix name can contain only the letters A to Z and a to z, the digits 0 to 9 and the "
-            "following characters:\n\n\t!  #  $  '  (  )  -  @  _  {  }  ~");
+            "following characters:\n\n\t!  #  $  (  )  -  @  _  {  }  ~");
   EXPECT_EQ(loadString(IDS_PREFIX_DEVICE_NAME).toStdString(),
             "A common prefix name cannot be the name of a DOS device:\n\n\tCON  PRN  AUX  NUL  CLOCK$  "
             "COM1-COM9  LPT1-LPT9");
@@ -170,7 +172,8 @@ TEST_P(RefusedBiosNameTest, KeepsTheFileTakenBefore) {
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedBiosNameTest,
                          ::testing::Values("50%off.bio", "a&b.bio", "my bios.bio", "QS-B450M-0412.bio",
-                                           "a;b.bio", "CON.bio", "\u00FCn\u00EF.bio", "rel.bio.bio"),
+                                           "a;b.bio", "CON.bio", "\u00FCn\u00EF.bio", "rel.bio.bio",
+                                           "it's.bio"),
                          [](const auto& info) { return "Name" + std::to_string(info.index); });
 
 TEST_F(MediaOptionsTest, TheRefusedBiosNameMessageSaysWhy) {
@@ -178,8 +181,26 @@ TEST_F(MediaOptionsTest, TheRefusedBiosNameMessageSaysWhy) {
       refusedImageFileText("/r/50%off.bio").toStdString(),
       "The BIOS file /r/50%off.bio cannot be put on the medium: a DOS machine could not open it from there.  "
       "A file name on the medium can have up to 8 of the letters A to Z, the digits 0 to 9 and the "
-      "characters  ! # $ ' ( ) - @ _ { } ~  before its point and up to 3 after it, and cannot be the name of "
+      "characters  ! # $ ( ) - @ _ { } ~  before its point and up to 3 after it, and cannot be the name of "
       "a device such as CON or LPT1.");
+}
+
+// The marks each message lists, read from its text, are the rule's own.
+TEST_F(MediaOptionsTest, TheMessagesListTheMarksOfTheDosNameRule) {
+  const QString rule = QString::fromUtf16(kDosNameMarks);
+  const auto marksListed = [](const QString& list) {
+    QString marks;
+    for (const QChar c : list)
+      if (c.isPunct() || c.isSymbol()) marks += c;
+    return marks;
+  };
+  const QString prefix = loadString(IDS_PREFIX_BAD_CHARACTER);
+  EXPECT_EQ(marksListed(prefix.mid(prefix.indexOf(u'\t'))), rule);
+  const QString refused = refusedImageFileText(QStringLiteral("BIOS"));
+  const qsizetype from = refused.indexOf(QStringLiteral("characters  ")),
+                  to = refused.indexOf(QStringLiteral("  before"));
+  ASSERT_GT(to, from);
+  EXPECT_EQ(marksListed(refused.mid(from, to - from)), rule);
 }
 
 struct PartNameCase {

@@ -180,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"Letters", kDutyZeroDelta, "abc", false, "7", "0", "15"},
                       TypedCase{"Fraction", kDutyZeroDelta, "2.5", false, "7", "0", "15"},
                       TypedCase{"Empty", kDutyZeroDelta, "", false, "7", "0", "15"},
-                      TypedCase{"InRange", kDutyZeroDelta, "15", true, "15", {}, {}}),
+                      TypedCase{"InRange", kDutyZeroDelta, "15", true, "15", {}, {}},
+                      TypedCase{"ExponentFormStoresThePlainNumber", kTempLow, "1e1", true, "10", {}, {}},
+                      TypedCase{"NegativeExponentForm", kTempLow, "-1E2", true, "-100", {}, {}},
+                      TypedCase{"ExponentFormOverMaximum", kTempLow, "2e2", false, "7", "-125", "125"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(FanControlPaneTest, BeginningAnEditPutsTheRangeOrTheListHintInTheStatusLine) {

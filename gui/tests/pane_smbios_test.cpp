@@ -279,6 +279,7 @@ TEST_P(SmbiosCutTest, ALongValueShows196AndTheCellShowsWhatWasStored) {
 INSTANTIATE_TEST_SUITE_P(Cases, SmbiosCutTest,
                          ::testing::Values(CutCase{"ValueOverItsMaximum", 0, false, 32, 31},
                                            CutCase{"ShorterMaximum", 2, false, 30, 23},
+                                           CutCase{"QuestionOf70", 1, true, 70, 69},
                                            CutCase{"QuestionOver70", 1, true, 71, 69}),
                          [](const auto& info) { return info.param.name; });
 
@@ -299,6 +300,14 @@ TEST_F(SmbiosPaneTest, AValueAtItsMaximumIsStoredWithoutABox) {
   const QString typed(31, u'x');
   typeIntoValue(*pane, 0, typed);
   EXPECT_EQ(value(0), typed);
+}
+
+TEST_F(SmbiosPaneTest, AQuestionOf69IsStoredWithoutABox) {
+  setString(1, true, QString());
+  const QString typed(69, u'q');
+  typeIntoValue(*pane, 1, typed);
+  EXPECT_EQ(value(1), typed);
+  EXPECT_EQ(cell(1), typed);
 }
 
 TEST_F(SmbiosPaneTest, EditSelectedAndADoubleClickOpenTheValueBox) {

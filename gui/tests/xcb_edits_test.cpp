@@ -4,10 +4,13 @@
 // it, and a click on another tree item of the same pane stores the edit in the
 // row it was made on before the pane shows the other item.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <optional>
 
 #include "ModelValues.h"
 #include "XServer.h"
@@ -155,7 +158,31 @@ class XcbRefusedEditTest : public XcbEditsTest {
     XcbEditsTest::SetUp();
     boxes = &realBoxes;
   }
+  // Ctrl+S with the editor open on an out-of-range value: the range's box, answered with Return,
+  // and the editor held open on the value with the keyboard.
+  void saveRefused(ThermalManagementView& pane, QWidget* editor, const QString& minimum,
+                   const QString& maximum) {
+    const QString typed = qobject_cast<QLineEdit*>(editor)->text();
+    // Kept to the end: a box shown again later is closed as a failure instead of waiting for ever.
+    ModalAnswers& answers = answers_.emplace();
+    QString shown;
+    answers.then([&shown](QWidget& modal) {
+      if (auto* box = qobject_cast<QMessageBox*>(&modal)) shown = box->text();
+      pressKeys(QStringLiteral("Return"));
+    });
+    pressKeys(QStringLiteral("ctrl+s"));
+    ASSERT_TRUE(waitFor([&answers] { return answers.allAnswered(); }, "the box to be answered and closed"));
+    EXPECT_EQ(shown, formatText(loadString(IDS_INTEGER_BETWEEN), {minimum, maximum}));
+    ASSERT_EQ(pane.View()->ActiveEditor(), editor);
+    ASSERT_TRUE(waitFor([editor] { return editor->hasFocus(); }, "the editor to have the keyboard again"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), typed);
+  }
+  void TearDown() override {
+    answers_.reset();
+    XcbEditsTest::TearDown();
+  }
   QtPrompter realBoxes;
+  std::optional<ModalAnswers> answers_;
 };
 
 TEST_F(XcbRefusedEditTest, AnOutOfRangeFanValueStopsTheSaveWithItsBoxAndKeepsTheEditorOpenOnIt) {
@@ -170,20 +197,8 @@ TEST_F(XcbRefusedEditTest, AnOutOfRangeFanValueStopsTheSaveWithItsBoxAndKeepsThe
   QWidget* editor = openEditor(pane, kDutyLowRow, ThermalManagementView::kValueColumn);
   ASSERT_NO_FATAL_FAILURE(typeOver(editor, QStringLiteral("101")));
 
-  // Kept to the end: a box shown again later is closed as a failure instead of waiting for ever.
-  ModalAnswers answers;
-  QString shown;
-  answers.then([&shown](QWidget& modal) {
-    if (auto* box = qobject_cast<QMessageBox*>(&modal)) shown = box->text();
-    pressKeys(QStringLiteral("Return"));
-  });
-  pressKeys(QStringLiteral("ctrl+s"));
-  EXPECT_TRUE(waitFor([&answers] { return answers.allAnswered(); }, "the box to be answered and closed"));
-  EXPECT_EQ(shown, formatText(loadString(IDS_INTEGER_BETWEEN), {QStringLiteral("0"), QStringLiteral("100")}));
   // The editor is still open on the refused value, with the keyboard.
-  ASSERT_EQ(pane.View()->ActiveEditor(), editor);
-  EXPECT_TRUE(waitFor([editor] { return editor->hasFocus(); }, "the editor to have the keyboard again"));
-  EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text(), QStringLiteral("101"));
+  ASSERT_NO_FATAL_FAILURE(saveRefused(pane, editor, QStringLiteral("0"), QStringLiteral("100")));
   EXPECT_EQ(pane.GetCellText(pane.ItemAtRow(kDutyLowRow), ThermalManagementView::kValueColumn),
             QStringLiteral("100"));
   // Nothing was saved.
@@ -199,6 +214,52 @@ TEST_F(XcbRefusedEditTest, AnOutOfRangeFanValueStopsTheSaveWithItsBoxAndKeepsThe
             QStringLiteral("42"));
   EXPECT_EQ(fanValue(file.workspace(), QStringLiteral("Fan G"), QStringLiteral("DutyLow (%)")),
             QStringLiteral("7"));
+}
+
+// Escape on the editor held open on a refused value cancels the edit as on any open editor: no
+// box, the stored value as it was, and the next key goes where it would without the edit.
+TEST_F(XcbRefusedEditTest, EscapeOnTheEditorHeldOnARefusedValueCancelsItWithoutABox) {
+  const QString path = savedWorkspace("escape", Release::FanControl, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_ENVCTL);
+  const QString zone = QStringLiteral("Zone A"), name = QStringLiteral("TempAllOn (Celsius)");
+  ASSERT_NO_FATAL_FAILURE(startOn(path));
+  clickTreeItem(fanItem(zone));
+  ThermalManagementView& pane = *rightView().fanControlPane();
+  int row = -1;
+  for (int r = 0; r < pane.RowCount(); ++r)
+    if (pane.GetCellText(pane.ItemAtRow(r), ThermalManagementView::kNameColumn) == name) row = r;
+  ASSERT_GE(row, 0);
+  const QString before = fanValue(workspace(), zone, name);
+  QWidget* editor = openEditor(pane, row, ThermalManagementView::kValueColumn);
+  ASSERT_NO_FATAL_FAILURE(typeOver(editor, QStringLiteral("999")));
+
+  ASSERT_NO_FATAL_FAILURE(saveRefused(pane, editor, QStringLiteral("-125"), QStringLiteral("125")));
+
+  // From here on any box is one too many: it is counted and closed.
+  QStringList boxesAfter;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&boxesAfter] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    boxesAfter << (box ? box->text() : modal->objectName());
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->hide();
+  });
+  watch.start();
+  pressKeys(QStringLiteral("Escape"));
+  EXPECT_TRUE(waitFor([&pane] { return pane.View()->ActiveEditor() == nullptr; }, "the editor to close"));
+  settle();
+  EXPECT_EQ(boxesAfter, QStringList());
+  EXPECT_EQ(fanValue(workspace(), zone, name), before);
+  EXPECT_EQ(pane.GetCellText(pane.ItemAtRow(row), ThermalManagementView::kValueColumn), before);
+  EXPECT_FALSE(app->document()->isModified());
+  // The next key is the window's: Ctrl+W closes the workspace, asking nothing.
+  closeWithCtrlW();
+  EXPECT_EQ(boxesAfter, QStringList());
+  EXPECT_EQ(fanValue(ReopenedWorkspace(path).workspace(), zone, name), before);
 }
 
 TEST_F(XcbEditsTest, AChoicePickedWithUpIsStoredInItsGroupWhenAnotherGroupIsClicked) {

@@ -39,10 +39,12 @@ void CEditSession::Commit(const QString& text, int choice) {
   committedChoice_ = choice;
 }
 
-bool CEditSession::CloseRequested(const QWidget* editor, bool windowActive) {
+bool CEditSession::CloseRequested(const QWidget* editor, bool windowActive, Close how) {
   if (editor && editor == Editor()) {
     if (state_ == State::Ending) return false;
     if (state_ == State::HeldOpen && !windowActive) return false;
+    // A close kept from going ahead may have handed over a value (a held editor's has): Escape drops it.
+    if (how == Close::Cancelling) ClearCommit();
   }
   if (state_ == State::HeldOpen) state_ = State::Open;
   return true;

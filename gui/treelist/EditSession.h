@@ -7,7 +7,7 @@
 //   None --BeginOpening--> Opening --Opened--> Open --EditorClosed--> WaitingEnd --TakeWaitingEnd--> None
 //   Opening --OpenFailed--> None
 //   Open, HeldOpen --BeginEnding--> Ending --EndStepReturned--> Open --HoldRefused--> HeldOpen
-//   HeldOpen --CloseRequested, its window active--> Open
+//   HeldOpen --CloseRequested, its window active--> Open (a cancelling close drops the last commit)
 //   any --Drop--> None;  WaitingEnd --DropWaitingEnd--> None
 //
 // An editor the item view destroys on its own (its row went while its item
@@ -46,10 +46,13 @@ class CEditSession {
   // The editor handed its value to the view; the last one counts when it closes.
   void Commit(const QString& text, int choice);
 
+  // How the editor asks to close: Escape cancels, any other close ends with the last commit.
+  enum class Close { Ending, Cancelling };
   // The item view asks to close `editor`. Answers false while the session keeps it open: during the
   // end step (a box it shows takes the focus), and while held on a refused value with its window not
-  // active (the window's way back to the front after the box). A close that goes ahead ends the hold.
-  bool CloseRequested(const QWidget* editor, bool windowActive);
+  // active (the window's way back to the front after the box). A close that goes ahead ends the hold;
+  // a cancelling one also drops what the editor committed before, so its end step changes nothing.
+  bool CloseRequested(const QWidget* editor, bool windowActive, Close how = Close::Ending);
   // The open editor closed itself: its end step, with the last committed value, now waits.
   void EditorClosed();
   // The end step of the closed editor, taken to run; the edit is over.

@@ -214,7 +214,11 @@ void CTreeListView::commitData(QWidget* editor) {
 }
 
 void CTreeListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-  if (!session_.CloseRequested(editor, editor->isActiveWindow())) return;
+  // The delegate closes with RevertModelCache on Escape.
+  const CEditSession::Close how = hint == QAbstractItemDelegate::RevertModelCache
+                                      ? CEditSession::Close::Cancelling
+                                      : CEditSession::Close::Ending;
+  if (!session_.CloseRequested(editor, editor->isActiveWindow(), how)) return;
   // An edit never moves on to another cell by itself.
   if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
     hint = QAbstractItemDelegate::NoHint;

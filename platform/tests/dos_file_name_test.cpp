@@ -31,7 +31,7 @@ TEST(DosFileName, EachNameIsJudgedAsAFileAndAsABase) {
       {u"ABCDEFGH.BIO", kNone, kBad},
       {u"abcdefgh.b", kNone, kBad},
       {u"rel_2.bio", kNone, kBad},
-      {u"!#$'()-@", kNone, kNone},
+      {u"!#$()-@_", kNone, kNone},
       {u"_{}~.~!#", kNone, kBad},
       {u"0123.456", kNone, kBad},
       {u"COM0", kNone, kNone},
@@ -71,6 +71,10 @@ TEST(DosFileName, EachNameIsJudgedAsAFileAndAsABase) {
       {u"a*b?", kBad, kBad},
       {u"a<b>", kBad, kBad},
       {u"a:b", kBad, kBad},
+      // An apostrophe: a floppy written on Linux holds such a name under another alias.
+      {u"it's", kBad, kBad},
+      {u"!#$'()-@.bio", kBad, kBad},
+      {u"BIOS.'", kBad, kBad},
       {u"../ESC", kEmpty, kBad},
       {u"a/../ESC", kBad, kBad},
       {u"sub\\ESC", kBad, kBad},
@@ -102,10 +106,9 @@ TEST(DosFileName, EachNameIsJudgedAsAFileAndAsABase) {
 }
 
 // Every character of the first 256 code points: exactly the letters, digits
-// and the twelve marks are taken.
+// and the eleven marks are taken.
 TEST(DosFileName, OnlyTheAsciiSetIsTaken) {
-  const std::u16string allowed =
-      u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$'()-@_{}~";
+  const std::u16string allowed = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$()-@_{}~";
   for (char32_t code = 0; code < 0x100; ++code) {
     const auto c = static_cast<char16_t>(code);
     const std::u16string name{u'X', c};

@@ -96,6 +96,7 @@ HRESULT CCoThermSetting::put_Value(VARIANT newVal) {
     // as.
     if (SUCCEEDED(hr) && !m_hasChoices && therm_variant::isFractionalType(stored.vt))
       hr = therm_variant::changeType(stored, VT_I4);
+    if (SUCCEEDED(hr) && stored.vt == VT_BSTR) hr = keepAsChecked(stored);
     if (FAILED(hr)) return Error(kNoText, GUID_NULL, hr);
     if (!therm_variant::equal(converted, m_value)) m_bModified = VARIANT_TRUE;
     m_value.Attach(&stored);
@@ -217,7 +218,30 @@ HRESULT CCoThermSetting::SetTag(LONG tag) {
   return S_OK;
 }
 
+HRESULT CCoThermSetting::keepAsChecked(CComVariant& text) {
+  CComVariant number;
+  if (!m_hasChoices) {
+    // As CheckRange read it.
+    const HRESULT hr = therm_variant::convertedCopy(text, VT_I4, number);
+    if (FAILED(hr)) return hr;
+  } else {
+    bool valid = false;
+    if (FAILED(matchChoice(text, &valid, &number)) || !valid) return S_OK;
+  }
+  std::u16string plain;
+  // A text choice, matched as text, stays as given.
+  if (!therm_variant::plainDecimalText(number, plain)) return S_OK;
+  CComVariant kept(plain.c_str());
+  if (kept.vt != VT_BSTR) return E_OUTOFMEMORY;
+  text.Attach(&kept);
+  return S_OK;
+}
+
 HRESULT CCoThermSetting::CheckChoice(const VARIANT& value, bool* valid) {
+  return matchChoice(value, valid, nullptr);
+}
+
+HRESULT CCoThermSetting::matchChoice(const VARIANT& value, bool* valid, CComVariant* matched) {
   if (!valid) return E_POINTER;
   LONG count = 0;
   if (!m_spChoices || FAILED(m_spChoices->get_Count(&count))) return E_FAIL;
@@ -235,8 +259,10 @@ HRESULT CCoThermSetting::CheckChoice(const VARIANT& value, bool* valid) {
     CComVariant allowed;
     if (FAILED(choice->get_Value(&allowed))) return E_FAIL;
     // Every choice is visited, also after a match.
-    if (SUCCEEDED(therm_variant::changeType(kept, allowed.vt)) && therm_variant::equal(kept, allowed))
+    if (SUCCEEDED(therm_variant::changeType(kept, allowed.vt)) && therm_variant::equal(kept, allowed)) {
+      if (matched && !*valid && FAILED(matched->Copy(&allowed))) return E_OUTOFMEMORY;
       *valid = true;
+    }
     choice.Release();
     if (FAILED(m_spChoices->GetNext(&choice))) return E_FAIL;
   }

@@ -107,6 +107,11 @@ class CCoThermSetting : public CComObjectRootEx<CComSingleThreadModel>,
   // Steps 1 to 3 of put_Value: whether the value is allowed; E_FAIL with the
   // refusal's text when not. The decimal-point rule applies to put_Value only.
   HRESULT checkValue(const VARIANT& value, bool refuseDecimalText);
+  // Text that passed the check as a number is kept in that number's plain decimal form: the DOS
+  // tool reads digits, so "1e1", checked as 10, would reach it as 1.
+  HRESULT keepAsChecked(CComVariant& text);
+  // CheckChoice, handing out a copy of the first choice value the given one equals.
+  HRESULT matchChoice(const VARIANT& value, bool* valid, CComVariant* matched);
   HRESULT loadRecord(IStream* pStm, float version);
   HRESULT saveRecord(IStream* pStm, BOOL fClearDirty);
   HRESULT setLimit(CComVariant& limit, const VARIANT& value);

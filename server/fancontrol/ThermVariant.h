@@ -3,6 +3,8 @@
 // read in the user's locale, as a client typed it; a value turned into text
 // always uses "." and no grouping, because that text reaches the DOS tool.
 
+#include <string>
+
 #include "platform/ComVariant.h"
 #include "platform/Variant.h"
 
@@ -16,5 +18,9 @@ HRESULT convertedCopy(const VARIANT& source, VARTYPE type, CComVariant& converte
 bool equal(const VARIANT& left, const VARIANT& right);
 // A floating-point type, whose value a range setting keeps as an integer.
 bool isFractionalType(VARTYPE type);
+// A number in plain decimal: its digits, "." before a fraction, no exponent
+// and no grouping, as every number turned into text here. False for a value
+// that is no finite number.
+bool plainDecimalText(const VARIANT& number, std::u16string& text);
 
 }  // namespace therm_variant

@@ -8,13 +8,44 @@ namespace {
 
 constexpr std::uint64_t kCheckboxChoices = 2;
 
-}  // namespace
-
-std::uint64_t numericChoices(const ifr::Question& question) {
+std::uint32_t numericSteps(const ifr::Question& question) {
   const std::int32_t step = question.step ? question.step : 1;
   const std::int32_t count =
       (static_cast<std::int32_t>(question.maximum) - static_cast<std::int32_t>(question.minimum)) / step + 1;
-  return count > 0 ? static_cast<std::uint64_t>(count) : 0;
+  // Cut to 16 bits it would be 0.
+  constexpr std::int32_t kFullRange = 0x10000;
+  return count == kFullRange ? kFullRange : static_cast<std::uint16_t>(count);
+}
+
+}  // namespace
+
+std::uint64_t numericChoices(const ifr::Question& question) {
+  // Up to the maximum the values rise by a step each: one choice per step, nothing to make.
+  if (question.maximum >= question.minimum) return numericSteps(question);
+  return numericValues(question).size();
+}
+
+std::vector<WORD> numericValues(const ifr::Question& question) {
+  const WORD step = question.step ? question.step : 1;
+  const std::uint32_t steps = numericSteps(question);
+  std::vector<WORD> values;
+  if (question.maximum >= question.minimum) {
+    values.reserve(steps);
+    for (std::uint32_t i = 0; i < steps; ++i)
+      values.push_back(static_cast<WORD>(question.minimum + i * step));
+    return values;
+  }
+  // Past the maximum from the start, the values wrap round or stay at the maximum. Each follows from
+  // the one before: once one comes again, so does every one after it, and the builder keeps each once.
+  std::vector<bool> made(0x10000);
+  WORD v = question.minimum;
+  for (std::uint32_t i = 0; i < steps && !made[v]; ++i) {
+    made[v] = true;
+    values.push_back(v);
+    v = static_cast<WORD>(v + step);
+    if (v > question.maximum) v = question.maximum;
+  }
+  return values;
 }
 
 std::uint64_t orderedListPositions(const ifr::Question& question) {

@@ -11,9 +11,13 @@
 
 namespace choice_count {
 
-// What the numeric builder steps through: one choice per step from the
-// minimum to the maximum (65,536 for the full 16-bit range), 0 when the
-// maximum is below the minimum.
+// The values the numeric builder makes choices of, in order, each once. It
+// takes (maximum - minimum) / step + 1 steps, as a signed 32-bit number cut to
+// 16 bits (the full 16-bit range keeps its 65,536), from the minimum on, a value
+// past the maximum becoming the maximum. So a maximum below the minimum gives
+// the minimum and the maximum (and values below it when a step wraps round past
+// 65535), unless its count cuts to 0: then there are none.
+std::vector<WORD> numericValues(const ifr::Question& question);
 std::uint64_t numericChoices(const ifr::Question& question);
 // The items of an ordered list, one per position, each offering every option.
 std::uint64_t orderedListPositions(const ifr::Question& question);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "server/release/ChoiceCount.h"
 
@@ -84,16 +85,11 @@ std::unique_ptr<CMFItem> CFormItemBuilder::BuildOneOf(const ifr::Question& quest
 std::unique_ptr<CMFItem> CFormItemBuilder::BuildNumeric(const ifr::Question& question) {
   auto item = BuildCommon(question, u"");
   if (!item) return nullptr;
-  const WORD step = question.step ? question.step : 1;
-  // Not cut to 16 bits: the full 0 to 65535 range has 65536 choices.
-  const std::uint64_t count = choice_count::numericChoices(question);
-  if (count == 0) return nullptr;
-  WORD v = question.minimum;
-  for (std::uint64_t i = 0; i < count; ++i) {
+  const std::vector<WORD> values = choice_count::numericValues(question);
+  if (values.empty()) return nullptr;
+  for (const WORD v : values) {
     const BYTE flags = static_cast<BYTE>(question.flags | (v == question.defaultValue ? 1 : 0));
     item->AddChoice(CMFChoice(decimal(v), v, flags));
-    v = static_cast<WORD>(v + step);
-    if (v > question.maximum) v = question.maximum;
   }
   SetConditions(*item, question, item->GetVariable());
   return item;

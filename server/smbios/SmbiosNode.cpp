@@ -39,7 +39,7 @@ HRESULT CSmbiosNode::put_Value(BSTR newVal) {
   HRESULT answer = S_OK;
   if (m_bPrompt) {
     if (length > kPromptMaxLength) {
-      kept = kPromptCutLength;
+      kept = kPromptMaxLength;
       answer = QRN_E_SMBIOS_PROMPT_TRUNCATED;
     }
   } else if (m_sMaxValueLength >= 0 && length > static_cast<unsigned>(m_sMaxValueLength)) {

@@ -23,9 +23,9 @@ class CSmbiosNode : public CComObjectRootEx<CComSingleThreadModel>,
               IClearDirtyFlags)
 
  public:
-  // A question longer than this is cut to kPromptCutLength.
-  static constexpr unsigned kPromptMaxLength = 70;
-  static constexpr unsigned kPromptCutLength = 69;
+  // The longest question kept whole: written after "$PROMPT$, " it makes the
+  // 79 characters an INI reader keeps of a value. A longer one is cut to it.
+  static constexpr unsigned kPromptMaxLength = 69;
 
   BEGIN_PROP_MAP(CSmbiosNode)
   PROP_DATA_ENTRY("RequiresSave", m_bRequiresSave, VT_BOOL)

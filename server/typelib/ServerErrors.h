@@ -11,7 +11,7 @@ constexpr HRESULT QRN_E_LEGACY_MAP_NOT_LOADED = hresultOf(0x80040404);
 
 // An SMBIOS value longer than its maximum was stored cut to the maximum.
 constexpr HRESULT QRN_E_SMBIOS_VALUE_TRUNCATED = hresultOf(0x80040406);
-// An SMBIOS question longer than 70 characters was stored cut to 69.
+// An SMBIOS question longer than 69 characters was stored cut to 69.
 constexpr HRESULT QRN_E_SMBIOS_PROMPT_TRUNCATED = hresultOf(0x80040407);
 // The map file's forms data has a revision the reader does not know.
 constexpr HRESULT QRN_E_FORMS_REVISION = hresultOf(0x80040408);

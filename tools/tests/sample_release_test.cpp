@@ -95,7 +95,7 @@ TEST_F(SampleRelease, TakesAQuestionOfTheLongestLengthForEveryStringIntoItsFlash
   ASSERT_EQ(workspace->InitSubsystems(SUB_SYS_MASK_OFFERED, sampleMapFile()), S_OK);
   CComPtr<ISmbiosList> smbios;
   ASSERT_EQ(workspace->get_SmbiosList(&smbios), S_OK);
-  const CComBSTR question(std::u16string(70, u'?').c_str());
+  const CComBSTR question(std::u16string(69, u'?').c_str());
   CComPtr<ISmbiosNode> node;
   ASSERT_EQ(smbios->GetFirst(&node), S_OK);
   for (int i = 0; node; ++i) {

@@ -32,6 +32,7 @@ enum class Input {
   Commit,                   // the editor hands over "typed", its choice 1
   CloseRequested,           // the editor asks to close in the active window
   CloseWithWindowInactive,  // ... while its window is not the active one
+  Escape,                   // the editor asks to close cancelling, in the active window
   EditorClosed,
   TakeWaitingEnd,
   DropWaitingEnd,
@@ -110,6 +111,9 @@ class EditSessionTest : public ::testing::TestWithParam<SessionCase> {
         return session_.CloseRequested(editor_, true) ? Answer::Closes : Answer::StaysOpen;
       case Input::CloseWithWindowInactive:
         return session_.CloseRequested(editor_, false) ? Answer::Closes : Answer::StaysOpen;
+      case Input::Escape:
+        return session_.CloseRequested(editor_, true, CEditSession::Close::Cancelling) ? Answer::Closes
+                                                                                       : Answer::StaysOpen;
       case Input::EditorClosed:
         session_.EditorClosed();
         break;
@@ -184,6 +188,33 @@ std::vector<Step> Opened(std::vector<Step> then) {
   return steps;
 }
 
+// A save whose end step refuses the value: its box takes the focus, so the editor hands its value
+// over and asks to close (in an inactive window when the box came up that way), and is held open.
+std::vector<Step> RefusedSave(Input boxTakesFocus) {
+  return {{Input::BeginEnding, State::Ending},
+          {Input::Commit, State::Ending},
+          {boxTakesFocus, State::Ending, Answer::StaysOpen},
+          {Input::EndStepReturned, State::Open},
+          {Input::HoldRefused, State::HeldOpen}};
+}
+
+// A case's steps after one refused save, then more.
+std::vector<Step> Held(std::vector<Step> then) {
+  std::vector<Step> steps = Opened(RefusedSave(Input::CloseRequested));
+  steps.insert(steps.end(), then.begin(), then.end());
+  return steps;
+}
+
+// Escape, and the end step that follows: the edit ends cancelled.
+const std::vector<Step> kEscapeCancels{{Input::Escape, State::Open, Answer::Closes},
+                                       {Input::EditorClosed, State::WaitingEnd},
+                                       {Input::TakeWaitingEnd, State::None, Answer::EndCancelled}};
+
+std::vector<Step> Then(std::vector<Step> first, const std::vector<Step>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Runs, EditSessionTest,
     ::testing::Values(
@@ -238,6 +269,25 @@ INSTANTIATE_TEST_SUITE_P(
                             {Input::Commit, State::HeldOpen},
                             {Input::CloseRequested, State::Open, Answer::Closes},
                             {Input::ViewFocused, State::Open, Answer::NoEditor},
+                            {Input::EditorClosed, State::WaitingEnd},
+                            {Input::TakeWaitingEnd, State::None, Answer::EndWithTheCommit}})},
+        SessionCase{"EscapeOnAHeldEditorCancelsTheEdit", Held(kEscapeCancels)},
+        SessionCase{"EscapeOnAHeldEditorCancelsTheEditAfterASaveRefusedAgain",
+                    Held(Then(RefusedSave(Input::CloseRequested), kEscapeCancels))},
+        // Closing the window refuses the value again, its box coming up with the window inactive.
+        SessionCase{"EscapeOnAHeldEditorCancelsTheEditAfterAWindowCloseRefusedIt",
+                    Held(Then(RefusedSave(Input::CloseWithWindowInactive),
+                              Then({{Input::CloseWithWindowInactive, State::HeldOpen, Answer::StaysOpen},
+                                    {Input::ViewFocused, State::HeldOpen, Answer::TheEditor}},
+                                   kEscapeCancels)))},
+        SessionCase{"EscapeOnAnOpenEditorCancelsWhatItCommitted",
+                    Opened(Then({{Input::Commit, State::Open}}, kEscapeCancels))},
+        SessionCase{"EscapeDuringTheEndStepKeepsTheEditorAndItsCommit",
+                    Opened({{Input::BeginEnding, State::Ending},
+                            {Input::Commit, State::Ending},
+                            {Input::Escape, State::Ending, Answer::StaysOpen},
+                            {Input::EndStepReturned, State::Open},
+                            {Input::CloseRequested, State::Open, Answer::Closes},
                             {Input::EditorClosed, State::WaitingEnd},
                             {Input::TakeWaitingEnd, State::None, Answer::EndWithTheCommit}})},
         SessionCase{"AHeldEditorEndedAgainIsHeldAgainOrDropped",

@@ -65,6 +65,30 @@ class EditingTest : public TreeListFixture {
 
   QWidget* Editor() const { return View()->ActiveEditor(); }
 
+  // The edit box of the item's column 2 (which held "old") held open on "refused" by an end step
+  // that refused it, its box taking the focus as a box does; null when it is not held so.
+  QLineEdit* HeldOnARefusedValue(HTREEITEM item) {
+    ctrl_->SetCell(item, 2, OX_SUBITEM_TEXT, "old");
+    if (!ctrl_->BeginCellEdit(item, 2)) return nullptr;
+    auto* edit = qobject_cast<QLineEdit*>(Editor());
+    if (!edit) return nullptr;
+    edit->setText("refused");
+    recorder_->refuseEnd = true;
+    recorder_->duringEnd = [this] { other_->setFocus(); };
+    const bool taken = ctrl_->EndOpenEdit();
+    recorder_->duringEnd = nullptr;
+    Settle();
+    return !taken && Editor() == edit && edit->hasFocus() ? edit : nullptr;
+  }
+  // Ends the held edit with a value the end step takes.
+  void TakeHeldEdit(QLineEdit* edit, HTREEITEM item) {
+    recorder_->refuseEnd = false;
+    edit->setText("taken");
+    EXPECT_TRUE(ctrl_->EndOpenEdit());
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(ctrl_->GetCellText(item, 2), "taken");
+  }
+
   // Lets queued end steps run.
   static void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -177,29 +201,55 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditingTest, ARefusedValueKeepsTheEditorOpenOnItEvenWhenABoxTakesTheFocus) {
   HTREEITEM item = items_[2];
-  ctrl_->SetCell(item, 2, OX_SUBITEM_TEXT, "old");
-  ASSERT_TRUE(ctrl_->BeginCellEdit(item, 2));
-  auto* edit = qobject_cast<QLineEdit*>(Editor());
+  QLineEdit* edit = HeldOnARefusedValue(item);
   ASSERT_NE(edit, nullptr);
-  edit->setText("refused");
-  recorder_->refuseEnd = true;
-  // The end step's box takes the focus as a box does.
-  recorder_->duringEnd = [this] { other_->setFocus(); };
-  EXPECT_FALSE(ctrl_->EndOpenEdit());
-  Settle();
-  EXPECT_EQ(Editor(), edit);
-  EXPECT_TRUE(edit->hasFocus());
   EXPECT_EQ(edit->text(), "refused");
   EXPECT_EQ(ctrl_->GetCellText(item, 2), "old");
   EXPECT_EQ(recorder_->ends.size(), 1u);
   EXPECT_EQ(View()->EditingColumn(), 2);
   // Taken the next time, the edit ends as any other.
-  recorder_->refuseEnd = false;
-  recorder_->duringEnd = nullptr;
-  edit->setText("taken");
-  EXPECT_TRUE(ctrl_->EndOpenEdit());
+  TakeHeldEdit(edit, item);
+}
+
+// The editor held on a refused value loses the focus when its window does (another window comes to
+// the front, or none is active for a moment as a box closes): it stays open on the value, no end step
+// runs, and it has the keyboard again once its window is back.
+TEST_F(EditingTest, AHeldEditorOutlastsItsWindowGoingInactiveAndGetsTheKeyboardBack) {
+  HTREEITEM item = items_[2];
+  QLineEdit* edit = HeldOnARefusedValue(item);
+  ASSERT_NE(edit, nullptr);
+  QWidget front;
+  front.resize(100, 100);
+  front.show();
+  front.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&front));
+  ASSERT_FALSE(window_->isActiveWindow());
+  Settle();
+  EXPECT_EQ(Editor(), edit);
+  EXPECT_EQ(edit->text(), "refused");
+  EXPECT_EQ(recorder_->ends.size(), 1u);
+  EXPECT_EQ(ctrl_->GetCellText(item, 2), "old");
+
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  EXPECT_TRUE(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+  EXPECT_EQ(Editor(), edit);
+  EXPECT_EQ(recorder_->ends.size(), 1u);
+  TakeHeldEdit(edit, item);
+}
+
+// Escape on the editor held on a refused value cancels the edit: the cell keeps its text and the
+// end step gets no text, whatever the refused end handed over.
+TEST_F(EditingTest, EscapeOnAHeldEditorCancelsTheEdit) {
+  HTREEITEM item = items_[2];
+  QLineEdit* edit = HeldOnARefusedValue(item);
+  ASSERT_NE(edit, nullptr);
+  QTest::keyClick(edit, Qt::Key_Escape);
+  Settle();
   EXPECT_EQ(Editor(), nullptr);
-  EXPECT_EQ(ctrl_->GetCellText(item, 2), "taken");
+  ASSERT_EQ(recorder_->ends.size(), 2u);
+  EXPECT_EQ(recorder_->ends[1].text, std::nullopt);
+  EXPECT_EQ(ctrl_->GetCellText(item, 2), "old");
 }
 
 TEST_F(EditingTest, AnEndStepStillWaitingRunsOnceWhenTheEditIsEndedFromOutside) {

@@ -5,7 +5,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QLoggingCategory>
+#include <QSignalSpy>
 #include <QStringList>
+#include <QTreeView>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,6 +120,57 @@ std::vector<HTREEITEM> AddChildren(CTreeListCtrl& ctrl, HTREEITEM parent) {
   ctrl.SetCell(children[0], 1, OX_SUBITEM_TEXT, "Zulu");
   ctrl.SetCell(children[1], 1, OX_SUBITEM_TEXT, "Echo");
   return children;
+}
+
+// Texts of column 0 as the model answers them, row by row.
+QStringList ModelRows(const QAbstractItemModel& model) {
+  QStringList rows;
+  for (int r = 0; r < model.rowCount(); ++r) rows << model.index(r, 0).data().toString();
+  return rows;
+}
+
+// Texts of column 0 as the view lays its rows out, from the top.
+QStringList ViewRows(const QTreeView& view) {
+  QStringList rows;
+  for (QModelIndex at = view.model()->index(0, 0); at.isValid(); at = view.indexBelow(at))
+    rows << at.data().toString();
+  return rows;
+}
+
+TEST_F(ModelTesterTest, ASortIsOneLayoutChangeThatAViewFollows) {
+  CTreeListModel* model = View()->ListModel();
+  const QStringList before = ModelRows(*model);
+  const QStringList sorted{"Delta", "Charlie", "Bravo", "Boot", "Bolt", "Alpha"};
+  QTreeView other;
+  other.setModel(model);
+  other.setCurrentIndex(model->index(3, 0));
+  other.show();
+  ASSERT_EQ(other.currentIndex().data().toString(), "Charlie");
+  ASSERT_EQ(ViewRows(other), before);
+
+  // What the model answers as each signal goes out: the old rows, then the new.
+  std::vector<QStringList> seen;
+  QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, &other,
+                   [&] { seen.push_back(ModelRows(*model)); });
+  QObject::connect(model, &QAbstractItemModel::layoutChanged, &other,
+                   [&] { seen.push_back(ModelRows(*model)); });
+  QSignalSpy aboutToChange(model, &QAbstractItemModel::layoutAboutToBeChanged);
+  QSignalSpy changed(model, &QAbstractItemModel::layoutChanged);
+  ASSERT_TRUE(ctrl_->SortChildren(TVI_ROOT, false, false));
+  EXPECT_EQ(aboutToChange.count(), 1);
+  EXPECT_EQ(changed.count(), 1);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], before);
+  EXPECT_EQ(seen[1], sorted);
+  QApplication::processEvents();
+  EXPECT_EQ(ViewRows(other), sorted);
+  EXPECT_EQ(other.currentIndex().data().toString(), "Charlie");
+  EXPECT_EQ(other.currentIndex().row(), 1);
+
+  // Sorting what is already in order changes no layout.
+  ASSERT_TRUE(ctrl_->SortChildren(TVI_ROOT, false, false));
+  EXPECT_EQ(aboutToChange.count(), 1);
+  EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_P(ModelTesterTest, TheModelsSignalsAgreeWithItsAnswers) {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <vector>
 
 #include "imaging/codecs/JpegBitReader.h"
 #include "imaging/codecs/JpegBitWriter.h"
@@ -159,6 +161,25 @@ TEST(JpegHuffman, SingleSymbolGetsOneBit) {
   counts[0] = 10;
   const HuffmanTableSpec spec = JpegHuffmanEncodeTable::optimal(counts);
   EXPECT_EQ(spec.counts[0], 1);
+}
+
+// Figure K.1 merges the largest symbol first among equal counts (the reserved
+// all-ones code point counting once, above every symbol); the reverse rule
+// would give 2, 2, 2 and 3, 3, 2, 2.
+TEST(JpegHuffman, EqualCountsMergeTheLargestSymbolFirst) {
+  struct TieCase {
+    std::vector<std::uint32_t> counts;
+    std::vector<int> lengths;
+  };
+  const TieCase cases[] = {{{2, 1, 1}, {1, 2, 3}}, {{1, 1, 1, 1}, {2, 2, 2, 3}}};
+  for (const TieCase& c : cases) {
+    SymbolCounts counts{};
+    std::copy(c.counts.begin(), c.counts.end(), counts.begin());
+    JpegHuffmanEncodeTable table;
+    table.build(JpegHuffmanEncodeTable::optimal(counts));
+    for (std::size_t s = 0; s < c.counts.size(); ++s)
+      EXPECT_EQ(table.length(static_cast<int>(s)), c.lengths[s]) << c.counts.size() << " " << s;
+  }
 }
 
 struct DecodeTableCase {

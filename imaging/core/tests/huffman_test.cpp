@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "imaging/core/FileException.h"
 #include "imaging/core/HuffmanStream.h"
@@ -129,15 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HuffmanStream, SingleSymbolGetsLengthZero) { EXPECT_EQ(LengthsFromCounts({5}, 16).at(0), 0); }
 
+// Among equal counts the largest symbol merges first, so the smallest keeps the
+// short code; the reverse rule would give the lengths on the right.
 TEST(HuffmanStream, EqualCountsMergeTheLargestSymbolFirst) {
-  // Four equal counts give a complete 2-bit code.
-  const auto lengths = LengthsFromCounts({1, 1, 1, 1}, 16);
-  for (DWORD s = 0; s < 4; ++s) EXPECT_EQ(lengths.at(s), 2) << s;
-  // Counts 1, 1, 2: the two ones merge; symbol 2 gets the short code.
-  const auto skewed = LengthsFromCounts({1, 1, 2}, 16);
-  EXPECT_EQ(skewed.at(2), 1);
-  EXPECT_EQ(skewed.at(0), 2);
-  EXPECT_EQ(skewed.at(1), 2);
+  struct TieCase {
+    std::vector<ULONGLONG> counts;
+    std::vector<int> lengths;  // the reverse rule: 2, 2, 1 and 3, 3, 2, 1
+  };
+  const TieCase cases[] = {{{1, 1, 1}, {1, 2, 2}}, {{1, 1, 1, 2}, {2, 2, 2, 2}}};
+  for (const TieCase& c : cases) {
+    const auto lengths = LengthsFromCounts(c.counts, 16);
+    ASSERT_EQ(lengths.size(), c.counts.size());
+    for (DWORD s = 0; s < c.counts.size(); ++s)
+      EXPECT_EQ(lengths.at(s), c.lengths[s]) << c.counts.size() << " " << s;
+  }
 }
 
 TEST(HuffmanStream, LengthsAreLimitedToSixteenBits) {

@@ -101,6 +101,63 @@ INSTANTIATE_TEST_SUITE_P(
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct PlainCase {
+  const char* name;
+  std::vector<CComVariant> choices;  // none: a range from -125 to 125
+  const char16_t* typed;             // as typed where the decimal point is "."
+  const char16_t* typedWithComma;    // as typed where it is ","
+  const char16_t* stored;
+};
+
+class NumberText : public ::testing::TestWithParam<PlainCase> {};
+
+// The INI file carries the text to a DOS tool that reads digits: a number given
+// as text is kept in the plain decimal form of the number it was checked as.
+TEST_P(NumberText, IsKeptInThePlainFormOfTheNumberChecked) {
+  const PlainCase& c = GetParam();
+  for (const LCID locale : {LCID{0x0409}, LCID{0x0407}}) {
+    SCOPED_TRACE(locale);
+    const UserLocale user(locale);
+    CComPtr<IThermSetting> setting = c.choices.empty() ? makeRange(-125, 125) : makeChoiceSetting(c.choices);
+    ASSERT_EQ(impl(setting.p)->SetDefault(c.choices.empty() ? CComVariant(LONG{0}) : c.choices.front()),
+              S_OK);
+    ASSERT_EQ(setting->put_Value(CComVariant(locale == 0x0407 ? c.typedWithComma : c.typed)), S_OK);
+    const CComVariant value = valueOf(setting.p);
+    ASSERT_EQ(value.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(value.bstrVal, SysStringLen(value.bstrVal)), c.stored);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NumberText,
+    ::testing::Values(
+        PlainCase{"RangeInExponentForm", {}, u"1e1", u"1e1", u"10"},
+        PlainCase{"RangeNegativeInExponentForm", {}, u"-1E2", u"-1E2", u"-100"},
+        PlainCase{"RangeWithBlanksAndALeadingZero", {}, u" 030", u" 030", u"30"},
+        PlainCase{"RangePlain", {}, u"-125", u"-125", u"-125"},
+        PlainCase{"RealChoiceInExponentForm",
+                  {CComVariant(2.5f), CComVariant(15.0f), CComVariant(13.33f)},
+                  u"1.5E1",
+                  u"1,5E1",
+                  u"15"},
+        PlainCase{"RealChoiceWithAFractionInExponentForm",
+                  {CComVariant(2.5f), CComVariant(15.0f), CComVariant(13.33f)},
+                  u"1.333e+1",
+                  u"1,333e+1",
+                  u"13.33"},
+        PlainCase{"RealChoiceWithAFraction",
+                  {CComVariant(2.5f), CComVariant(15.0f), CComVariant(13.33f)},
+                  u"2.5",
+                  u"2,5",
+                  u"2.5"},
+        PlainCase{"IntegerChoiceInExponentForm",
+                  {CComVariant(LONG{5}), CComVariant(LONG{10})},
+                  u"1E1",
+                  u"1E1",
+                  u"10"},
+        PlainCase{"TextChoice", {CComVariant(u"ZoneB"), CComVariant(u"1e1")}, u"1e1", u"1e1", u"1e1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ThermSetting, AChoiceTextIsReadInTheUsersLocale) {
   const UserLocale german(0x0407);
   CComPtr<IThermSetting> setting = makeChoiceSetting({CComVariant(2.5f), CComVariant(13.33f)});

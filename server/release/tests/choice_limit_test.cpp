@@ -96,6 +96,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ChoiceLimit,
                                                     ifr.numeric(0x10, 1, s.token(u"N"), 0, 0, 5, 5, 0, 5);
                                                   },
                                                   1},
+                                         KindCase{"NumericWithItsMaximumBelowItsMinimum",
+                                                  [](IfrBuilder& ifr, StringTokens& s) {
+                                                    ifr.numeric(0x10, 1, s.token(u"N"), 0, 0, 10, 5, 1, 5);
+                                                  },
+                                                  2},
                                          KindCase{"OneOf",
                                                   [](IfrBuilder& ifr, StringTokens& s) {
                                                     ifr.oneOf(0x10, 1, s.token(u"O"));

@@ -149,12 +149,24 @@ INSTANTIATE_TEST_SUITE_P(
         FormsCase{"numeric_single_value",
                   [](IfrBuilder& i, StringTokens& s) { i.numeric(1, 1, s.token(u"N"), 0, 0, 5, 5, 1, 5); },
                   "Main[N{5*}]"},
-        FormsCase{"numeric_maximum_below_minimum_is_left_out",
+        // (5 - 10) / 1 + 1 cut to 16 bits is 65532 steps: the minimum, then the maximum for ever.
+        FormsCase{"numeric_maximum_below_minimum_steps_from_the_minimum_to_the_maximum",
                   [](IfrBuilder& i, StringTokens& s) {
                     i.numeric(1, 1, s.token(u"N"), 0, 0, 10, 5, 1, 5);
                     i.checkbox(2, 1, s.token(u"K"), 0, 0);
                   },
+                  "Main[N{10,5*},[CHECKBOX] K{CHECKED,UNCHECKED*}]"},
+        FormsCase{"numeric_maximum_below_minimum_whose_count_cuts_to_zero_is_left_out",
+                  [](IfrBuilder& i, StringTokens& s) {
+                    i.numeric(1, 1, s.token(u"N"), 0, 0, 6, 5, 1, 5);
+                    i.checkbox(2, 1, s.token(u"K"), 0, 0);
+                  },
                   "Main[[CHECKBOX] K{CHECKED,UNCHECKED*}]"},
+        // A step past 65535 wraps round below the maximum.
+        FormsCase{
+            "numeric_maximum_below_minimum_wraps_round_in_16_bits",
+            [](IfrBuilder& i, StringTokens& s) { i.numeric(1, 1, s.token(u"N"), 0, 0, 65534, 5, 3, 4); },
+            "Main[N{65534,1,4*,5}]"},
         FormsCase{"ordered_list_positions",
                   [](IfrBuilder& i, StringTokens& s) {
                     i.orderedList(0x20, 3, s.token(u"Boot"));

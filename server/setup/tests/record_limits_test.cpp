@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/ByteCursor.h"
@@ -257,6 +258,23 @@ struct OneSettingConfig {
   }
 };
 
+// "A*<=0,B=1,C=2": each choice's name, * when the default, < when current, and its value.
+std::string choicesText(IChoiceList* list) {
+  std::string text;
+  EXPECT_EQ(walkList<IChoiceNode>(list,
+                                  [&](IChoiceNode* choice) {
+                                    SHORT value = -1;
+                                    EXPECT_EQ(choice->get_CmosValue(&value), S_OK);
+                                    text += (text.empty() ? "" : ",") + build_test::describeChoice(choice) +
+                                            "=" + std::to_string(value);
+                                    return S_OK;
+                                  }),
+            S_OK);
+  return text;
+}
+
+constexpr char kStoredChoices[] = "A*<=0,B=1,C=2";
+
 struct DeclaredChoicesCase {
   const char* name;
   ULONG declared;
@@ -283,12 +301,23 @@ TEST_P(StoredChoiceList, DeclaringMoreChoicesThanAReleaseMakesIsRefused) {
     EXPECT_EQ(after.p, before.p);
   } else {
     EXPECT_EQ(hr, S_OK);
+    CComPtr<IGroupNode> root;
+    ASSERT_EQ(config->get_DataTree(&root), S_OK);
+    ASSERT_NE(root.p, before.p);
+    CSettingNode* mode = build_test::settingAt(root, "Mode");
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(choicesText(build_test::choicesOf(mode).p), kStoredChoices);
   }
   CComPtr<IChoiceList> list;
   ASSERT_EQ(CChoiceList::CreateInstance(&list), S_OK);
   const std::vector<std::uint8_t> listRecord =
       setup_test::withDeclaredChoiceCount(savedBytes(saved.choices.p), saved.choices, GetParam().declared);
-  EXPECT_EQ(loadFrom(list.p, listRecord) == QRN_E_TOO_MANY_CHOICES, GetParam().refusedAsTooMany);
+  const HRESULT listLoad = loadFrom(list.p, listRecord);
+  EXPECT_EQ(listLoad == QRN_E_TOO_MANY_CHOICES, GetParam().refusedAsTooMany);
+  if (GetParam().declared == 3) {
+    EXPECT_EQ(listLoad, S_OK);
+    EXPECT_EQ(choicesText(list), kStoredChoices);
+  }
 }
 
 constexpr auto kMostChoices = static_cast<ULONG>(ReleaseLimits::Choices);

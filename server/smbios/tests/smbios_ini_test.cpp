@@ -37,6 +37,25 @@ TEST_F(SmbiosIni, WritesAllEightKeysWithThePromptMarkerExactly) {
   EXPECT_EQ(readBack("SMBIOS.Values", "ChassisAssetTag"), "Tag 42");
 }
 
+// The INI reader keeps 79 characters of a value, "$PROMPT$, " and the question included.
+TEST_F(SmbiosIni, AQuestionOfAnyLengthIsReadBackAsStored) {
+  for (const std::size_t length : {1u, 68u, 69u, 70u, 71u, 200u}) {
+    SCOPED_TRACE(length);
+    CComPtr<ISmbiosList> list = newList();
+    CComPtr<ISmbiosNode> node = nodeAt(list, 1);
+    ASSERT_EQ(node->put_Prompt(VARIANT_TRUE), S_OK);
+    std::u16string question;
+    for (std::size_t i = 0; i < length; ++i) question.push_back(static_cast<char16_t>(u'a' + i % 26));
+    node->put_Value(CComBSTR(question));
+    CComBSTR stored;
+    ASSERT_EQ(node->get_Value(&stored), S_OK);
+    ASSERT_EQ(impl(list)->WriteIni(&parser), S_OK);
+    reopen();
+    const std::u16string kept(stored.m_str, stored.Length());
+    EXPECT_EQ(promptOf("SystemProduct"), std::string(kept.begin(), kept.end()));
+  }
+}
+
 TEST_F(SmbiosIni, TheCursorEndsPastTheLastNode) {
   CComPtr<ISmbiosList> list = newList();
   CComPtr<ISmbiosNode> first;

@@ -86,15 +86,16 @@ TEST_P(ValueCuts, StoreTheTextCutToTheLimitAndSayWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, ValueCuts,
-    ::testing::Values(CutCase{"ManufacturerAtItsMaximum", 0, false, 31, 31, S_OK},
-                      CutCase{"ManufacturerOneOver", 0, false, 32, 31, QRN_E_SMBIOS_VALUE_TRUNCATED},
-                      CutCase{"VersionOneOver", 2, false, 24, 23, QRN_E_SMBIOS_VALUE_TRUNCATED},
-                      CutCase{"VersionAtItsMaximum", 2, false, 23, 23, S_OK},
-                      CutCase{"EmptyValue", 7, false, 0, 0, S_OK},
-                      CutCase{"QuestionOfSeventy", 2, true, 70, 70, S_OK},
-                      CutCase{"QuestionOfSeventyOneKeepsSixtyNine", 2, true, 71, 69,
-                              QRN_E_SMBIOS_PROMPT_TRUNCATED},
-                      CutCase{"LongQuestion", 0, true, 500, 69, QRN_E_SMBIOS_PROMPT_TRUNCATED}),
+    ::testing::Values(
+        CutCase{"ManufacturerAtItsMaximum", 0, false, 31, 31, S_OK},
+        CutCase{"ManufacturerOneOver", 0, false, 32, 31, QRN_E_SMBIOS_VALUE_TRUNCATED},
+        CutCase{"VersionOneOver", 2, false, 24, 23, QRN_E_SMBIOS_VALUE_TRUNCATED},
+        CutCase{"VersionAtItsMaximum", 2, false, 23, 23, S_OK}, CutCase{"EmptyValue", 7, false, 0, 0, S_OK},
+        CutCase{"QuestionOfSixtyNine", 2, true, 69, 69, S_OK},
+        // Seventy would make a value one longer than an INI reader keeps.
+        CutCase{"QuestionOfSeventyKeepsSixtyNine", 2, true, 70, 69, QRN_E_SMBIOS_PROMPT_TRUNCATED},
+        CutCase{"QuestionOfSeventyOneKeepsSixtyNine", 2, true, 71, 69, QRN_E_SMBIOS_PROMPT_TRUNCATED},
+        CutCase{"LongQuestion", 0, true, 500, 69, QRN_E_SMBIOS_PROMPT_TRUNCATED}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmbiosNode, ClearingThePromptKeepsALongQuestion) {

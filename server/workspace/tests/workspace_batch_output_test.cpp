@@ -7,6 +7,7 @@
 #include <string>
 
 #include "OutputFixture.h"
+#include "platform/DosFileName.h"
 
 namespace workspace_test {
 namespace {
@@ -45,11 +46,11 @@ TEST_F(WorkspaceBatchOutput, BatchFileHoldsTheStepsTheArgumentsAskFor) {
        {"quarnex install -smbios -ini=SETUP.ini -log=SETUP.log -reboot ", "::Report", ":ReportEnd"},
        {"quarnex report", "-config", "-therm"}},
       {"the longest DOS names",
-       u"!#$'()-@.{}~",
+       u"!#$()-@_.{}~",
        kSetupSmbiosTherm,
        3,
        nullptr,
-       {"quarnex flash -bio=!#$'()-@.{}~ -log=SETUP.log "},
+       {"quarnex flash -bio=!#$()-@_.{}~ -log=SETUP.log "},
        {}},
   };
   ReleaseFolder release;
@@ -97,6 +98,8 @@ TEST_F(WorkspaceBatchOutput, RefusedArgumentsWriteNoFile) {
       {"image name with <", u".", u"SETUP", u"BIOS<IN", 0, E_FAIL},
       {"image name with ^", u".", u"SETUP", u"BI^OS", 0, E_FAIL},
       {"image name with a quote", u".", u"SETUP", u"\"BIOS\"", 0, E_FAIL},
+      {"image name with an apostrophe", u".", u"SETUP", u"!#$'()-@.bio", 0, E_FAIL},
+      {"base name with an apostrophe", u".", u"it's", u"BIOS.BIO", 0, E_FAIL},
       {"image name with a line end", u".", u"SETUP", u"BIOS.BIO\r\nformat a:", 0, E_FAIL},
       {"image name with a lone LF", u".", u"SETUP", u"BIOS.BIO\nDEL x", 0, E_FAIL},
       {"base name with a point", u".", u"A.B", u"BIOS.BIO", 0, E_FAIL},
@@ -128,8 +131,8 @@ TEST_F(WorkspaceBatchOutput, RefusedArgumentsWriteNoFile) {
   }
 }
 
-// DOS reads 127 characters of a batch line; the longest names the server takes
-// must fit with every switch.
+// DOS reads 127 characters of a batch line; the longest names the DOS rule
+// takes must fit with every switch, and the server takes no longer one.
 TEST_F(WorkspaceBatchOutput, NoLineIsLongerThanDosReads) {
   constexpr std::size_t kDosLine = 127;
   const auto expectShortLines = [&](const std::string& text) {
@@ -142,21 +145,37 @@ TEST_F(WorkspaceBatchOutput, NoLineIsLongerThanDosReads) {
     }
     EXPECT_LE(longest, kDosLine);
   };
+  const std::u16string longestBase(kDosBaseLength, u'B');
+  const std::u16string longestBios = longestBase + u"." + std::u16string(kDosExtensionLength, u'E');
+  ASSERT_TRUE(isDosBaseName(longestBase));
+  ASSERT_TRUE(isDosFileName(longestBios));
   ReleaseFolder release;
   CComPtr<IWorkspace> workspace = builtWorkspace(release);
-  for (const std::u16string base : {u"ABCDEFGH", u"A"}) {
-    for (const std::u16string bios : {u"ABCDEFGH.BIO", u""}) {
+  const std::filesystem::path file = release.folder() / "qrn.bat";
+  for (const std::u16string& base : {longestBase, std::u16string(u"A")}) {
+    for (const std::u16string& bios : {longestBios, std::u16string()}) {
       for (LONG subsystems = 0; subsystems <= SUB_SYS_MASK_OFFERED; ++subsystems) {
         if (subsystems & ~SUB_SYS_MASK_OFFERED) continue;
         for (LONG commands = 0; commands <= 3; ++commands) {
           SCOPED_TRACE(std::to_string(subsystems) + " " + std::to_string(commands));
-          ASSERT_EQ(workspace->DumpBatchToFloppy(wide(release.folder()), CComBSTR(base), CComBSTR(bios),
-                                                 subsystems, commands),
+          ASSERT_EQ(workspace->DumpBatchToFloppy(wide(release.folder()), CComBSTR(base.c_str()),
+                                                 CComBSTR(bios.c_str()), subsystems, commands),
                     S_OK);
-          expectShortLines(ini_test::fileText(release.folder() / "qrn.bat"));
+          expectShortLines(ini_test::fileText(file));
         }
       }
     }
+  }
+  // One character more in the base, the image's base or its extension is refused by the same call.
+  std::filesystem::remove(file);
+  for (const auto& [base, bios] :
+       {std::pair{longestBase + u"B", longestBios}, std::pair{longestBase, u"B" + longestBios},
+        std::pair{longestBase, longestBios + u"E"}}) {
+    SCOPED_TRACE(std::to_string(base.size()) + " and " + std::to_string(bios.size()) + " characters");
+    EXPECT_EQ(workspace->DumpBatchToFloppy(wide(release.folder()), CComBSTR(base.c_str()),
+                                           CComBSTR(bios.c_str()), SUB_SYS_MASK_OFFERED, 3),
+              E_FAIL);
+    EXPECT_FALSE(std::filesystem::exists(file));
   }
   std::filesystem::remove(release.folder() / "autoexec.bat");
   ASSERT_EQ(workspace->ModifyAutoexecBatFile(wide(release.folder())), S_OK);

@@ -116,7 +116,7 @@ TEST_F(WorkspaceBioOutput, QuestionsOfEveryLengthAllowedGoIntoTheImageWhole) {
   ASSERT_EQ(workspace->get_SmbiosList(&smbios), S_OK);
   // The longest question beside a question longer than a version string's
   // 23 characters and one longer than any string's 31.
-  const std::u16string longest(70, u'Q');
+  const std::u16string longest(69, u'Q');
   const std::u16string questions[] = {u"Which manufacturer should the system report?",
                                       u"Which version is this system?", longest};
   const std::size_t positions[] = {0, 2, 7};
