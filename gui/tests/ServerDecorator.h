@@ -1,6 +1,6 @@
 #pragma once
 // A thin decorator over the registered server for the failures the real one
-// never gives: a CloseWorkspace that fails, a setup group that reports
+// never gives: a CloseWorkspace or SaveWorkspace that fails, a setup group that reports
 // children but hands out no child list (or an empty one), and a fan-control
 // group that reports settings but hands out no setting list. Everything else
 // is the real server's answer.
@@ -16,6 +16,8 @@ namespace gui_test {
 struct ServerFaults {
   // CloseWorkspace closes the real workspace, then answers this.
   HRESULT closeWorkspace = S_OK;
+  // SaveWorkspace saves through the real server, then answers this (a file made, then a failure).
+  HRESULT saveWorkspace = S_OK;
   // The setup group of this name reports children but hands out no child list ...
   QString groupWithoutChildList;
   // ... or, with this set, an empty one.
