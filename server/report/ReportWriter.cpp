@@ -1,8 +1,12 @@
 #include "server/report/ReportWriter.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <new>
 #include <string>
 
+#include "platform/FileFailure.h"
 #include "platform/NativePath.h"
 #include "platform/PosixFile.h"
 #include "platform/TextCodec.h"
@@ -33,14 +37,19 @@ ReportWriter::~ReportWriter() {
 HRESULT ReportWriter::open(LPCOLESTR path) {
   if (!path || !*path) return E_FAIL;
   try {
-    const std::string native = nativePath(std::u16string_view(path));
+    path_ = nativePath(std::u16string_view(path));
     // Root could open a read-only file or folder; the owner's write bit decides.
-    if (fileWriteRefusal(native) != 0) return E_FAIL;
-    file_ = std::fopen(native.c_str(), "wb");
+    if (const int refusal = fileWriteRefusal(path_)) return failed(refusal);
+    file_ = std::fopen(path_.c_str(), "wb");
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
-  return file_ ? S_OK : E_FAIL;
+  return file_ ? S_OK : failed(errno);
+}
+
+HRESULT ReportWriter::failed(int error) {
+  noteFileFailure(path_, error);
+  return E_FAIL;
 }
 
 HRESULT ReportWriter::write(std::u16string_view text) {
@@ -53,13 +62,14 @@ HRESULT ReportWriter::write(std::u16string_view text) {
       // The pieces before the unconvertible character still reach the file.
       if (!ansiByteOf(unit, byte)) {
         if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-          return E_FAIL;
+          return failed(errno);
         return E_FAIL;
       }
       if (byte == '\n') bytes.push_back('\r');
       bytes.push_back(byte);
     }
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return E_FAIL;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+      return failed(errno);
     return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -73,9 +83,13 @@ HRESULT ReportWriter::writeBounded(std::u16string_view text) {
 
 HRESULT ReportWriter::close() {
   if (!file_) return E_FAIL;
-  const bool flushed = std::fflush(file_) == 0;
+  int error = 0;
+  if (std::fflush(file_) != 0) error = errno;
+  // On the disk before it counts as written; a file system that keeps no flush refuses it harmlessly.
+  if (error == 0 && ::fsync(::fileno(file_)) != 0 && errno != EINVAL) error = errno;
   const bool clean = std::ferror(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
+  if (std::fclose(file_) != 0 && error == 0) error = errno;
   file_ = nullptr;
-  return flushed && clean && closed ? S_OK : E_FAIL;
+  if (error != 0) return failed(error);
+  return clean ? S_OK : E_FAIL;
 }

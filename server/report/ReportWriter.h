@@ -29,5 +29,9 @@ class ReportWriter {
   static constexpr std::size_t kLineBuffer = 300;
 
  private:
+  // Notes the failed call's errno for the caller (platform/FileFailure.h); answers E_FAIL.
+  HRESULT failed(int error);
+
   std::FILE* file_ = nullptr;
+  std::string path_;  // native
 };

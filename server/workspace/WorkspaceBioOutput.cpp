@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ComBSTR.h"
+#include "platform/FileFailure.h"
 #include "platform/Guid.h"
 #include "platform/NativePath.h"
 #include "platform/PosixFile.h"
@@ -115,7 +116,10 @@ HRESULT writeImage(IFlex* flex, std::u16string_view target) {
   const std::string nativeTarget = nativePath(target);
   // As the INI output: a folder or file that cannot take the image is
   // reported as a drive without room for it.
-  if (fileWriteRefusal(nativeTarget) != 0) return E_OUTOFMEMORY;
+  if (const int refusal = fileWriteRefusal(nativeTarget)) {
+    noteFileFailure(nativeTarget, refusal);
+    return E_OUTOFMEMORY;
+  }
   const std::u16string scratch = scratchImagePath(target);
   const std::string nativeScratch = nativePath(scratch);
   CComBSTR scratchText(scratch);
@@ -124,7 +128,11 @@ HRESULT writeImage(IFlex* flex, std::u16string_view target) {
   int error = 0;
   if (SUCCEEDED(hr) && !readWholeFile(nativeScratch, bytes, error)) hr = errorFromErrno(error);
   std::remove(nativeScratch.c_str());
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    // The scratch file shares the target's folder and fate: the user is told of the target.
+    if (const auto failure = takeFileFailure()) noteFileFailure(nativeTarget, failure->error);
+    return hr;
+  }
   return writeOutputFile(nativeTarget,
                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error)
              ? S_OK
