@@ -1,9 +1,11 @@
 #include "gui/common/WriteFailure.h"
 
+#include <QDir>
+
 namespace qrn::gui {
 
 QString failureLine(const FileFailure& failure) {
-  return QString::fromStdString(failure.path) + QStringLiteral(": ") +
+  return QDir::cleanPath(QString::fromStdString(failure.path)) + QStringLiteral(": ") +
          QString::fromLocal8Bit(systemErrorText(failure.error));
 }
 
