@@ -36,18 +36,13 @@ class PackageWriteTest : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
-    savedTemporary_ = qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
-    fs::create_directories(temporary());
+    temporaryFolder_.emplace(temporary());
     fs::create_directories(packages());
-    qputenv("TMPDIR", QByteArray::fromStdString(temporary().string()));
     for (std::size_t i = 0; i < image_.size(); ++i) image_[i] = static_cast<BYTE>(i * 7 + 3);
     writeBytes(folder() / "image.bio", image_);
   }
   void TearDown() override {
-    if (savedTemporary_)
-      qputenv("TMPDIR", *savedTemporary_);
-    else
-      qunsetenv("TMPDIR");
+    temporaryFolder_.reset();
     GuiFixture::TearDown();
   }
   fs::path temporary() const { return folder() / "tmp"; }
@@ -66,7 +61,7 @@ class PackageWriteTest : public GuiFixture {
   Bytes image_ = Bytes(50000);
 
  private:
-  std::optional<QByteArray> savedTemporary_;
+  std::optional<ScopedTemporaryFolder> temporaryFolder_;
 };
 
 TEST_F(PackageWriteTest, AKilledWriteLeavesTheEarlierOrTheNewPackageAndTheNextWriteNoTemporary) {

@@ -66,15 +66,10 @@ class WriteFailureTest : public OutputDialogTest, public ::testing::WithParamInt
  protected:
   void SetUp() override {
     OutputDialogTest::SetUp();
-    savedTemporary_ = qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
-    fs::create_directories(folder() / "tmp");
-    qputenv("TMPDIR", QByteArray::fromStdString((folder() / "tmp").string()));
+    temporaryFolder_.emplace(folder() / "tmp");
   }
   void TearDown() override {
-    if (savedTemporary_)
-      qputenv("TMPDIR", *savedTemporary_);
-    else
-      qunsetenv("TMPDIR");
+    temporaryFolder_.reset();
     OutputDialogTest::TearDown();
   }
 
@@ -111,7 +106,7 @@ class WriteFailureTest : public OutputDialogTest, public ::testing::WithParamInt
   }
 
  private:
-  std::optional<QByteArray> savedTemporary_;
+  std::optional<ScopedTemporaryFolder> temporaryFolder_;
 };
 
 TEST_P(WriteFailureTest, TheBoxNamesTheFileAndTheSystemsReasonOnALineOfItsOwn) {
