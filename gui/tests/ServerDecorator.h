@@ -16,14 +16,14 @@ namespace gui_test {
 struct ServerFaults {
   // CloseWorkspace closes the real workspace, then answers this.
   HRESULT closeWorkspace = S_OK;
-  // SaveWorkspace saves through the real server, then answers this (a file made, then a failure).
-  HRESULT saveWorkspace = S_OK;
   // The setup group of this name reports children but hands out no child list ...
   QString groupWithoutChildList;
   // ... or, with this set, an empty one.
   bool emptyChildListInstead = false;
   // The fan-control group of this name reports settings but hands out no setting list.
   QString fanGroupWithoutSettingList;
+  // SaveWorkspace saves through the real server, then answers this (a file made, then a failure).
+  HRESULT saveWorkspace = S_OK;
 };
 
 // What the decorated server was asked.
