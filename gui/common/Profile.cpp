@@ -1,6 +1,12 @@
 #include "gui/common/Profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -37,7 +43,18 @@ void Profile::readServerSettings(ProfileSettings& out) {
   settings_.endGroup();
 }
 
+void Profile::keepFilePrivate() {
+  const QString path = settings_.fileName();
+  QDir().mkpath(QFileInfo(path).path());
+  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;  // the write itself reports a profile it cannot write
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0) ::fchmod(fd, info.st_mode & 0700);
+  ::close(fd);
+}
+
 void Profile::write(const ProfileSettings& in, bool withServerSettings) {
+  keepFilePrivate();
   settings_.beginGroup(loadString(IDS_SETTINGS_SECTION));
   settings_.setValue(loadString(IDS_WARN_ADVANCED_CMOS), in.warnAdvancedCmos);
   if (withServerSettings) {
@@ -64,6 +81,7 @@ QStringList Profile::readRecentFiles() {
 }
 
 void Profile::writeRecentFiles(const QStringList& files) {
+  keepFilePrivate();
   settings_.beginGroup(kRecentFileGroup);
   for (int i = 0; i < kRecentFileCount; ++i) {
     if (i < files.size())

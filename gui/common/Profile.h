@@ -44,6 +44,10 @@ class Profile {
   QSettings::Status sync();
 
  private:
+  // The file holds the recent workspaces' paths: it is made readable by its
+  // owner only before anything is written, and the writes keep its mode.
+  void keepFilePrivate();
+
   QSettings settings_;
 };
 

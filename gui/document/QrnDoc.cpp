@@ -1,5 +1,8 @@
 #include "gui/document/QrnDoc.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
@@ -134,6 +137,7 @@ bool QrnDoc::onSaveDocument(const QString& path) {
   // The file holds what the cells show.
   if (!commitPendingEdit()) return false;
   if (QWidget* window = app_.dialogOwner()) window->setFocus();
+  failedSaveLeft_.reset();
   try {
     pathName_ = path;
     CComPtr<IServer> server = app_.server();
@@ -141,6 +145,7 @@ bool QrnDoc::onSaveDocument(const QString& path) {
     setModified(requiresSave(workspace_));
     return true;
   } catch (const ComError& error) {
+    failedSaveLeft_ = identityAt(path);
     // A failed save keeps the document modified and the program open, so no work is lost.
     const int message = error.code() == STG_E_ACCESSDENIED ? IDS_SAVE_READ_ONLY : IDS_SAVE_FAILED;
     prompter.messageBox(app_.dialogOwner(), loadString(message), MB_ICONERROR);
@@ -211,9 +216,18 @@ bool QrnDoc::doSave(const QString& proposedPath) {
     return true;
   }
   pathName_ = previousPath;
-  // Only a file this save created goes: one the user picked stays as it was.
-  if (!existed) QFile::remove(path);
+  // Only a file this save created goes: one the user picked stays as it was,
+  // and so does one another program put there since.
+  if (!existed && failedSaveLeft_ && identityAt(path) == failedSaveLeft_)
+    ::unlink(QFile::encodeName(path).constData());
   return false;
+}
+
+std::optional<QrnDoc::FileIdentity> QrnDoc::identityAt(const QString& path) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<unsigned long long>(info.st_dev),
+                      static_cast<unsigned long long>(info.st_ino)};
 }
 
 void QrnDoc::updateAllViews(int hint) { emit viewsUpdated(hint); }

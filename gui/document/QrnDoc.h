@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 #include "platform/ComPtr.h"
 #include "server/typelib/QrnSEServer.h"
@@ -67,6 +68,13 @@ class QrnDoc : public QObject {
   void titleChanged(const QString& title);
 
  private:
+  // A file by device and inode: what a path names at one moment.
+  struct FileIdentity {
+    unsigned long long device = 0, inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+  };
+  static std::optional<FileIdentity> identityAt(const QString& path);
+
   bool doSave(const QString& proposedPath);
   QString proposedSaveName() const;
 
@@ -78,6 +86,8 @@ class QrnDoc : public QObject {
   bool modified_ = false;
   CComPtr<IWorkspace> workspace_;
   BaseWrapper* selectedItem_ = nullptr;
+  // What the path held when the last save failed, before its box gave others time to put a file there.
+  std::optional<FileIdentity> failedSaveLeft_;
 };
 
 }  // namespace qrn::gui

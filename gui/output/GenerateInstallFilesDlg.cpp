@@ -1,18 +1,13 @@
 #include "gui/output/GenerateInstallFilesDlg.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "gui/common/AppContext.h"
 #include "gui/common/ComHelpers.h"
@@ -21,12 +16,16 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
+#include "gui/common/WriteFailure.h"
 #include "gui/document/QrnDoc.h"
+#include "gui/output/PackageScratch.h"
 #include "gui/output/UpdatePackage.h"
 #include "server/typelib/ServerErrors.h"
 
 namespace qrn::gui {
 namespace {
+
+using Dlg = GenerateInstallFilesDlg;
 
 // The success text is formatted into a buffer of 200 characters.
 constexpr int kSuccessBuffer = 200;
@@ -45,21 +44,24 @@ constexpr OutputText kOutputs[3] = {
     {"Settings INI File",
      "Generate INI File",
      {"BIOS Settings", "SMBIOS", "Tavix\u00ae Zephrane"},
-     {1003, 1000, 1001, 1002, 1133, 1134},
+     {Dlg::kIniId, Dlg::kIniSetupId, Dlg::kIniSmbiosId, Dlg::kIniFanControlId, Dlg::kIniFileId,
+      Dlg::kIniBrowseId},
      IDS_INI_NAME_MISSING,
      "INI Files (*.ini)|*.ini|All Files (*.*)|*.*||",
      "ini"},
     {"Flash Image",
      "Generate BIO File",
      {"BIOS Settings", "SMBIOS", "Flex Modules"},
-     {1007, 1005, 1006, 1004, 1110, 1111},
+     {Dlg::kBioId, Dlg::kBioSetupId, Dlg::kBioSmbiosId, Dlg::kBioModulesId, Dlg::kBioFileId,
+      Dlg::kBioBrowseId},
      IDS_BIO_NAME_MISSING,
      "BIO Files (*.bio)|*.bio|All Files (*.*)|*.*||",
      "bio"},
     {"Custom BIOS Update",
      "Generate Custom BIOS Update",
      {"BIOS Settings", "SMBIOS", "Flex Modules"},
-     {1014, 1008, 1011, 1012, 1136, 1137},
+     {Dlg::kPackageId, Dlg::kPackageSetupId, Dlg::kPackageSmbiosId, Dlg::kPackageModulesId,
+      Dlg::kPackageFileId, Dlg::kPackageBrowseId},
      IDS_CBU_NAME_MISSING,
      "Custom BIOS Update Files (*.exe)|*.exe|All Files (*.*)|*.*||",
      "exe"},
@@ -325,86 +327,70 @@ bool GenerateInstallFilesDlg::zephraneConfigured(IWorkspace* workspace, LONG mas
   return false;
 }
 
-HRESULT GenerateInstallFilesDlg::GenerateIniFile() {
+HRESULT GenerateInstallFilesDlg::generate(Which which, const std::function<HRESULT()>& work) {
+  forgetFileFailure();
   try {
+    return work();
+  } catch (const ComError& e) {
+    return which == Ini ? iniFailure(e.code()) : imageFailure(e.code(), which);
+  } catch (...) {
+    return generalFailure();
+  }
+}
+
+HRESULT GenerateInstallFilesDlg::GenerateIniFile() {
+  return generate(Ini, [this] {
     const CComPtr<IWorkspace> ws = workspace();
     const LONG mask = maskOf(Ini);
     if (!zephraneConfigured(checkPointer(ws.p), mask)) return E_FAIL;
     check(ws->DumpIni(toBstr(outputs_[Ini].name), mask, 0));
     return S_OK;
-  } catch (const ComError& e) {
-    if (e.code() == E_OUTOFMEMORY) {
-      error(loadString(IDS_ERROR_GENERATING_INI) + QStringLiteral("\n") +
-            loadString(IDS_DESTINATION_NO_SPACE));
-      return e.code();
-    }
-    return generalFailure();
-  } catch (...) {
-    return generalFailure();
-  }
+  });
 }
 
 HRESULT GenerateInstallFilesDlg::GenerateBioFile() {
-  try {
+  return generate(Bio, [this] {
     const CComPtr<IWorkspace> ws = workspace();
     check(checkPointer(ws.p)->DumpBio(toBstr(outputs_[Bio].name), maskOf(Bio)));
     return S_OK;
-  } catch (const ComError& e) {
-    return imageFailure(e.code(), Bio);
-  } catch (...) {
-    return generalFailure();
-  }
+  });
 }
 
 HRESULT GenerateInstallFilesDlg::GenerateUpdatePackage() {
-  try {
+  return generate(Package, [this] {
     const CComPtr<IWorkspace> ws = workspace();
-    if (!ws) return S_OK;
-    writePackage(ws, maskOf(Package));
+    if (ws) writePackage(ws, maskOf(Package));
     return S_OK;
-  } catch (const ComError& e) {
-    return imageFailure(e.code(), Package);
-  } catch (...) {
-    return generalFailure();
-  }
+  });
 }
 
-// The package is written and updated in a temporary file beside the target
-// and renamed over it only when both succeeded, so a failure never leaves a
-// half-made package or spoils an earlier one. The image the server writes
-// for it goes to a folder of the dialog's own, where no other user can plant
-// a link at its fixed name.
+// The server writes the image into a private folder; the package is then
+// built in memory and replaces the target whole, so a failure never leaves a
+// half-made package or spoils an earlier one.
 void GenerateInstallFilesDlg::writePackage(IWorkspace* workspace, LONG mask) {
-  if (!temporary_) temporary_ = std::make_unique<QTemporaryDir>();
-  if (!temporary_->isValid()) throw std::runtime_error("no temporary folder");
-  const QString image = temporary_->filePath(QStringLiteral("BIO"));
-  check(workspace->DumpBio(toBstr(image), mask));
-
-  const QString target = outputs_[Package].name;
-  if (!packageTemplateAvailable()) throw std::runtime_error("the update package template is missing");
-  QTemporaryFile package(QFileInfo(target).absolutePath() + QStringLiteral("/.package-XXXXXX"));
-  // A folder that cannot take the file is reported as a destination that is not accessible.
-  if (!package.open()) throw ComError(E_OUTOFMEMORY);
-  package.close();
-  if (!writeTemplateToFile(package.fileName())) throw ComError(E_OUTOFMEMORY);
-  switch (addImageToPackage(image, package.fileName())) {
-    case ResourceAdded::Yes:
+  const PackageScratch scratch;
+  check(workspace->DumpBio(toBstr(scratch.imagePath()), mask));
+  switch (writeUpdatePackage(scratch.imagePath(), outputs_[Package].name)) {
+    case PackageWritten::Yes:
       break;
-    case ResourceAdded::WriteFailed:
-      throw ComError(E_OUTOFMEMORY);  // a full or failing disk, as for the template's own write
-    case ResourceAdded::Refused:
-      throw std::runtime_error("the package refused its image");
+    case PackageWritten::WriteFailed:
+      throw ComError(E_OUTOFMEMORY);  // a destination that is full or cannot take the file
+    case PackageWritten::Refused:
+      throw std::runtime_error("the package could not be built");
   }
-  QFile::setPermissions(package.fileName(),
-                        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-  std::error_code renamed;
-  std::filesystem::rename(package.fileName().toStdString(), target.toStdString(), renamed);
-  if (renamed) throw ComError(E_OUTOFMEMORY);
-  package.setAutoRemove(false);
-  if (!QFile::remove(image)) throw std::runtime_error("the temporary image cannot be deleted");
+  if (!scratch.removeImage()) throw std::runtime_error("the temporary image cannot be deleted");
+}
+
+HRESULT GenerateInstallFilesDlg::iniFailure(HRESULT hr) {
+  if (hr != E_OUTOFMEMORY) return generalFailure();
+  error(withFailureLine(
+      loadString(IDS_ERROR_GENERATING_INI) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
+      takeFileFailure()));
+  return hr;
 }
 
 HRESULT GenerateInstallFilesDlg::imageFailure(HRESULT hr, Which which) {
+  const std::optional<FileFailure> written = takeFileFailure();
   if (hr == QRN_E_IMAGE_TOO_LARGE) {
     error(loadString(IDS_BIO_TOO_LARGE));
   } else if (hr == QRN_E_NO_VARIABLES) {
@@ -414,14 +400,17 @@ HRESULT GenerateInstallFilesDlg::imageFailure(HRESULT hr, Which which) {
   } else if (hr == QRN_E_VARIABLE_TOO_LONG) {
     // The boxes stay: shorter strings, or leaving one component out, will do.
     error(loadString(IDS_VARIABLE_TOO_LONG));
-  } else if (hr == E_OUTOFMEMORY) {
-    error(loadString(IDS_ERROR_GENERATING_BIO) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE));
+  } else if (hr == E_OUTOFMEMORY || written) {
+    // A disk that refuses the file while it is written is a destination without room too.
+    error(withFailureLine(
+        loadString(IDS_ERROR_GENERATING_BIO) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
+        written));
   }
   return FAILED(hr) ? hr : E_FAIL;
 }
 
 HRESULT GenerateInstallFilesDlg::generalFailure() {
-  error(loadString(IDS_ERROR_APP_CLOSE));
+  error(withFailureLine(loadString(IDS_ERROR_APP_CLOSE), takeFileFailure()));
   app_.postClose();
   return E_FAIL;
 }

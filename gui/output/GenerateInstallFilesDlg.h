@@ -6,8 +6,7 @@
 
 #include <QDialog>
 #include <QString>
-#include <QTemporaryDir>
-#include <memory>
+#include <functional>
 
 #include "platform/ComPtr.h"
 #include "server/typelib/QrnSEServer.h"
@@ -62,11 +61,14 @@ class GenerateInstallFilesDlg : public QDialog {
   enum Which { Ini = 0, Bio = 1, Package = 2 };
 
   void setupUi();
+  // Runs one output's work; a failure is mapped as that output's rows of the failure table say.
+  HRESULT generate(Which which, const std::function<HRESULT()>& work);
   void toggled(Which which);
   void browse(Which which);
   LONG bit(HRESULT (IServer::*property)(LONG*)) const;
   LONG maskOf(Which which) const;
   bool zephraneConfigured(IWorkspace* workspace, LONG mask);
+  HRESULT iniFailure(HRESULT hr);
   // The flash image's and the package's failure table; `which` names the group whose boxes 215 disables.
   HRESULT imageFailure(HRESULT hr, Which which);
   HRESULT generalFailure();
@@ -79,8 +81,6 @@ class GenerateInstallFilesDlg : public QDialog {
   Output outputs_[3];
   QPushButton* generate_ = nullptr;
   bool bioAttempted_ = false;
-  // The package's temporary image lives in a folder of its own (see writePackage).
-  std::unique_ptr<QTemporaryDir> temporary_;
 };
 
 }  // namespace qrn::gui

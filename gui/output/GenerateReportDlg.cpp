@@ -13,6 +13,7 @@
 #include "gui/common/ServerMask.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/common/WriteFailure.h"
 #include "gui/document/QrnDoc.h"
 
 namespace qrn::gui {
@@ -106,6 +107,7 @@ void GenerateReportDlg::OnOK() {
   const CComPtr<IWorkspace> workspace = document_ ? document_->workspace() : CComPtr<IWorkspace>();
   if (workspace) {
     bool generated = false;
+    forgetFileFailure();
     try {
       LONG mask = 0;
       for (const Box& b : boxes_)
@@ -119,7 +121,8 @@ void GenerateReportDlg::OnOK() {
     if (generated) {
       app_.services().prompter.messageBox(this, loadString(IDS_FILE_GENERATED), MB_ICONINFORMATION);
     } else {
-      app_.services().prompter.messageBox(this, loadString(IDS_FAILED_TO_GENERATE), MB_ICONERROR);
+      app_.services().prompter.messageBox(
+          this, withFailureLine(loadString(IDS_FAILED_TO_GENERATE), takeFileFailure()), MB_ICONERROR);
       app_.postClose();
     }
   }

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "PellarTemplateData.h"
+#include "platform/FileFailure.h"
 #include "platform/LastError.h"
+#include "platform/NativePath.h"
+#include "platform/PeResourceUpdater.h"
 #include "platform/PosixFile.h"
 #include "platform/ResourceUpdate.h"
 
@@ -63,6 +66,29 @@ bool writeTemplateToFile(const QString& path) {
 
 ResourceAdded addImageToPackage(const QString& image, const QString& package) {
   return addFileAsResource(image, package, kImageResource);
+}
+
+bool buildPackage(std::span<const BYTE> image, std::vector<BYTE>& package) {
+  const std::span<const unsigned char> program = ownResource(QString::fromUtf16(kRawFile), kTemplateResource);
+  CPeResourceUpdater resources;
+  if (program.empty() || resources.Load(program) != PeUpdateError::None) return false;
+  const std::vector<BYTE> data(image.begin(), image.end());
+  resources.Update(PeResourceKey::ofName(kRawFile), PeResourceKey::ofId(kImageResource), 0, &data);
+  return resources.Write(package) == PeUpdateError::None;
+}
+
+PackageWritten writeUpdatePackage(const QString& image, const QString& target) {
+  std::vector<BYTE> imageBytes, package;
+  int error = 0;
+  if (!readWholeFile(nativePath(std::string_view(image.toStdString())), imageBytes, error) ||
+      !buildPackage(imageBytes, package))
+    return PackageWritten::Refused;
+  const std::string file = nativePath(std::string_view(target.toStdString()));
+  // As the server's outputs: a read-only file or folder is refused even to a privileged user.
+  error = fileWriteRefusal(file);
+  if (error == 0 && replaceFile(file, package, error)) return PackageWritten::Yes;
+  noteFileFailure(file, error);
+  return PackageWritten::WriteFailed;
 }
 
 }  // namespace qrn::gui

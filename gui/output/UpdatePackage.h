@@ -4,6 +4,10 @@
 // image added to that copy as resource "RAW_FILE" 125 (language neutral).
 
 #include <QString>
+#include <span>
+#include <vector>
+
+#include "platform/Types.h"
 
 namespace qrn::gui {
 
@@ -29,5 +33,19 @@ bool packageTemplateAvailable();
 // The two thin forms of the package.
 bool writeTemplateToFile(const QString& path);
 ResourceAdded addImageToPackage(const QString& image, const QString& package);
+
+// The package for `image`, built in memory: the template with the image added
+// as "RAW_FILE" 125; false when there is no template or it takes no resource.
+bool buildPackage(std::span<const BYTE> image, std::vector<BYTE>& package);
+
+enum class PackageWritten {
+  Yes,
+  WriteFailed,  // the file could not be written; the failure is noted (platform/FileFailure.h)
+  Refused,      // the image could not be read, or the template not updated
+};
+
+// Writes the package holding the image file `image` to `target` whole: the
+// target is replaced only once the new package is complete on disk.
+PackageWritten writeUpdatePackage(const QString& image, const QString& target);
 
 }  // namespace qrn::gui

@@ -109,6 +109,14 @@ bool noClientLeft(const qrn::gui::SingleInstance& guard) {
   return guard.findChildren<QLocalSocket*>().isEmpty();
 }
 
+ScopedTemporaryFolder::ScopedTemporaryFolder(const std::filesystem::path& folder)
+    : saved_(environmentValue("TMPDIR")) {
+  std::filesystem::create_directories(folder);
+  setenv("TMPDIR", folder.c_str(), 1);
+}
+
+ScopedTemporaryFolder::~ScopedTemporaryFolder() { restore("TMPDIR", saved_); }
+
 void GuiFixture::SetUp() {
   namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "qrn-gui-XXXXXX").string();

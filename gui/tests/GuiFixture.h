@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "ScriptedDialogs.h"
 #include "ScriptedPrompter.h"
@@ -28,6 +29,19 @@ namespace gui_test {
 // Whether the guard holds no channel end: every client that came has been
 // served and has gone, so the command it carried has been run or dropped.
 bool noClientLeft(const qrn::gui::SingleInstance& guard);
+
+// Points TMPDIR at `folder` while it lives: what the program leaves in the
+// temporary folder is then the test's to see.
+class ScopedTemporaryFolder {
+ public:
+  explicit ScopedTemporaryFolder(const std::filesystem::path& folder);
+  ~ScopedTemporaryFolder();
+  ScopedTemporaryFolder(const ScopedTemporaryFolder&) = delete;
+  ScopedTemporaryFolder& operator=(const ScopedTemporaryFolder&) = delete;
+
+ private:
+  std::string saved_;
+};
 
 class GuiFixture : public ::testing::Test {
  protected:

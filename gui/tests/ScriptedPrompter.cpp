@@ -39,6 +39,9 @@ void ScriptedPrompter::expectBoxAnsweredWhen(const QString& text, unsigned style
                                              std::function<bool()> answerable) {
   expected_.push_back({Kind::MessageBox, text, style, {}, answer, {}, false, std::move(answerable)});
 }
+void ScriptedPrompter::expectBoxMatching(const QRegularExpression& pattern, unsigned style, int answer) {
+  expected_.push_back({Kind::MessageBox, pattern.pattern(), style, {}, answer, {}, false, nullptr, pattern});
+}
 void ScriptedPrompter::expectBoxRaising(const QString& text, unsigned style) {
   expected_.push_back({Kind::MessageBox, text, style, {}, 0, {}, true});
 }
@@ -82,7 +85,13 @@ int ScriptedPrompter::messageBox(QWidget*, const QString& text, unsigned style, 
   const Expected* next = this->next(Kind::MessageBox, text);
   if (!next) return qrn::gui::IDCANCEL;
   const Expected expected = *next;  // a box asked while this one waits takes the next entry
-  EXPECT_EQ(text.toStdString(), expected.text.toStdString());
+  if (expected.pattern.pattern().isEmpty())
+    EXPECT_EQ(text.toStdString(), expected.text.toStdString());
+  else
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(expected.pattern.pattern()))
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString() << " against " << expected.text.toStdString();
   EXPECT_EQ(style, expected.style) << text.toStdString();
   if (!expected.caption.isEmpty()) {
     EXPECT_EQ(shownCaption.toStdString(), expected.caption.toStdString());

@@ -2,6 +2,7 @@
 // The prompter of the GUI tests: each box, file or folder dialog must have
 // been announced with the answer to give; anything else fails the test.
 
+#include <QRegularExpression>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -30,6 +31,8 @@ class ScriptedPrompter : public qrn::gui::Prompter {
   // user's box; a box left waiting a long while fails the test.
   void expectBoxAnsweredWhen(const QString& text, unsigned style, int answer,
                              std::function<bool()> answerable);
+  // The next box's whole text must match `pattern` (a name the program made up, say); it answers `answer`.
+  void expectBoxMatching(const QRegularExpression& pattern, unsigned style, int answer = 1);
   // The next box must show this text with this style; asking it throws, as a
   // failing call inside the GUI's error handling would.
   void expectBoxRaising(const QString& text, unsigned style);
@@ -59,6 +62,7 @@ class ScriptedPrompter : public qrn::gui::Prompter {
     QString path;
     bool raises = false;
     std::function<bool()> answerable = nullptr;
+    QRegularExpression pattern = {};  // matched instead of `text` when valid and not empty
   };
   const Expected* next(Kind kind, const QString& what);
 

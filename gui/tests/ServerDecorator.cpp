@@ -223,7 +223,8 @@ class DecoratedServer : public Forwarding<IServer> {
   }
   // The real server only knows its own workspaces.
   HRESULT SaveWorkspace(IWorkspace* workspace, BSTR file) override {
-    return inner_->SaveWorkspace(DecoratedWorkspace::realOf(workspace), file);
+    const HRESULT hr = inner_->SaveWorkspace(DecoratedWorkspace::realOf(workspace), file);
+    return FAILED(hr) ? hr : faults_->saveWorkspace;
   }
   HRESULT ChangeWorkspace(IWorkspace* workspace, LONG mask) override {
     return inner_->ChangeWorkspace(DecoratedWorkspace::realOf(workspace), mask);

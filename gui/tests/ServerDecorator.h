@@ -1,6 +1,6 @@
 #pragma once
 // A thin decorator over the registered server for the failures the real one
-// never gives: a CloseWorkspace that fails, a setup group that reports
+// never gives: a CloseWorkspace or SaveWorkspace that fails, a setup group that reports
 // children but hands out no child list (or an empty one), and a fan-control
 // group that reports settings but hands out no setting list. Everything else
 // is the real server's answer.
@@ -22,6 +22,8 @@ struct ServerFaults {
   bool emptyChildListInstead = false;
   // The fan-control group of this name reports settings but hands out no setting list.
   QString fanGroupWithoutSettingList;
+  // SaveWorkspace saves through the real server, then answers this (a file made, then a failure).
+  HRESULT saveWorkspace = S_OK;
 };
 
 // What the decorated server was asked.

@@ -45,7 +45,7 @@ class ShellTest : public AppFixture {
   // The application on a server whose CloseWorkspace fails, holding a saved workspace.
   void startOverFailingClose() {
     ASSERT_TRUE(start());
-    app->useServer(decorateServer(app->server(), ServerFaults{E_FAIL, {}, false, {}}, calls));
+    app->useServer(decorateServer(app->server(), ServerFaults{E_FAIL, {}, false, {}, S_OK}, calls));
     ASSERT_TRUE(app->openDocumentFile(savedWorkspace()));
   }
 

@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+
 #include <QSettings>
+#include <fstream>
+#include <functional>
 
 #include "GuiFixture.h"
 #include "gui/common/Profile.h"
@@ -112,6 +116,35 @@ TEST_F(ProfileTest, RecentFileListMovesAReopenedFileFirstAndRemovesByPath) {
   EXPECT_EQ(list.files(), (QStringList{"/w/./c.qrw", "/w/a.qrw", "/w/b.qrw"}));
   list.remove(QStringLiteral("/w/a.qrw"));
   EXPECT_EQ(list.files(), (QStringList{"/w/./c.qrw", "/w/b.qrw"}));
+}
+
+// The profile names the recent workspaces: only its owner reads it, whether
+// it is new or was left readable by others, whichever write comes first.
+TEST_F(ProfileTest, TheFileIsTheOwnersAloneAfterAnyWrite) {
+  const std::function<void(Profile&)> writes[] = {
+      [](Profile& p) { p.writeRecentFiles({QStringLiteral("/w/secret.qrw")}); },
+      [](Profile& p) { p.write(sample(), true); },
+  };
+  const mode_t umaskBefore = ::umask(022);
+  for (const bool existedOpen : {false, true}) {
+    for (const auto& write : writes) {
+      std::filesystem::remove(profileFile());
+      if (existedOpen) {
+        std::filesystem::create_directories(profileFile().parent_path());
+        std::ofstream(profileFile()) << "[General]\n";
+        ::chmod(profileFile().c_str(), 0644);
+      }
+      {
+        Profile profile;
+        write(profile);
+        ASSERT_EQ(profile.sync(), QSettings::NoError);
+      }
+      struct stat info {};
+      ASSERT_EQ(::stat(profileFile().c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0600u) << existedOpen;
+    }
+  }
+  ::umask(umaskBefore);
 }
 
 }  // namespace

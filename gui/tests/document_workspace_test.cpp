@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "AppHarness.h"
+#include "ServerDecorator.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -136,6 +137,38 @@ TEST_F(DocumentTest, AFailedSaveAsLeavesAFileThatExistedAndRemovesOneItMade) {
   EXPECT_EQ(contentOf(existing), before);
   EXPECT_TRUE(document().isModified());
 }
+
+// A save that made its file and then failed takes that file away again; a
+// file another program put at the path while the failure's box was up is
+// not the save's and stays.
+class FailedSaveAsTest : public DocumentTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailedSaveAsTest, RemovesOnlyTheFileThisSaveMade) {
+  const bool replacedMeanwhile = GetParam();
+  startWithNewWorkspace();
+  ServerFaults faults;
+  faults.saveWorkspace = E_FAIL;
+  app->useServer(decorateServer(app->server(), faults));
+  const fs::path path = folder() / "new.qrw";
+  prompter.expectSaveFile(qstr(path));
+  prompter.expectBoxAnsweredWhen(loadString(IDS_SAVE_FAILED), MB_ICONERROR, IDOK, [&] {
+    if (replacedMeanwhile) {
+      std::ofstream(folder() / "other.qrw") << "another program's";
+      fs::rename(folder() / "other.qrw", path);
+    }
+    return true;
+  });
+  trigger(ID_FILE_SAVE_AS);
+  EXPECT_TRUE(document().isModified());
+  if (replacedMeanwhile)
+    EXPECT_EQ(contentOf(qstr(path)), "another program's");
+  else
+    EXPECT_FALSE(fs::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtThePath, FailedSaveAsTest, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "AnotherFileMeanwhile" : "TheSavesFile";
+});
 
 TEST_F(DocumentTest, SaveAsTakesThePathAndEntersItInTheRecentFiles) {
   startWithNewWorkspace();

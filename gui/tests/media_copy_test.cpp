@@ -9,6 +9,7 @@
 #include "gui/common/StringTable.h"
 #include "gui/output/media/GenerateFloppyFilesPage.h"
 #include "gui/output/media/MediaFileCopy.h"
+#include "testing/faults/CrashPoints.h"
 #include "testing/faults/SyscallFaults.h"
 
 namespace gui_test {
@@ -85,6 +86,28 @@ TEST_F(MediaCopyTest, AFolderIsNoSource) {
   const CopyResult result = copyMediaFile(path(folder()), path(folder() / "copy.bin"));
   EXPECT_EQ(result.error, EISDIR);
   EXPECT_FALSE(std::filesystem::exists(folder() / "copy.bin"));
+}
+
+// A copy killed at any of its file calls leaves the old target or the whole
+// copy, and the next copy into that folder leaves no temporary behind.
+TEST_F(MediaCopyTest, AKilledCopyLeavesTheOldOrTheNewTargetAndTheNextCopyNoTemporary) {
+  const auto from = source();
+  const auto to = folder() / "out" / "copy.bin";
+  std::filesystem::create_directories(to.parent_path());
+  const auto old = fillBytes(10, 1);
+  writeFile(to, old);
+  const fixture::KillRun run = fixture::killAtEveryCall(
+      [&] { return copyMediaFile(path(from), path(to)).ok(); },
+      [&](int k) {
+        const auto left = bytesOf(to);
+        EXPECT_TRUE(left == old || left == bytesOf(from)) << "killed at call " << k;
+        ASSERT_TRUE(copyMediaFile(path(from), path(to)).ok()) << "killed at call " << k;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(to.parent_path()), {}), 1)
+            << "a temporary left, killed at call " << k;
+        writeFile(to, old);
+      });
+  EXPECT_TRUE(run.finished && run.succeeded);
+  EXPECT_GT(run.killPoints, 3);
 }
 
 // A floppy or another destination without Unix modes refuses to set them (or

@@ -279,9 +279,14 @@ TEST_F(MediaRunTest, AnotherErrorWithTheToolLetsTheCopyFailWithItsOwnMessage) {
   probe.checks = {{MediaState::Failed, EIO}};
   std::filesystem::remove_all(destination);
   const QString source = qstr(dosFolder / "QUARNEX.EXE");
-  prompter.expectBox(formatText(loadString(IDS_COPY_NO_DRIVE), {source, target("quarnex.exe")}), MB_ICONSTOP);
+  const QString noFolder = QStringLiteral(": No such file or directory");
+  prompter.expectBox(formatText(loadString(IDS_COPY_NO_DRIVE), {source, target("quarnex.exe")}) +
+                         QStringLiteral("\n") + target("quarnex.exe") + noFolder,
+                     MB_ICONSTOP);
   // The server's files cannot be written either: the program closes.
-  prompter.expectBox(loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+  prompter.expectBox(
+      loadString(IDS_ERROR_APP_CLOSE) + QStringLiteral("\n") + target("qUarnex.ini") + noFolder,
+      MB_ICONERROR);
   pressOk();
   EXPECT_EQ(sheet->outcome(), Outcome::Ended);
 }
@@ -412,7 +417,8 @@ TEST_F(MediaRunTest, AFailedImageCopyNamesTheFileAsItIsOnDisk) {
   prompter.expectBox(formatText(loadString(IDS_FILE_EXISTS_OVERWRITE), {target("big.bio")}),
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, IDYES, loadString(IDS_CONFIRM_FILE_REPLACE));
   prompter.expectBox(formatText(loadString(copyFailureMessageId({EISDIR, CopyResult::Side::Target})),
-                                {qstr(image), target("big.bio")}),
+                                {qstr(image), target("big.bio")}) +
+                         QStringLiteral("\n") + target("big.bio") + QStringLiteral(": Is a directory"),
                      MB_ICONSTOP);
   prompter.expectBox(formatText(loadString(IDS_FAILURE_COPYING_BIOS), {qstr(image)}), MB_ICONSTOP);
   expectBox(IDS_COPY_FLOPPY_FAILED, MB_ICONSTOP);
@@ -506,7 +512,9 @@ TEST_P(MediaErrorCloseTest, GeneratingIntoAReadOnlyFolderShows183ThenAsksToSaveT
                                    std::filesystem::perms::others_write,
                                std::filesystem::perm_options::remove);
   prompter.expectFolder(qstr(destination));
-  expectMessageThenQuestion(loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+  expectMessageThenQuestion(loadString(IDS_ERROR_APP_CLOSE) + QStringLiteral("\n") +
+                                qstr(destination / "qUarnex.ini") + QStringLiteral(": Permission denied"),
+                            MB_ICONERROR);
   dialogs.expectDialog(QStringLiteral("qrn::gui::GenerateFloppyPropertySheet"), [](QDialog& sheet) {
     sheet.findChild<QPushButton*>(QString::number(Files::kBrowseId))->click();
     // Without the DOS tool the server's files are the first to be written.

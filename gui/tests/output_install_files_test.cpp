@@ -396,9 +396,10 @@ class InstallFilesMissingFolderTest : public InstallFilesTest,
 TEST_P(InstallFilesMissingFolderTest, GivesTheOutputsErrorAnd216AndNoFile) {
   open(Release::ModulesWithLogo, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX);
   const fs::path target = folder() / "missing" / "out.file";
-  expectOnGenerate(
-      loadString(GetParam().message) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
-      MB_ICONERROR);
+  expectOnGenerate(loadString(GetParam().message) + QStringLiteral("\n") +
+                       loadString(IDS_DESTINATION_NO_SPACE) + QStringLiteral("\n") + qstr(target) +
+                       QStringLiteral(": No such file or directory"),
+                   MB_ICONERROR);
   run([&](QDialog& d) {
     generateOnlyAndFail(d, GetParam().output, GetParam().browseId, target);
     click(d, 2);
@@ -521,9 +522,10 @@ TEST_F(PackageTest, AFullDiskWhileAddingTheImageGives4And216AndKeepsTheEarlierFi
   ASSERT_GT(std::min(templateSize, imageSize), 4096u);
   // Room for the image and for the template alone, not for the template holding the image.
   const fixture::ScopedFileSizeLimit limit(std::max(templateSize, imageSize) + 4096);
-  expectOnGenerate(
-      loadString(IDS_ERROR_GENERATING_BIO) + QStringLiteral("\n") + loadString(IDS_DESTINATION_NO_SPACE),
-      MB_ICONERROR);
+  expectOnGenerate(loadString(IDS_ERROR_GENERATING_BIO) + QStringLiteral("\n") +
+                       loadString(IDS_DESTINATION_NO_SPACE) + QStringLiteral("\n") + qstr(package) +
+                       QStringLiteral(": File too large"),
+                   MB_ICONERROR);
   run([&](QDialog& d) {
     setOutput(d, Dlg::kIniId, false);
     setOutput(d, Dlg::kBioId, false);
@@ -568,7 +570,9 @@ TEST_P(InstallFilesErrorCloseTest, AGeneralErrorShows183ThenAsksToSaveTheChange)
   run([&](QDialog& d) {
     setOutput(d, Dlg::kIniId, true);
     browse(d, Dlg::kIniBrowseId, target);
-    expectMessageThenQuestion(loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+    expectMessageThenQuestion(loadString(IDS_ERROR_APP_CLOSE) + QStringLiteral("\n") + qstr(target) +
+                                  QStringLiteral(": File too large"),
+                              MB_ICONERROR);
     {
       const fixture::ScopedFileSizeLimit fullDisk(512);
       click(d, Dlg::kGenerateId);

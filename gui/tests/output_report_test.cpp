@@ -159,7 +159,10 @@ TEST_F(ReportTest, CancelledFileDialogLeavesTheDialogOpenAndUnchanged) {
 TEST_F(ReportTest, AFailedReportGives157AndClosesTheProgram) {
   open(Release::Plain, SUB_SYS_MASK_CMOS);
   prompter.expectSaveFile(qstr(folder() / "missing" / "report.txt"));
-  prompter.expectBox(loadString(IDS_FAILED_TO_GENERATE), MB_ICONERROR);
+  prompter.expectBox(loadString(IDS_FAILED_TO_GENERATE) + QStringLiteral("\n") +
+                         qstr(folder() / "missing" / "report.txt") +
+                         QStringLiteral(": No such file or directory"),
+                     MB_ICONERROR);
   // A new workspace is one to save: the close asks as the user's close does.
   prompter.expectBox(QStringLiteral("Save changes to Untitled1?"), MB_YESNOCANCEL | MB_ICONEXCLAMATION, IDNO);
   EXPECT_EQ(run([&](QDialog& d) { click(d, 1); }), QDialog::Accepted);
@@ -176,7 +179,9 @@ TEST_P(ReportErrorCloseTest, AReportIntoAReadOnlyFolderShows157ThenAsksToSaveThe
   fs::permissions(readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   prompter.expectSaveFile(qstr(readOnly / "report.txt"));
-  expectMessageThenQuestion(loadString(IDS_FAILED_TO_GENERATE), MB_ICONERROR);
+  expectMessageThenQuestion(loadString(IDS_FAILED_TO_GENERATE) + QStringLiteral("\n") +
+                                qstr(readOnly / "report.txt") + QStringLiteral(": Permission denied"),
+                            MB_ICONERROR);
   EXPECT_EQ(run([&](QDialog& d) { click(d, 1); }), QDialog::Accepted);
   EXPECT_FALSE(fs::exists(readOnly / "report.txt"));
   expectAnswerHonoured();

@@ -62,7 +62,8 @@ TEST_P(CutBranchTest, AGroupWithChildrenButNoChildListEndsTheSetupBranch) {
   app->mainWindow()->action(ID_FILE_CLOSE)->trigger();
   ASSERT_EQ(app->document(), nullptr);
 
-  app->useServer(decorateServer(app->server(), ServerFaults{S_OK, cut->name, GetParam().emptyList, {}}));
+  app->useServer(
+      decorateServer(app->server(), ServerFaults{S_OK, cut->name, GetParam().emptyList, {}, S_OK}));
   QTreeWidget& tree = newTree();
   // Everything up to the cut group stays; its groups and all after it are missing.
   const std::vector<Item> expected(full.begin(), cut + 1);

@@ -59,6 +59,8 @@ class XcbErrorCloseTest : public ErrorCloseTest<OnXServer<PaneFixture>> {
     window().activateWindow();
     ASSERT_TRUE(waitUntilActive(window()));
   }
+  // What the error's box adds for a file in the read-only folder.
+  const QString kPermissionDenied = QStringLiteral(": Permission denied");
   fs::path readOnlyFolder() {
     const fs::path path = folder() / "read-only";
     fs::create_directory(path);
@@ -70,7 +72,7 @@ class XcbErrorCloseTest : public ErrorCloseTest<OnXServer<PaneFixture>> {
   // Presses `keys` in the main window; `answerDialog` works the dialog they open. Then the error's box
   // and the save question, each answered with its key, must come, and the case's outcome.
   void closeAfterErrorWith(const QString& keys, const std::function<void(QWidget&)>& answerDialog,
-                           int message) {
+                           const QString& message) {
     QString shownMessage;
     QString shownQuestion;
     {
@@ -88,7 +90,7 @@ class XcbErrorCloseTest : public ErrorCloseTest<OnXServer<PaneFixture>> {
       EXPECT_TRUE(
           waitFor([&answers] { return answers.allAnswered(); }, "the boxes to be answered and closed"));
     }
-    EXPECT_EQ(shownMessage, loadString(message));
+    EXPECT_EQ(shownMessage, message);
     EXPECT_EQ(shownQuestion, kSaveQuestion);
     if (GetParam().closes) {
       EXPECT_TRUE(waitFor([this] { return !window().isVisible(); }, "the program to close"));
@@ -106,7 +108,7 @@ TEST_P(XcbErrorCloseTest, CtrlRIntoAReadOnlyFolderShows157ThenAsksToSaveTheChang
   prompter.expectSaveFile(qstr(report));
   closeAfterErrorWith(
       QStringLiteral("ctrl+r"), [](QWidget&) { pressKeys(QStringLiteral("Return")); },
-      IDS_FAILED_TO_GENERATE);
+      loadString(IDS_FAILED_TO_GENERATE) + QStringLiteral("\n") + qstr(report) + kPermissionDenied);
   EXPECT_FALSE(fs::exists(report));
 }
 
@@ -124,7 +126,8 @@ TEST_P(XcbErrorCloseTest, CtrlYOntoAReadOnlyDestinationShows183ThenAsksToSaveThe
         sheet.findChild<QPushButton*>(QStringLiteral("1"))->setFocus();
         pressKeys(QStringLiteral("Return"));
       },
-      IDS_ERROR_APP_CLOSE);
+      loadString(IDS_ERROR_APP_CLOSE) + QStringLiteral("\n") + qstr(destination / "qUarnex.ini") +
+          kPermissionDenied);
   EXPECT_TRUE(fs::is_empty(destination));
 }
 

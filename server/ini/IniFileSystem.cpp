@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "platform/FileFailure.h"
 #include "platform/NativePath.h"
 #include "platform/PosixFile.h"
 #include "platform/TextCodec.h"
@@ -58,12 +59,20 @@ ReadResult ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes
   return isCannotOpenError(error) ? ReadResult::CannotOpen : ReadResult::ReadFailed;
 }
 
-bool CanCreateFile(std::string_view path) { return fileWriteRefusal(NativePath(path).string()) == 0; }
+bool CanCreateFile(std::string_view path) {
+  const std::string file = NativePath(path).string();
+  const int refusal = fileWriteRefusal(file);
+  if (refusal != 0) noteFileFailure(file, refusal);
+  return refusal == 0;
+}
 
 WriteResult WriteWholeFile(std::string_view path, std::string_view bytes) {
   if (!CanCreateFile(path)) return WriteResult::CannotOpen;
   int error = 0;
   const std::vector<BYTE> content(bytes.begin(), bytes.end());
-  return replaceFile(NativePath(path).string(), content, error) ? WriteResult::Ok : WriteResult::WriteFailed;
+  const std::string file = NativePath(path).string();
+  if (replaceFile(file, content, error)) return WriteResult::Ok;
+  noteFileFailure(file, error);
+  return WriteResult::WriteFailed;
 }
 }  // namespace IniFileSystem

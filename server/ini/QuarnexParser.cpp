@@ -1,9 +1,11 @@
 #include "server/ini/QuarnexParser.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "platform/FileFailure.h"
 #include "server/ini/IniFileSystem.h"
 #include "server/ini/IniHeader.h"
 #include "server/ini/IniLimits.h"
@@ -106,6 +108,7 @@ bool CQuarnexParser::OpenOrCreateIniFile(const char* path, bool create, int* sta
 bool CQuarnexParser::createAndRead(const char* path, int& status) {
   const std::string_view pathText = IniText::View(path);
   if (!IniFileSystem::FolderExists(IniFileSystem::FolderPart(pathText))) {
+    noteFileFailure(IniFileSystem::NativePath(pathText).string(), ENOENT);
     return Fail(status, IniStatus::FolderMissing);
   }
   // The file itself is left alone until the save replaces it, so that a
@@ -227,7 +230,10 @@ bool CQuarnexParser::SaveIniFile(int* status, const char* path) {
       st = IniFileSystem::FolderExists(folder) ? IniStatus::NoMemory : IniStatus::FolderMissing;
       return false;
     }
-    if (available < needed) return Fail(st, IniStatus::NoMemory);
+    if (available < needed) {
+      noteFileFailure(IniFileSystem::NativePath(pathOrLastRead(path, State().filePath)).string(), ENOSPC);
+      return Fail(st, IniStatus::NoMemory);
+    }
     return WriteIniFile(&st, path);
   });
 }

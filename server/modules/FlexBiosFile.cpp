@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/CompoundFile.h"
+#include "platform/FileFailure.h"
 #include "platform/NativePath.h"
 #include "platform/PosixFile.h"
 #include "platform/Storage.h"
@@ -77,15 +78,21 @@ HRESULT CFlex::writeImageFile(BSTR bstrFileName) {
   const std::u16string_view target(bstrFileName, SysStringLen(bstrFileName));
   ULONGLONG freeBytes = 0;
   const FreeSpaceQuery& query = m_freeSpaceQuery ? m_freeSpaceQuery : FreeSpaceQuery(&filesystemFreeSpace);
-  if (!query(nativePath(folderOf(target)), freeBytes) || freeBytes < size.QuadPart) return E_OUTOFMEMORY;
+  const std::string file = nativePath(target);
+  if (!query(nativePath(folderOf(target)), freeBytes) || freeBytes < size.QuadPart) {
+    noteFileFailure(file, ENOSPC);
+    return E_OUTOFMEMORY;
+  }
 
   // Written beside the target and renamed over it only when whole, so a
   // failed write leaves the old file as it was; a read-only one is refused.
-  const std::string file = nativePath(target);
   int error = fileWriteRefusal(file);
-  if (error != 0) return errorFromErrno(error);
   std::vector<BYTE> bytes;
-  hr = imageBytes(image, size.QuadPart, bytes);
-  if (FAILED(hr)) return hr;
-  return replaceFile(file, bytes, error) ? S_OK : errorFromErrno(error);
+  if (error == 0) {
+    hr = imageBytes(image, size.QuadPart, bytes);
+    if (FAILED(hr)) return hr;
+    if (replaceFile(file, bytes, error)) return S_OK;
+  }
+  noteFileFailure(file, error);
+  return errorFromErrno(error);
 }

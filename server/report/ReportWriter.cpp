@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "platform/FileFailure.h"
 #include "platform/NativePath.h"
 #include "platform/PosixFile.h"
 #include "platform/TextCodec.h"
@@ -34,20 +35,29 @@ constexpr std::size_t kWriteSize = 64 * 1024;
 HRESULT ReportWriter::open(LPCOLESTR path) {
   if (!path || !*path || open_) return E_FAIL;
   try {
-    const std::string native = nativePath(std::u16string_view(path));
+    path_ = nativePath(std::u16string_view(path));
     // Root could open a read-only file or folder; the owner's write bit decides.
-    int error = fileWriteRefusal(native);
-    open_ = error == 0 && file_.begin(native, error);
+    int error = fileWriteRefusal(path_);
+    open_ = error == 0 && file_.begin(path_, error);
     if (open_) return S_OK;
+    noteFileFailure(path_, error);
     return error == kLinkNotFollowed ? E_ACCESSDENIED : E_FAIL;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
 }
 
+HRESULT ReportWriter::failed(int error) {
+  noteFileFailure(path_, error);
+  return E_FAIL;
+}
+
 bool ReportWriter::flushPending() {
   if (!failed_ && !pending_.empty()) {
-    failed_ = !writeFully(file_.fd(), pending_.data(), pending_.size());
+    if (!writeFully(file_.fd(), pending_.data(), pending_.size())) {
+      failed_ = true;
+      noteFileFailure(path_, errno);
+    }
     pending_.clear();
   }
   return !failed_;
@@ -79,9 +89,13 @@ HRESULT ReportWriter::close() {
   if (!open_) return E_FAIL;
   open_ = false;
   int error = 0;
-  if (!flushPending() || !file_.commit(defaultNewFileMode(), error)) {
+  if (!flushPending()) {
     file_.abandon();
     return E_FAIL;
+  }
+  if (!file_.commit(defaultNewFileMode(), error)) {
+    file_.abandon();
+    return failed(error);
   }
   return S_OK;
 }

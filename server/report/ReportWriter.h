@@ -29,8 +29,11 @@ class ReportWriter {
 
  private:
   bool flushPending();
+  // Notes the failed call's errno for the caller (platform/FileFailure.h); answers E_FAIL.
+  HRESULT failed(int error);
 
   FileReplacement file_;
+  std::string path_;  // native
   bool open_ = false;
   bool failed_ = false;
   std::string pending_;  // converted bytes not yet written

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/FileFailure.h"
 #include "platform/PosixFile.h"
 
 std::u16string outputPathIn(std::u16string_view folder, std::u16string_view fileName) {
@@ -13,9 +14,10 @@ std::u16string outputPathIn(std::u16string_view folder, std::u16string_view file
 
 bool writeOutputFile(const std::string& nativePath, std::string_view bytes, int& error) {
   error = fileWriteRefusal(nativePath);
-  if (error != 0) return false;
   const std::vector<BYTE> content(bytes.begin(), bytes.end());
-  return replaceFile(nativePath, content, error);
+  if (error == 0 && replaceFile(nativePath, content, error)) return true;
+  noteFileFailure(nativePath, error);
+  return false;
 }
 
 HRESULT outputFailure(int error, HRESULT otherwise) {

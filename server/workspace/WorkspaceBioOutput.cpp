@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ComBSTR.h"
+#include "platform/FileFailure.h"
 #include "platform/Guid.h"
 #include "platform/NativePath.h"
 #include "platform/PosixFile.h"
@@ -95,8 +96,11 @@ HRESULT writeImage(IFlex* flex, std::u16string_view target) {
   if (target.empty()) return E_INVALIDARG;
   // As the INI output: a folder or file that cannot take the image is
   // reported as a drive without room for it.
-  const int refusal = fileWriteRefusal(nativePath(target));
-  if (refusal != 0) return outputFailure(refusal, E_OUTOFMEMORY);
+  const std::string nativeTarget = nativePath(target);
+  if (const int refusal = fileWriteRefusal(nativeTarget)) {
+    noteFileFailure(nativeTarget, refusal);
+    return outputFailure(refusal, E_OUTOFMEMORY);
+  }
   CComBSTR targetText(target);
   return flex->CreateBiosUpdateFile(targetText);
 }

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cerrno>
-#include <filesystem>
 #include <string>
 
 #include "gui/common/StringIds.h"
@@ -16,6 +15,7 @@
 namespace qrn::gui {
 namespace {
 
+// Closes the source however the copy ends.
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
@@ -25,12 +25,6 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
-  // Closes now, for the error a full medium may report only here.
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
 
  private:
   int fd_;
@@ -72,20 +66,20 @@ CopyResult copyMediaFile(const QString& source, const QString& target) {
   if (!S_ISREG(info.st_mode))
     return failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, CopyResult::Side::Source);
 
-  const std::filesystem::path targetPath(to);
-  std::string temporary =
-      (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
-  Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (out.get() < 0) return failure(errno, CopyResult::Side::Target);
-  CopyResult result = pump(in.get(), out.get());
+  CopyResult pumped;
+  const FileWriter copy = [&](int out, int& error) {
+    pumped = pump(in.get(), out);
+    error = pumped.error;
+    return pumped.ok();
+  };
   int error = 0;
-  if (result.ok() && !settleWrittenFile(out.get(), info.st_mode & 0777, error))
-    result = failure(error, CopyResult::Side::Target);
-  if (out.close() != 0 && result.ok()) result = failure(errno, CopyResult::Side::Target);
-  if (result.ok() && ::rename(temporary.c_str(), to.c_str()) != 0)
-    result = failure(errno, CopyResult::Side::Target);
-  if (!result.ok()) ::unlink(temporary.c_str());
-  return result;
+  if (replaceFileWriting(to, copy, error)) return {};
+  // A failure the copy met while reading is the source's; anything else is the target's.
+  return pumped.side == CopyResult::Side::Source ? pumped : failure(error, CopyResult::Side::Target);
+}
+
+FileFailure copyFailureOf(const CopyResult& failure, const QString& source, const QString& target) {
+  return {native(failure.side == CopyResult::Side::Source ? source : target), failure.error};
 }
 
 int copyFailureMessageId(const CopyResult& failure) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "platform/FileFailure.h"
+
 namespace qrn::gui {
 
 struct CopyResult {
@@ -13,11 +15,14 @@ struct CopyResult {
   bool ok() const { return error == 0; }
 };
 
-// Copies `source` to `target` through a temporary file in the target's folder,
-// renamed over the target once complete, so a failed copy leaves the target as
-// it was. The source must be a regular file. The copy gets the source's
-// permission bits where the destination keeps them (FAT does not).
+// Copies `source` to `target` as every output file is written (replaceFile):
+// the target is replaced only once the whole copy is on disk, so a failed or
+// killed copy leaves it as it was. The source must be a regular file. The copy
+// keeps the mode of the file it replaces; a new one gets 0666 less the umask.
 CopyResult copyMediaFile(const QString& source, const QString& target);
+
+// The failed side's file as the system names it, and the failure's errno.
+FileFailure copyFailureOf(const CopyResult& failure, const QString& source, const QString& target);
 
 // The string id of the message for a failed copy ("%s" source, "%s" target):
 // a missing destination folder, a full, read-only, busy or vanished medium,

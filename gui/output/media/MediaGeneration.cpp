@@ -8,6 +8,7 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
+#include "gui/common/WriteFailure.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/output/media/BiosFileUtil.h"
 #include "gui/output/media/GenerateFloppyOptionsPage.h"
@@ -87,6 +88,7 @@ MediaGeneration::Outcome MediaGeneration::runOnce(const MediaRequest& request) {
     if (request.splash) mask |= serverMask(server, &IServer::get_SUB_SYS_MASK_SPLASH);
 
     const CComBSTR folder = toBstr(destination_), prefix = toBstr(request.prefix);
+    forgetFileFailure();
     check(workspace->DumpIniToFloppy(folder, prefix, mask));
     step();
     if (request.createBatch) {
@@ -100,7 +102,7 @@ MediaGeneration::Outcome MediaGeneration::runOnce(const MediaRequest& request) {
     if (!copyOptionsFiles(request)) failed = true;
   } catch (const ComError&) {
     progress_.reset();
-    box(loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+    box(withFailureLine(loadString(IDS_ERROR_APP_CLOSE), takeFileFailure()), MB_ICONERROR);
     app_.postClose();
     return Outcome::Ended;
   }
@@ -204,7 +206,9 @@ bool MediaGeneration::copyOne(const QString& source, const QString& targetName) 
   }
   const CopyResult result = copyMediaFile(source, target);
   if (result.ok()) return true;
-  box(formatText(loadString(copyFailureMessageId(result)), {source, target}), MB_ICONSTOP);
+  box(withFailureLine(formatText(loadString(copyFailureMessageId(result)), {source, target}),
+                      copyFailureOf(result, source, target)),
+      MB_ICONSTOP);
   return false;
 }
 

@@ -1,0 +1,16 @@
+#include "gui/common/WriteFailure.h"
+
+#include <QDir>
+
+namespace qrn::gui {
+
+QString failureLine(const FileFailure& failure) {
+  return QDir::cleanPath(QString::fromStdString(failure.path)) + QStringLiteral(": ") +
+         QString::fromLocal8Bit(systemErrorText(failure.error));
+}
+
+QString withFailureLine(const QString& text, const std::optional<FileFailure>& failure) {
+  return failure ? text + QLatin1Char('\n') + failureLine(*failure) : text;
+}
+
+}  // namespace qrn::gui
