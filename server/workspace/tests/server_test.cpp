@@ -234,7 +234,9 @@ TEST_F(ServerTest, ReleasesWithAndWithoutFanControlAndModulesAreAnsweredAndCreat
     EXPECT_EQ(modules, c.modules);
 
     CComPtr<IWorkspace> refused;
-    if (!c.modules) EXPECT_EQ(server->NewWorkspace(SUB_SYS_MASK_OFFERED, mapFile, &refused), E_ACCESSDENIED);
+    if (!c.modules) {
+      EXPECT_EQ(server->NewWorkspace(SUB_SYS_MASK_OFFERED, mapFile, &refused), E_ACCESSDENIED);
+    }
     const LONG mask = c.modules ? SUB_SYS_MASK_OFFERED : SUB_SYS_MASK_OFFERED & ~SUB_SYS_MASK_FLEX;
     CComPtr<IWorkspace> workspace = created(mapFile, mask);
     ASSERT_TRUE(workspace);
@@ -246,7 +248,9 @@ TEST_F(ServerTest, ReleasesWithAndWithoutFanControlAndModulesAreAnsweredAndCreat
     CComPtr<IFlexModuleList> list;
     ASSERT_EQ(flex->get_OptionalModuleList(&list), S_OK);
     LONG count = 0;
-    if (list) EXPECT_EQ(list->get_Count(&count), S_OK);
+    if (list) {
+      EXPECT_EQ(list->get_Count(&count), S_OK);
+    }
     EXPECT_EQ(count > 0, c.modules == VARIANT_TRUE);
     ASSERT_EQ(server->SaveWorkspace(workspace, releases.path(name + ".qrw")), S_OK);
     EXPECT_EQ(server->CloseWorkspace(workspace), S_OK);
