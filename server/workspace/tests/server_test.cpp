@@ -217,8 +217,8 @@ TEST_F(ServerTest, ReleasesWithAndWithoutFanControlAndModulesAreAnsweredAndCreat
        fixture::flashReleaseWithoutLogo(), VARIANT_TRUE, VARIANT_TRUE},
       {"the large release, fan control listed", fixture::largeReleaseMap(true),
        fixture::flashReleaseWithLogo(), VARIANT_TRUE, VARIANT_TRUE},
-      {"the large release without it", fixture::largeReleaseMap(false), fixture::flashPlainImage(),
-       VARIANT_FALSE, VARIANT_FALSE},
+      {"the large release without feature lists", fixture::largeReleaseMap(false), fixture::flashPlainImage(),
+       VARIANT_TRUE, VARIANT_FALSE},
   };
   int n = 0;
   for (const auto& c : cases) {
