@@ -4,7 +4,7 @@
 #include "platform/Global.h"
 #include "platform/Persist.h"
 
-namespace setup_record {
+namespace server_common {
 
 HRESULT clearChildDirtyFlags(IUnknown* child) {
   if (!child) return E_POINTER;
@@ -19,4 +19,4 @@ HRESULT clearChildDirtyFlags(IUnknown* child) {
   return FAILED(hr) ? hr : persist->Save(scratch, TRUE);
 }
 
-}  // namespace setup_record
+}  // namespace server_common

@@ -13,11 +13,11 @@ struct IClearDirtyFlags : IUnknown {
   virtual HRESULT ClearDirtyFlags() = 0;
 };
 
-namespace setup_record {
+namespace server_common {
 
 // The child's ClearDirtyFlags; E_POINTER for none. An object of another make
 // is saved with fClearDirty into a stream that is then dropped: only its own
 // save knows which of its flags it clears.
 HRESULT clearChildDirtyFlags(IUnknown* child);
 
-}  // namespace setup_record
+}  // namespace server_common

@@ -6,7 +6,7 @@
 #include "platform/ComPtr.h"
 #include "platform/StreamIo.h"
 
-namespace setup_record {
+namespace server_common {
 namespace {
 
 // The persistence of a child object; E_POINTER for none.
@@ -111,4 +111,4 @@ HRESULT readString(IStream* stream, CComBSTR& text) {
   return S_OK;
 }
 
-}  // namespace setup_record
+}  // namespace server_common

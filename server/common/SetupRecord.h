@@ -10,7 +10,7 @@
 #include "platform/Persist.h"
 #include "platform/Stream.h"
 
-namespace setup_record {
+namespace server_common {
 
 // Version 1.0 and 1.3 as written by the classes of the setup model.
 inline constexpr float kVersion10 = 1.0f;
@@ -84,4 +84,4 @@ HRESULT loadTextRecord(Node& node, IStream* stream, CComBSTR& text) {
   return loadTextRecord(node, stream, text, [] { return S_OK; });
 }
 
-}  // namespace setup_record
+}  // namespace server_common

@@ -44,21 +44,21 @@ HRESULT CCoTherm::GetClassID(CLSID* pClassID) {
 
 HRESULT CCoTherm::IsDirty() {
   if (m_bRequiresSave) return S_OK;
-  return m_spRoot ? setup_record::isChildDirty(m_spRoot) : S_FALSE;
+  return m_spRoot ? server_common::isChildDirty(m_spRoot) : S_FALSE;
 }
 
 HRESULT CCoTherm::Save(IStream* pStm, BOOL fClearDirty) {
   if (!pStm) return E_POINTER;
-  HRESULT hr = setup_record::writeVersion(pStm, therm_record::kVersion10);
+  HRESULT hr = server_common::writeVersion(pStm, therm_record::kVersion10);
   if (FAILED(hr)) return hr;
   if (FAILED(therm_record::writeByte(pStm, m_spRoot ? 1 : 0))) return E_FAIL;
-  if (m_spRoot && FAILED(setup_record::saveChild(m_spRoot, pStm, fClearDirty))) return E_FAIL;
+  if (m_spRoot && FAILED(server_common::saveChild(m_spRoot, pStm, fClearDirty))) return E_FAIL;
   if (fClearDirty) m_bRequiresSave = FALSE;
   return S_OK;
 }
 
 HRESULT CCoTherm::ClearDirtyFlags() {
-  if (m_spRoot && FAILED(setup_record::clearChildDirtyFlags(m_spRoot))) return E_FAIL;
+  if (m_spRoot && FAILED(server_common::clearChildDirtyFlags(m_spRoot))) return E_FAIL;
   m_bRequiresSave = FALSE;
   return S_OK;
 }
@@ -66,7 +66,7 @@ HRESULT CCoTherm::ClearDirtyFlags() {
 HRESULT CCoTherm::Load(IStream* pStm) {
   if (!pStm) return E_POINTER;
   float version = 0;
-  HRESULT hr = setup_record::readVersion(pStm, therm_record::kVersion10, &version);
+  HRESULT hr = server_common::readVersion(pStm, therm_record::kVersion10, &version);
   if (FAILED(hr)) return hr;
   BYTE hasTree = 0;
   if (FAILED(therm_record::readByte(pStm, &hasTree)) || hasTree > 1) return E_FAIL;
@@ -75,7 +75,7 @@ HRESULT CCoTherm::Load(IStream* pStm) {
     if (FAILED(CCoThermGroup::CreateInstance(&root.p))) return E_FAIL;
     // The partly read group stays the root when its record fails.
     m_spRoot = root;
-    if (FAILED(setup_record::loadChild(root, pStm))) return E_FAIL;
+    if (FAILED(server_common::loadChild(root, pStm))) return E_FAIL;
   }
   m_bRequiresSave = FALSE;
   return S_OK;

@@ -41,7 +41,7 @@ HRESULT CCoThermChoice::SetTag(LONG tag) {
 
 HRESULT CCoThermChoice::Save(IStream* pStm, BOOL fClearDirty) {
   if (!pStm) return E_POINTER;
-  HRESULT hr = setup_record::writeVersion(pStm, therm_record::kVersion10);
+  HRESULT hr = server_common::writeVersion(pStm, therm_record::kVersion10);
   if (FAILED(hr)) return hr;
   hr = IPersistStreamInit_Save(pStm, FALSE, GetPropertyMap());
   if (FAILED(hr)) return hr;
@@ -54,7 +54,7 @@ HRESULT CCoThermChoice::Save(IStream* pStm, BOOL fClearDirty) {
 HRESULT CCoThermChoice::Load(IStream* pStm) {
   if (!pStm) return E_POINTER;
   float version = 0;
-  HRESULT hr = setup_record::readVersion(pStm, therm_record::kVersion10, &version);
+  HRESULT hr = server_common::readVersion(pStm, therm_record::kVersion10, &version);
   if (FAILED(hr)) return hr;
   const LONG tag = m_lTag;
   const BOOL requiresSave = m_bRequiresSave;

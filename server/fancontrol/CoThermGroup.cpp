@@ -2,33 +2,30 @@
 
 #include <new>
 
+#include "server/common/ListWalk.h"
 #include "server/common/NodeText.h"
 #include "server/fancontrol/ThermDepthGuard.h"
 #include "server/fancontrol/ThermTexts.h"
 
 namespace {
 
-// Calls visit(Element*) for each element of a fan-control list; a failing
-// list call is E_FAIL with the enumeration text, a failing visit E_FAIL.
+HRESULT enumerationFailed() { return CCoThermGroup::Error(therm_text::kEnumerating, GUID_NULL, E_FAIL); }
+
+// Calls visit(Element*) for each element of a fan-control list, the lists'
+// walk after a look at the count; a failing list call is E_FAIL with the
+// enumeration text, a failing visit E_FAIL without one.
 template <class Element, class List, class Visit>
 HRESULT forEachElement(List* list, Visit&& visit) {
   LONG count = 0;
-  if (FAILED(list->get_Count(&count)))
-    return CCoThermGroup::Error(therm_text::kEnumerating, GUID_NULL, E_FAIL);
+  if (FAILED(list->get_Count(&count))) return enumerationFailed();
   if (count <= 0) return S_OK;
-  CComPtr<Element> element;
-  if (FAILED(list->GetFirst(&element)))
-    return CCoThermGroup::Error(therm_text::kEnumerating, GUID_NULL, E_FAIL);
-  for (;;) {
-    VARIANT_BOOL atEnd = VARIANT_TRUE;
-    if (FAILED(list->get_EOL(&atEnd)))
-      return CCoThermGroup::Error(therm_text::kEnumerating, GUID_NULL, E_FAIL);
-    if (atEnd) return S_OK;
-    if (!element || FAILED(visit(element.p))) return E_FAIL;
-    element.Release();
-    if (FAILED(list->GetNext(&element)))
-      return CCoThermGroup::Error(therm_text::kEnumerating, GUID_NULL, E_FAIL);
-  }
+  bool visitFailed = false;
+  const HRESULT hr = walkList<Element>(list, [&](Element* element) {
+    visitFailed = FAILED(visit(element));
+    return visitFailed ? E_FAIL : S_OK;
+  });
+  if (SUCCEEDED(hr)) return S_OK;
+  return visitFailed ? E_FAIL : enumerationFailed();
 }
 
 }  // namespace

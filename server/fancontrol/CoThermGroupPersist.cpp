@@ -18,7 +18,7 @@ constexpr char16_t kNoText[] = u"";
 // Writes the has-list byte and, when there is one, the list's record.
 HRESULT saveOptionalList(IUnknown* list, IStream* pStm, BOOL fClearDirty) {
   HRESULT hr = therm_record::writeByte(pStm, list ? 1 : 0);
-  if (SUCCEEDED(hr) && list) hr = setup_record::saveChild(list, pStm, fClearDirty);
+  if (SUCCEEDED(hr) && list) hr = server_common::saveChild(list, pStm, fClearDirty);
   return hr;
 }
 
@@ -35,7 +35,7 @@ HRESULT loadOptionalList(IStream* pStm, CComPtr<List>& held) {
   hr = ListClass::CreateInstance(&list.p);
   if (FAILED(hr)) return hr;
   held = list;
-  return setup_record::loadChild(list, pStm);
+  return server_common::loadChild(list, pStm);
 }
 
 HRESULT sizeOf(IUnknown* object, ULONGLONG& size) {
@@ -60,14 +60,14 @@ HRESULT CCoThermGroup::IsDirty() {
   const CThermDepthGuard depth;
   if (!depth.ok()) return E_FAIL;
   HRESULT answer = S_FALSE;
-  if (m_spChildren) answer = setup_record::isChildDirty(m_spChildren);
-  if (answer != S_OK && m_spSettings) answer = setup_record::isChildDirty(m_spSettings);
+  if (m_spChildren) answer = server_common::isChildDirty(m_spChildren);
+  if (answer != S_OK && m_spSettings) answer = server_common::isChildDirty(m_spSettings);
   return answer;
 }
 
 HRESULT CCoThermGroup::Save(IStream* pStm, BOOL fClearDirty) {
   if (!pStm) return E_POINTER;
-  const HRESULT hr = setup_record::writeVersion(pStm, therm_record::kVersion10);
+  const HRESULT hr = server_common::writeVersion(pStm, therm_record::kVersion10);
   if (FAILED(hr)) return hr;
   const CThermDepthGuard depth;
   try {
@@ -81,7 +81,7 @@ HRESULT CCoThermGroup::Save(IStream* pStm, BOOL fClearDirty) {
 
 HRESULT CCoThermGroup::saveRecord(IStream* pStm, BOOL fClearDirty) {
   HRESULT hr = therm_record::writeName(pStm, m_bstrName);
-  if (SUCCEEDED(hr)) hr = setup_record::writeU32(pStm, static_cast<ULONG>(m_lTag));
+  if (SUCCEEDED(hr)) hr = server_common::writeU32(pStm, static_cast<ULONG>(m_lTag));
   if (SUCCEEDED(hr)) hr = saveOptionalList(m_spChildren, pStm, fClearDirty);
   if (SUCCEEDED(hr)) hr = saveOptionalList(m_spSettings, pStm, fClearDirty);
   return hr;
@@ -91,7 +91,7 @@ HRESULT CCoThermGroup::ClearDirtyFlags() {
   const CThermDepthGuard depth;
   if (!depth.ok()) return E_FAIL;
   for (IUnknown* list : {static_cast<IUnknown*>(m_spChildren.p), static_cast<IUnknown*>(m_spSettings.p)}) {
-    if (list && FAILED(setup_record::clearChildDirtyFlags(list))) return E_FAIL;
+    if (list && FAILED(server_common::clearChildDirtyFlags(list))) return E_FAIL;
   }
   m_bRequiresSave = FALSE;
   return S_OK;
@@ -100,7 +100,7 @@ HRESULT CCoThermGroup::ClearDirtyFlags() {
 HRESULT CCoThermGroup::Load(IStream* pStm) {
   if (!pStm) return E_POINTER;
   float version = 0;
-  const HRESULT hr = setup_record::readVersion(pStm, therm_record::kVersion10, &version);
+  const HRESULT hr = server_common::readVersion(pStm, therm_record::kVersion10, &version);
   if (FAILED(hr)) return hr;
   // A record nests one group per level: its depth is bounded like every walk of the tree.
   const CThermDepthGuard depth;
@@ -117,7 +117,7 @@ HRESULT CCoThermGroup::loadRecord(IStream* pStm) {
   CComBSTR name = m_bstrName;
   ULONG tag = 0;
   HRESULT hr = therm_record::readName(pStm, name);
-  if (SUCCEEDED(hr)) hr = setup_record::readU32(pStm, &tag);
+  if (SUCCEEDED(hr)) hr = server_common::readU32(pStm, &tag);
   if (FAILED(hr)) return hr;
   m_bstrName = std::move(name);
   m_lTag = static_cast<LONG>(tag);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "server/common/NodeText.h"
+#include "server/common/OutValue.h"
 #include "server/fancontrol/ThermTexts.h"
 #include "server/fancontrol/ThermVariant.h"
 
@@ -153,9 +154,7 @@ HRESULT CCoThermSetting::put_Bolded(VARIANT_BOOL newVal) {
 }
 
 HRESULT CCoThermSetting::get_Modified(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bModified ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return answerOut(pVal, m_bModified ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT CCoThermSetting::SetChoices(IThermChoiceList* pChoices) {

@@ -19,13 +19,13 @@ HRESULT CCoThermSetting::GetClassID(CLSID* pClassID) {
 
 HRESULT CCoThermSetting::IsDirty() {
   if (m_bRequiresSave) return S_OK;
-  if (m_hasChoices == 1 && m_spChoices) return setup_record::isChildDirty(m_spChoices);
+  if (m_hasChoices == 1 && m_spChoices) return server_common::isChildDirty(m_spChoices);
   return S_FALSE;
 }
 
 HRESULT CCoThermSetting::Save(IStream* pStm, BOOL fClearDirty) {
   if (!pStm) return E_POINTER;
-  const HRESULT hr = setup_record::writeVersion(pStm, kVersion14);
+  const HRESULT hr = server_common::writeVersion(pStm, kVersion14);
   if (FAILED(hr)) return hr;
   try {
     if (FAILED(saveRecord(pStm, fClearDirty))) return Error(therm_text::kSettingStream, GUID_NULL, E_FAIL);
@@ -42,24 +42,24 @@ HRESULT CCoThermSetting::saveRecord(IStream* pStm, BOOL fClearDirty) {
   if (SUCCEEDED(hr)) hr = therm_record::writeByte(pStm, m_hasChoices);
   if (SUCCEEDED(hr)) hr = therm_record::writeVariant(pStm, m_valueMax);
   if (SUCCEEDED(hr)) hr = therm_record::writeVariant(pStm, m_valueMin);
-  if (SUCCEEDED(hr)) hr = setup_record::writeU32(pStm, static_cast<ULONG>(m_lTag));
+  if (SUCCEEDED(hr)) hr = server_common::writeU32(pStm, static_cast<ULONG>(m_lTag));
   if (SUCCEEDED(hr)) hr = therm_record::writeTextVariant(pStm, m_bstrDescription);
   if (SUCCEEDED(hr)) hr = therm_record::writeTextVariant(pStm, m_bstrName);
-  if (SUCCEEDED(hr)) hr = setup_record::writeU16(pStm, static_cast<USHORT>(m_bBolded));
-  if (SUCCEEDED(hr)) hr = setup_record::writeU16(pStm, static_cast<USHORT>(m_bModified));
+  if (SUCCEEDED(hr)) hr = server_common::writeU16(pStm, static_cast<USHORT>(m_bBolded));
+  if (SUCCEEDED(hr)) hr = server_common::writeU16(pStm, static_cast<USHORT>(m_bModified));
   if (FAILED(hr) || m_hasChoices != 1) return hr;
-  if (m_spChoices) return setup_record::saveChild(m_spChoices, pStm, fClearDirty);
+  if (m_spChoices) return server_common::saveChild(m_spChoices, pStm, fClearDirty);
   // A choice setting whose list was taken away is written with an empty one,
   // so that the record still reads back.
   CComPtr<IThermChoiceList> empty;
   hr = CCoThermChoiceList::CreateInstance(&empty.p);
-  return FAILED(hr) ? hr : setup_record::saveChild(empty, pStm, fClearDirty);
+  return FAILED(hr) ? hr : server_common::saveChild(empty, pStm, fClearDirty);
 }
 
 // Only a setting of choices writes its list; one whose list was taken away
 // writes a new empty list, whose flags go with it.
 HRESULT CCoThermSetting::ClearDirtyFlags() {
-  if (m_hasChoices == 1 && m_spChoices && FAILED(setup_record::clearChildDirtyFlags(m_spChoices)))
+  if (m_hasChoices == 1 && m_spChoices && FAILED(server_common::clearChildDirtyFlags(m_spChoices)))
     return E_FAIL;
   m_bRequiresSave = FALSE;
   return S_OK;
@@ -68,7 +68,7 @@ HRESULT CCoThermSetting::ClearDirtyFlags() {
 HRESULT CCoThermSetting::Load(IStream* pStm) {
   if (!pStm) return E_POINTER;
   float version = 0;
-  const HRESULT hr = setup_record::readVersion(pStm, kVersion14, &version);
+  const HRESULT hr = server_common::readVersion(pStm, kVersion14, &version);
   if (FAILED(hr)) return hr;
   try {
     if (FAILED(loadRecord(pStm, version))) return Error(therm_text::kSettingStream, GUID_NULL, E_FAIL);
@@ -93,11 +93,11 @@ HRESULT CCoThermSetting::loadRecord(IStream* pStm, float version) {
   if (SUCCEEDED(hr) && hasChoices > 1) hr = E_FAIL;
   if (SUCCEEDED(hr)) hr = therm_record::readVariant(pStm, valueMax);
   if (SUCCEEDED(hr)) hr = therm_record::readVariant(pStm, valueMin);
-  if (SUCCEEDED(hr)) hr = setup_record::readU32(pStm, &tag);
+  if (SUCCEEDED(hr)) hr = server_common::readU32(pStm, &tag);
   if (SUCCEEDED(hr) && version >= kVersion11) hr = therm_record::readTextVariant(pStm, description);
   if (SUCCEEDED(hr)) hr = therm_record::readTextVariant(pStm, name);
-  if (SUCCEEDED(hr) && version > kVersion12) hr = setup_record::readU16(pStm, &bolded);
-  if (SUCCEEDED(hr) && version > kVersion13) hr = setup_record::readU16(pStm, &modified);
+  if (SUCCEEDED(hr) && version > kVersion12) hr = server_common::readU16(pStm, &bolded);
+  if (SUCCEEDED(hr) && version > kVersion13) hr = server_common::readU16(pStm, &modified);
   if (FAILED(hr)) return hr;
 
   m_default.Attach(&defaultValue);
@@ -115,7 +115,7 @@ HRESULT CCoThermSetting::loadRecord(IStream* pStm, float version) {
   hr = CCoThermChoiceList::CreateInstance(&choices.p);
   if (FAILED(hr)) return hr;
   m_spChoices = choices;
-  return setup_record::loadChild(choices, pStm);
+  return server_common::loadChild(choices, pStm);
 }
 
 HRESULT CCoThermSetting::GetSizeMax(ULARGE_INTEGER* pcbSize) {

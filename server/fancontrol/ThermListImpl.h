@@ -88,19 +88,19 @@ class CThermListImpl : public IDispatchImpl<Interface>, public IPersistStreamIni
     if (m_bRequiresSave) return S_OK;
     HRESULT answer = S_FALSE;
     for (const CComPtr<Element>& element : m_elements)
-      if (setup_record::isChildDirty(element) == S_OK) answer = S_OK;
+      if (server_common::isChildDirty(element) == S_OK) answer = S_OK;
     return answer;
   }
 
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override {
     if (!pStm) return E_POINTER;
-    HRESULT hr = setup_record::writeVersion(pStm, therm_record::kVersion10);
+    HRESULT hr = server_common::writeVersion(pStm, therm_record::kVersion10);
     if (FAILED(hr)) return hr;
-    if (FAILED(setup_record::writeU32(pStm, static_cast<ULONG>(m_elements.size()))) ||
-        FAILED(setup_record::writeU32(pStm, static_cast<ULONG>(m_cursor))))
+    if (FAILED(server_common::writeU32(pStm, static_cast<ULONG>(m_elements.size()))) ||
+        FAILED(server_common::writeU32(pStm, static_cast<ULONG>(m_cursor))))
       return E_FAIL;
     for (const CComPtr<Element>& element : m_elements)
-      if (FAILED(setup_record::saveChild(element, pStm, fClearDirty))) return E_FAIL;
+      if (FAILED(server_common::saveChild(element, pStm, fClearDirty))) return E_FAIL;
     if (fClearDirty) m_bRequiresSave = FALSE;
     return S_OK;
   }
@@ -108,17 +108,17 @@ class CThermListImpl : public IDispatchImpl<Interface>, public IPersistStreamIni
   HRESULT Load(IStream* pStm) override {
     if (!pStm) return E_POINTER;
     float version = 0;
-    HRESULT hr = setup_record::readVersion(pStm, therm_record::kVersion10, &version);
+    HRESULT hr = server_common::readVersion(pStm, therm_record::kVersion10, &version);
     if (FAILED(hr)) return hr;
     ULONG count = 0, cursor = 0;
-    if (FAILED(setup_record::readU32(pStm, &count)) || FAILED(setup_record::readU32(pStm, &cursor)))
+    if (FAILED(server_common::readU32(pStm, &count)) || FAILED(server_common::readU32(pStm, &cursor)))
       return E_FAIL;
     if (FAILED(therm_record::checkCountFits(pStm, count, Derived::kMinimumElementBytes))) return E_FAIL;
     try {
       for (ULONG i = 0; i < count; ++i) {
         CComPtr<Element> element;
         if (FAILED(Derived::ElementClass::CreateInstance(&element.p))) return E_FAIL;
-        if (FAILED(setup_record::loadChild(element, pStm))) return E_FAIL;
+        if (FAILED(server_common::loadChild(element, pStm))) return E_FAIL;
         m_elements.push_back(element);
       }
     } catch (const std::bad_alloc&) {
@@ -148,7 +148,7 @@ class CThermListImpl : public IDispatchImpl<Interface>, public IPersistStreamIni
   // IClearDirtyFlags: the elements' flags, then the list's own.
   HRESULT ClearDirtyFlags() override {
     for (const CComPtr<Element>& element : m_elements)
-      if (FAILED(setup_record::clearChildDirtyFlags(element))) return E_FAIL;
+      if (FAILED(server_common::clearChildDirtyFlags(element))) return E_FAIL;
     m_bRequiresSave = FALSE;
     return S_OK;
   }

@@ -22,7 +22,7 @@ HRESULT writeVariant(IStream* stream, const VARIANT& value) {
 
 HRESULT readVariant(IStream* stream, CComVariant& value) {
   USHORT type = 0;
-  HRESULT hr = setup_record::readU16(stream, &type);
+  HRESULT hr = server_common::readU16(stream, &type);
   if (FAILED(hr)) return hr;
   if ((type & (VT_ARRAY | VT_BYREF | VT_VECTOR)) != 0 || type == VT_UNKNOWN || type == VT_DISPATCH ||
       type == VT_VARIANT)
@@ -38,23 +38,23 @@ HRESULT readVariant(IStream* stream, CComVariant& value) {
 }
 
 HRESULT writeTextVariant(IStream* stream, BSTR text) {
-  HRESULT hr = setup_record::writeU16(stream, VT_BSTR);
-  return FAILED(hr) ? hr : setup_record::writeString(stream, text);
+  HRESULT hr = server_common::writeU16(stream, VT_BSTR);
+  return FAILED(hr) ? hr : server_common::writeString(stream, text);
 }
 
 HRESULT readTextVariant(IStream* stream, CComBSTR& text) {
   USHORT type = 0;
-  HRESULT hr = setup_record::readU16(stream, &type);
+  HRESULT hr = server_common::readU16(stream, &type);
   if (FAILED(hr)) return hr;
   if (type != VT_BSTR) return E_FAIL;
-  return setup_record::readString(stream, text);
+  return server_common::readString(stream, text);
 }
 
-HRESULT writeName(IStream* stream, BSTR name) { return setup_record::writeString(stream, name); }
+HRESULT writeName(IStream* stream, BSTR name) { return server_common::writeString(stream, name); }
 
 HRESULT readName(IStream* stream, CComBSTR& name) {
   ULONG count = 0;
-  HRESULT hr = setup_record::readU32(stream, &count);
+  HRESULT hr = server_common::readU32(stream, &count);
   if (FAILED(hr)) return hr;
   if (count == 0) return S_OK;
   hr = checkCountFits(stream, count, 1);

@@ -41,7 +41,7 @@ CComPtr<IStream> memoryStream() {
 
 CComPtr<IStream> saveToMemory(IUnknown* object) {
   CComPtr<IStream> stream = memoryStream();
-  if (stream && FAILED(setup_record::saveChild(object, stream, TRUE))) stream.Release();
+  if (stream && FAILED(server_common::saveChild(object, stream, TRUE))) stream.Release();
   return stream;
 }
 
@@ -49,7 +49,7 @@ HRESULT loadFromStart(IUnknown* object, IStream* stream) {
   if (!stream) return E_POINTER;
   LARGE_INTEGER zero{};
   const HRESULT hr = stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  return FAILED(hr) ? hr : setup_record::loadChild(object, stream);
+  return FAILED(hr) ? hr : server_common::loadChild(object, stream);
 }
 
 bool convertsTo(const VARIANT& value, LONG expected) {

@@ -2,6 +2,7 @@
 
 #include "platform/Global.h"
 #include "platform/Guid.h"
+#include "server/common/OutValue.h"
 #include "server/modules/FlexEngineAccess.h"
 #include "server/modules/FlexModuleList.h"
 #include "server/typelib/ServerErrors.h"
@@ -30,7 +31,20 @@ HRESULT CFlex::buildModuleList() {
   return CFlexModuleList::Build(m_spEngine, &m_spModuleList);
 }
 
-HRESULT CFlex::InitFromBiosFile(LPCOLESTR imagePath) {
+HRESULT CFlex::InitFromBiosFile(LPCOLESTR imagePath, VARIANT_BOOL* isModuleImage) {
+  HRESULT hr = ensureEngine();
+  if (FAILED(hr)) return hr;
+  ReleaseImage image;
+  if (imagePath && *imagePath) {
+    hr = readReleaseImage(imagePath, m_spEngine, image);
+    if (FAILED(hr)) return hr;
+  }
+  hr = InitFromImage(image, imagePath);
+  if (SUCCEEDED(hr) && isModuleImage) *isModuleImage = image.isModuleImage;
+  return hr;
+}
+
+HRESULT CFlex::InitFromImage(const ReleaseImage& image, LPCOLESTR imagePath) {
   HRESULT hr = S_OK;
   if (m_spEngine) {
     hr = unloadImage();
@@ -40,33 +54,21 @@ HRESULT CFlex::InitFromBiosFile(LPCOLESTR imagePath) {
     hr = ensureEngine();
     if (FAILED(hr)) return hr;
   }
-  if (imagePath && *imagePath) {
-    CComPtr<IStream> image;
-    hr = readFileIntoStream(imagePath, &image);
+  if (image.bytes && image.isModuleImage) {
+    hr = rewindStream(image.bytes);
     if (FAILED(hr)) return hr;
-    VARIANT_BOOL isModuleImage = VARIANT_FALSE;
-    hr = testModuleImage(m_spEngine, image, &isModuleImage);
+    if (FAILED(m_spEngine->LoadImage(image.bytes))) return E_FAIL;
+    m_bImageLoaded = VARIANT_TRUE;
+    hr = buildModuleList();
+    if (SUCCEEDED(hr)) hr = RestoreTavixDefaults();
     if (FAILED(hr)) return hr;
-    if (isModuleImage) {
-      hr = rewindStream(image);
-      if (FAILED(hr)) return hr;
-      if (FAILED(m_spEngine->LoadImage(image))) return E_FAIL;
-      m_bImageLoaded = VARIANT_TRUE;
-      hr = buildModuleList();
-      if (SUCCEEDED(hr)) hr = RestoreTavixDefaults();
-      if (FAILED(hr)) return hr;
-    }
   }
   m_bIsDirty = VARIANT_TRUE;
   m_imagePath = imagePath ? imagePath : u"";
   return S_OK;
 }
 
-HRESULT CFlex::get_ValidUpdate(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = VARIANT_TRUE;
-  return S_OK;
-}
+HRESULT CFlex::get_ValidUpdate(VARIANT_BOOL* pVal) { return answerOut(pVal, VARIANT_TRUE); }
 
 HRESULT CFlex::get_BiosFileVersion(BSTR* pVal) {
   if (!pVal) return E_POINTER;
@@ -125,22 +127,14 @@ HRESULT CFlex::CheckIfFlexCapsule(BSTR bstrBiosFile, LONG* bIsFlex) {
   return S_OK;
 }
 
-HRESULT CFlex::get_IsDirty(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bIsDirty;
-  return S_OK;
-}
+HRESULT CFlex::get_IsDirty(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bIsDirty); }
 
 HRESULT CFlex::put_IsDirty(VARIANT_BOOL newVal) {
   m_bIsDirty = newVal;
   return S_OK;
 }
 
-HRESULT CFlex::get_AllTransferred(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bAllTransferred;
-  return S_OK;
-}
+HRESULT CFlex::get_AllTransferred(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bAllTransferred); }
 
 HRESULT CFlex::SetVariable(BSTR bstrName, BYTE* pContents, BYTE* pMask, LONG lSize, BYTE* pVendorGuid) {
   if (!pContents || !pMask || !pVendorGuid) return E_POINTER;

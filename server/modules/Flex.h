@@ -15,6 +15,7 @@
 #include "platform/InterfaceMap.h"
 #include "platform/Persist.h"
 #include "platform/SupportErrorInfo.h"
+#include "server/modules/FlexEngineAccess.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
 
@@ -49,8 +50,11 @@ class CFlex : public CComObjectRootEx<CComSingleThreadModel>,
 
   // Makes the engine when there is none and loads the image at the path (an
   // empty path loads nothing); an image that is no module image leaves the
-  // module list empty.
-  HRESULT InitFromBiosFile(LPCOLESTR imagePath);
+  // module list empty. *isModuleImage, when asked for, gets the engine's answer.
+  HRESULT InitFromBiosFile(LPCOLESTR imagePath, VARIANT_BOOL* isModuleImage = nullptr);
+  // The same over an image already read and tested (readReleaseImage), so
+  // that one operation reads it once; `imagePath` is where it was read.
+  HRESULT InitFromImage(const ReleaseImage& image, LPCOLESTR imagePath);
   // The engine's state from the workspace stream: the engine's creation
   // failure unchanged (no engine installed), E_FAIL for a record the engine
   // cannot restore, as for a damaged record of any other component.

@@ -1,13 +1,15 @@
 #include "server/modules/FlexEngineAccess.h"
 
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/ComPtr.h"
 #include "platform/ComRuntime.h"
 #include "platform/Global.h"
+#include "platform/MemoryStream.h"
 #include "platform/NativePath.h"
 #include "platform/PosixFile.h"
-#include "platform/StreamIo.h"
 
 HRESULT createFlexEngine(IFlexEngine** ppEngine) {
   if (!ppEngine) return E_POINTER;
@@ -41,6 +43,21 @@ HRESULT rewindStream(IStream* stream) {
   return stream->Seek(zero, STREAM_SEEK_SET, nullptr);
 }
 
+namespace {
+
+// The bytes of a file read whole, owned by the memory stream made over them:
+// a flash image of megabytes is neither copied nor zeroed again.
+class FileBytes final : public StreamBytes {
+ public:
+  explicit FileBytes(std::vector<BYTE> bytes) : bytes_(std::move(bytes)) {}
+  std::vector<BYTE>* bytes() override { return &bytes_; }
+
+ private:
+  std::vector<BYTE> bytes_;
+};
+
+}  // namespace
+
 HRESULT readFileIntoStream(LPCOLESTR path, IStream** ppStream) {
   if (!ppStream) return E_POINTER;
   *ppStream = nullptr;
@@ -49,14 +66,27 @@ HRESULT readFileIntoStream(LPCOLESTR path, IStream** ppStream) {
   const std::u16string_view name = path ? std::u16string_view(path) : std::u16string_view();
   if (name.empty() || !readWholeFile(nativePath(name), bytes, error) || bytes.empty()) return E_UNEXPECTED;
   if (bytes.size() > 0xFFFFFFFFu) return E_UNEXPECTED;
-  CComPtr<IStream> stream;
-  HRESULT hr = newMemoryStream(&stream);
+  std::shared_ptr<StreamBytes> owned;
+  try {
+    owned = std::make_shared<FileBytes>(std::move(bytes));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  *ppStream = MemoryStream::create(std::move(owned));
+  return *ppStream ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT readReleaseImage(LPCOLESTR path, IFlexEngine* engine, ReleaseImage& image) {
+  image = ReleaseImage{};
+  CComPtr<IStream> bytes;
+  HRESULT hr = readFileIntoStream(path, &bytes);
   if (FAILED(hr)) return hr;
-  hr = writeAll(stream, bytes);
+  VARIANT_BOOL isModuleImage = VARIANT_FALSE;
+  hr = testModuleImage(engine, bytes, &isModuleImage);
+  if (SUCCEEDED(hr)) hr = rewindStream(bytes);
   if (FAILED(hr)) return hr;
-  hr = rewindStream(stream);
-  if (FAILED(hr)) return hr;
-  *ppStream = stream.Detach();
+  image.bytes = bytes;
+  image.isModuleImage = isModuleImage;
   return S_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "server/modules/FlexLogoModule.h"
 
 #include "platform/ComBSTR.h"
+#include "server/common/OutValue.h"
 #include "server/modules/FlexEngineAccess.h"
 #include "server/modules/FlexModuleVelto.h"
 #include "server/typelib/ServerErrors.h"
@@ -117,17 +118,9 @@ HRESULT CFlexLogoModule::SetImage(BSTR bstrImageName, LONG, LONG) {
   return FAILED(hr) ? QRN_E_BAD_LOGO_IMAGE : S_OK;
 }
 
-HRESULT CFlexLogoModule::get_BadgeLocYMax(LONG* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_lBadgeLocYMax;
-  return S_OK;
-}
+HRESULT CFlexLogoModule::get_BadgeLocYMax(LONG* pVal) { return answerOut(pVal, m_lBadgeLocYMax); }
 
-HRESULT CFlexLogoModule::get_BadgeLocXMax(LONG* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_lBadgeLocXMax;
-  return S_OK;
-}
+HRESULT CFlexLogoModule::get_BadgeLocXMax(LONG* pVal) { return answerOut(pVal, m_lBadgeLocXMax); }
 
 HRESULT CFlexLogoModule::setMaximum(LONG newVal, LONG& field) {
   if (newVal <= 0) return E_FAIL;

@@ -45,6 +45,17 @@ HRESULT CFormsDatabase::AddVariableNames(const std::vector<CVariableName>& names
 
 HRESULT CFormsDatabase::ParseExport(const BYTE* data, std::size_t size, CMFGroupList* groups) {
   if (!data || !groups) return E_POINTER;
+  HRESULT hr = ParseTables(data, size);
+  if (SUCCEEDED(hr)) hr = CollectStoreQuestions();
+  if (SUCCEEDED(hr)) hr = FilterConditions();
+  if (SUCCEEDED(hr)) hr = BuildGroups();
+  if (SUCCEEDED(hr)) hr = BuildHierarchy(groups);
+  if (SUCCEEDED(hr)) hr = FlattenSingleGroup(groups);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CFormsDatabase::ParseTables(const BYTE* data, std::size_t size) {
+  if (!data) return E_POINTER;
   const std::span<const std::uint8_t> bytes(data, size);
   ByteCursor head(bytes);
   WORD tableCount = 0;
@@ -61,13 +72,7 @@ HRESULT CFormsDatabase::ParseExport(const BYTE* data, std::size_t size, CMFGroup
   }
   // Counted before anything is built: the model, the setup tree and the saved
   // record all grow with the choices.
-  if (choice_count::ofFormSets(formSets_) > choiceLimit_) return QRN_E_TOO_MANY_CHOICES;
-  HRESULT hr = CollectStoreQuestions();
-  if (SUCCEEDED(hr)) hr = FilterConditions();
-  if (SUCCEEDED(hr)) hr = BuildGroups();
-  if (SUCCEEDED(hr)) hr = BuildHierarchy(groups);
-  if (SUCCEEDED(hr)) hr = FlattenSingleGroup(groups);
-  return FAILED(hr) ? hr : S_OK;
+  return choice_count::ofFormSets(formSets_) > choiceLimit_ ? QRN_E_TOO_MANY_CHOICES : S_OK;
 }
 
 HRESULT CFormsDatabase::GetVariablePackCount(DWORD* count) const {

@@ -46,6 +46,9 @@ class CFormsDatabase final : public IFormItemTarget {
   // the questions would make more choices than the limit, E_FAIL when the
   // hierarchy cannot be built.
   HRESULT ParseExport(const BYTE* data, std::size_t size, CMFGroupList* groups);
+  // ParseExport's first step: the data tables parsed and their choices
+  // counted, with its refusals, before anything is built.
+  HRESULT ParseTables(const BYTE* data, std::size_t size);
   // The most choices a release's questions may make; tests lower it to reach
   // the limit without building millions of choices.
   void SetChoiceLimit(std::uint64_t limit) { choiceLimit_ = limit; }

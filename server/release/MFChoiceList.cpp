@@ -1,14 +1,56 @@
 #include "server/release/MFChoiceList.h"
 
+#include <functional>
+
+namespace {
+
+std::size_t homeOf(std::u16string_view text, std::size_t slots) {
+  return std::hash<std::u16string_view>{}(text) & (slots - 1);
+}
+
+}  // namespace
+
 const CMFChoice* CMFChoiceList::GetAt(LONG index) const {
   if (index < 0 || index >= GetCount()) return nullptr;
   return choices_[static_cast<std::size_t>(index)].get();
 }
 
+template <class Visit>
+bool CMFChoiceList::anyWithText(std::u16string_view text, Visit visit) const {
+  if (index_.empty()) return false;
+  // Choices of one text share their home slot, so all of them lie before the next free slot.
+  for (std::size_t slot = homeOf(text, index_.size()); index_[slot] != 0;
+       slot = (slot + 1) & (index_.size() - 1)) {
+    const CMFChoice& choice = *choices_[index_[slot] - 1];
+    if (choice.GetText() == text && visit(choice)) return true;
+  }
+  return false;
+}
+
+void CMFChoiceList::grow() {
+  std::vector<std::uint32_t> slots(index_.empty() ? 16 : index_.size() * 2, 0);
+  for (std::uint32_t position = 1; position <= choices_.size(); ++position) {
+    std::size_t slot = homeOf(choices_[position - 1]->GetText(), slots.size());
+    while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
+    slots[slot] = position;
+  }
+  index_ = std::move(slots);
+}
+
 void CMFChoiceList::Add(const CMFChoice* choice) {
   if (!choice) return;
-  if (!index_.emplace(choice->GetText(), choice->GetValue()).second) return;
+  const WORD value = choice->GetValue();
+  if (anyWithText(choice->GetText(), [&](const CMFChoice& listed) { return listed.GetValue() == value; }))
+    return;
   choices_.push_back(choice->Clone());
+  // At most half full, so that probes stay short.
+  if (choices_.size() * 2 > index_.size()) {
+    grow();
+    return;
+  }
+  std::size_t slot = homeOf(choice->GetText(), index_.size());
+  while (index_[slot] != 0) slot = (slot + 1) & (index_.size() - 1);
+  index_[slot] = static_cast<std::uint32_t>(choices_.size());
 }
 
 void CMFChoiceList::Merge(const CMFChoiceList* other) {
@@ -19,10 +61,9 @@ void CMFChoiceList::Merge(const CMFChoiceList* other) {
 BOOL CMFChoiceList::Differs(const CMFChoiceList* other) const {
   if (!other) return FALSE;
   for (const auto& theirs : other->choices_) {
-    for (auto it = index_.lower_bound({theirs->GetText(), 0});
-         it != index_.end() && it->first == theirs->GetText(); ++it) {
-      if (it->second != theirs->GetValue()) return TRUE;
-    }
+    const WORD value = theirs->GetValue();
+    if (anyWithText(theirs->GetText(), [&](const CMFChoice& mine) { return mine.GetValue() != value; }))
+      return TRUE;
   }
   return FALSE;
 }

@@ -2,10 +2,9 @@
 // The ordered choices of one setup question. A choice equal in text and value
 // to one already listed is not added twice.
 
+#include <cstdint>
 #include <memory>
-#include <set>
-#include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "server/release/MFChoice.h"
@@ -26,7 +25,15 @@ class CMFChoiceList {
   BOOL Differs(const CMFChoiceList* other) const;
 
  private:
+  // Calls visit(choice) for the listed choices whose text is `text` (and
+  // some others) until it answers true; answers whether one did.
+  template <class Visit>
+  bool anyWithText(std::u16string_view text, Visit visit) const;
+  void grow();
+
   std::vector<std::unique_ptr<CMFChoice>> choices_;
-  // Index of {text, value}: numeric questions can carry 65536 choices.
-  std::set<std::pair<std::u16string, WORD>> index_;
+  // The choices by their text's hash, open addressing with linear probes
+  // (position + 1, 0 for a free slot): numeric questions carry up to 65,536
+  // choices, and a node per choice would double what building them allocates.
+  std::vector<std::uint32_t> index_;
 };

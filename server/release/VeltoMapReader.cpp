@@ -108,10 +108,15 @@ HRESULT CVeltoMapReader::GetMapFileVersion(LPCWSTR path, DWORD* version) {
   return found ? S_OK : E_UNEXPECTED;
 }
 
-HRESULT CVeltoMapReader::Load(LPCWSTR path, LPCWSTR language) {
+HRESULT CVeltoMapReader::Load(LPCWSTR path, LPCWSTR language) { return Read(path, language, true); }
+
+HRESULT CVeltoMapReader::CheckRelease(LPCWSTR path, LPCWSTR language) { return Read(path, language, false); }
+
+HRESULT CVeltoMapReader::Read(LPCWSTR path, LPCWSTR language, bool buildModel) {
   // A second load starts from scratch.
   groups_.reset();
   loaded_ = false;
+  featuresRead_ = false;
   biosId_.clear();
   buildDate_.clear();
   identityText_.reset();
@@ -139,16 +144,17 @@ HRESULT CVeltoMapReader::Load(LPCWSTR path, LPCWSTR language) {
   groups_ = std::make_unique<CMFGroupList>();
   static constexpr BYTE kNoBytes = 0;
   const BYTE* exportData = exportCopy_ ? (exportCopy_->empty() ? &kNoBytes : exportCopy_->data()) : nullptr;
+  const std::size_t exportSize = exportCopy_ ? exportCopy_->size() : 0;
   hr = forms_->SetLanguage(language_);
   if (SUCCEEDED(hr)) hr = forms_->AddExcludedQuestions(excludedCodes_);
   if (SUCCEEDED(hr)) hr = forms_->AddVariableNames(variableNames_);
   if (SUCCEEDED(hr))
-    hr = forms_->ParseExport(exportData, exportCopy_ ? exportCopy_->size() : 0, groups_.get());
-  if (FAILED(hr)) {
-    groups_.reset();
-    return hr;
-  }
-  loaded_ = true;
+    hr = buildModel ? forms_->ParseExport(exportData, exportSize, groups_.get())
+                    : forms_->ParseTables(exportData, exportSize);
+  if (FAILED(hr) || !buildModel) groups_.reset();
+  if (FAILED(hr)) return hr;
+  loaded_ = buildModel;
+  featuresRead_ = true;
   return unknownFeature ? QRN_S_UNKNOWN_FEATURES : S_OK;
 }
 
@@ -249,7 +255,7 @@ LONG CVeltoMapReader::GetLockableCount() {
 
 HRESULT CVeltoMapReader::HasCompatibilityGuid(LONG* result) const {
   if (!result) return E_POINTER;
-  if (!loaded_) return E_FAIL;
+  if (!featuresRead_) return E_FAIL;
   *result =
       std::find(featurePairs_.begin(), featurePairs_.end(), kCompatibilityFeature) != featurePairs_.end() ? 1
                                                                                                           : 0;
@@ -258,7 +264,7 @@ HRESULT CVeltoMapReader::HasCompatibilityGuid(LONG* result) const {
 
 HRESULT CVeltoMapReader::HasThermalGuid(LONG* result) const {
   if (!result) return E_POINTER;
-  if (!loaded_) return E_FAIL;
+  if (!featuresRead_) return E_FAIL;
   *result = std::find(features_.begin(), features_.end(), kFanControlFeature) != features_.end() ? -1 : 0;
   return S_OK;
 }

@@ -33,6 +33,12 @@ class CVeltoMapReader {
   // one this tool knows. Failures leave the reader not loaded, without a model.
   HRESULT Load(LPCWSTR path, LPCWSTR language);
   bool IsLoaded() const { return loaded_; }
+  // Load's answer without its form model, for the questions about a
+  // release's features: every record is read and the forms export's tables
+  // parsed and their choices counted as Load does, with its refusals, but
+  // nothing is built from them (the reader stays not loaded, without a
+  // model). The feature getters answer after it as after a load.
+  HRESULT CheckRelease(LPCWSTR path, LPCWSTR language);
 
   const std::u16string& GetBiosId() const { return biosId_; }
   const std::u16string& GetBuildDate() const { return buildDate_; }
@@ -47,9 +53,9 @@ class CVeltoMapReader {
 
   // 1 when either feature record contributed a GUID, else 0.
   LONG HasGuidLists() const { return featurePairs_.empty() && features_.empty() ? 0 : 1; }
-  // E_FAIL before a load; *result 1 when the compatibility feature is listed.
+  // E_FAIL before a load or check; *result 1 when the compatibility feature is listed.
   HRESULT HasCompatibilityGuid(LONG* result) const;
-  // E_FAIL before a load; *result -1 when the fan-control feature is listed.
+  // E_FAIL before a load or check; *result -1 when the fan-control feature is listed.
   HRESULT HasThermalGuid(LONG* result) const;
 
   const std::vector<std::u16string>& GetExcludedCodes() const { return excludedCodes_; }
@@ -62,6 +68,8 @@ class CVeltoMapReader {
   void DumpRawMapFile() const;
 
  private:
+  // Load, or with !buildModel CheckRelease.
+  HRESULT Read(LPCWSTR path, LPCWSTR language, bool buildModel);
   HRESULT ReadRecord(std::span<const std::uint8_t> record, bool& unknownFeature);
   HRESULT ReadIdentity(std::span<const std::uint8_t> record);
   HRESULT ReadExcludedQuestions(std::span<const std::uint8_t> record);
@@ -72,6 +80,8 @@ class CVeltoMapReader {
 
   std::u16string path_;
   bool loaded_ = false;
+  // Set by a successful load or check: the feature lists are the release's.
+  bool featuresRead_ = false;
   std::u16string biosId_;
   std::u16string buildDate_;
   std::optional<std::u16string> identityText_;

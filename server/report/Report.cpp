@@ -58,7 +58,9 @@ std::tm localNow() {
 
 // Walks a list as the report does: first, then next until the list says it
 // is at its end after a next. An end that answers with an error counts as
-// the end.
+// the end. Not the lists' walk (walkList): that asks for the end before each
+// element, the first too, and returns a failing list call, while a report
+// writes the rows a list gives and goes on to its next section.
 template <class List, class Item, class Visit>
 HRESULT eachOf(List* list, Visit visit) {
   CComPtr<Item> item;

@@ -54,7 +54,7 @@ HRESULT CChoiceNode::SetDefault(VARIANT_BOOL bDefault) {
 }
 
 HRESULT CChoiceNode::Save(IStream* pStm, BOOL fClearDirty) {
-  return setup_record::saveTextRecord(*this, pStm, fClearDirty, m_bstrName);
+  return server_common::saveTextRecord(*this, pStm, fClearDirty, m_bstrName);
 }
 
-HRESULT CChoiceNode::Load(IStream* pStm) { return setup_record::loadTextRecord(*this, pStm, m_bstrName); }
+HRESULT CChoiceNode::Load(IStream* pStm) { return server_common::loadTextRecord(*this, pStm, m_bstrName); }

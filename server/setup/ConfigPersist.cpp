@@ -14,19 +14,19 @@
 HRESULT CConfig::IsDirty() {
   if (m_bRequiresSave) return S_OK;
   if (!m_spDataTree) return S_FALSE;
-  return setup_record::isChildDirty(m_spDataTree);
+  return server_common::isChildDirty(m_spDataTree);
 }
 
 HRESULT CConfig::Save(IStream* pStm, BOOL fClearDirty) {
   if (!pStm) return E_POINTER;
   try {
-    HRESULT hr = setup_record::writeVersion(pStm, setup_record::kVersion10);
+    HRESULT hr = server_common::writeVersion(pStm, server_common::kVersion10);
     if (SUCCEEDED(hr)) hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
     // A configuration never built has no root: an empty group stands for it,
     // so that the record can always be read back.
     CComPtr<IGroupNode> root = m_spDataTree;
     if (SUCCEEDED(hr) && !root) hr = CGroupNode::CreateInstance(&root);
-    if (SUCCEEDED(hr)) hr = setup_record::saveChild(root, pStm, fClearDirty);
+    if (SUCCEEDED(hr)) hr = server_common::saveChild(root, pStm, fClearDirty);
     if (SUCCEEDED(hr)) hr = saveVariableRecords(pStm);
     return hr;
   } catch (const std::bad_alloc&) {
@@ -38,15 +38,15 @@ HRESULT CConfig::Save(IStream* pStm, BOOL fClearDirty) {
 // flags go with it.
 HRESULT CConfig::ClearDirtyFlags() {
   m_bRequiresSave = VARIANT_FALSE;
-  return m_spDataTree ? setup_record::clearChildDirtyFlags(m_spDataTree) : S_OK;
+  return m_spDataTree ? server_common::clearChildDirtyFlags(m_spDataTree) : S_OK;
 }
 
 HRESULT CConfig::saveVariableRecords(IStream* pStm) const {
-  HRESULT hr = setup_record::writeU32(pStm, static_cast<ULONG>(m_VariableRecords.size()));
+  HRESULT hr = server_common::writeU32(pStm, static_cast<ULONG>(m_VariableRecords.size()));
   for (const VariableRecord& record : m_VariableRecords) {
-    if (SUCCEEDED(hr)) hr = setup_record::writeString(pStm, record.Name);
-    if (SUCCEEDED(hr)) hr = setup_record::writeGuid(pStm, record.VendorGuid);
-    if (SUCCEEDED(hr)) hr = setup_record::writeU32(pStm, record.Size);
+    if (SUCCEEDED(hr)) hr = server_common::writeString(pStm, record.Name);
+    if (SUCCEEDED(hr)) hr = server_common::writeGuid(pStm, record.VendorGuid);
+    if (SUCCEEDED(hr)) hr = server_common::writeU32(pStm, record.Size);
   }
   return hr;
 }
@@ -82,11 +82,11 @@ HRESULT CConfig::Load(IStream* pStm) {
 
 HRESULT CConfig::loadRecord(IStream* pStm) {
   float version = 0;
-  HRESULT hr = setup_record::readVersion(pStm, setup_record::kVersion10, &version);
+  HRESULT hr = server_common::readVersion(pStm, server_common::kVersion10, &version);
   if (SUCCEEDED(hr)) hr = IPersistStreamInit_Load(pStm, GetPropertyMap());
   CComPtr<IGroupNode> root;
   if (SUCCEEDED(hr)) hr = CGroupNode::CreateInstance(&root);
-  if (SUCCEEDED(hr)) hr = setup_record::loadChild(root, pStm);
+  if (SUCCEEDED(hr)) hr = server_common::loadChild(root, pStm);
   if (SUCCEEDED(hr)) m_spDataTree = root;
   if (SUCCEEDED(hr)) hr = loadVariableRecords(pStm);
   return hr;
@@ -94,14 +94,14 @@ HRESULT CConfig::loadRecord(IStream* pStm) {
 
 HRESULT CConfig::loadVariableRecords(IStream* pStm) {
   ULONG count = 0;
-  HRESULT hr = setup_record::readU32(pStm, &count);
+  HRESULT hr = server_common::readU32(pStm, &count);
   if (FAILED(hr)) return hr;
   std::size_t totalSize = 0;
   for (ULONG i = 0; i < count; ++i) {
     VariableRecord record;
-    hr = setup_record::readString(pStm, record.Name);
-    if (SUCCEEDED(hr)) hr = setup_record::readGuid(pStm, &record.VendorGuid);
-    if (SUCCEEDED(hr)) hr = setup_record::readU32(pStm, &record.Size);
+    hr = server_common::readString(pStm, record.Name);
+    if (SUCCEEDED(hr)) hr = server_common::readGuid(pStm, &record.VendorGuid);
+    if (SUCCEEDED(hr)) hr = server_common::readU32(pStm, &record.Size);
     if (FAILED(hr)) return hr;
     // The images are made at this size: no release holds a larger variable.
     if (record.Size > ReleaseLimits::VariableSize) return E_FAIL;

@@ -74,9 +74,9 @@ HRESULT CGroupNode::IsDirty() {
   if (m_bRequiresSave) return S_OK;
   const setup_record::GroupNesting nesting;
   if (nesting.tooDeep()) return E_FAIL;
-  const HRESULT hr = setup_record::isChildDirty(m_spChildList);
+  const HRESULT hr = server_common::isChildDirty(m_spChildList);
   if (hr != S_FALSE) return hr;
-  return setup_record::isChildDirty(m_spSettingList);
+  return server_common::isChildDirty(m_spSettingList);
 }
 
 HRESULT CGroupNode::Save(IStream* pStm, BOOL fClearDirty) {
@@ -85,11 +85,11 @@ HRESULT CGroupNode::Save(IStream* pStm, BOOL fClearDirty) {
   const setup_record::GroupNesting nesting;
   if (nesting.tooDeep()) return E_FAIL;
   try {
-    HRESULT hr = setup_record::writeVersion(pStm, setup_record::kVersion10);
+    HRESULT hr = server_common::writeVersion(pStm, server_common::kVersion10);
     if (SUCCEEDED(hr)) hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
-    if (SUCCEEDED(hr)) hr = setup_record::writeString(pStm, m_bstrName);
-    if (SUCCEEDED(hr)) hr = setup_record::saveChild(m_spChildList, pStm, fClearDirty);
-    if (SUCCEEDED(hr)) hr = setup_record::saveChild(m_spSettingList, pStm, fClearDirty);
+    if (SUCCEEDED(hr)) hr = server_common::writeString(pStm, m_bstrName);
+    if (SUCCEEDED(hr)) hr = server_common::saveChild(m_spChildList, pStm, fClearDirty);
+    if (SUCCEEDED(hr)) hr = server_common::saveChild(m_spSettingList, pStm, fClearDirty);
     return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -100,8 +100,8 @@ HRESULT CGroupNode::ClearDirtyFlags() {
   const setup_record::GroupNesting nesting;
   if (nesting.tooDeep()) return E_FAIL;
   m_bRequiresSave = VARIANT_FALSE;
-  const HRESULT hr = setup_record::clearChildDirtyFlags(m_spChildList);
-  return FAILED(hr) ? hr : setup_record::clearChildDirtyFlags(m_spSettingList);
+  const HRESULT hr = server_common::clearChildDirtyFlags(m_spChildList);
+  return FAILED(hr) ? hr : server_common::clearChildDirtyFlags(m_spSettingList);
 }
 
 HRESULT CGroupNode::Load(IStream* pStm) {
@@ -118,10 +118,10 @@ HRESULT CGroupNode::Load(IStream* pStm) {
 
 HRESULT CGroupNode::loadRecord(IStream* pStm) {
   float version = 0;
-  HRESULT hr = setup_record::readVersion(pStm, setup_record::kVersion10, &version);
+  HRESULT hr = server_common::readVersion(pStm, server_common::kVersion10, &version);
   if (SUCCEEDED(hr)) hr = IPersistStreamInit_Load(pStm, GetPropertyMap());
-  if (SUCCEEDED(hr)) hr = setup_record::readString(pStm, m_bstrName);
-  if (SUCCEEDED(hr)) hr = setup_record::loadChild(m_spChildList, pStm);
-  if (SUCCEEDED(hr)) hr = setup_record::loadChild(m_spSettingList, pStm);
+  if (SUCCEEDED(hr)) hr = server_common::readString(pStm, m_bstrName);
+  if (SUCCEEDED(hr)) hr = server_common::loadChild(m_spChildList, pStm);
+  if (SUCCEEDED(hr)) hr = server_common::loadChild(m_spSettingList, pStm);
   return hr;
 }

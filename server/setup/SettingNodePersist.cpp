@@ -19,13 +19,13 @@ constexpr BYTE kReservedByte = 0;
 
 HRESULT CSettingNode::IsDirty() {
   if (m_bRequiresSave) return S_OK;
-  return setup_record::isChildDirty(m_spChoiceList);
+  return server_common::isChildDirty(m_spChoiceList);
 }
 
 HRESULT CSettingNode::Save(IStream* pStm, BOOL fClearDirty) {
   if (!pStm) return E_POINTER;
   try {
-    using namespace setup_record;
+    using namespace server_common;
     HRESULT hr = writeVersion(pStm, kVersion13);
     if (SUCCEEDED(hr)) hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
     if (SUCCEEDED(hr)) hr = writeString(pStm, m_bstrBiosKeyword);
@@ -50,7 +50,7 @@ HRESULT CSettingNode::Save(IStream* pStm, BOOL fClearDirty) {
 
 HRESULT CSettingNode::ClearDirtyFlags() {
   m_bRequiresSave = VARIANT_FALSE;
-  return setup_record::clearChildDirtyFlags(m_spChoiceList);
+  return server_common::clearChildDirtyFlags(m_spChoiceList);
 }
 
 HRESULT CSettingNode::Load(IStream* pStm) {
@@ -64,7 +64,7 @@ HRESULT CSettingNode::Load(IStream* pStm) {
 }
 
 HRESULT CSettingNode::loadRecord(IStream* pStm) {
-  using namespace setup_record;
+  using namespace server_common;
   float version = 0;
   HRESULT hr = readVersion(pStm, kVersion13, &version);
   if (SUCCEEDED(hr)) hr = IPersistStreamInit_Load(pStm, GetPropertyMap());

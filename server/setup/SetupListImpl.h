@@ -81,7 +81,7 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
   HRESULT ClearDirtyFlags() override {
     self()->m_bRequiresSave = VARIANT_FALSE;
     for (const CComPtr<Element>& element : this->m_elements) {
-      const HRESULT hr = setup_record::clearChildDirtyFlags(element);
+      const HRESULT hr = server_common::clearChildDirtyFlags(element);
       if (FAILED(hr)) return hr;
     }
     return S_OK;
@@ -99,7 +99,7 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
   HRESULT ListIsDirty() {
     if (self()->m_bRequiresSave) return S_OK;
     for (const CComPtr<Element>& element : this->m_elements) {
-      const HRESULT hr = setup_record::isChildDirty(element);
+      const HRESULT hr = server_common::isChildDirty(element);
       if (hr != S_FALSE) return hr;
     }
     return S_FALSE;
@@ -142,14 +142,14 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
   bool valid() { return self()->m_bValid == VARIANT_TRUE; }
 
   HRESULT saveElements(IStream* pStm, BOOL fClearDirty) {
-    HRESULT hr = setup_record::writeVersion(pStm, setup_record::kVersion10);
+    HRESULT hr = server_common::writeVersion(pStm, server_common::kVersion10);
     if (FAILED(hr)) return hr;
     hr = self()->IPersistStreamInit_Save(pStm, fClearDirty, Derived::GetPropertyMap());
     if (FAILED(hr)) return hr;
-    hr = setup_record::writeU32(pStm, static_cast<ULONG>(this->m_elements.size()));
+    hr = server_common::writeU32(pStm, static_cast<ULONG>(this->m_elements.size()));
     if (FAILED(hr)) return hr;
     for (const CComPtr<Element>& element : this->m_elements) {
-      hr = setup_record::saveChild(element, pStm, fClearDirty);
+      hr = server_common::saveChild(element, pStm, fClearDirty);
       if (FAILED(hr)) return hr;
     }
     return S_OK;
@@ -157,12 +157,12 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
 
   HRESULT loadElements(IStream* pStm, const setup_record::StoredChoices& choices) {
     float version = 0;
-    HRESULT hr = setup_record::readVersion(pStm, setup_record::kVersion10, &version);
+    HRESULT hr = server_common::readVersion(pStm, server_common::kVersion10, &version);
     if (FAILED(hr)) return hr;
     hr = self()->IPersistStreamInit_Load(pStm, Derived::GetPropertyMap());
     if (FAILED(hr)) return hr;
     ULONG count = 0;
-    hr = setup_record::readU32(pStm, &count);
+    hr = server_common::readU32(pStm, &count);
     if (FAILED(hr)) return hr;
     if constexpr (std::is_same_v<Element, IChoiceNode>) {
       if (!choices.admit(count)) return QRN_E_TOO_MANY_CHOICES;
@@ -171,7 +171,7 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
       CComPtr<Element> element;
       hr = Derived::NewElement(&element);
       if (FAILED(hr)) return hr;
-      hr = setup_record::loadChild(element, pStm);
+      hr = server_common::loadChild(element, pStm);
       if (FAILED(hr)) return hr;
       this->m_elements.push_back(element);
     }

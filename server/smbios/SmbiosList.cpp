@@ -6,6 +6,7 @@
 #include "platform/TextCodec.h"
 #include "server/common/DirtyFlags.h"
 #include "server/common/NodeText.h"
+#include "server/common/OutValue.h"
 #include "server/common/SetupRecord.h"
 #include "server/ini/QuarnexParser.h"
 #include "server/smbios/SmbiosConfig.h"
@@ -96,17 +97,11 @@ HRESULT CSmbiosList::InitList() {
 }
 
 HRESULT CSmbiosList::get_Count(LONG* pVal) {
-  if (!pVal) return E_POINTER;
-  if (!valid()) return E_FAIL;
-  *pVal = static_cast<LONG>(m_elements.size());
-  return S_OK;
+  return answerIfValid(valid(), pVal, static_cast<LONG>(m_elements.size()));
 }
 
 HRESULT CSmbiosList::get_EOL(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  if (!valid()) return E_FAIL;
-  *pVal = m_cursor >= m_elements.size() ? VARIANT_TRUE : VARIANT_FALSE;
-  return S_OK;
+  return answerIfValid(valid(), pVal, m_cursor >= m_elements.size() ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT CSmbiosList::GetFirst(ISmbiosNode** ppNode) {
@@ -140,11 +135,7 @@ HRESULT CSmbiosList::ResetAllPromptFlags() {
   return S_OK;
 }
 
-HRESULT CSmbiosList::get_Valid(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bValid;
-  return S_OK;
-}
+HRESULT CSmbiosList::get_Valid(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bValid); }
 
 HRESULT CSmbiosList::get_Name(BSTR* pVal) {
   if (!pVal) return E_POINTER;
@@ -185,7 +176,7 @@ HRESULT CSmbiosList::WriteIni(CQuarnexParser* pParser) {
 HRESULT CSmbiosList::IsDirty() {
   if (m_bRequiresSave) return S_OK;
   for (const CComPtr<ISmbiosNode>& node : m_elements) {
-    const HRESULT hr = setup_record::isChildDirty(node);
+    const HRESULT hr = server_common::isChildDirty(node);
     if (hr != S_FALSE) return hr;
   }
   return S_FALSE;
@@ -194,14 +185,14 @@ HRESULT CSmbiosList::IsDirty() {
 HRESULT CSmbiosList::Save(IStream* pStm, BOOL fClearDirty) {
   if (!pStm) return E_POINTER;
   try {
-    HRESULT hr = setup_record::writeVersion(pStm, setup_record::kVersion10);
+    HRESULT hr = server_common::writeVersion(pStm, server_common::kVersion10);
     if (SUCCEEDED(hr)) hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
-    if (SUCCEEDED(hr)) hr = setup_record::writeString(pStm, m_bstrHelpString);
-    if (SUCCEEDED(hr)) hr = setup_record::writeString(pStm, m_bstrName);
+    if (SUCCEEDED(hr)) hr = server_common::writeString(pStm, m_bstrHelpString);
+    if (SUCCEEDED(hr)) hr = server_common::writeString(pStm, m_bstrName);
     // A record without its count could not be read back, so its failure counts too.
-    if (SUCCEEDED(hr)) hr = setup_record::writeU32(pStm, static_cast<ULONG>(m_elements.size()));
+    if (SUCCEEDED(hr)) hr = server_common::writeU32(pStm, static_cast<ULONG>(m_elements.size()));
     for (std::size_t i = 0; SUCCEEDED(hr) && i < m_elements.size(); ++i)
-      hr = setup_record::saveChild(m_elements[i], pStm, fClearDirty);
+      hr = server_common::saveChild(m_elements[i], pStm, fClearDirty);
     return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -211,7 +202,7 @@ HRESULT CSmbiosList::Save(IStream* pStm, BOOL fClearDirty) {
 HRESULT CSmbiosList::ClearDirtyFlags() {
   m_bRequiresSave = VARIANT_FALSE;
   for (const CComPtr<ISmbiosNode>& node : m_elements) {
-    const HRESULT hr = setup_record::clearChildDirtyFlags(node);
+    const HRESULT hr = server_common::clearChildDirtyFlags(node);
     if (FAILED(hr)) return hr;
   }
   return S_OK;
@@ -228,20 +219,20 @@ HRESULT CSmbiosList::Load(IStream* pStm) {
 
 HRESULT CSmbiosList::loadRecord(IStream* pStm) {
   float version = 0;
-  HRESULT hr = setup_record::readVersion(pStm, setup_record::kVersion10, &version);
+  HRESULT hr = server_common::readVersion(pStm, server_common::kVersion10, &version);
   if (FAILED(hr)) return hr;
   hr = IPersistStreamInit_Load(pStm, GetPropertyMap());
   if (FAILED(hr)) return hr;
   m_bValid = m_bValid ? VARIANT_TRUE : VARIANT_FALSE;
-  hr = setup_record::readString(pStm, m_bstrHelpString);
-  if (SUCCEEDED(hr)) hr = setup_record::readString(pStm, m_bstrName);
+  hr = server_common::readString(pStm, m_bstrHelpString);
+  if (SUCCEEDED(hr)) hr = server_common::readString(pStm, m_bstrName);
   ULONG count = 0;
-  if (SUCCEEDED(hr)) hr = setup_record::readU32(pStm, &count);
+  if (SUCCEEDED(hr)) hr = server_common::readU32(pStm, &count);
   if (FAILED(hr)) return hr;
   // The nodes come from the table; a record cannot add any.
   if (count > m_elements.size()) return E_FAIL;
   for (ULONG i = 0; i < count; ++i) {
-    hr = setup_record::loadChild(m_elements[i], pStm);
+    hr = server_common::loadChild(m_elements[i], pStm);
     if (FAILED(hr)) return hr;
   }
   m_cursor = 0;

@@ -105,7 +105,7 @@ HRESULT CSmbiosNode::put_VarKey(BSTR newVal) {
 }
 
 HRESULT CSmbiosNode::Save(IStream* pStm, BOOL fClearDirty) {
-  return setup_record::saveTextRecord(*this, pStm, fClearDirty, m_bstrValue);
+  return server_common::saveTextRecord(*this, pStm, fClearDirty, m_bstrValue);
 }
 
 HRESULT CSmbiosNode::Load(IStream* pStm) {
@@ -114,8 +114,8 @@ HRESULT CSmbiosNode::Load(IStream* pStm) {
   const SHORT maxLength = m_sMaxValueLength;
   CComBSTR value;
   // A maximum below one cannot come from a save: the record is damaged.
-  const HRESULT hr = setup_record::loadTextRecord(*this, pStm, value,
-                                                  [this] { return m_sMaxValueLength <= 0 ? E_FAIL : S_OK; });
+  const HRESULT hr = server_common::loadTextRecord(*this, pStm, value,
+                                                   [this] { return m_sMaxValueLength <= 0 ? E_FAIL : S_OK; });
   if (FAILED(hr)) {
     m_bValid = valid;
     m_bPrompt = prompt;

@@ -7,6 +7,7 @@
 #include "platform/ComBSTR.h"
 #include "platform/TextCodec.h"
 #include "server/ServerVersion.h"
+#include "server/common/OutValue.h"
 #include "server/fancontrol/CoTherm.h"
 #include "server/modules/FlexEngineAccess.h"
 #include "server/release/VeltoMapReader.h"
@@ -85,20 +86,35 @@ HRESULT CServer::NewWorkspace(LONG lSubSystemMask, BSTR bstrMapFile, IWorkspace*
   if (!ppWorkspace) return E_POINTER;
   *ppWorkspace = nullptr;
   if (lSubSystemMask & ~SUB_SYS_MASK_OFFERED) return invalidRequest();
-  if (lSubSystemMask & SUB_SYS_MASK_FLEX) {
-    VARIANT_BOOL flexBios = VARIANT_FALSE;
-    const HRESULT hr = IsFlexBios(bstrMapFile, &flexBios);
+  try {
+    // The image the module question reads is the one the workspace loads.
+    ReleaseImage image;
+    const bool modules = (lSubSystemMask & SUB_SYS_MASK_FLEX) != 0;
+    if (modules) {
+      const HRESULT hr = readImageOf(bstrMapFile, image);
+      if (FAILED(hr)) return hr;
+      if (image.isModuleImage != VARIANT_TRUE) return invalidRequest();
+    }
+    CComPtr<IWorkspace> workspace;
+    HRESULT hr = CWorkspace::CreateInstance(&workspace);
     if (FAILED(hr)) return hr;
-    if (flexBios != VARIANT_TRUE) return invalidRequest();
+    hr = static_cast<CWorkspace*>(workspace.p)
+             ->InitFromRelease(lSubSystemMask, bstrMapFile, modules ? &image : nullptr);
+    if (FAILED(hr)) return hr;
+    hold(workspace);
+    *ppWorkspace = workspace.Detach();
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  CComPtr<IWorkspace> workspace;
-  HRESULT hr = CWorkspace::CreateInstance(&workspace);
+}
+
+HRESULT CServer::readImageOf(BSTR bstrMapFile, ReleaseImage& image) {
+  const std::u16string imagePath = imagePathOf(bstrMapFile ? std::u16string_view(bstrMapFile) : u"");
+  CComPtr<IFlexEngine> engine;
+  const HRESULT hr = createFlexEngine(&engine);
   if (FAILED(hr)) return hr;
-  hr = workspace->InitSubsystems(lSubSystemMask, bstrMapFile);
-  if (FAILED(hr)) return hr;
-  hold(workspace);
-  *ppWorkspace = workspace.Detach();
-  return S_OK;
+  return readReleaseImage(imagePath.c_str(), engine, image);
 }
 
 HRESULT CServer::SaveWorkspace(IWorkspace* pWorkspace, BSTR bstrFileName) {
@@ -107,29 +123,16 @@ HRESULT CServer::SaveWorkspace(IWorkspace* pWorkspace, BSTR bstrFileName) {
   return SaveWorkspaceFile(m_pWorkspace, bstrFileName);
 }
 
-HRESULT CServer::get_AvailableSubSystems(LONG* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = SUB_SYS_MASK_OFFERED;
-  return S_OK;
-}
+HRESULT CServer::get_AvailableSubSystems(LONG* pVal) { return answerOut(pVal, SUB_SYS_MASK_OFFERED); }
 
 HRESULT CServer::CloseWorkspace(IWorkspace*) {
   hold(nullptr);
   return S_OK;
 }
 
-HRESULT CServer::get_Valid(VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_bValid;
-  return S_OK;
-}
+HRESULT CServer::get_Valid(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bValid); }
 
-HRESULT CServer::maskValue(LONG value, LONG* pVal) const {
-  if (!pVal) return E_POINTER;
-  if (!m_bValid) return E_FAIL;
-  *pVal = value;
-  return S_OK;
-}
+HRESULT CServer::maskValue(LONG value, LONG* pVal) const { return answerIfValid(m_bValid != 0, pVal, value); }
 
 HRESULT CServer::get_SUB_SYS_MASK_CMOS(LONG* pVal) { return maskValue(SUB_SYS_MASK_CMOS, pVal); }
 HRESULT CServer::get_SUB_SYS_MASK_SMBIOS(LONG* pVal) { return maskValue(SUB_SYS_MASK_SMBIOS, pVal); }
@@ -162,17 +165,10 @@ HRESULT CServer::IsFlexBios(BSTR bstrMapFile, VARIANT_BOOL* bFlexBios) {
   if (!bFlexBios) return E_POINTER;
   *bFlexBios = VARIANT_FALSE;
   try {
-    const std::u16string imagePath = imagePathOf(bstrMapFile ? std::u16string_view(bstrMapFile) : u"");
-    CComPtr<IFlexEngine> engine;
-    HRESULT hr = createFlexEngine(&engine);
+    ReleaseImage image;
+    const HRESULT hr = readImageOf(bstrMapFile, image);
     if (FAILED(hr)) return hr;
-    CComPtr<IStream> image;
-    hr = readFileIntoStream(imagePath.c_str(), &image);
-    if (FAILED(hr)) return hr;
-    VARIANT_BOOL isModuleImage = VARIANT_FALSE;
-    hr = testModuleImage(engine, image, &isModuleImage);
-    if (FAILED(hr)) return hr;
-    *bFlexBios = isModuleImage ? VARIANT_TRUE : VARIANT_FALSE;
+    *bFlexBios = image.isModuleImage ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -183,8 +179,10 @@ HRESULT CServer::IsZephraneBIOS(BSTR bstrMapFile, VARIANT_BOOL* bZephraneBIOS) {
   if (!bZephraneBIOS) return E_POINTER;
   *bZephraneBIOS = VARIANT_FALSE;
   try {
+    // The release's feature lists, and whether a load would refuse it; its
+    // form model is built only by the workspace.
     auto reader = std::make_unique<CVeltoMapReader>();
-    if (!bstrMapFile || FAILED(reader->Load(bstrMapFile, u"eng"))) return S_OK;
+    if (!bstrMapFile || FAILED(reader->CheckRelease(bstrMapFile, u"eng"))) return S_OK;
     LONG thermal = 0;
     const bool zephrane =
         reader->HasGuidLists() == 0 || (SUCCEEDED(reader->HasThermalGuid(&thermal)) && thermal == -1);

@@ -12,6 +12,7 @@
 #include "server/typelib/QrnSEServer.h"
 
 class CWorkspace;
+struct ReleaseImage;
 
 class CServer : public CComObjectRootEx<CComSingleThreadModel>,
                 public CComCoClass<CServer, &CLSID_Server>,
@@ -61,4 +62,7 @@ class CServer : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT maskValue(LONG value, LONG* pVal) const;
   HRESULT invalidRequest() const;
   void hold(IWorkspace* workspace);
+  // The release's flash image beside the map file, read and tested by a new
+  // module engine: IsFlexBios's steps, the stream kept for the workspace.
+  static HRESULT readImageOf(BSTR bstrMapFile, ReleaseImage& image);
 };

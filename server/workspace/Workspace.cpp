@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "server/common/OutValue.h"
 #include "server/fancontrol/CoTherm.h"
 #include "server/modules/Flex.h"
 #include "server/release/VeltoMapReader.h"
@@ -25,12 +26,6 @@ HRESULT copyOut(const CComBSTR& text, BSTR* pVal) {
   *pVal = nullptr;
   if (text.Length() == 0) return S_OK;
   return text.CopyTo(pVal);
-}
-
-HRESULT answer(VARIANT_BOOL value, VARIANT_BOOL* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = value;
-  return S_OK;
 }
 
 }  // namespace
@@ -94,17 +89,13 @@ HRESULT CWorkspace::get_SmbiosList(ISmbiosList** pVal) {
 HRESULT CWorkspace::get_Therm(ITherm** pVal) { return handOut<ITherm>(SUB_SYS_MASK_ENVCTL, m_spTherm, pVal); }
 HRESULT CWorkspace::get_Flex(IFlex** pVal) { return handOut<IFlex>(SUB_SYS_MASK_FLEX, m_spFlex, pVal); }
 
-HRESULT CWorkspace::get_Valid(VARIANT_BOOL* pVal) { return answer(m_bValid, pVal); }
+HRESULT CWorkspace::get_Valid(VARIANT_BOOL* pVal) { return answerOut(pVal, m_bValid); }
 
-HRESULT CWorkspace::get_SubsystemMask(LONG* pVal) {
-  if (!pVal) return E_POINTER;
-  *pVal = m_lSubsystemMask;
-  return S_OK;
-}
+HRESULT CWorkspace::get_SubsystemMask(LONG* pVal) { return answerOut(pVal, m_lSubsystemMask); }
 
 HRESULT CWorkspace::get_MapFileInUse(VARIANT_BOOL* pVal) {
-  return answer(m_lSubsystemMask & (SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SPLASH) ? VARIANT_TRUE : VARIANT_FALSE,
-                pVal);
+  return answerOut(
+      pVal, m_lSubsystemMask & (SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SPLASH) ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT CWorkspace::get_BIOSBuildDate(BSTR* pVal) { return copyOut(m_bstrBIOSBuildDate, pVal); }
@@ -114,7 +105,7 @@ HRESULT CWorkspace::get_IniFilePath(BSTR* pVal) { return copyOut(m_bstrIniFilePa
 HRESULT CWorkspace::get_MapFilePath(BSTR* pVal) { return copyOut(m_bstrMapFilePath, pVal); }
 
 HRESULT CWorkspace::IsFlexAvailable(VARIANT_BOOL* bFlexAvailable) {
-  return answer(m_lFlexPresent ? VARIANT_TRUE : VARIANT_FALSE, bFlexAvailable);
+  return answerOut(bFlexAvailable, m_lFlexPresent ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 HRESULT CWorkspace::CheckBiosCompatibility(LONG, bool* supported) {
@@ -142,17 +133,26 @@ LONG CWorkspace::capsulePresent(IFlex* flex, BSTR bstrMapFile) {
   return present;
 }
 
-HRESULT CWorkspace::modulesOfRelease(BSTR bstrMapFile, CComPtr<IFlex>& flex, LONG& flexPresent) {
+HRESULT CWorkspace::modulesOfRelease(BSTR bstrMapFile, const ReleaseImage* image, CComPtr<IFlex>& flex,
+                                     LONG& flexPresent) {
   HRESULT hr = CFlex::CreateInstance(&flex);
   if (FAILED(hr)) return hr;
+  CFlex* const modules = static_cast<CFlex*>(flex.p);
   const CComBSTR imagePath(imagePathOf(bstrMapFile ? std::u16string_view(bstrMapFile) : u"").c_str());
-  hr = static_cast<CFlex*>(flex.p)->InitFromBiosFile(imagePath);
+  // The image's one test answers both whether its modules load and whether the release has them.
+  VARIANT_BOOL isModuleImage = image ? image->isModuleImage : VARIANT_FALSE;
+  hr = image ? modules->InitFromImage(*image, imagePath)
+             : modules->InitFromBiosFile(imagePath, &isModuleImage);
   if (FAILED(hr)) return hr;
-  flexPresent = capsulePresent(flex, bstrMapFile);
+  flexPresent = isModuleImage ? 1 : 0;
   return S_OK;
 }
 
 HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
+  return InitFromRelease(lSubsysMask, bstrMapFile, nullptr);
+}
+
+HRESULT CWorkspace::InitFromRelease(LONG lSubsysMask, BSTR bstrMapFile, const ReleaseImage* image) {
   if (m_bValid) return E_FAIL;
   try {
     auto reader = std::make_unique<CVeltoMapReader>();
@@ -183,7 +183,7 @@ HRESULT CWorkspace::InitSubsystems(LONG lSubsysMask, BSTR bstrMapFile) {
     if (FAILED(hr)) return hr;
     CComPtr<IFlex> flex;
     LONG flexPresent = 0;
-    hr = modulesOfRelease(bstrMapFile, flex, flexPresent);
+    hr = modulesOfRelease(bstrMapFile, image, flex, flexPresent);
     if (FAILED(hr)) return hr;
 
     takeReleaseIdentity(*reader, bstrMapFile);

@@ -19,6 +19,7 @@
 
 class CFlex;
 class CVeltoMapReader;
+struct ReleaseImage;
 
 class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
                    public CComCoClass<CWorkspace, &CLSID_Workspace>,
@@ -47,6 +48,10 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   // Whether this server supports a release, from its compatibility feature
   // flag: every release is supported by this version.
   static HRESULT CheckBiosCompatibility(LONG compatibilityFlag, bool* supported);
+
+  // InitSubsystems over the release's image as the caller read and tested it
+  // (null: read here), so that creating a workspace reads it once.
+  HRESULT InitFromRelease(LONG lSubsysMask, BSTR bstrMapFile, const ReleaseImage* image);
 
   // Component changes for IServer::ChangeWorkspace (the mask is tested there).
   HRESULT ChangeSubsystems(LONG newMask);
@@ -120,8 +125,10 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   // Whether the image beside the map file is a module image (0 when that
   // cannot be told), asked of the given modules object.
   static LONG capsulePresent(IFlex* flex, BSTR mapFilePath);
-  // A new modules object over the image beside the map file.
-  static HRESULT modulesOfRelease(BSTR mapFilePath, CComPtr<IFlex>& flex, LONG& flexPresent);
+  // A new modules object over the image beside the map file, read here when
+  // `image` is null, and whether that is a module image.
+  static HRESULT modulesOfRelease(BSTR mapFilePath, const ReleaseImage* image, CComPtr<IFlex>& flex,
+                                  LONG& flexPresent);
   // The components whose records follow the workspace's, in record order.
   std::array<IUnknown*, 3> recordedComponents() const;
   // Whether Save writes the modules record: the flag it writes.

@@ -31,7 +31,7 @@ HRESULT writeCompoundFile(IPersistStreamInit* workspace, LPCOLESTR path) {
   if (FAILED(hr)) return hr;
   // A walk clears what the save would have cleared, without writing the
   // records again; one that fails part-way only leaves flags set.
-  setup_record::clearChildDirtyFlags(workspace);
+  server_common::clearChildDirtyFlags(workspace);
   return S_OK;
 }
 

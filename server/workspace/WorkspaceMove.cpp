@@ -140,7 +140,7 @@ HRESULT CWorkspace::UpdateFlexFromMap(BSTR bstrMapFile, HRESULT* phUpdateArgs, B
     if (FAILED(hr)) return hr;
     CComPtr<IFlex> flex;
     LONG flexPresent = 0;
-    hr = modulesOfRelease(bstrMapFile, flex, flexPresent);
+    hr = modulesOfRelease(bstrMapFile, nullptr, flex, flexPresent);
     if (FAILED(hr)) return hr;
     CFlex* const flexImpl = static_cast<CFlex*>(flex.p);
 

@@ -42,7 +42,7 @@ bool isSignature(const BYTE (&bytes)[kSignatureBytes]) {
 
 HRESULT readFloat(IStream* stream, float* value) {
   ULONG bits = 0;
-  const HRESULT hr = setup_record::readU32(stream, &bits);
+  const HRESULT hr = server_common::readU32(stream, &bits);
   if (FAILED(hr)) return hr;
   *value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
   return S_OK;
@@ -54,25 +54,25 @@ HRESULT CWorkspace::Save(IStream* pStm, BOOL fClearDirty) {
   if (!pStm) return E_POINTER;
   try {
     HRESULT hr = writeSignature(pStm);
-    if (SUCCEEDED(hr)) hr = setup_record::writeVersion(pStm, kRecordVersion);
+    if (SUCCEEDED(hr)) hr = server_common::writeVersion(pStm, kRecordVersion);
     if (FAILED(hr)) return hr;
     hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
     if (FAILED(hr)) return hr;
     for (BSTR text : {m_bstrBIOSBuildDate.m_str, m_bstrBIOSVersion.m_str, m_bstrBIOSID.m_str,
                       m_bstrIniFilePath.m_str, m_bstrMapFilePath.m_str}) {
-      hr = setup_record::writeString(pStm, text);
+      hr = server_common::writeString(pStm, text);
       if (FAILED(hr)) return hr;
     }
     const auto components = recordedComponents();
     if (std::ranges::find(components, nullptr) != components.end()) return E_FAIL;
     for (IUnknown* component : components) {
-      hr = setup_record::saveChild(component, pStm, fClearDirty);
+      hr = server_common::saveChild(component, pStm, fClearDirty);
       if (FAILED(hr)) return hr;
     }
     const LONG flag = modulesRecordFlag();
     // Unlike the other writes, a failure here would only be found by the
     // next write; it is reported all the same so no file ends short.
-    hr = setup_record::writeU32(pStm, static_cast<ULONG>(flag));
+    hr = server_common::writeU32(pStm, static_cast<ULONG>(flag));
     if (FAILED(hr)) return hr;
     if (flag) {
       if (!m_pFlex) return E_FAIL;
@@ -101,7 +101,7 @@ HRESULT CWorkspace::ClearDirtyFlags() {
   const auto components = recordedComponents();
   if (std::ranges::find(components, nullptr) != components.end()) return E_FAIL;
   for (IUnknown* component : components) {
-    const HRESULT hr = setup_record::clearChildDirtyFlags(component);
+    const HRESULT hr = server_common::clearChildDirtyFlags(component);
     if (FAILED(hr)) return hr;
   }
   if (!modulesRecordFlag()) return S_OK;
@@ -143,22 +143,22 @@ HRESULT CWorkspace::loadRecord(IStream* pStm) {
   m_lSubsystemMask &= SUB_SYS_MASK_OFFERED;
   CComBSTR strings[5];
   for (CComBSTR& text : strings) {
-    hr = setup_record::readString(pStm, text);
+    hr = server_common::readString(pStm, text);
     if (FAILED(hr)) return hr;
   }
   if (version < kNoGapFrom) {
-    hr = setup_record::skipBytes(pStm, 2);
+    hr = server_common::skipBytes(pStm, 2);
     if (FAILED(hr)) return hr;
   }
   CComPtr<ICmos> cmos;
   CComPtr<ISmbiosList> smbios;
   CComPtr<ITherm> therm;
   hr = CConfig::CreateInstance(&cmos);
-  if (SUCCEEDED(hr)) hr = setup_record::loadChild(cmos, pStm);
+  if (SUCCEEDED(hr)) hr = server_common::loadChild(cmos, pStm);
   if (SUCCEEDED(hr)) hr = CSmbiosList::CreateInstance(&smbios);
   if (SUCCEEDED(hr)) hr = CCoTherm::CreateInstance(&therm);
-  if (SUCCEEDED(hr)) hr = setup_record::loadChild(smbios, pStm);
-  if (SUCCEEDED(hr)) hr = setup_record::loadChild(therm, pStm);
+  if (SUCCEEDED(hr)) hr = server_common::loadChild(smbios, pStm);
+  if (SUCCEEDED(hr)) hr = server_common::loadChild(therm, pStm);
   if (FAILED(hr)) return hr;
   CComPtr<IFlex> flex;
   hr = CFlex::CreateInstance(&flex);
@@ -169,7 +169,7 @@ HRESULT CWorkspace::loadRecord(IStream* pStm) {
   if (version > kFlagAbove) {
     ULONG flag = 0;
     // A record cut before the flag is damaged: it fails like any short read.
-    hr = setup_record::readU32(pStm, &flag);
+    hr = server_common::readU32(pStm, &flag);
     if (FAILED(hr)) return hr;
     flexPresent = static_cast<LONG>(flag);
     // A modules record that cannot be restored fails the open: opened

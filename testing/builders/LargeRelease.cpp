@@ -18,16 +18,16 @@ constexpr std::size_t kVariableSize = 4096;
 
 }  // namespace
 
-std::vector<std::uint8_t> largeReleaseMap(bool fanControlFeature) {
+std::vector<std::uint8_t> largeReleaseMap(bool fanControlFeature, int questions) {
   MapFileBuilder map;
   map.header(1).identity("ID", {0x20, 0x07, 0x08, 0x05});
   if (fanControlFeature) map.features({kFanControlFeature});
-  return map.formsExport(largeReleaseFormsExport()).bytes();
+  return map.formsExport(largeReleaseFormsExport(questions)).bytes();
 }
 
 // Forms 1..40: each top form refers to a chain of three nested forms; the
 // questions are spread evenly over all forty.
-std::vector<std::uint8_t> largeReleaseFormsExport() {
+std::vector<std::uint8_t> largeReleaseFormsExport(int questions) {
   StringTokens strings;
   IfrBuilder forms;
   const std::uint16_t disabled = strings.token(u"Disabled");
@@ -35,14 +35,14 @@ std::vector<std::uint8_t> largeReleaseFormsExport() {
   const std::uint16_t automatic = strings.token(u"Auto");
   forms.formSet(kLargeReleaseStore, strings.token(u"Setup"));
   constexpr int kForms = kTopGroups * kDepth;
-  constexpr int kPerForm = kLargeReleaseQuestions / kForms;
+  const int perForm = questions / kForms;
   int question = 0;
   for (int f = 0; f < kForms; ++f) {
     const auto formId = static_cast<std::uint16_t>(f + 1);
     forms.form(formId, strings.token(numberedText(u"Group ", f)));
     if (f % kDepth != kDepth - 1)
       forms.reference(static_cast<std::uint16_t>(formId + 1), strings.token(numberedText(u"Group ", f + 1)));
-    for (int q = 0; q < kPerForm; ++q, ++question) {
+    for (int q = 0; q < perForm; ++q, ++question) {
       const auto id = static_cast<std::uint16_t>(question);
       const std::uint16_t prompt = strings.token(numberedText(u"Question ", question));
       if (question % kNumericEvery == 0) {

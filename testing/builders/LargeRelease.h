@@ -1,7 +1,7 @@
 #pragma once
-// A large builder-made release for the benchmarks: 2,000 questions, 200 of
-// them numeric with 256 values each (56,600 choices), in forms nested four
-// deep, over one 4 KiB "Setup" variable.
+// A large builder-made release for the benchmarks: by default 2,000
+// questions, every tenth numeric with 256 values (56,600 choices), in forms
+// nested four deep, over one 4 KiB "Setup" variable.
 
 #include <cstdint>
 #include <vector>
@@ -13,9 +13,11 @@ namespace fixture {
 inline constexpr GUID kLargeReleaseStore = makeGuid("A04A27F4-DF00-4D42-B552-39511302113D");
 inline constexpr int kLargeReleaseQuestions = 2000;
 
-// The map file; with `fanControlFeature` it also lists the fan-control feature.
-std::vector<std::uint8_t> largeReleaseMap(bool fanControlFeature = false);
+// The map file of `questions` questions (a multiple of the 40 forms); with
+// `fanControlFeature` it also lists the fan-control feature.
+std::vector<std::uint8_t> largeReleaseMap(bool fanControlFeature = false,
+                                          int questions = kLargeReleaseQuestions);
 // Its forms export alone.
-std::vector<std::uint8_t> largeReleaseFormsExport();
+std::vector<std::uint8_t> largeReleaseFormsExport(int questions = kLargeReleaseQuestions);
 
 }  // namespace fixture

@@ -16,22 +16,27 @@ using namespace fixture;
 
 namespace {
 
+// The map-file targets (the whole load, and the features check beside it) share their seeds.
+void addMap(FuzzSeeds& seeds, const char* name, const std::vector<std::uint8_t>& bytes) {
+  for (const char* target : {"map_reader_fuzz", "map_check_fuzz"}) seeds.add(target, name, bytes);
+}
+
 void mapSeeds(FuzzSeeds& seeds) {
   RealisticRelease release;
-  seeds.add("map_reader_fuzz", "realistic.qrn", release.bytes());
+  addMap(seeds, "realistic.qrn", release.bytes());
   release.withVariableNames = false;
   release.withExcludedCodes = false;
-  seeds.add("map_reader_fuzz", "plain.qrn", release.bytes());
+  addMap(seeds, "plain.qrn", release.bytes());
   const std::vector<std::uint8_t> emptyExport = FormsExportBuilder().bytes();
-  seeds.add(
-      "map_reader_fuzz", "revision1.qrn",
+  addMap(
+      seeds, "revision1.qrn",
       MapFileBuilder().header(1).identity("ID", {0x20, 0x07, 0x08, 0x05}).formsExport(emptyExport).bytes());
-  seeds.add("map_reader_fuzz", "short_header.qrn",
-            MapFileBuilder()
-                .shortHeader(kHeaderRecordB)
-                .identity("ID", {0x20, 0x07, 0x08, 0x05}, "T")
-                .formsExport(emptyExport)
-                .bytes());
+  addMap(seeds, "short_header.qrn",
+         MapFileBuilder()
+             .shortHeader(kHeaderRecordB)
+             .identity("ID", {0x20, 0x07, 0x08, 0x05}, "T")
+             .formsExport(emptyExport)
+             .bytes());
 }
 
 void formsExportSeeds(FuzzSeeds& seeds) {
@@ -48,10 +53,10 @@ void formsExportSeeds(FuzzSeeds& seeds) {
 // build quickly.
 void choiceSeeds(FuzzSeeds& seeds) {
   const NumericRelease tooMany = NumericRelease::withChoices(ReleaseLimits::Choices + 1);
-  seeds.add("map_reader_fuzz", "too_many_choices.qrn", tooMany.map());
+  addMap(seeds, "too_many_choices.qrn", tooMany.map());
   seeds.add("forms_export_fuzz", "too_many_choices.bin", tooMany.formsExport());
   const NumericRelease wide{1, 4095};
-  seeds.add("map_reader_fuzz", "numeric_4096_values.qrn", wide.map());
+  addMap(seeds, "numeric_4096_values.qrn", wide.map());
   seeds.add("forms_export_fuzz", "numeric_4096_values.bin", wide.formsExport());
 }
 
@@ -75,9 +80,9 @@ OneGroupRelease manyQuestions() {
 }
 
 void largeMapSeeds(FuzzSeeds& seeds) {
-  seeds.add("map_reader_fuzz", "large.qrn", largeReleaseMap(true));
-  seeds.add("map_reader_fuzz", "repeated_tables.qrn", repeatedTableMap(kRepeatedTables));
-  seeds.add("map_reader_fuzz", "many_questions.qrn", manyQuestions().map());
+  addMap(seeds, "large.qrn", largeReleaseMap(true));
+  addMap(seeds, "repeated_tables.qrn", repeatedTableMap(kRepeatedTables));
+  addMap(seeds, "many_questions.qrn", manyQuestions().map());
 }
 
 void largeFormsExportSeeds(FuzzSeeds& seeds) {

@@ -7,8 +7,10 @@
 #include <functional>
 
 #include "server/release/ReleaseFile.h"
+#include "server/release/ReleaseLimits.h"
 #include "server/release/tests/ReleaseTestSupport.h"
 #include "server/typelib/ServerErrors.h"
+#include "testing/builders/NumericRelease.h"
 #include "testing/builders/RealisticRelease.h"
 #include "testing/builders/UnreadableFiles.h"
 
@@ -206,6 +208,11 @@ TEST_P(LoadFailure, AnswersItsCodeAndStaysUnloaded) {
   LONG result = 0;
   EXPECT_EQ(loaded.reader->HasCompatibilityGuid(&result), E_FAIL);
   EXPECT_EQ(loaded.reader->HasThermalGuid(&result), E_FAIL);
+  // The check without the form model refuses it alike.
+  const fixture::TempFile file(map.bytes());
+  CVeltoMapReader checked;
+  EXPECT_EQ(checked.CheckRelease(file.wide().c_str(), u"eng"), GetParam().hr);
+  EXPECT_EQ(checked.HasThermalGuid(&result), E_FAIL);
 }
 
 std::vector<std::uint8_t> exportWithRevision(const GUID& revision) {
@@ -280,6 +287,55 @@ INSTANTIATE_TEST_SUITE_P(
                  QRN_E_FORMS_REVISION},
         LoadCase{"empty_export", [](MapFileBuilder& m) { m.header(1).formsExport({}); }, E_UNEXPECTED}),
     [](const auto& info) { return info.param.name; });
+
+// The features question's check: the answers of a load, refusals of the
+// forms' tables and choices included, and no form model.
+TEST(CheckRelease, AnswersAsTheLoadWithoutBuildingTheModel) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> map;
+  } cases[] = {
+      {"realistic, both features listed", fixture::RealisticRelease().bytes()},
+      {"no feature records", MapFileBuilder()
+                                 .header(2)
+                                 .identity("ID", {0x20, 0x07, 0x08, 0x05})
+                                 .formsExport(fixture::RealisticRelease().formsExport())
+                                 .bytes()},
+      {"an unknown feature", MapFileBuilder()
+                                 .header(2)
+                                 .featurePairs({{kUnknownFeature, fixture::kKnownQualifier}})
+                                 .formsExport(emptyExport())
+                                 .bytes()},
+      {"too many choices", fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map()},
+      {"a data table cut short", MapFileBuilder()
+                                     .header(2)
+                                     .formsExport([] {
+                                       std::vector<std::uint8_t> forms =
+                                           fixture::RealisticRelease().formsExport();
+                                       forms.resize(forms.size() / 2);
+                                       return forms;
+                                     }())
+                                     .bytes()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fixture::TempFile file(c.map);
+    CVeltoMapReader loaded, checked;
+    const HRESULT load = loaded.Load(file.wide().c_str(), u"eng");
+    EXPECT_EQ(checked.CheckRelease(file.wide().c_str(), u"eng"), load);
+    EXPECT_FALSE(checked.IsLoaded());
+    EXPECT_EQ(checked.GetGroupList(), nullptr);
+    if (FAILED(load)) continue;
+    EXPECT_EQ(checked.HasGuidLists(), loaded.HasGuidLists());
+    LONG thermal[2] = {7, 7}, compatible[2] = {7, 7};
+    EXPECT_EQ(loaded.HasThermalGuid(&thermal[0]), S_OK);
+    EXPECT_EQ(checked.HasThermalGuid(&thermal[1]), S_OK);
+    EXPECT_EQ(loaded.HasCompatibilityGuid(&compatible[0]), S_OK);
+    EXPECT_EQ(checked.HasCompatibilityGuid(&compatible[1]), S_OK);
+    EXPECT_EQ(thermal[1], thermal[0]);
+    EXPECT_EQ(compatible[1], compatible[0]);
+  }
+}
 
 TEST(Load, RefusesEmptyPathOrLanguageAndMissingFiles) {
   CVeltoMapReader reader;

@@ -4,6 +4,11 @@
 // the process's peak resident memory. The module engine is registered in a
 // registry file of the run's own.
 //
+// A release read as a user creates a workspace from it: the create
+// dialog's two questions, the new workspace and its first save, through the
+// server, over a 23,000-question release (a 2 MB map file) and over a 16 MB
+// flash image.
+//
 // The cost of a setup choice: the same three over releases of full-range
 // numeric questions (65,536 choices each), run one size per process for its
 // peak, and the refusal of a release over the choice limit.
@@ -26,8 +31,10 @@
 #include "server/release/ReleaseLimits.h"
 #include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
+#include "server/workspace/Server.h"
 #include "server/workspace/Workspace.h"
 #include "server/workspace/WorkspaceFile.h"
+#include "testing/builders/FlashImageBuilder.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LargeRelease.h"
 #include "testing/builders/NumericRelease.h"
@@ -64,9 +71,11 @@ struct Setting {
   bool ready = false;
 
   // The name comes before the paths made from it.
-  Setting(std::string releaseName, const std::vector<std::uint8_t>& map) : name(std::move(releaseName)) {
+  Setting(std::string releaseName, const std::vector<std::uint8_t>& map,
+          const std::vector<std::uint8_t>& image = fixture::flashReleaseWithLogo())
+      : name(std::move(releaseName)) {
     if (!engine().ready) return;
-    fixture::writeReleasePair(folder, name, map, fixture::flashReleaseWithLogo());
+    fixture::writeReleasePair(folder, name, map, image);
     ready = true;
   }
 };
@@ -158,6 +167,55 @@ void BM_BuildSaveOpen(benchmark::State& state) {
   reportPeakMemory(state);
 }
 
+// The module release with its fixed firmware grown to fill a 16 MB image.
+std::vector<std::uint8_t> sixteenMegabyteImage() {
+  fixture::FlashImageSpec spec = fixture::flashReleaseWithLogoSpec();
+  spec.fixedSize = 15u << 20;
+  spec.capacity = 32u << 20;
+  return fixture::buildFlashImage(spec);
+}
+
+// 0: the 23,000-question release beside the module image with a logo;
+// 1: the 2,000-question release beside the 16 MB image.
+const Setting& releaseToCreate(std::int64_t which) {
+  static const Setting manyQuestions("questions23000", fixture::largeReleaseMap(true, 23000));
+  static const Setting largeImage("image16mb", fixture::largeReleaseMap(true), sixteenMegabyteImage());
+  return which == 0 ? manyQuestions : largeImage;
+}
+
+// What creating a workspace asks of the server: the create dialog's two
+// questions about the release, the workspace with every component they
+// allow, its first save, and its close.
+void BM_CreateAndSave(benchmark::State& state) {
+  const Setting& s = releaseToCreate(state.range(0));
+  if (!s.ready) state.SkipWithError("the engine or the release could not be set up");
+  for (auto _ : state) {
+    if (!s.ready) break;
+    CComPtr<IServer> server;
+    VARIANT_BOOL modules = VARIANT_FALSE, fanControl = VARIANT_FALSE;
+    if (FAILED(CServer::CreateInstance(&server)) || FAILED(server->IsFlexBios(s.mapFile, &modules)) ||
+        FAILED(server->IsZephraneBIOS(s.mapFile, &fanControl)) || !modules || !fanControl) {
+      state.SkipWithError("the release's questions were not answered as expected");
+      break;
+    }
+    CComPtr<IWorkspace> workspace;
+    if (FAILED(server->NewWorkspace(SUB_SYS_MASK_OFFERED, s.mapFile, &workspace)) ||
+        FAILED(server->SaveWorkspace(workspace, s.workspaceFile))) {
+      state.SkipWithError("the workspace was not created and saved");
+      break;
+    }
+    server->CloseWorkspace(workspace);
+  }
+  std::error_code error;
+  state.counters["map_MiB"] =
+      static_cast<double>(std::filesystem::file_size(s.folder / (s.name + ".qrn"), error)) /
+      (1024.0 * 1024.0);
+  state.counters["image_MiB"] =
+      static_cast<double>(std::filesystem::file_size(s.folder / (s.name + ".bio"), error)) /
+      (1024.0 * 1024.0);
+  reportPeakMemory(state);
+}
+
 // The resident bytes of the process now.
 double residentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -209,6 +267,8 @@ BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildSaveOpen)->Unit(benchmark::kMillisecond);
+// 0: 23,000 questions; 1: the 16 MB image.
+BENCHMARK(BM_CreateAndSave)->Arg(0)->Arg(1)->MinWarmUpTime(1)->Unit(benchmark::kMillisecond);
 // 10, 20 and 30 full-range questions (655,360 to 1,966,080 choices, the last
 // just under the limit of 2,000,000).
 BENCHMARK(BM_ChoicesBuildSaveOpen)->Arg(10)->Arg(20)->Arg(30)->Iterations(1)->Unit(benchmark::kMillisecond);

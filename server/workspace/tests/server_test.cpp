@@ -13,10 +13,14 @@
 #include "platform/ErrorInfo.h"
 #include "platform/Storage.h"
 #include "server/release/ReleaseLimits.h"
+#include "server/release/VeltoMapReader.h"
 #include "server/setup/tests/StoredChoiceCount.h"
 #include "server/typelib/ServerErrors.h"
 #include "server/typelib/SubsystemMask.h"
+#include "server/workspace/Workspace.h"
 #include "testing/builders/CompoundFileBuilder.h"
+#include "testing/builders/FlashReleases.h"
+#include "testing/builders/LargeRelease.h"
 #include "testing/builders/MapFileBuilder.h"
 #include "testing/builders/NumericRelease.h"
 #include "testing/builders/RealisticRelease.h"
@@ -171,6 +175,86 @@ TEST_F(ServerTest, IsZephraneBiosFollowsTheReleasesFeatureLists) {
     EXPECT_EQ(answer, c.answer);
   }
   EXPECT_EQ(server->IsZephraneBIOS(releases.first(), nullptr), E_POINTER);
+}
+
+// The feature question answers as a whole load of the release would.
+VARIANT_BOOL fanControlByLoad(const CComBSTR& mapFile) {
+  CVeltoMapReader reader;
+  if (FAILED(reader.Load(mapFile, u"eng"))) return VARIANT_FALSE;
+  LONG thermal = 0;
+  return reader.HasGuidLists() == 0 || (SUCCEEDED(reader.HasThermalGuid(&thermal)) && thermal == -1)
+             ? VARIANT_TRUE
+             : VARIANT_FALSE;
+}
+
+// Releases with and without fan control and modules: the create dialog's two
+// questions answer as before (fan control as a whole load decides it), and
+// the workspace made from each has the modules the image test promised.
+TEST_F(ServerTest, ReleasesWithAndWithoutFanControlAndModulesAreAnsweredAndCreated) {
+  const std::array<std::uint8_t, 4> date = {0x20, 0x07, 0x08, 0x05};
+  const std::vector<std::uint8_t> forms = fixture::RealisticRelease().formsExport();
+  const std::vector<std::uint8_t> compatibilityOnly =
+      fixture::MapFileBuilder()
+          .header(2)
+          .identity("ID", date)
+          .featurePairs({{fixture::kCompatibilityFeature, fixture::kKnownQualifier}})
+          .formsExport(forms)
+          .bytes();
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> map, image;
+    VARIANT_BOOL fanControl, modules;
+  } cases[] = {
+      {"fan control and modules", fixture::RealisticRelease().bytes(), fixture::flashReleaseWithLogo(),
+       VARIANT_TRUE, VARIANT_TRUE},
+      {"fan control, a plain image", fixture::RealisticRelease().bytes(), fixture::flashPlainImage(),
+       VARIANT_TRUE, VARIANT_FALSE},
+      {"modules without fan control", compatibilityOnly, fixture::flashSecondRelease(), VARIANT_FALSE,
+       VARIANT_TRUE},
+      {"neither", compatibilityOnly, fixture::flashPlainImage(), VARIANT_FALSE, VARIANT_FALSE},
+      {"no feature lists at all, modules without a logo",
+       fixture::MapFileBuilder().header(2).identity("ID", date).formsExport(forms).bytes(),
+       fixture::flashReleaseWithoutLogo(), VARIANT_TRUE, VARIANT_TRUE},
+      {"the large release, fan control listed", fixture::largeReleaseMap(true),
+       fixture::flashReleaseWithLogo(), VARIANT_TRUE, VARIANT_TRUE},
+      {"the large release without feature lists", fixture::largeReleaseMap(false), fixture::flashPlainImage(),
+       VARIANT_TRUE, VARIANT_FALSE},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "table" + std::to_string(n++);
+    fixture::writeReleasePair(releases.folder(), name, c.map, c.image);
+    const CComBSTR mapFile = releases.path(name + ".qrn");
+    VARIANT_BOOL fanControl = 7, modules = 7;
+    EXPECT_EQ(server->IsZephraneBIOS(mapFile, &fanControl), S_OK);
+    EXPECT_EQ(fanControl, c.fanControl);
+    EXPECT_EQ(fanControl, fanControlByLoad(mapFile));
+    EXPECT_EQ(server->IsFlexBios(mapFile, &modules), S_OK);
+    EXPECT_EQ(modules, c.modules);
+
+    CComPtr<IWorkspace> refused;
+    if (!c.modules) {
+      EXPECT_EQ(server->NewWorkspace(SUB_SYS_MASK_OFFERED, mapFile, &refused), E_ACCESSDENIED);
+    }
+    const LONG mask = c.modules ? SUB_SYS_MASK_OFFERED : SUB_SYS_MASK_OFFERED & ~SUB_SYS_MASK_FLEX;
+    CComPtr<IWorkspace> workspace = created(mapFile, mask);
+    ASSERT_TRUE(workspace);
+    VARIANT_BOOL available = 7;
+    EXPECT_EQ(workspace->IsFlexAvailable(&available), S_OK);
+    EXPECT_EQ(available, c.modules);
+    CComPtr<IFlex> flex;
+    ASSERT_EQ(static_cast<CWorkspace*>(workspace.p)->m_spFlex.CopyTo(&flex), S_OK);
+    CComPtr<IFlexModuleList> list;
+    ASSERT_EQ(flex->get_OptionalModuleList(&list), S_OK);
+    LONG count = 0;
+    if (list) {
+      EXPECT_EQ(list->get_Count(&count), S_OK);
+    }
+    EXPECT_EQ(count > 0, c.modules == VARIANT_TRUE);
+    ASSERT_EQ(server->SaveWorkspace(workspace, releases.path(name + ".qrw")), S_OK);
+    EXPECT_EQ(server->CloseWorkspace(workspace), S_OK);
+  }
 }
 
 TEST_F(ServerTest, AReleaseWithTooManySetupChoicesIsRefusedAndHoldsNoWorkspace) {
