@@ -57,7 +57,8 @@ QString qtFilterOf(const QString& platformFilter) {
   const QStringList parts = platformFilter.split(QLatin1Char('|'));
   QStringList entries;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty()) break;
+    // "||" ends the list; an entry without patterns would filter by its name.
+    if (parts[i].isEmpty() || parts[i + 1].isEmpty()) break;
     entries.append(qtFilterEntryOf(parts[i], parts[i + 1]));
   }
   return entries.join(QStringLiteral(";;"));
