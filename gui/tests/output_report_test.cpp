@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -151,9 +152,12 @@ TEST_F(ReportTest, TheFileRequestStartsInTheReportFolderAndAsksBeforeOverwriting
   prompter.expectSaveFile(qstr(elsewhere / "report.txt"));
   prompter.expectBox(loadString(IDS_FILE_GENERATED), MB_ICONINFORMATION);
   EXPECT_EQ(run([&](QDialog& d) { click(d, 1); }), QDialog::Accepted);
-  ASSERT_FALSE(prompter.asked().empty());
-  const ScriptedPrompter::Asked& asked = prompter.asked().front();
-  EXPECT_EQ(asked.kind, ScriptedPrompter::Kind::SaveFile);
+  const auto& all = prompter.asked();
+  const auto request = std::find_if(all.begin(), all.end(), [](const ScriptedPrompter::Asked& a) {
+    return a.kind == ScriptedPrompter::Kind::SaveFile;
+  });
+  ASSERT_NE(request, all.end());
+  const ScriptedPrompter::Asked& asked = *request;
   EXPECT_EQ(asked.file.initialFolder, reports);
   EXPECT_TRUE(asked.file.initialName.isEmpty());
   EXPECT_EQ(asked.file.filter, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*||"));

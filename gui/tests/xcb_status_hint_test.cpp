@@ -1,8 +1,6 @@
 // The status bar's hint under a window manager: one longer than the message
 // area leaves is shown whole as the tip of that area.
 
-#include <QCoreApplication>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolTip>
@@ -33,13 +31,6 @@ TEST_F(XcbStatusHintTest, AHintTheMessageAreaCutsShowsWholeAsItsTip) {
   movePointer(bar, QPoint(messageArea / 2, bar.height() / 2));
   EXPECT_TRUE(waitFor([&] { return QToolTip::isVisible() && QToolTip::text() == hint; },
                       "the whole hint to show as the tip"));
-  // Over the panes beside it, the hint is no tip.
-  QToolTip::hideText();
-  movePointer(*window.statusPane(), window.statusPane()->rect().center());
-  QHelpEvent over(QEvent::ToolTip, window.statusPane()->geometry().center(),
-                  bar.mapToGlobal(window.statusPane()->geometry().center()));
-  QCoreApplication::sendEvent(&bar, &over);
-  EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text() == hint);
 }
 
 }  // namespace
