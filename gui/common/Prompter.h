@@ -31,8 +31,9 @@ class Prompter {
   virtual QString chooseFolder(QWidget* owner, const QString& title, const QString& initialFolder) = 0;
 };
 
-// The platform's filter text turned into Qt's: "Name (*.x)|*.x|...||" gives
-// one "Name (*.x)" entry per pair, ";;" between them.
+// The platform's filter text turned into Qt's: each "name|patterns|" pair gives
+// one entry, the name followed by its patterns in parentheses (space-separated)
+// unless it ends with them already, ";;" between the entries; "||" ends the list.
 QString qtFilterOf(const QString& platformFilter);
 
 }  // namespace qrn::gui

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "gui/common/FocusReturn.h"
@@ -35,14 +36,30 @@ QString withSuffix(const QString& path, const QString& suffix) {
   return path + QLatin1Char('.') + suffix;
 }
 
+// Qt filters by the patterns in the parentheses that end an entry, separated by spaces; the
+// platform's entry keeps them apart from its name, separated by ";".
+QString qtFilterEntryOf(const QString& name, const QString& patternList) {
+  const QStringList patterns = patternList.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  const QString qtPatterns = patterns.join(QLatin1Char(' '));
+  const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+  if (open >= 0 && name.endsWith(QLatin1Char(')'))) {
+    static const QRegularExpression separators(QStringLiteral("[; ]"));
+    const QString shown = name.mid(open + 1, name.size() - open - 2);
+    if (shown.split(separators, Qt::SkipEmptyParts) == patterns)
+      return name.left(open + 1) + qtPatterns + QLatin1Char(')');
+  }
+  return name + QStringLiteral(" (") + qtPatterns + QLatin1Char(')');
+}
+
 }  // namespace
 
 QString qtFilterOf(const QString& platformFilter) {
   const QStringList parts = platformFilter.split(QLatin1Char('|'));
   QStringList entries;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    if (parts[i].isEmpty()) break;
-    entries.append(parts[i]);
+    // "||" ends the list; an entry without patterns would filter by its name.
+    if (parts[i].isEmpty() || parts[i + 1].isEmpty()) break;
+    entries.append(qtFilterEntryOf(parts[i], parts[i + 1]));
   }
   return entries.join(QStringLiteral(";;"));
 }

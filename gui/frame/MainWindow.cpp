@@ -26,6 +26,7 @@
 #include "gui/frame/CommandIds.h"
 #include "gui/frame/CommandTable.h"
 #include "gui/frame/KeyboardLocks.h"
+#include "gui/frame/StatusHintTip.h"
 #include "gui/frame/ToolbarIcons.h"
 
 namespace qrn::gui {
@@ -277,6 +278,7 @@ void MainWindow::setupStatusBar() {
                                2 * statusPane_->frameWidth());
   statusPane_->setAutoFillBackground(true);
   bar->addPermanentWidget(statusPane_);
+  new StatusHintTip(bar, statusPane_);
   // Each lock's pane is grey while the lock is off or its state is not known.
   const struct {
     const char* text;

@@ -71,6 +71,9 @@ SplashDlg::SplashDlg(AppContext& app, QWidget* parent)
   layout->setSpacing(0);
   layout->setMenuBar(menuBar_);
   layout->addWidget(preview_, 0, Qt::AlignLeft | Qt::AlignTop);
+  // The menu bar hands the keyboard back to the widget that had it; without one
+  // it keeps it, and Escape would never reach the dialog again.
+  preview_->setFocusPolicy(Qt::StrongFocus);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   buildMenus();
 

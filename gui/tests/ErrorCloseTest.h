@@ -80,6 +80,9 @@ class ErrorCloseTest : public Fixture, public ::testing::WithParamInterface<Save
     EXPECT_EQ(smbiosValue(ReopenedWorkspace(path_).workspace(), kChangedString) == kChange, answer.saves);
   }
 
+  // The saved workspace that openChanged opened.
+  const QString& workspacePath() const { return path_; }
+
   const QString kSaveQuestion = QStringLiteral("Save changes to changed.qrw?");
   const QString kChangedString = QStringLiteral("Chassis Asset Tag");
   const QString kChange = QStringLiteral("LOST-1");

@@ -105,13 +105,13 @@ int ScriptedPrompter::messageBox(QWidget*, const QString& text, unsigned style, 
 }
 
 QString ScriptedPrompter::openFile(const qrn::gui::FileDialogRequest& request) {
-  asked_.push_back({Kind::OpenFile, request.title, 0, {}, request.initialFolder});
+  asked_.push_back({Kind::OpenFile, request.title, 0, {}, request.initialFolder, request});
   const Expected* expected = next(Kind::OpenFile, request.title);
   return expected ? expected->path : QString();
 }
 
 QString ScriptedPrompter::saveFile(const qrn::gui::FileDialogRequest& request) {
-  asked_.push_back({Kind::SaveFile, request.title, 0, {}, request.initialFolder});
+  asked_.push_back({Kind::SaveFile, request.title, 0, {}, request.initialFolder, request});
   const Expected* expected = next(Kind::SaveFile, request.title);
   return expected ? expected->path : QString();
 }

@@ -23,6 +23,8 @@ class ScriptedPrompter : public qrn::gui::Prompter {
     unsigned style = 0;
     QString caption;
     QString initialFolder;
+    // The whole request of a file dialog.
+    qrn::gui::FileDialogRequest file = {};
   };
 
   // The next box must show exactly this text with this style; it answers `answer`.

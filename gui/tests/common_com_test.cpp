@@ -98,11 +98,24 @@ TEST(ComHelpers, CheckRaisesTheFailedCodeAndPassesSuccess) {
   EXPECT_EQ(raisedBy([] { checkPointer(static_cast<int*>(nullptr)); }), E_POINTER);
 }
 
-TEST(Prompter, PlatformFilterBecomesQtFilter) {
-  EXPECT_EQ(
-      qtFilterOf(QStringLiteral("Quarnel Workspace Files (*.qrw)|*.qrw|All Files (*.*)|*.*||")).toStdString(),
-      "Quarnel Workspace Files (*.qrw);;All Files (*.*)");
-  EXPECT_EQ(qtFilterOf(QString()).toStdString(), "");
+TEST(Prompter, PlatformFilterBecomesQtFilterThatFiltersByItsPatterns) {
+  const struct {
+    const char* platform;
+    const char* qt;
+  } cases[] = {
+      {"Quarnel Workspace Files (*.qrw)|*.qrw|All Files (*.*)|*.*||",
+       "Quarnel Workspace Files (*.qrw);;All Files (*.*)"},
+      {"Bitmap|*.bmp;*.dib|Jpeg|*.jpg;*.jpeg||", "Bitmap (*.bmp *.dib);;Jpeg (*.jpg *.jpeg)"},
+      {"Text (*.txt;*.log)|*.txt;*.log||", "Text (*.txt *.log)"},
+      {"Bitmap (*.bmp)|*.[bB][mM][pP]||", "Bitmap (*.bmp) (*.[bB][mM][pP])"},
+      {"Jpeg (Progressive)|*.jpg||", "Jpeg (Progressive) (*.jpg)"},
+      {"BIOS Files (*.bio)|*.bio|All Files (*.*)|*.*||Ignored|*.x||", "BIOS Files (*.bio);;All Files (*.*)"},
+      {"Bitmap|*.bmp|", "Bitmap (*.bmp)"},
+      {"Odd|", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(qtFilterOf(QString::fromUtf8(c.platform)).toStdString(), c.qt) << c.platform;
 }
 
 }  // namespace

@@ -176,6 +176,49 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedBiosNameTest,
                                            "it's.bio"),
                          [](const auto& info) { return "Name" + std::to_string(info.index); });
 
+struct RefusedFieldCase {
+  const char* name;
+  const char* file;
+  std::size_t size;
+  bool dosNameRefused;  // else refused as a file not in the expected format
+};
+
+void PrintTo(const RefusedFieldCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedBiosFieldTest : public MediaOptionsTest,
+                             public ::testing::WithParamInterface<RefusedFieldCase> {};
+
+// What the page shows is what the run uses: after a refusal the field shows the stored file again.
+TEST_P(RefusedBiosFieldTest, ShowsTheStoredFileAgainAndTheMediumGetsIt) {
+  const RefusedFieldCase& c = GetParam();
+  open();
+  const auto good = releaseFolder() / "ABCDEFGH.BIO";
+  writeFile(good, fillBytes(60000, 1));
+  chooseBiosFile(qstr(good));
+  const auto bad = releaseFolder() / c.file;
+  writeFile(bad, fillBytes(c.size, 2));
+  chooseBiosFile(qstr(bad), c.dosNameRefused ? refusedImageFileText(qstr(bad))
+                                             : loadString(IDS_FILE_NOT_EXPECTED_FORMAT));
+  EXPECT_EQ(control<QLineEdit>(Options::kBiosPathId)->text(), qstr(good));
+  expectSuccess();
+  pressOk();
+  const auto written = destinationFiles();
+  EXPECT_EQ(written.count("abcdefgh.bio"), 1u);
+  EXPECT_EQ(written.count(QString::fromUtf8(c.file).toLower().toStdString()), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedBiosFieldTest,
+                         ::testing::Values(RefusedFieldCase{"NoDosName", "my bios.bio", 60000, true},
+                                           RefusedFieldCase{"TooShort", "short.bio", 59999, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MediaOptionsTest, AFieldRefusedBeforeAnyFileWasTakenIsEmptied) {
+  open();
+  writeFile(releaseFolder() / "short.bio", fillBytes(59999, 3));
+  chooseBiosFile(qstr(releaseFolder() / "short.bio"), loadString(IDS_FILE_NOT_EXPECTED_FORMAT));
+  EXPECT_TRUE(control<QLineEdit>(Options::kBiosPathId)->text().isEmpty());
+}
+
 TEST_F(MediaOptionsTest, TheRefusedBiosNameMessageSaysWhy) {
   EXPECT_EQ(
       refusedImageFileText("/r/50%off.bio").toStdString(),

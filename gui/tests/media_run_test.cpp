@@ -10,6 +10,7 @@
 
 #include "ErrorCloseTest.h"
 #include "MediaFixture.h"
+#include "gui/common/ApplicationIcon.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
@@ -300,16 +301,32 @@ TEST_F(MediaRunTest, AToolGoneBeforeOkFailsTheRunButWritesTheRest) {
   EXPECT_EQ(names(), (std::set<std::string>{"qUarnex.ini", "qrn.bat", "autoexec.bat"}));
 }
 
-TEST_F(MediaRunTest, AMissingPartIsReportedAndFailsTheRun) {
-  open(Release::ModulesMissingPart);
+// A part removed after Browse took the image: the run finds it missing before its first write, so the
+// medium is left as it was instead of holding half an image, and the sheet stays open on the field.
+TEST_F(MediaRunTest, AMissingPartIsReportedBeforeAnythingIsWritten) {
+  open(Release::ModulesPartChain);
+  fixture::writePartChain(releaseFolder(), "rel.bio", fixture::firstPartOfModuleRelease("rel_2.bio"),
+                          {"rel_2.bio"});
   showOptions();
   chooseBiosFile(release("rel.bio"));
+  std::filesystem::remove(releaseFolder() / "rel_2.bio");
+  writeFile(destination / "autoexec.bat", fillBytes(40, 5));
+  const FileMap before = destinationFiles();
   prompter.expectBox(formatText(loadString(IDS_MISSING_BIOS_FILE), {qstr(releaseFolder()) + "/REL_2.BIO"}),
                      MB_ICONSTOP);
-  expectBox(IDS_COPY_FLOPPY_FAILED, MB_ICONSTOP);
   pressOk();
-  EXPECT_EQ(sheet->outcome(), Outcome::Failed);
-  EXPECT_TRUE(names().contains("rel.bio"));
+  EXPECT_EQ(sheet->outcome(), Outcome::ImageRefused);
+  EXPECT_EQ(destinationFiles(), before);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_FALSE(progressShown());
+}
+
+TEST_F(MediaRunTest, TheSheetCarriesTheApplicationsIcon) {
+  open(Release::Plain);
+  const QImage expected = applicationIcon().pixmap(32, 32).toImage();
+  ASSERT_FALSE(expected.isNull());
+  EXPECT_EQ(sheet->parentWidget(), nullptr);
+  EXPECT_EQ(sheet->windowIcon().pixmap(32, 32).toImage(), expected);
 }
 
 TEST_F(MediaRunTest, AForeignPartNameIsRefusedAndFailsTheRun) {

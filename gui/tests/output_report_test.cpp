@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -142,6 +143,31 @@ TEST_P(ReportMaskTest, TheFileIsTheServersReportForTheCheckedBoxes) {
 INSTANTIATE_TEST_SUITE_P(Masks, ReportMaskTest, ::testing::ValuesIn(kMasks),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ReportTest, TheFileRequestStartsInTheReportFolderAndAsksBeforeOverwriting) {
+  open(Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
+  const QString reports = qstr(folder() / "reports");
+  app->settings().reportDefaultDir = reports;
+  const fs::path elsewhere = folder() / "elsewhere";
+  fs::create_directory(elsewhere);
+  prompter.expectSaveFile(qstr(elsewhere / "report.txt"));
+  prompter.expectBox(loadString(IDS_FILE_GENERATED), MB_ICONINFORMATION);
+  EXPECT_EQ(run([&](QDialog& d) { click(d, 1); }), QDialog::Accepted);
+  const auto& all = prompter.asked();
+  const auto request = std::find_if(all.begin(), all.end(), [](const ScriptedPrompter::Asked& a) {
+    return a.kind == ScriptedPrompter::Kind::SaveFile;
+  });
+  ASSERT_NE(request, all.end());
+  const ScriptedPrompter::Asked& asked = *request;
+  EXPECT_EQ(asked.file.initialFolder, reports);
+  EXPECT_TRUE(asked.file.initialName.isEmpty());
+  EXPECT_EQ(asked.file.filter, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*||"));
+  EXPECT_EQ(asked.file.defaultSuffix, QStringLiteral("txt"));
+  EXPECT_TRUE(asked.file.confirmOverwrite);
+  // The folder the report went to is not taken as the next start.
+  EXPECT_EQ(app->settings().reportDefaultDir, reports);
+  EXPECT_TRUE(fs::exists(elsewhere / "report.txt"));
+}
+
 TEST_F(ReportTest, CancelledFileDialogLeavesTheDialogOpenAndUnchanged) {
   open(Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
   prompter.expectSaveFile(QString());
@@ -188,6 +214,31 @@ TEST_P(ReportErrorCloseTest, AReportIntoAReadOnlyFolderShows157ThenAsksToSaveThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReportErrorCloseTest, ::testing::ValuesIn(kSaveAnswers), saveAnswerName);
+
+class ReportErrorCloseFailedSaveTest : public ErrorCloseTest<ReportTest> {};
+static_assert(kSaveAnswers[1].answer == IDYES);
+
+// Yes to the question, and the save fails: the program stays, and so does the change.
+TEST_P(ReportErrorCloseFailedSaveTest, AFailedSaveAfterYesKeepsTheProgramAndTheChangedWorkspace) {
+  openChanged(Release::Plain, SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS);
+  const std::string saved = contentOf(workspacePath().toStdString());
+  fs::permissions(workspacePath().toStdString(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  prompter.expectSaveFile(qstr(folder() / "missing" / "report.txt"));
+  expectMessageThenQuestion(loadString(IDS_FAILED_TO_GENERATE), MB_ICONERROR);
+  prompter.expectBox(loadString(IDS_SAVE_READ_ONLY), MB_ICONERROR);
+  EXPECT_EQ(run([&](QDialog& d) { click(d, 1); }), QDialog::Accepted);
+  settle();
+  prompter.verifyAllAsked();
+  EXPECT_TRUE(app->mainWindow()->isVisible());
+  ASSERT_NE(app->document(), nullptr);
+  EXPECT_TRUE(app->document()->isModified());
+  EXPECT_EQ(smbiosValue(app->document()->workspace(), kChangedString), kChange);
+  EXPECT_EQ(contentOf(workspacePath().toStdString()), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Yes, ReportErrorCloseFailedSaveTest, ::testing::Values(kSaveAnswers[1]),
+                         saveAnswerName);
 
 }  // namespace
 }  // namespace gui_test

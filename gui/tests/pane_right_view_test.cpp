@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QToolTip>
 #include <optional>
 
@@ -135,9 +136,12 @@ TEST_F(PaneFixture, TheTooltipShowsTheShownPanesTextWrappedAfterTheDelay) {
   EXPECT_EQ(tip.hoveredColumn(), 3);
   ASSERT_TRUE(tip.delayTimer()->isActive());
   tip.showPendingTip();
-  EXPECT_EQ(tip.shownText(), PaneTooltip::richTextOf(loadString(IDS_BIOS_ID_HELP)));
   EXPECT_TRUE(tip.shownText().contains(QStringLiteral("white-space:pre\"")));
   EXPECT_TRUE(QToolTip::isVisible());
+  // What the user reads in the tip Qt shows.
+  QTextDocument shown;
+  shown.setHtml(QToolTip::text());
+  EXPECT_EQ(shown.toPlainText(), loadString(IDS_BIOS_ID_HELP));
 
   // Another column of the same row asks again; the same cell does not.
   QTest::mouseMove(pane.View()->viewport(), cellCentre(pane, 1, 3) + QPoint(1, 0));

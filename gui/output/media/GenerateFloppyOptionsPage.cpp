@@ -180,20 +180,22 @@ void GenerateFloppyOptionsPage::takeBiosFileFromField() {
     QFile bios(*file);
     valid = bios.open(QIODevice::ReadOnly) && bios.size() >= kMinBiosBytes;
   }
-  if (!valid) {
-    app_.services().prompter.messageBox(this, loadString(IDS_FILE_NOT_EXPECTED_FORMAT), MB_ICONSTOP);
-    return;
-  }
+  if (!valid) return refuseBiosFile(loadString(IDS_FILE_NOT_EXPECTED_FORMAT));
   // The run copies a modules release's parts too: each needs a name DOS can open.
   const QString name = fileNameOf(text);
   std::optional<BiosFileUtil> chain;
   if (isDosFileName(name.toStdU16String()) && isFlexAvailable(app_, this)) chain = partChainOf(*file);
-  if (const auto refused = firstRefusedImageFile(*file, name, chain ? &*chain : nullptr)) {
-    app_.services().prompter.messageBox(this, refusedImageFileText(*refused), MB_ICONSTOP);
-    return;
-  }
+  if (const auto refused = firstRefusedImageFile(*file, name, chain ? &*chain : nullptr))
+    return refuseBiosFile(refusedImageFileText(*refused));
   biosFilePath_ = text;
   biosFileName_ = name;
+  biosFieldText_ = biosPath_->text();
+}
+
+void GenerateFloppyOptionsPage::refuseBiosFile(const QString& message) {
+  app_.services().prompter.messageBox(this, message, MB_ICONSTOP);
+  // What the page shows is what the run uses.
+  biosPath_->setText(biosFieldText_);
 }
 
 void GenerateFloppyOptionsPage::focusRefusedName(bool prefix) {

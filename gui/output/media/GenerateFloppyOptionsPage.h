@@ -78,6 +78,8 @@ class GenerateFloppyOptionsPage : public QWidget {
   void updateCommandMask();
   void onCopyUtilityClicked();
   void takeBiosFileFromField();
+  // A refused file leaves the field as it was when the stored file was taken.
+  void refuseBiosFile(const QString& message);
 
   AppContext& app_;
   QLineEdit* prefix_ = nullptr;
@@ -93,6 +95,7 @@ class GenerateFloppyOptionsPage : public QWidget {
   QString mapFilePath_;
   QString biosFilePath_;
   QString biosFileName_;
+  QString biosFieldText_;  // the field's text when the stored file was taken
   QString utilityFolder_;
   QString flashUtilityPath_;
   QString flashUtilityName_;

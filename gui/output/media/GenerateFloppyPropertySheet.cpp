@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "gui/common/AppContext.h"
+#include "gui/common/ApplicationIcon.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/output/media/GenerateFloppyFilesPage.h"
@@ -19,6 +20,8 @@ GenerateFloppyPropertySheet::GenerateFloppyPropertySheet(AppContext& app, MediaS
     : QDialog(parent) {
   setObjectName(QStringLiteral("GenerateFloppyPropertySheet"));
   setWindowTitle(loadString(IDS_GENERATE_MEDIA));
+  // A window of its own (it has no parent), so it does not take the main window's icon.
+  setWindowIcon(applicationIcon());
   auto* layout = new QVBoxLayout(this);
   tabs_ = new QTabWidget;
   options_ = new GenerateFloppyOptionsPage(app);
@@ -41,7 +44,7 @@ void GenerateFloppyPropertySheet::accept() {
   // The prefix is checked again here: OK may come without the edit losing the focus.
   if (options_->pageShown() && !options_->checkPrefix()) return;
   outcome_ = files_->onOK();
-  // A name the run refused wrote nothing: the sheet stays open on the field to change.
+  // A name or an image part the run refused wrote nothing: the sheet stays open on the field to change.
   if (outcome_ == MediaGeneration::Outcome::PrefixRefused ||
       outcome_ == MediaGeneration::Outcome::ImageRefused) {
     options_->focusRefusedName(outcome_ == MediaGeneration::Outcome::PrefixRefused);

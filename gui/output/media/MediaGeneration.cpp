@@ -1,5 +1,6 @@
 #include "gui/output/media/MediaGeneration.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "gui/common/AppContext.h"
@@ -127,6 +128,23 @@ std::optional<MediaGeneration::Outcome> MediaGeneration::refuseNames(const Media
   if (const auto refused = firstRefusedImageFile(source, request.biosName, chain_ ? &*chain_ : nullptr)) {
     box(refusedImageFileText(*refused), MB_ICONSTOP);
     return Outcome::ImageRefused;
+  }
+  // A medium with only some of the parts would flash half an image.
+  if (const auto missing = firstUnreadablePart(folderOf(source))) {
+    box(formatText(loadString(IDS_MISSING_BIOS_FILE), {*missing}), MB_ICONSTOP);
+    return Outcome::ImageRefused;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> MediaGeneration::firstUnreadablePart(const QString& folder) const {
+  if (!modulesRelease_ || !chain_) return std::nullopt;
+  for (const std::string& stored : chain_->partNames()) {
+    const QString name = partNameText(stored);
+    // An empty name has its own message when the parts are copied.
+    if (name.isEmpty()) return std::nullopt;
+    const auto part = existingFileIn(folder, name);
+    if (!part || !QFile(*part).open(QIODevice::ReadOnly)) return folder + name;
   }
   return std::nullopt;
 }

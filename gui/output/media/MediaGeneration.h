@@ -50,7 +50,8 @@ class MediaGeneration {
     Failed,     // 200 shown
     Cancelled,  // cancelled at the disk prompt: no message
     Ended,      // a refused destination (205), no document or a server failure (183)
-    // A name a DOS machine could not open from the medium: its box shown, nothing written.
+    // A name a DOS machine could not open from the medium, or a part of the image
+    // missing: its box shown, nothing written.
     PrefixRefused,
     ImageRefused,
   };
@@ -67,9 +68,13 @@ class MediaGeneration {
   enum class Interrupt { Retry, Cancel };
 
   Outcome runOnce(const MediaRequest& request);
-  // The prefix and the image's names (its parts' too when they are copied),
-  // checked before the first write; the outcome after a refusal's box.
+  // The prefix and the image's names (its parts' too when they are copied, and
+  // that each part is there to copy), checked before the first write; the
+  // outcome after a refusal's box.
   std::optional<Outcome> refuseNames(const MediaRequest& request);
+  // The path of the first part of the chain read by refuseNames that `folder` lacks or
+  // that cannot be read; none when every part is there.
+  std::optional<QString> firstUnreadablePart(const QString& folder) const;
   Outcome end(Outcome outcome, int messageId = 0, unsigned style = 0);
   // One file to the destination under `targetName`; false after its message.
   // Throws Interrupt for the disk prompt's Retry or Cancel.
