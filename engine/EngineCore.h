@@ -12,6 +12,9 @@
 struct EngineCore {
   // Null while no image is loaded.
   std::unique_ptr<EngineState> state;
+  // The module image IsModuleImage read last: a load of the same bytes takes
+  // it without checking and reading them again.
+  std::shared_ptr<const FlashImage> tested;
 };
 
 // Runs a method body; exceptions never cross the interface.

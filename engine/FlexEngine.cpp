@@ -1,5 +1,6 @@
 #include "engine/FlexEngine.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/EngineStateRecord.h"
@@ -15,11 +16,19 @@ constexpr std::uint64_t kLargestImage = 0xFFFFFFFFu;
 
 // The stream's bytes read as an image; null when they are none (S_OK) or the
 // stream failed (its failure).
-HRESULT readImage(IStream* stream, std::shared_ptr<const FlashImage>& image) {
+// `tested`, when it holds the same bytes, is that image already read.
+HRESULT readImage(IStream* stream, const std::shared_ptr<const FlashImage>& tested,
+                  std::shared_ptr<const FlashImage>& image) {
   std::vector<std::uint8_t> bytes;
   const HRESULT hr = readToEnd(stream, kLargestImage, bytes);
   if (FAILED(hr)) return hr;
-  image = hr == S_OK ? FlashImage::read(std::move(bytes)) : nullptr;
+  if (hr != S_OK) {
+    image = nullptr;
+  } else if (tested && std::ranges::equal(tested->bytes(), bytes)) {
+    image = tested;
+  } else {
+    image = FlashImage::read(std::move(bytes));
+  }
   return S_OK;
 }
 
@@ -35,6 +44,7 @@ HRESULT CFlexEngine::GetVersion(BSTR* text) { return answerText(kFlexEngineVersi
 HRESULT CFlexEngine::IsModuleImage(IStream* stream, VARIANT_BOOL* isModuleImage) {
   if (!stream || !isModuleImage) return E_POINTER;
   return guardedCall([&]() -> HRESULT {
+    core_->tested.reset();
     std::vector<std::uint8_t> bytes;
     const HRESULT read = readToEnd(stream, kLargestImage, bytes);
     if (FAILED(read)) return read;
@@ -46,7 +56,8 @@ HRESULT CFlexEngine::IsModuleImage(IStream* stream, VARIANT_BOOL* isModuleImage)
     const std::optional<flash_image::Header> header = flash_image::readHeader(bytes);
     if (header && !(header->flags & flash_image::kFlagModuleImage))
       return flash_image::checkFrame(bytes) ? S_OK : S_FALSE;
-    if (!FlashImage::read(std::move(bytes))) return S_FALSE;
+    core_->tested = FlashImage::read(std::move(bytes));
+    if (!core_->tested) return S_FALSE;
     *isModuleImage = VARIANT_TRUE;
     return S_OK;
   });
@@ -56,7 +67,9 @@ HRESULT CFlexEngine::LoadImage(IStream* stream) {
   if (!stream) return E_POINTER;
   return guardedCall([&]() -> HRESULT {
     std::shared_ptr<const FlashImage> image;
-    if (const HRESULT hr = readImage(stream, image); FAILED(hr)) return hr;
+    const std::shared_ptr<const FlashImage> tested = std::move(core_->tested);
+    core_->tested.reset();
+    if (const HRESULT hr = readImage(stream, tested, image); FAILED(hr)) return hr;
     if (!image) return E_FAIL;
     core_->state = std::make_unique<EngineState>(std::move(image));
     return S_OK;

@@ -129,6 +129,25 @@ TEST_F(ImageTest, LoadsOnlyModuleImagesAndKeepsTheImageItHadOtherwise) {
   }
 }
 
+// The image a test read serves only a load of the very same bytes.
+TEST_F(ImageTest, ALoadAfterATestReadsItsOwnBytes) {
+  CComPtr<IFlexEngine> engine = createEngine();
+  const std::vector<std::uint8_t> tested = fixture::flashReleaseWithLogo();
+  for (const ImageCase& c : imageCases()) {
+    if (c.kind == Kind::ModuleImage) continue;
+    VARIANT_BOOL answer = VARIANT_FALSE;
+    ASSERT_EQ(engine->IsModuleImage(streamOf(tested), &answer), S_OK);
+    ASSERT_EQ(answer, VARIANT_TRUE);
+    EXPECT_EQ(engine->LoadImage(streamOf(c.bytes)), E_FAIL) << c.name;
+  }
+  VARIANT_BOOL answer = VARIANT_FALSE;
+  ASSERT_EQ(engine->IsModuleImage(streamOf(tested), &answer), S_OK);
+  ASSERT_EQ(engine->LoadImage(streamOf(fixture::flashSecondRelease())), S_OK);
+  EXPECT_EQ(viewOf(engine), viewOf(engineWith(fixture::flashSecondRelease())));
+  ASSERT_EQ(engine->LoadImage(streamOf(tested)), S_OK);
+  EXPECT_EQ(viewOf(engine), viewOf(engineWith(tested)));
+}
+
 TEST_F(ImageTest, PassesOnAFailingStream) {
   CComPtr<IFlexEngine> engine = engineWith(fixture::flashReleaseWithLogo());
   const EngineView before = viewOf(engine);

@@ -51,6 +51,7 @@ HRESULT CFlex::InitFromImage(const ReleaseImage& image, LPCOLESTR imagePath) {
     if (FAILED(hr)) return hr;
     m_spModuleList.Release();
   } else {
+    if (image.engine) m_spEngine = image.engine;
     hr = ensureEngine();
     if (FAILED(hr)) return hr;
   }

@@ -87,6 +87,7 @@ HRESULT readReleaseImage(LPCOLESTR path, IFlexEngine* engine, ReleaseImage& imag
   if (FAILED(hr)) return hr;
   image.bytes = bytes;
   image.isModuleImage = isModuleImage;
+  image.engine = engine;
   return S_OK;
 }
 

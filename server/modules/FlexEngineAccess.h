@@ -25,6 +25,8 @@ HRESULT testModuleImage(IFlexEngine* engine, IStream* image, VARIANT_BOOL* isMod
 struct ReleaseImage {
   CComPtr<IStream> bytes;
   VARIANT_BOOL isModuleImage = VARIANT_FALSE;
+  // The engine that tested it, which loads it without a second check.
+  CComPtr<IFlexEngine> engine;
 };
 
 // The image at the path, read into a stream and tested by the engine

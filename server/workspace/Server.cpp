@@ -91,9 +91,14 @@ HRESULT CServer::NewWorkspace(LONG lSubSystemMask, BSTR bstrMapFile, IWorkspace*
     ReleaseImage image;
     const bool modules = (lSubSystemMask & SUB_SYS_MASK_FLEX) != 0;
     if (modules) {
-      const HRESULT hr = readImageOf(bstrMapFile, image);
-      if (FAILED(hr)) return hr;
+      const std::u16string imagePath = imagePathOfRelease(bstrMapFile);
+      if (!m_heldImage.take(imagePath, image)) {
+        const HRESULT hr = readImageOf(imagePath, image);
+        if (FAILED(hr)) return hr;
+      }
       if (image.isModuleImage != VARIANT_TRUE) return invalidRequest();
+    } else {
+      m_heldImage.drop();
     }
     CComPtr<IWorkspace> workspace;
     HRESULT hr = CWorkspace::CreateInstance(&workspace);
@@ -109,8 +114,11 @@ HRESULT CServer::NewWorkspace(LONG lSubSystemMask, BSTR bstrMapFile, IWorkspace*
   }
 }
 
-HRESULT CServer::readImageOf(BSTR bstrMapFile, ReleaseImage& image) {
-  const std::u16string imagePath = imagePathOf(bstrMapFile ? std::u16string_view(bstrMapFile) : u"");
+std::u16string CServer::imagePathOfRelease(BSTR bstrMapFile) {
+  return imagePathOf(bstrMapFile ? std::u16string_view(bstrMapFile) : u"");
+}
+
+HRESULT CServer::readImageOf(const std::u16string& imagePath, ReleaseImage& image) {
   CComPtr<IFlexEngine> engine;
   const HRESULT hr = createFlexEngine(&engine);
   if (FAILED(hr)) return hr;
@@ -166,8 +174,14 @@ HRESULT CServer::IsFlexBios(BSTR bstrMapFile, VARIANT_BOOL* bFlexBios) {
   *bFlexBios = VARIANT_FALSE;
   try {
     ReleaseImage image;
-    const HRESULT hr = readImageOf(bstrMapFile, image);
-    if (FAILED(hr)) return hr;
+    const std::u16string imagePath = imagePathOfRelease(bstrMapFile);
+    const auto before = HeldImage::stateOf(imagePath);
+    const HRESULT hr = readImageOf(imagePath, image);
+    if (FAILED(hr)) {
+      m_heldImage.drop();
+      return hr;
+    }
+    m_heldImage.keep(imagePath, before, image);
     *bFlexBios = image.isModuleImage ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   } catch (const std::bad_alloc&) {

@@ -10,9 +10,9 @@
 #include "platform/SupportErrorInfo.h"
 #include "server/typelib/IDispatchImpl.h"
 #include "server/typelib/QrnSEServer.h"
+#include "server/workspace/HeldImage.h"
 
 class CWorkspace;
-struct ReleaseImage;
 
 class CServer : public CComObjectRootEx<CComSingleThreadModel>,
                 public CComCoClass<CServer, &CLSID_Server>,
@@ -62,7 +62,11 @@ class CServer : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT maskValue(LONG value, LONG* pVal) const;
   HRESULT invalidRequest() const;
   void hold(IWorkspace* workspace);
-  // The release's flash image beside the map file, read and tested by a new
-  // module engine: IsFlexBios's steps, the stream kept for the workspace.
-  static HRESULT readImageOf(BSTR bstrMapFile, ReleaseImage& image);
+  static std::u16string imagePathOfRelease(BSTR bstrMapFile);
+  // The release's flash image, read and tested by a new module engine:
+  // IsFlexBios's steps, the stream kept for the workspace.
+  static HRESULT readImageOf(const std::u16string& imagePath, ReleaseImage& image);
+
+  // The image IsFlexBios read last, for the NewWorkspace that follows.
+  HeldImage m_heldImage;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "ServerFixture.h"
@@ -141,6 +142,44 @@ TEST_F(ServerTest, IsFlexBiosAsksTheEngineAboutTheImageBesideTheMapFile) {
     EXPECT_EQ(answer, c.answer);
   }
   EXPECT_EQ(server->IsFlexBios(releases.first(), nullptr), E_POINTER);
+}
+
+// The image the module question read serves the create that follows only
+// while the file is unchanged.
+TEST_F(ServerTest, ACreateAfterTheModuleQuestionReadsAnImageChangedSinceAgain) {
+  const std::vector<std::uint8_t> badCrc = damagedImage([](auto& b) { b.badCrc = true; });
+  ASSERT_EQ(badCrc.size(), fixture::flashReleaseWithLogo().size());
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> image;  // empty: the file is removed
+    HRESULT result;
+  } cases[] = {
+      {"replaced by a plain image", fixture::flashPlainImage(), E_ACCESSDENIED},
+      {"rewritten with a bad CRC at its size", badCrc, E_UNEXPECTED},
+      {"removed", {}, E_UNEXPECTED},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "changed" + std::to_string(n++);
+    const CComBSTR mapFile = releases.add(name, fixture::flashReleaseWithLogo());
+    VARIANT_BOOL modules = 7;
+    ASSERT_EQ(server->IsFlexBios(mapFile, &modules), S_OK);
+    ASSERT_EQ(modules, VARIANT_TRUE);
+    const std::filesystem::path image = releases.folder() / (name + ".bio");
+    if (c.image.empty()) {
+      std::filesystem::remove(image);
+    } else {
+      const auto written = std::filesystem::last_write_time(image);
+      writeFile(image, c.image);
+      // A rewrite within the clock's tick keeps the time: the test moves it on.
+      std::filesystem::last_write_time(image, written + std::chrono::seconds(1));
+    }
+    CComPtr<IWorkspace> workspace;
+    EXPECT_EQ(server->NewWorkspace(SUB_SYS_MASK_OFFERED, mapFile, &workspace), c.result);
+    EXPECT_FALSE(workspace);
+    EXPECT_FALSE(holdsWorkspace());
+  }
 }
 
 TEST_F(ServerTest, IsZephraneBiosFollowsTheReleasesFeatureLists) {
