@@ -42,14 +42,16 @@ function(qrn_test_code name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
 endfunction()
 
-# qrn_add_gtest(<name> [XCB] [WIDGETS] SOURCES ... [DEPS ...])
+# qrn_add_gtest(<name> [XCB] [WIDGETS] [SLOW] SOURCES ... [DEPS ...])
 # Every test program runs with its own temporary registry file and home folder
 # (see testing/TestMain.cpp), so no test touches the user's settings. With XCB,
 # each of its tests runs on the xcb platform under its own virtual X server and
 # window manager (testing/run-on-x-server); the others run offscreen. WIDGETS
 # precompiles the widget and test-framework headers for a program of many files.
+# SLOW gives its tests a cost that makes a parallel run start them first, so
+# that a few long ones do not run on alone at its end.
 function(qrn_add_gtest name)
-  cmake_parse_arguments(ARG "XCB;WIDGETS" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "XCB;WIDGETS;SLOW" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE qrn_options ${ARG_DEPS} qrn_test_main GTest::gmock)
   qrn_test_code(${name})
@@ -59,8 +61,12 @@ function(qrn_add_gtest name)
   if(ARG_XCB)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/run-on-x-server)
   endif()
+  set(cost 0)
+  if(ARG_SLOW)
+    set(cost 1000)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QRN_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QRN_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" COST ${cost})
 endfunction()
 
 # qrn_add_benchmark(<name> SOURCES ... [DEPS ...]); built, never run by the tests.

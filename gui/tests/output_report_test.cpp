@@ -225,7 +225,10 @@ TEST_P(ReportErrorCloseFailedSaveTest, AFailedSaveAfterYesKeepsTheProgramAndTheC
   fs::permissions(workspacePath().toStdString(),
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   prompter.expectSaveFile(qstr(folder() / "missing" / "report.txt"));
-  expectMessageThenQuestion(loadString(IDS_FAILED_TO_GENERATE), MB_ICONERROR);
+  expectMessageThenQuestion(loadString(IDS_FAILED_TO_GENERATE) + QStringLiteral("\n") +
+                                qstr(folder() / "missing" / "report.txt") +
+                                QStringLiteral(": No such file or directory"),
+                            MB_ICONERROR);
   prompter.expectBox(loadString(IDS_SAVE_READ_ONLY), MB_ICONERROR);
   EXPECT_EQ(run([&](QDialog& d) { click(d, 1); }), QDialog::Accepted);
   settle();

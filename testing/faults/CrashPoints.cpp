@@ -55,6 +55,16 @@ void countCrashPoint() {
 
 using fixture::countCrashPoint;
 
+// open's optional third argument, read only when the flags say it was passed.
+#define QRN_READ_MODE(flags, mode) \
+  mode_t mode = 0;                 \
+  if (takesMode(flags)) {          \
+    va_list args;                  \
+    va_start(args, flags);         \
+    mode = va_arg(args, mode_t);   \
+    va_end(args);                  \
+  }
+
 #define QRN_PASS_ON(name, type, ...)          \
   static auto* const next = real<type>(name); \
   countCrashPoint();                          \
@@ -63,46 +73,22 @@ using fixture::countCrashPoint;
 extern "C" {
 
 int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (takesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
+  QRN_READ_MODE(flags, mode);
   QRN_PASS_ON("open", int(const char*, int, mode_t), path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (takesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
+  QRN_READ_MODE(flags, mode);
   QRN_PASS_ON("open64", int(const char*, int, mode_t), path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (takesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
+  QRN_READ_MODE(flags, mode);
   QRN_PASS_ON("openat", int(int, const char*, int, mode_t), folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (takesMode(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = va_arg(args, mode_t);
-    va_end(args);
-  }
+  QRN_READ_MODE(flags, mode);
   QRN_PASS_ON("openat64", int(int, const char*, int, mode_t), folder, path, flags, mode);
 }
 
