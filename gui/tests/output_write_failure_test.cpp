@@ -35,7 +35,7 @@ struct FailureCase {
   const char* name;
   Output output;
   Fault fault;
-  int message;         // the Parts' text of the box ...
+  int message;         // the box's own text ...
   bool withNoSpace;    // ... followed by string 216 on its own line
   bool closesProgram;  // the box is the general error's, and the program closes after it
   bool inScratch;      // the image's own write into the package's scratch folder is the one that fails
