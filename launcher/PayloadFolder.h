@@ -9,27 +9,24 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "platform/HeldFolder.h"
 
 class PayloadFolder {
  public:
   // A new folder in `temporaryFolder`, locked; nothing when it cannot be made.
   static std::optional<PayloadFolder> Create(const std::string& temporaryFolder);
 
-  PayloadFolder(PayloadFolder&& other) noexcept;
-  PayloadFolder& operator=(PayloadFolder&&) = delete;
-  // Closes this process's lock descriptor; the folder stays.
-  ~PayloadFolder();
-
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return folder_.path(); }
 
   // Removes the folder and what it holds, for a launch that failed.
-  void Remove();
+  void Remove() { folder_.remove(); }
 
  private:
-  PayloadFolder(std::string path, int lock) : path_(std::move(path)), lock_(lock) {}
+  explicit PayloadFolder(HeldFolder folder) : folder_(std::move(folder)) {}
 
-  std::string path_;
-  int lock_ = -1;
+  HeldFolder folder_;  // this process's hold ends with it; the folder stays
 };
 
 // Removes this user's installer folders in `temporaryFolder` that no live

@@ -6,6 +6,9 @@
 // no live process holds; the next package run removes those of this user.
 
 #include <QString>
+#include <optional>
+
+#include "platform/HeldFolder.h"
 
 namespace qrn::gui {
 
@@ -26,8 +29,7 @@ class PackageScratch {
   static constexpr const char* kPrefix = "qrn-package-";
 
  private:
-  int folder_ = -1;  // locked while it lives
-  QString path_;
+  std::optional<HeldFolder> folder_;
 };
 
 }  // namespace qrn::gui
