@@ -12,6 +12,13 @@ if(QRN_SANITIZE)
   add_compile_options(${_qrn_san})
   add_link_options(${_qrn_san})
 endif()
+# Linking is most of a rebuild that the compiler cache serves, and the
+# sanitizers make the test programs large: lld links them in about a third of
+# the default linker's time.
+find_program(QRN_LLD NAMES ld.lld)
+if(QRN_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 # qrn_add_library(<name> [STATIC|SHARED] SOURCES ... [DEPS ...])
 function(qrn_add_library name)
