@@ -143,7 +143,19 @@ staging=$(mktemp -d "$parent/.qrnse-install.XXXXXX")
 mkdir -- "$staging/tree"
 start=$(awk '/^__QRNSE_ARCHIVE_FOLLOWS__$/ { print NR + 1; exit }' "$0")
 [ -n "$start" ] || fail "$0 carries no archive"
-tail -n "+$start" "$0" | tar -xzf - -C "$staging/tree" --no-same-owner || fail "the archive in $0 is damaged"
+# head leaves the script's offset just past the lines it read (it is a file),
+# so gzip reads the archive itself: no copy through a pipe, and tar's records
+# of 1 MiB write each file in a few large writes. A pipeline answers only its
+# last command, so gzip's refusal (a stream cut short or changed) leaves a
+# mark beside the tree.
+unpacked_stream() {
+  head -n "$((start - 1))" >/dev/null && gzip -dc && return
+  echo damaged >"$staging/damaged"
+}
+if ! unpacked_stream <"$0" | tar -xf - -b 2048 -B -C "$staging/tree" --no-same-owner ||
+  [ -e "$staging/damaged" ]; then
+  fail "the archive in $0 is damaged"
+fi
 for part in share/qrnse/installed-tree bin/qrn-swap-folders; do
   [ -f "$staging/tree/$part" ] || fail "the archive in $0 is not a Tavix(R) Quarnel tree"
 done
