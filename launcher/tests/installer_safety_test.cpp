@@ -54,7 +54,7 @@ std::string describe(const std::vector<CountedCall>& calls, int k) {
 // The kill points fall to this many test cases, point i to case i % kKillShares,
 // each with its own installation, so that a parallel run spreads them over its
 // cores; every case derives all points from its own whole run.
-constexpr int kKillShares = 4;
+constexpr int kKillShares = 5;
 
 class KilledInstallerTest : public InstallerTest, public ::testing::WithParamInterface<int> {};
 
