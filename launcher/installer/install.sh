@@ -33,7 +33,7 @@ installed=no
 finish() {
   if [ -n "$staging" ]; then
     if [ "$installed" != yes ] && [ "$swapped" = yes ]; then
-      if ! { "$prefix/bin/qrn-swap-folders" "$staging/tree" "$prefix" && sync -- "$(dirname -- "$prefix")"; }; then
+      if ! { "$prefix/bin/qrn-swap-folders" "$staging/tree" "$prefix" && sync -- "$parent"; }; then
         echo "Tavix(R) Quarnel installer: the earlier installation is left in $staging/tree" >&2
         staging=
       fi
@@ -42,7 +42,7 @@ finish() {
   fi
   if [ -n "${QRN_INSTALLER_PAYLOAD:-}" ] && [ "$QRN_INSTALLER_PAYLOAD" = "$0" ]; then
     rm -f -- "$0"
-    rmdir -- "$(dirname -- "$0")" 2>/dev/null || true
+    rmdir -- "${0%/*}" 2>/dev/null || true
   fi
 }
 trap finish EXIT
@@ -79,7 +79,9 @@ first_unsafe() {
   [ $# -gt 0 ] || return 0
   # An entry that cannot be judged counts as unsafe.
   kinds=$(stat -c '%u %a %F' -- "$@") || { echo "$1"; return 0; }
-  printf '%s\n' "$kinds" | {
+  # Read from a here-document, as a pipe would cost two processes; exit ends
+  # the command substitution that this runs in.
+  {
     for entry in "$@"; do
       read -r owner mode kind || { echo "$entry"; exit 0; }
       if [ "$owner" != 0 ] && [ "$owner" != "$me" ]; then
@@ -100,7 +102,9 @@ first_unsafe() {
         exit 0
       fi
     done
-  }
+  } <<EOF
+$kinds
+EOF
 }
 
 refuse_unsafe() {
@@ -119,7 +123,8 @@ if [ -e "$prefix" ] || [ -L "$prefix" ]; then
   fi
 fi
 
-parent=$(dirname -- "$prefix")
+parent=${prefix%/*}
+[ -n "$parent" ] || parent=/
 mkdir -p -- "$parent"
 refuse_unsafe "$parent"
 # One installation at a time beside the prefix (another waits): under this lock, what is
@@ -143,7 +148,19 @@ staging=$(mktemp -d "$parent/.qrnse-install.XXXXXX")
 mkdir -- "$staging/tree"
 start=$(awk '/^__QRNSE_ARCHIVE_FOLLOWS__$/ { print NR + 1; exit }' "$0")
 [ -n "$start" ] || fail "$0 carries no archive"
-tail -n "+$start" "$0" | tar -xzf - -C "$staging/tree" --no-same-owner || fail "the archive in $0 is damaged"
+# head leaves the script's offset just past the lines it read (it is a file),
+# so gzip reads the archive itself: no copy through a pipe, and tar's records
+# of 1 MiB write each file in a few large writes. A pipeline answers only its
+# last command, so gzip's refusal (a stream cut short or changed) leaves a
+# mark beside the tree.
+unpacked_stream() {
+  head -n "$((start - 1))" >/dev/null && gzip -dc && return
+  echo damaged >"$staging/damaged"
+}
+if ! unpacked_stream <"$0" | tar -xf - -b 2048 -B -C "$staging/tree" --no-same-owner ||
+  [ -e "$staging/damaged" ]; then
+  fail "the archive in $0 is damaged"
+fi
 for part in share/qrnse/installed-tree bin/qrn-swap-folders; do
   [ -f "$staging/tree/$part" ] || fail "the archive in $0 is not a Tavix(R) Quarnel tree"
 done
@@ -153,14 +170,15 @@ done
 icon_sizes=
 for icon in "$staging/tree"/share/icons/hicolor/*/apps/qrnse.png; do
   [ -f "$icon" ] || fail "the archive in $0 carries no icon"
-  icon_sizes="$icon_sizes $(basename "$(dirname "$(dirname "$icon")")")"
+  size=${icon%/apps/qrnse.png}
+  icon_sizes="$icon_sizes ${size##*/}"
 done
-mkdir -p -- "$applications" "$mime/packages"
+set -- "$applications" "$mime/packages"
 for size in $icon_sizes; do
-  mkdir -p -- "$icons/hicolor/$size/apps"
-  refuse_unsafe "$icons/hicolor/$size/apps"
+  set -- "$@" "$icons/hicolor/$size/apps"
 done
-refuse_unsafe "$applications" "$mime/packages"
+mkdir -p -- "$@"
+refuse_unsafe "$@"
 
 mkdir -p -- "$staging/tree/dos"
 # What the builder put in dos/ ("DOS Location": the DOS tool) stays through

@@ -51,7 +51,14 @@ std::string describe(const std::vector<CountedCall>& calls, int k) {
          call.command + " " + call.call + " " + call.path;
 }
 
-TEST_F(InstallerTest, AnInstallationKilledAnywhereLeavesOneWholeTreeAndTheNextCompletesAndCleansUp) {
+// The kill points fall to this many test cases, point i to case i % kKillShares,
+// each with its own installation, so that a parallel run spreads them over its
+// cores; every case derives all points from its own whole run.
+constexpr int kKillShares = 5;
+
+class KilledInstallerTest : public InstallerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledInstallerTest, AnInstallationKilledAnywhereLeavesOneWholeTreeAndTheNextCompletesAndCleansUp) {
   ASSERT_EQ(install().exitCode, 0);
   putBuildersDosFiles();
   const auto markOld = [&] { std::ofstream(prefix_ / "bin" / "left-over") << "from before"; };
@@ -62,9 +69,11 @@ TEST_F(InstallerTest, AnInstallationKilledAnywhereLeavesOneWholeTreeAndTheNextCo
   ASSERT_FALSE(newTree.contains("bin/left-over"));
   ASSERT_GT(whole.calls.size(), 20u);
   const std::vector<int> points = killPoints(whole.calls, prefix_);
-  std::cout << "kill points: " << points.size() << " of " << whole.calls.size() << " changes\n";
+  std::cout << "kill points: " << points.size() << " of " << whole.calls.size()
+            << " changes; here those from " << GetParam() << " in steps of " << kKillShares << "\n";
 
-  for (int k : points) {
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < points.size(); i += kKillShares) {
+    const int k = points[i];
     SCOPED_TRACE(describe(whole.calls, k));
     markOld();
     const TreeListing oldTree = treeOf(prefix_);
@@ -86,6 +95,8 @@ TEST_F(InstallerTest, AnInstallationKilledAnywhereLeavesOneWholeTreeAndTheNextCo
   }
   EXPECT_EQ(checkThroughTheSystemFile(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKillPoint, KilledInstallerTest, ::testing::Range(0, kKillShares));
 
 // The calls that flushed `path`, and whether one came before call `before`
 // (a number of the log, 1 first) or after call `after`.

@@ -149,6 +149,33 @@ TEST_F(InstallerTest, AFolderThatIsNoInstallationIsNotReplaced) {
   EXPECT_FALSE(fs::exists(systemRegistry_));
 }
 
+// Damage that only gzip sees: tar reads whole files either way.
+TEST_F(InstallerTest, AnInstallerWhoseArchiveIsDamagedInstallsNothing) {
+  const std::vector<std::byte> built = fileBytes(QRN_INSTALLER);
+  ASSERT_GT(built.size(), 8u);
+  struct Damage {
+    const char* label;
+    std::vector<std::byte> bytes;
+  };
+  Damage cases[] = {{"the checksum at its end changed", built},
+                    {"cut short before its checksum", {built.begin(), built.end() - 8}}};
+  cases[0].bytes[built.size() - 6] ^= std::byte{0x55};
+  for (const Damage& damage : cases) {
+    SCOPED_TRACE(damage.label);
+    const fs::path installer = root_ / "damaged-installer.sh";
+    std::ofstream(installer, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(damage.bytes.data()),
+               static_cast<std::streamsize>(damage.bytes.size()));
+    fs::permissions(installer, fs::perms::owner_all);
+    const LaunchOutcome outcome = runProgram(installer, environment());
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_NE(outcome.errorText.find("is damaged"), std::string::npos) << outcome.errorText;
+    EXPECT_FALSE(fs::exists(prefix_));
+    EXPECT_FALSE(fs::exists(systemRegistry_));
+    EXPECT_EQ(leftovers(), "");
+  }
+}
+
 TEST_F(InstallerTest, QrnWrapperWritesTheBuiltInstallerAndTheInstallationFollowsAndRemovesIt) {
   auto env = environment();
   env["TMPDIR"] = tmp_.string();

@@ -103,8 +103,19 @@ const std::map<long, Call>& countedCalls() {
   return calls;
 }
 
+constexpr unsigned kWritingOpen = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC;
+
+// The argument of an open call that holds its flags, or -1 for other calls.
+int openFlagsArgument(long number) {
+#ifdef SYS_open
+  if (number == SYS_open) return 1;
+#endif
+  return number == SYS_openat ? 2 : -1;
+}
+
 // Stops the process at each call above (the tracer decides), lets every other
-// call through unseen.
+// call through unseen, and an open for reading too: every program opens its
+// libraries, and none of those opens counts.
 bool installFilter() {
   std::vector<sock_filter> program;
   program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
@@ -112,7 +123,18 @@ bool installFilter() {
   program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
   program.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
   for (const auto& [number, call] : countedCalls()) {
-    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 1));
+    const int flags = openFlagsArgument(number);
+    if (flags < 0) {
+      program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 1));
+      program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
+      continue;
+    }
+    // The flags are an int: the low half of the argument on a little-endian machine.
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(number), 0, 4));
+    program.push_back(
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<unsigned>(offsetof(seccomp_data, args) + 8 * flags)));
+    program.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kWritingOpen, 1, 0));
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
   }
   program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
@@ -174,13 +196,8 @@ bool beginsRegularFile(pid_t pid, const __ptrace_syscall_info& info) {
 }
 
 bool opensForWriting(const __ptrace_syscall_info& info) {
-  const long nr = static_cast<long>(info.seccomp.nr);
-#ifdef SYS_open
-  if (nr == SYS_creat) return true;
-  if (nr == SYS_open) return (info.seccomp.args[1] & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
-#endif
-  if (nr == SYS_openat) return (info.seccomp.args[2] & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
-  return true;
+  const int flags = openFlagsArgument(static_cast<long>(info.seccomp.nr));
+  return flags < 0 || (info.seccomp.args[flags] & kWritingOpen) != 0;
 }
 
 // The call's description for the log, or nothing when it does not count.
