@@ -149,10 +149,14 @@ LONG readClassesText(const std::u16string& path, std::u16string& text) {
   LONG status = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key);
   if (status != ERROR_SUCCESS) return status;
   DWORD type = 0;
-  DWORD size = 0;
-  status = RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size);
-  std::vector<BYTE> data(size);
-  if (status == ERROR_SUCCESS) status = RegQueryValueExW(key, nullptr, nullptr, &type, data.data(), &size);
+  // A class path or ProgID fits at once; only a longer value is asked again.
+  std::vector<BYTE> data(512);
+  DWORD size = static_cast<DWORD>(data.size());
+  status = RegQueryValueExW(key, nullptr, nullptr, &type, data.data(), &size);
+  if (status == ERROR_MORE_DATA) {
+    data.resize(size);
+    status = RegQueryValueExW(key, nullptr, nullptr, &type, data.data(), &size);
+  }
   RegCloseKey(key);
   if (status != ERROR_SUCCESS) return status;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_FILE_NOT_FOUND;

@@ -31,6 +31,23 @@ bool MemoryStream::ensureSize(std::vector<BYTE>& data, ULONGLONG size) {
   return true;
 }
 
+// A write at the end appends (growing as a vector does, without zeroing the
+// new bytes first); one inside overwrites and grows as far as it reaches.
+bool MemoryStream::writeAt(std::vector<BYTE>& data, ULONGLONG position, const BYTE* bytes, ULONG count) {
+  if (position != data.size()) {
+    if (!ensureSize(data, position + count)) return false;
+    std::memcpy(data.data() + position, bytes, count);
+    return true;
+  }
+  if (position + count > kMaxSize) return false;
+  try {
+    data.insert(data.end(), bytes, bytes + count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 HRESULT MemoryStream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
   if (pcbRead) *pcbRead = 0;
   if (!pv && cb > 0) return STG_E_INVALIDPOINTER;
@@ -55,8 +72,7 @@ HRESULT MemoryStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
   if (!bytes_->writable()) return STG_E_ACCESSDENIED;
   if (cb == 0) return S_OK;
   bytes_->changing();
-  if (!ensureSize(*data, position_ + cb)) return STG_E_MEDIUMFULL;
-  std::memcpy(data->data() + position_, pv, cb);
+  if (!writeAt(*data, position_, static_cast<const BYTE*>(pv), cb)) return STG_E_MEDIUMFULL;
   position_ += cb;
   if (pcbWritten) *pcbWritten = cb;
   bytes_->changed();

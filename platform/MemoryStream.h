@@ -30,6 +30,8 @@ class MemoryStream final : public StreamBase {
   MemoryStream(std::shared_ptr<StreamBytes> bytes, ULONGLONG position);
   // Makes room for `size` bytes; false when that is too large.
   bool ensureSize(std::vector<BYTE>& data, ULONGLONG size);
+  // Puts `count` bytes at `position`; false when the stream would be too large.
+  bool writeAt(std::vector<BYTE>& data, ULONGLONG position, const BYTE* bytes, ULONG count);
 
   std::shared_ptr<StreamBytes> bytes_;
   ULONGLONG position_;

@@ -74,7 +74,7 @@ void RegistryFile::SetPath(const std::string& path) {
 }
 
 LONG RegistryFile::Lock(bool exclusive, bool createFolder) {
-  if (const LONG refused = refuseUntrustedRegistryFile(path_)) return refused;
+  if (const LONG refused = refuseUntrustedRegistryFile(path_, &lockVerdict_)) return refused;
   if (createFolder) makeFolders(std::filesystem::path(path_).parent_path(), folderModeFor(newFileMode_));
   const std::string lockPath = path_ + ".lock";
   lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -94,6 +94,7 @@ LONG RegistryFile::Lock(bool exclusive, bool createFolder) {
 }
 
 void RegistryFile::Unlock() {
+  lockVerdict_ = JudgedRegistryFile{};
   if (lockFd_ < 0) return;
   ::flock(lockFd_, LOCK_UN);
   ::close(lockFd_);
@@ -107,10 +108,18 @@ void RegistryFile::Forget() {
 }
 
 LONG RegistryFile::Load() {
-  if (const LONG refused = refuseUntrustedRegistryFile(path_)) return refused;
   struct stat info {};
-  if (::stat(path_.c_str(), &info) != 0) {
-    if (errno != ENOENT) return ERROR_CANTREAD;
+  const bool present = ::stat(path_.c_str(), &info) == 0;
+  const int statError = errno;
+  // Lock's verdict stands while the path leads to what it judged (the same
+  // file, or still none); anything else is judged afresh.
+  const bool judgedAtLock =
+      lockVerdict_.trusted && (present ? lockVerdict_.SameFile(info) : !lockVerdict_.present);
+  if (!judgedAtLock) {
+    if (const LONG refused = refuseUntrustedRegistryFile(path_)) return refused;
+  }
+  if (!present) {
+    if (statError != ENOENT) return ERROR_CANTREAD;
     const FileStamp missing{};
     if (!tree_ || stamp_ != missing) {
       tree_ = std::make_unique<RegistryKeyNode>();

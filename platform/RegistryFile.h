@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/RegistryTree.h"
+#include "platform/RegistryTrust.h"
 
 class RegistryFile {
  public:
@@ -28,7 +29,8 @@ class RegistryFile {
   void Unlock();
 
   // Reads the file unless the copy is current; a missing file is an empty tree.
-  // Both refuse a file that another user could have written (RegistryTrust.h).
+  // Both refuse a file that another user could have written (RegistryTrust.h);
+  // a Load under the lock takes Lock's verdict when the file is the one it judged.
   LONG Load();
   LONG Write();
   void Forget();
@@ -53,5 +55,6 @@ class RegistryFile {
   std::unique_ptr<RegistryKeyNode> tree_;
   FileStamp stamp_;
   int lockFd_ = -1;
+  JudgedRegistryFile lockVerdict_;
   std::uint64_t generation_ = 0;
 };

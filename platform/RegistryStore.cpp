@@ -61,7 +61,8 @@ LONG RegistryStore::LoadUnlocked(RegistryFile& file) {
 
 // The file that takes no changes is read without its lock while the other's
 // is held: two processes changing one file each would otherwise wait for each
-// other. Its writers replace it atomically, so what is read is whole.
+// other. Its writers replace it atomically, so what is read is whole. A
+// transaction reads it once, as it starts: its lookups see one state of it.
 LONG RegistryStore::LoadOther() { return OneFile() ? ERROR_SUCCESS : Other().Load(); }
 
 const RegistryKeyNode& RegistryStore::View() {
@@ -83,7 +84,6 @@ LONG RegistryStore::Read(const std::function<LONG(const RegistryKeyNode& view)>&
   std::lock_guard guard(mutex_);
   if (transactionDepth_ > 0) {
     if (transactionStatus_ != ERROR_SUCCESS) return transactionStatus_;
-    if (const LONG status = LoadOther()) return status;
     return read(View());
   }
   FollowEnvironment();
@@ -99,8 +99,7 @@ LONG RegistryStore::Modify(
   bool changed = false;
   if (transactionDepth_ > 0) {
     if (transactionStatus_ != ERROR_SUCCESS) return transactionStatus_;
-    LONG status = LoadOther();
-    if (status == ERROR_SUCCESS) status = change(Target().Tree(), View(), changed);
+    const LONG status = change(Target().Tree(), View(), changed);
     if (status == ERROR_SUCCESS && changed) {
       Target().MarkChanged();
       transactionDirty_ = true;
@@ -129,6 +128,7 @@ LONG RegistryStore::BeginTransaction() {
   FollowEnvironment();
   transactionStatus_ = Target().Lock(true, true);
   if (transactionStatus_ == ERROR_SUCCESS) transactionStatus_ = Target().Load();
+  if (transactionStatus_ == ERROR_SUCCESS) transactionStatus_ = LoadOther();
   return transactionStatus_;
 }
 

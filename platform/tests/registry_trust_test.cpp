@@ -14,7 +14,9 @@
 #include <string>
 
 #include "platform/Registry.h"
+#include "platform/RegistryFile.h"
 #include "testing/OtherUser.h"
+#include "testing/builders/SharedFolder.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -280,6 +282,29 @@ TEST_F(RegistryTrustTest, AUserReadsHisOwnFilesAndRootsButNotAThirdUsers) {
     ASSERT_EQ(::chown(layout.file.c_str(), c.owner, c.owner), 0);
     const int answer = asOtherUser([] { return static_cast<int>(openUserKey(u"Software\\Trusted")); });
     EXPECT_EQ(answer, c.expected) << c.label;
+  }
+}
+
+// A read under the lock takes the lock's verdict only for the file it judged:
+// a file another user makes or puts there meanwhile is judged again.
+TEST_F(RegistryTrustTest, AFileAnotherUserPutsThereAfterTheLockIsNotRead) {
+  for (const bool earlierFile : {false, true}) {
+    SCOPED_TRACE(earlierFile);
+    const fixture::SharedFolder shared;
+    const fs::path path = shared.path() / "registry";
+    if (earlierFile) {
+      std::ofstream(path) << "";
+      ::chmod(path.c_str(), 0600);
+    }
+    RegistryFile file(0600);
+    file.SetPath(path.string());
+    ASSERT_EQ(file.Lock(false, false), ERROR_SUCCESS);
+    if (earlierFile) fs::remove(path);
+    ASSERT_TRUE(fixture::fileAsOtherUser(path, ""));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(file.Load(), ERROR_ACCESS_DENIED);
+    testing::internal::GetCapturedStderr();
+    file.Unlock();
   }
 }
 

@@ -136,6 +136,16 @@ TEST(MemoryStream, GrowsOnWriteAndFillsAGapWithZeros) {
   EXPECT_EQ(readAll(stream), (std::vector<BYTE>{1, 2, 0, 0, 0, 7, 8}));
 }
 
+TEST(MemoryStream, AWriteFromInsideOverwritesAndGrowsAndTheNextAppends) {
+  CComPtr<IStream> stream = memoryStreamWith({1, 2, 3});
+  ASSERT_EQ(stream->Seek(move(2), STREAM_SEEK_SET, nullptr), S_OK);
+  const BYTE middle[] = {7, 8, 9};
+  const BYTE tail[] = {4};
+  ASSERT_EQ(stream->Write(middle, 3, nullptr), S_OK);
+  ASSERT_EQ(stream->Write(tail, 1, nullptr), S_OK);
+  EXPECT_EQ(readAll(stream), (std::vector<BYTE>{1, 2, 7, 8, 9, 4}));
+}
+
 TEST(MemoryStream, WritingNothingPastTheEndDoesNotGrow) {
   CComPtr<IStream> stream = memoryStreamWith({1, 2});
   ASSERT_EQ(stream->Seek(move(9), STREAM_SEEK_SET, nullptr), S_OK);

@@ -87,7 +87,12 @@ FlashImageSpec flashReleaseWithLogoSpec() {
   return spec;
 }
 
-std::vector<std::uint8_t> flashReleaseWithLogo() { return buildFlashImage(flashReleaseWithLogoSpec()); }
+// Built once per program: tests take it hundreds of times, and the build
+// depends on nothing but the spec.
+std::vector<std::uint8_t> flashReleaseWithLogo() {
+  static const std::vector<std::uint8_t> image = buildFlashImage(flashReleaseWithLogoSpec());
+  return image;
+}
 
 std::vector<std::uint8_t> flashSecondRelease() {
   FlashImageSpec spec = flashReleaseWithLogoSpec();

@@ -13,9 +13,13 @@ TempFile::TempFile(const std::vector<std::uint8_t>& bytes, const std::string& na
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
   folder_ = pattern;
   path_ = folder_ / name;
-  std::ofstream out(path_, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  rewrite(bytes);
   wide_ = utf8ToUtf16(path_.string());
+}
+
+void TempFile::rewrite(const std::vector<std::uint8_t>& bytes) const {
+  std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TempFile::~TempFile() {

@@ -15,6 +15,9 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
+  // Puts `bytes` in the file in place of what it held.
+  void rewrite(const std::vector<std::uint8_t>& bytes) const;
+
   const std::filesystem::path& path() const { return path_; }
   // The path as the platform's wide text.
   const std::u16string& wide() const { return wide_; }

@@ -20,11 +20,16 @@ struct Loaded {
   std::unique_ptr<CVeltoMapReader> reader = std::make_unique<CVeltoMapReader>();
 };
 
-inline Loaded loadBytes(const std::vector<std::uint8_t>& bytes) {
-  fixture::TempFile file(bytes);
+// Through `file`, rewritten: a test that loads thousands of variants reuses one.
+inline Loaded loadBytes(const fixture::TempFile& file, const std::vector<std::uint8_t>& bytes) {
+  file.rewrite(bytes);
   Loaded loaded;
   loaded.hr = loaded.reader->Load(file.wide().c_str(), u"eng");
   return loaded;
+}
+
+inline Loaded loadBytes(const std::vector<std::uint8_t>& bytes) {
+  return loadBytes(fixture::TempFile({}), bytes);
 }
 
 // A map file with a header, an identity and the given forms export.

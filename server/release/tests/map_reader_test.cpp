@@ -507,8 +507,9 @@ TEST(MalformedMapFile, EveryTruncationFailsWithoutACrash) {
   const std::vector<std::uint8_t>& full = map.bytes();
   const std::size_t last = map.recordOffsets().back();
   const std::size_t end = last + (full[last + 16] | full[last + 17] << 8);
+  const fixture::TempFile file({});
   for (std::size_t size = 0; size < full.size(); ++size) {
-    const Loaded loaded = loadBytes({full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)});
+    const Loaded loaded = loadBytes(file, {full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)});
     EXPECT_EQ(SUCCEEDED(loaded.hr), size >= end) << "prefix " << size;
     EXPECT_EQ(loaded.reader->GetGroupList() != nullptr, size >= end);
   }
@@ -526,11 +527,12 @@ TEST(MalformedMapFile, TruncationAtRecordBoundariesLacksTheExport) {
 // Any single byte set to 0x00 or 0xFF: the load answers a code or succeeds, never crashes.
 TEST(MalformedMapFile, CorruptedBytesNeverCrash) {
   const std::vector<std::uint8_t> full = fixture::RealisticRelease().bytes();
+  const fixture::TempFile file({});
   for (const std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
     for (std::size_t at = 0; at < full.size(); ++at) {
       std::vector<std::uint8_t> bytes = full;
       bytes[at] = value;
-      const Loaded loaded = loadBytes(bytes);
+      const Loaded loaded = loadBytes(file, bytes);
       EXPECT_EQ(SUCCEEDED(loaded.hr), loaded.reader->GetGroupList() != nullptr) << "byte " << at;
     }
   }
