@@ -8,6 +8,7 @@
 #include "platform/ComBSTR.h"
 #include "platform/Guid.h"
 #include "platform/Persist.h"
+#include "platform/RecordBuffer.h"
 #include "platform/Stream.h"
 
 namespace server_common {
@@ -32,6 +33,11 @@ HRESULT writeBytes(IStream* stream, const void* bytes, ULONG size);
 HRESULT skipBytes(IStream* stream, ULONG size);
 
 HRESULT writeString(IStream* stream, BSTR text);
+
+// The same fields appended to a record written later in one piece.
+void appendVersion(RecordBuffer& record, float version);
+void appendString(RecordBuffer& record, BSTR text);
+void appendGuid(RecordBuffer& record, const GUID& guid);
 // Reads a string form into `text`, replacing what it held only on success.
 HRESULT readString(IStream* stream, CComBSTR& text);
 
@@ -50,11 +56,13 @@ template <class Node>
 HRESULT saveTextRecord(Node& node, IStream* stream, BOOL fClearDirty, BSTR text) {
   if (!stream) return E_POINTER;
   try {
-    HRESULT hr = writeVersion(stream, kVersion10);
-    if (FAILED(hr)) return hr;
-    hr = node.IPersistStreamInit_Save(stream, fClearDirty, Node::GetPropertyMap());
-    if (FAILED(hr)) return hr;
-    return writeString(stream, text);
+    RecordBuffer record;
+    appendVersion(record, kVersion10);
+    node.IPersistStreamInit_AppendBlock(record, Node::GetPropertyMap());
+    appendString(record, text);
+    const HRESULT hr = record.writeTo(stream);
+    if (SUCCEEDED(hr) && fClearDirty) node.m_bRequiresSave = 0;
+    return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

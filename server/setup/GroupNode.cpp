@@ -85,9 +85,12 @@ HRESULT CGroupNode::Save(IStream* pStm, BOOL fClearDirty) {
   const setup_record::GroupNesting nesting;
   if (nesting.tooDeep()) return E_FAIL;
   try {
-    HRESULT hr = server_common::writeVersion(pStm, server_common::kVersion10);
-    if (SUCCEEDED(hr)) hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
-    if (SUCCEEDED(hr)) hr = server_common::writeString(pStm, m_bstrName);
+    RecordBuffer head;
+    server_common::appendVersion(head, server_common::kVersion10);
+    IPersistStreamInit_AppendBlock(head, GetPropertyMap());
+    server_common::appendString(head, m_bstrName);
+    HRESULT hr = head.writeTo(pStm);
+    if (SUCCEEDED(hr) && fClearDirty) m_bRequiresSave = VARIANT_FALSE;
     if (SUCCEEDED(hr)) hr = server_common::saveChild(m_spChildList, pStm, fClearDirty);
     if (SUCCEEDED(hr)) hr = server_common::saveChild(m_spSettingList, pStm, fClearDirty);
     return hr;
