@@ -31,6 +31,15 @@ bool MemoryStream::ensureSize(std::vector<BYTE>& data, ULONGLONG size) {
   return true;
 }
 
+void MemoryStream::Reserve(ULONGLONG size) {
+  std::vector<BYTE>* data = bytes_->bytes();
+  if (!data || size > kMaxSize) return;
+  try {
+    data->reserve(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 HRESULT MemoryStream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
   if (pcbRead) *pcbRead = 0;
   if (!pv && cb > 0) return STG_E_INVALIDPOINTER;
@@ -98,6 +107,8 @@ HRESULT MemoryStream::SetSize(ULARGE_INTEGER libNewSize) {
   if (libNewSize.QuadPart > kMaxSize) return STG_E_INVALIDFUNCTION;
   bytes_->changing();
   try {
+    // A size asked for is the size wanted: no room beyond it.
+    data->reserve(static_cast<std::size_t>(libNewSize.QuadPart));
     data->resize(static_cast<std::size_t>(libNewSize.QuadPart), 0);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

@@ -34,6 +34,15 @@ HRESULT saveChild(IUnknown* child, IStream* stream, BOOL fClearDirty) {
   return FAILED(hr) ? hr : persist->Save(stream, fClearDirty);
 }
 
+HRESULT addChildSize(IUnknown* child, ULONGLONG& size) {
+  CComPtr<IPersistStreamInit> persist;
+  ULARGE_INTEGER part{};
+  HRESULT hr = persistOf(child, persist);
+  if (SUCCEEDED(hr)) hr = persist->GetSizeMax(&part);
+  if (SUCCEEDED(hr)) size += part.QuadPart;
+  return hr;
+}
+
 HRESULT loadChild(IUnknown* child, IStream* stream) {
   CComPtr<IPersistStreamInit> persist;
   const HRESULT hr = persistOf(child, persist);

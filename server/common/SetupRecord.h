@@ -41,8 +41,15 @@ void appendGuid(RecordBuffer& record, const GUID& guid);
 // Reads a string form into `text`, replacing what it held only on success.
 HRESULT readString(IStream* stream, CComBSTR& text);
 
+inline constexpr ULONGLONG kGuidBytes = 16;
+
+// The bytes of the string form of `text`, as writeString writes it.
+inline ULONGLONG stringFormSize(BSTR text) { return 4 + (text ? ULONGLONG{SysStringByteLen(text)} + 2 : 0); }
+
 // A child record: the object's IPersistStreamInit Save, Load or IsDirty.
 HRESULT saveChild(IUnknown* child, IStream* stream, BOOL fClearDirty);
+// Adds the child's GetSizeMax to `size`.
+HRESULT addChildSize(IUnknown* child, ULONGLONG& size);
 HRESULT loadChild(IUnknown* child, IStream* stream);
 HRESULT isChildDirty(IUnknown* child);
 

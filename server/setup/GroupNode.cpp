@@ -99,6 +99,17 @@ HRESULT CGroupNode::Save(IStream* pStm, BOOL fClearDirty) {
   }
 }
 
+HRESULT CGroupNode::GetSizeMax(ULARGE_INTEGER* pcbSize) {
+  if (!pcbSize) return E_POINTER;
+  const setup_record::GroupNesting nesting;
+  if (nesting.tooDeep()) return E_FAIL;
+  ULONGLONG size = 4 + propertyBlockSize(GetPropertyMap()) + server_common::stringFormSize(m_bstrName);
+  HRESULT hr = server_common::addChildSize(m_spChildList, size);
+  if (SUCCEEDED(hr)) hr = server_common::addChildSize(m_spSettingList, size);
+  if (SUCCEEDED(hr)) pcbSize->QuadPart = size;
+  return hr;
+}
+
 HRESULT CGroupNode::ClearDirtyFlags() {
   const setup_record::GroupNesting nesting;
   if (nesting.tooDeep()) return E_FAIL;

@@ -53,6 +53,17 @@ HRESULT CSettingNode::Save(IStream* pStm, BOOL fClearDirty) {
   }
 }
 
+HRESULT CSettingNode::GetSizeMax(ULARGE_INTEGER* pcbSize) {
+  if (!pcbSize) return E_POINTER;
+  using namespace server_common;
+  ULONGLONG size = 4 + propertyBlockSize(GetPropertyMap()) + stringFormSize(m_bstrBiosKeyword) +
+                   stringFormSize(m_bstrName) + stringFormSize(m_bstrHelpString) +
+                   stringFormSize(m_bstrVariableName) + kGuidBytes + 1 + 4 + 2 * kTailFieldCount;
+  const HRESULT hr = addChildSize(m_spChoiceList, size);
+  if (SUCCEEDED(hr)) pcbSize->QuadPart = size;
+  return hr;
+}
+
 HRESULT CSettingNode::ClearDirtyFlags() {
   m_bRequiresSave = VARIANT_FALSE;
   return server_common::clearChildDirtyFlags(m_spChoiceList);

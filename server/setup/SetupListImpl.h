@@ -108,6 +108,18 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
     return S_FALSE;
   }
 
+  // The bytes ListSave writes.
+  HRESULT ListSizeMax(ULARGE_INTEGER* pcbSize) {
+    if (!pcbSize) return E_POINTER;
+    ULONGLONG size = 4 + propertyBlockSize(Derived::GetPropertyMap()) + 4;
+    for (const CComPtr<Element>& element : this->m_elements) {
+      const HRESULT hr = server_common::addChildSize(element, size);
+      if (FAILED(hr)) return hr;
+    }
+    pcbSize->QuadPart = size;
+    return S_OK;
+  }
+
   HRESULT ListSave(IStream* pStm, BOOL fClearDirty) {
     if (!pStm) return E_POINTER;
     try {

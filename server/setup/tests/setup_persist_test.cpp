@@ -155,6 +155,30 @@ TEST(SetupRecords, GroupAndChoiceRecordsAreWrittenWholeAndCleanAfterAClearingSav
   EXPECT_EQ(savedBytes(choice.p), choiceRecord(0));
 }
 
+// Every object of the tree, a configuration never built, and texts of odd
+// byte lengths and none at all.
+TEST(SetupRecords, GetSizeMaxIsExactlyWhatSaveWrites) {
+  SmallTree tree;
+  CComPtr<ICmos> config = builtConfig(tree);
+  CComPtr<IChoiceList> choices;
+  ASSERT_EQ(tree.b->get_ChoiceList(&choices), S_OK);
+  CComPtr<IChoiceNode> oddName = makeChoice(u"", 1);
+  impl(oddName.p)->m_bstrName.Attach(SysAllocStringByteLen("\x41\x00\x42", 3));
+  CComPtr<IChoiceNode> noName;
+  ASSERT_EQ(CChoiceNode::CreateInstance(&noName), S_OK);
+  const CComPtr<ICmos> neverBuilt = newConfig();
+  const std::vector<std::pair<const char*, IUnknown*>> objects{
+      {"configuration", config.p}, {"never built", neverBuilt.p}, {"group", tree.main.p},
+      {"setting", tree.b.p},       {"choice list", choices.p},    {"odd name", oddName.p},
+      {"no name", noName.p}};
+  for (const auto& [name, object] : objects) {
+    CComQIPtr<IPersistStreamInit> persist(object);
+    ULARGE_INTEGER size{};
+    ASSERT_EQ(persist->GetSizeMax(&size), S_OK) << name;
+    EXPECT_EQ(size.QuadPart, savedBytes(object).size()) << name;
+  }
+}
+
 TEST(SetupRecords, SaveWithClearFlagStoresTheOldFlagThenCleans) {
   SmallTree tree;
   CComPtr<ICmos> config = builtConfig(tree);
