@@ -107,8 +107,6 @@ HRESULT MemoryStream::SetSize(ULARGE_INTEGER libNewSize) {
   if (libNewSize.QuadPart > kMaxSize) return STG_E_INVALIDFUNCTION;
   bytes_->changing();
   try {
-    // A size asked for is the size wanted: no room beyond it.
-    data->reserve(static_cast<std::size_t>(libNewSize.QuadPart));
     data->resize(static_cast<std::size_t>(libNewSize.QuadPart), 0);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
