@@ -7,6 +7,7 @@
 
 #include "platform/ByteCursor.h"
 #include "platform/HResult.h"
+#include "platform/RecordBuffer.h"
 #include "platform/StreamIo.h"
 #include "platform/TextCase.h"
 #include "platform/VarCompare.h"
@@ -138,22 +139,11 @@ HRESULT CComBSTR::ToUpper() {
 
 int CComBSTR::compare(std::u16string_view a, std::u16string_view b) noexcept { return compareText(a, b, 0); }
 
-HRESULT CComBSTR::WriteToStream(IStream* pStream) const {
-  if (!pStream) return E_POINTER;
+void CComBSTR::AppendToRecord(RecordBuffer& record) const {
   const std::uint32_t count = m_str ? ByteLength() + 2 : 0;
-  BYTE head[4];
-  for (int i = 0; i < 4; ++i) head[i] = static_cast<BYTE>(count >> (8 * i));
-  HRESULT hr = writeAll(pStream, head, sizeof head);
-  if (FAILED(hr) || count == 0) return hr;
-  // Records hold thousands of short texts: those are put together on the stack.
-  BYTE small[512];
-  std::vector<BYTE> large;
-  BYTE* body = small;
-  if (count > sizeof small) {
-    large.resize(count);
-    body = large.data();
-  }
-  BYTE* out = body;
+  record.u32le(count);
+  if (count == 0) return;
+  BYTE* out = record.extend(count);
   for (UINT i = 0, n = Length(); i < n; ++i) {
     *out++ = static_cast<BYTE>(m_str[i]);
     *out++ = static_cast<BYTE>(m_str[i] >> 8);
@@ -161,7 +151,13 @@ HRESULT CComBSTR::WriteToStream(IStream* pStream) const {
   if (ByteLength() & 1) *out++ = static_cast<BYTE>(reinterpret_cast<const char*>(m_str)[ByteLength() - 1]);
   *out++ = 0;
   *out++ = 0;
-  return writeAll(pStream, body, count);
+}
+
+HRESULT CComBSTR::WriteToStream(IStream* pStream) const {
+  if (!pStream) return E_POINTER;
+  RecordBuffer record;
+  AppendToRecord(record);
+  return record.writeTo(pStream);
 }
 
 HRESULT CComBSTR::ReadFromStream(IStream* pStream) {

@@ -8,6 +8,8 @@
 #include "platform/Bstr.h"
 #include "platform/Stream.h"
 
+class RecordBuffer;
+
 class CComBSTR {
  public:
   CComBSTR() noexcept = default;
@@ -80,6 +82,8 @@ class CComBSTR {
   // The persisted string form: a 32-bit byte count that includes the two-byte
   // terminator, then the UTF-16LE units and the terminator; null is the count 0.
   HRESULT WriteToStream(IStream* pStream) const;
+  // Appends that form to a record written later in one piece.
+  void AppendToRecord(RecordBuffer& record) const;
   // Reads that form into an empty CComBSTR. A count of 0 gives null; bytes that
   // end early, or a count of 1, give E_FAIL; a failing stream call its own code.
   HRESULT ReadFromStream(IStream* pStream);

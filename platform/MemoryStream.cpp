@@ -48,6 +48,15 @@ bool MemoryStream::writeAt(std::vector<BYTE>& data, ULONGLONG position, const BY
   return true;
 }
 
+void MemoryStream::Reserve(ULONGLONG size) {
+  std::vector<BYTE>* data = bytes_->bytes();
+  if (!data || size > kMaxSize) return;
+  try {
+    data->reserve(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 HRESULT MemoryStream::Read(void* pv, ULONG cb, ULONG* pcbRead) {
   if (pcbRead) *pcbRead = 0;
   if (!pv && cb > 0) return STG_E_INVALIDPOINTER;

@@ -17,6 +17,9 @@ class MemoryStream final : public StreamBase {
   static MemoryStream* from(IStream* stream);
 
   StreamBytes& backing() { return *bytes_; }
+  // Room for `size` bytes in all, so that writes up to there do not move the
+  // bytes; the stream itself does not change. A size it cannot hold is ignored.
+  void Reserve(ULONGLONG size);
 
   HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override;
   HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override;

@@ -21,6 +21,7 @@
 
 #include "platform/ByteCursor.h"
 #include "platform/Persist.h"
+#include "platform/RecordBuffer.h"
 #include "platform/StreamIo.h"
 
 struct ATL_PROPMAP_ENTRY {
@@ -138,18 +139,19 @@ class IPersistStreamInitImpl : public IPersistStreamInit {
   // afterwards (the block keeps the value it had while being written).
   HRESULT IPersistStreamInit_Save(IStream* pStm, BOOL fClearDirty, const ATL_PROPMAP_ENTRY* map) {
     if (!pStm) return E_POINTER;
-    ByteWriter block;
-    block.data().reserve(propertyBlockSize(map));
-    block.u32le(kPropertyBlockVersion);
-    for (const ATL_PROPMAP_ENTRY* entry = map; entry && entry->szDesc; ++entry) {
-      const std::size_t at = block.size();
-      block.zeros(entry->dwSizeData);
-      entry->save(self(), block.data().data() + at);
-    }
-    const HRESULT hr = writeAll(pStm, block.data());
+    RecordBuffer block;
+    IPersistStreamInit_AppendBlock(block, map);
+    const HRESULT hr = block.writeTo(pStm);
     if (FAILED(hr)) return hr;
     if (fClearDirty) self()->m_bRequiresSave = 0;
     return S_OK;
+  }
+
+  // Appends the property block to a record its caller writes in one piece.
+  void IPersistStreamInit_AppendBlock(RecordBuffer& record, const ATL_PROPMAP_ENTRY* map) {
+    record.u32le(kPropertyBlockVersion);
+    for (const ATL_PROPMAP_ENTRY* entry = map; entry && entry->szDesc; ++entry)
+      entry->save(self(), record.extend(entry->dwSizeData));
   }
 
   // Reads a property block into the members; a block above version 0x800, or

@@ -291,6 +291,22 @@ TEST(ComBstr, StreamErrorsArePassedOn) {
   EXPECT_EQ(text.ReadFromStream(nullptr), E_POINTER);
 }
 
+TEST(ComBstr, ATextLongerThanAShortRecordIsWrittenWhole) {
+  std::u16string text;
+  for (int i = 0; i < 700; ++i) text += static_cast<char16_t>(u'\u0100' + i);
+  TestStream stream;
+  ASSERT_EQ(CComBSTR(std::u16string_view(text)).WriteToStream(&stream), S_OK);
+  ASSERT_EQ(stream.bytes.size(), 4 + 2 * text.size() + 2);
+  EXPECT_EQ(std::vector<BYTE>(stream.bytes.begin(), stream.bytes.begin() + 4),
+            (std::vector<BYTE>{0x7A, 0x05, 0, 0}));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    ASSERT_EQ(stream.bytes[4 + 2 * i], static_cast<BYTE>(text[i])) << i;
+    ASSERT_EQ(stream.bytes[5 + 2 * i], static_cast<BYTE>(text[i] >> 8)) << i;
+  }
+  EXPECT_EQ(stream.bytes[stream.bytes.size() - 2], 0);
+  EXPECT_EQ(stream.bytes.back(), 0);
+}
+
 TEST(ComBstr, OddByteLengthSurvivesTheStream) {
   CComBSTR odd;
   odd.Attach(SysAllocStringByteLen("\x41\x00\x42", 3));

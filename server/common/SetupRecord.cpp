@@ -15,12 +15,32 @@ HRESULT persistOf(IUnknown* child, CComPtr<IPersistStreamInit>& persist) {
   return child->QueryInterface(uuidof<IPersistStreamInit>(), reinterpret_cast<void**>(&persist));
 }
 
+// A borrowed BSTR, only written and never freed here.
+class BorrowedText {
+ public:
+  explicit BorrowedText(BSTR text) noexcept { view_.m_str = text; }
+  ~BorrowedText() { view_.m_str = nullptr; }
+  const CComBSTR& operator*() const noexcept { return view_; }
+
+ private:
+  CComBSTR view_;
+};
+
 }  // namespace
 
 HRESULT saveChild(IUnknown* child, IStream* stream, BOOL fClearDirty) {
   CComPtr<IPersistStreamInit> persist;
   const HRESULT hr = persistOf(child, persist);
   return FAILED(hr) ? hr : persist->Save(stream, fClearDirty);
+}
+
+HRESULT addChildSize(IUnknown* child, ULONGLONG& size) {
+  CComPtr<IPersistStreamInit> persist;
+  ULARGE_INTEGER part{};
+  HRESULT hr = persistOf(child, persist);
+  if (SUCCEEDED(hr)) hr = persist->GetSizeMax(&part);
+  if (SUCCEEDED(hr)) size += part.QuadPart;
+  return hr;
 }
 
 HRESULT loadChild(IUnknown* child, IStream* stream) {
@@ -95,13 +115,15 @@ HRESULT skipBytes(IStream* stream, ULONG size) {
   return S_OK;
 }
 
-HRESULT writeString(IStream* stream, BSTR text) {
-  CComBSTR view;
-  view.m_str = text;  // borrowed: only written, never freed here
-  const HRESULT hr = view.WriteToStream(stream);
-  view.m_str = nullptr;
-  return hr;
+HRESULT writeString(IStream* stream, BSTR text) { return (*BorrowedText(text)).WriteToStream(stream); }
+
+void appendVersion(RecordBuffer& record, float version) {
+  record.u32le(std::bit_cast<std::uint32_t>(version));
 }
+
+void appendString(RecordBuffer& record, BSTR text) { (*BorrowedText(text)).AppendToRecord(record); }
+
+void appendGuid(RecordBuffer& record, const GUID& guid) { guidToBytes(guid, record.extend(16)); }
 
 HRESULT readString(IStream* stream, CComBSTR& text) {
   CComBSTR read;

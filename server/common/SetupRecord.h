@@ -8,6 +8,7 @@
 #include "platform/ComBSTR.h"
 #include "platform/Guid.h"
 #include "platform/Persist.h"
+#include "platform/RecordBuffer.h"
 #include "platform/Stream.h"
 
 namespace server_common {
@@ -32,11 +33,23 @@ HRESULT writeBytes(IStream* stream, const void* bytes, ULONG size);
 HRESULT skipBytes(IStream* stream, ULONG size);
 
 HRESULT writeString(IStream* stream, BSTR text);
+
+// The same fields appended to a record written later in one piece.
+void appendVersion(RecordBuffer& record, float version);
+void appendString(RecordBuffer& record, BSTR text);
+void appendGuid(RecordBuffer& record, const GUID& guid);
 // Reads a string form into `text`, replacing what it held only on success.
 HRESULT readString(IStream* stream, CComBSTR& text);
 
+inline constexpr ULONGLONG kGuidBytes = 16;
+
+// The bytes of the string form of `text`, as writeString writes it.
+inline ULONGLONG stringFormSize(BSTR text) { return 4 + (text ? ULONGLONG{SysStringByteLen(text)} + 2 : 0); }
+
 // A child record: the object's IPersistStreamInit Save, Load or IsDirty.
 HRESULT saveChild(IUnknown* child, IStream* stream, BOOL fClearDirty);
+// Adds the child's GetSizeMax to `size`.
+HRESULT addChildSize(IUnknown* child, ULONGLONG& size);
 HRESULT loadChild(IUnknown* child, IStream* stream);
 HRESULT isChildDirty(IUnknown* child);
 
@@ -50,11 +63,13 @@ template <class Node>
 HRESULT saveTextRecord(Node& node, IStream* stream, BOOL fClearDirty, BSTR text) {
   if (!stream) return E_POINTER;
   try {
-    HRESULT hr = writeVersion(stream, kVersion10);
-    if (FAILED(hr)) return hr;
-    hr = node.IPersistStreamInit_Save(stream, fClearDirty, Node::GetPropertyMap());
-    if (FAILED(hr)) return hr;
-    return writeString(stream, text);
+    RecordBuffer record;
+    appendVersion(record, kVersion10);
+    node.IPersistStreamInit_AppendBlock(record, Node::GetPropertyMap());
+    appendString(record, text);
+    const HRESULT hr = record.writeTo(stream);
+    if (SUCCEEDED(hr) && fClearDirty) node.m_bRequiresSave = 0;
+    return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

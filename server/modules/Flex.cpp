@@ -1,5 +1,6 @@
 #include "server/modules/Flex.h"
 
+#include "platform/CountingStream.h"
 #include "platform/Global.h"
 #include "platform/Guid.h"
 #include "server/common/OutValue.h"
@@ -213,7 +214,17 @@ HRESULT CFlex::LoadForWorkspace(IStream* pStm) {
   return SUCCEEDED(Load(pStm)) ? S_OK : E_FAIL;
 }
 
+// The engine's record is sized by writing it where nothing is kept: the
+// image in it is counted, not copied.
 HRESULT CFlex::GetSizeMax(ULARGE_INTEGER* pcbSize) {
   if (!pcbSize) return E_POINTER;
-  return E_NOTIMPL;
+  if (!m_spEngine) return E_FAIL;
+  CComPtr<IStream> counter;
+  counter.Attach(CountingStream::create());
+  if (!counter) return E_OUTOFMEMORY;
+  HRESULT hr = m_spEngine->SaveState(counter);
+  STATSTG stat{};
+  if (SUCCEEDED(hr)) hr = counter->Stat(&stat, STATFLAG_NONAME);
+  if (SUCCEEDED(hr)) pcbSize->QuadPart = stat.cbSize.QuadPart;
+  return hr;
 }

@@ -1,6 +1,7 @@
 #include "server/release/FormItemBuilder.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,13 @@
 
 namespace {
 std::u16string decimal(std::uint32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
+  char16_t digits[10];
+  char16_t* first = std::end(digits);
+  do {
+    *--first = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return std::u16string(first, std::end(digits));
 }
 }  // namespace
 
@@ -73,6 +79,7 @@ std::unique_ptr<CMFItem> CFormItemBuilder::BuildCheckbox(const ifr::Question& qu
 std::unique_ptr<CMFItem> CFormItemBuilder::BuildOneOf(const ifr::Question& question) {
   auto item = BuildCommon(question, u"");
   if (!item) return nullptr;
+  item->ReserveChoices(question.options.size());
   for (const ifr::Option& option : question.options) {
     std::u16string text;
     if (Text(option.token, text)) item->AddChoice(CMFChoice(std::move(text), option.value, option.flags));
@@ -87,6 +94,7 @@ std::unique_ptr<CMFItem> CFormItemBuilder::BuildNumeric(const ifr::Question& que
   if (!item) return nullptr;
   const std::vector<WORD> values = choice_count::numericValues(question);
   if (values.empty()) return nullptr;
+  item->ReserveChoices(values.size());
   for (const WORD v : values) {
     const BYTE flags = static_cast<BYTE>(question.flags | (v == question.defaultValue ? 1 : 0));
     item->AddChoice(CMFChoice(decimal(v), v, flags));

@@ -185,6 +185,16 @@ HRESULT CFormsDatabase::FilterConditions() {
 }
 
 HRESULT CFormsDatabase::BuildGroups() {
+  // Room for every question in the tables of attached items, so that they grow once.
+  std::size_t questions = 0;
+  for (const auto& formSet : formSets_) {
+    if (!formSet.ifr) continue;
+    for (const auto& form : formSet.ifr->forms)
+      questions +=
+          form.oneOfs.size() + form.numerics.size() + form.checkboxes.size() + form.orderedLists.size();
+  }
+  attachedByVariable_.reserve(questions);
+  attachedAnyVariable_.reserve(questions);
   currentFormSet_ = -1;
   for (const auto& formSet : formSets_) {
     ++currentFormSet_;
@@ -245,8 +255,12 @@ HRESULT CFormsDatabase::BuildFormGroup(const CHiiFormSet& formSet, const ifr::Fo
 HRESULT CFormsDatabase::AttachItem(std::unique_ptr<CMFItem> item, CMFGroup& group, LONG* result) {
   if (!item || !result) return E_POINTER;
   const bool withVariable = item->GetVariable() != nullptr;
-  const auto& candidates =
-      (withVariable ? attachedByVariable_ : attachedAnyVariable_)[item->SameQuestionHash(withVariable)];
+  const std::size_t byVariable = item->SameQuestionHash(true);
+  const std::size_t anyVariable = item->SameQuestionHash(false);
+  const auto& table = withVariable ? attachedByVariable_ : attachedAnyVariable_;
+  const auto listed = table.find(withVariable ? byVariable : anyVariable);
+  static const std::vector<AttachedItem> kNone;
+  const auto& candidates = listed == table.end() ? kNone : listed->second;
   CMFItem* found = nullptr;
   // The group's own items first, then the groups of the forms made so far.
   for (const auto& c : candidates) {
@@ -264,8 +278,8 @@ HRESULT CFormsDatabase::AttachItem(std::unique_ptr<CMFItem> item, CMFGroup& grou
     return found->MergeChoices(*item);
   }
   const AttachedItem attached{&group, item.get()};
-  attachedByVariable_[item->SameQuestionHash(true)].push_back(attached);
-  attachedAnyVariable_[item->SameQuestionHash(false)].push_back(attached);
+  attachedByVariable_[byVariable].push_back(attached);
+  attachedAnyVariable_[anyVariable].push_back(attached);
   group.AddItem(std::move(item));
   *result = 1;
   return S_OK;

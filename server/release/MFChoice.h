@@ -2,7 +2,6 @@
 // One choice of a setup question: its text, stored value and flags
 // (bit 0 marks the default choice; the other bits are the firmware's flags).
 
-#include <memory>
 #include <string>
 
 #include "platform/Types.h"
@@ -12,7 +11,6 @@ class CMFChoice {
   CMFChoice() = default;
   CMFChoice(std::u16string text, WORD value, BYTE flags)
       : text_(std::move(text)), value_(value), flags_(flags) {}
-  virtual ~CMFChoice() = default;
 
   const std::u16string& GetText() const { return text_; }
   void SetText(std::u16string text) { text_ = std::move(text); }
@@ -21,7 +19,6 @@ class CMFChoice {
   BYTE GetFlags() const { return flags_; }
   void SetFlags(BYTE flags) { flags_ = flags; }
   BOOL IsDefault() const { return (flags_ & 1) ? TRUE : FALSE; }
-  std::unique_ptr<CMFChoice> Clone() const { return std::make_unique<CMFChoice>(text_, value_, flags_); }
 
  private:
   std::u16string text_;

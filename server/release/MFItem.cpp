@@ -4,14 +4,10 @@
 #include <functional>
 
 const CMFChoice* CMFItem::GetCurrentChoice() const {
-  if (currentChoice_ || !choices_) return currentChoice_;
-  for (LONG i = 0; i < choices_->GetCount(); ++i) {
-    if (choices_->GetAt(i)->IsDefault()) {
-      currentChoice_ = choices_->GetAt(i);
-      break;
-    }
-  }
-  return currentChoice_;
+  if (!choices_) return nullptr;
+  for (LONG i = 0; currentChoice_ < 0 && i < choices_->GetCount(); ++i)
+    if (choices_->GetAt(i)->IsDefault()) currentChoice_ = i;
+  return currentChoice_ < 0 ? nullptr : choices_->GetAt(currentChoice_);
 }
 
 const CMFChoice* CMFItem::GetDefaultChoice() const {
@@ -21,10 +17,21 @@ const CMFChoice* CMFItem::GetDefaultChoice() const {
   return choices_->GetAt(0);
 }
 
-HRESULT CMFItem::AddChoice(const CMFChoice& choice) {
-  if (!choices_) choices_ = std::make_unique<CMFChoiceList>();
-  choices_->Add(&choice);
+HRESULT CMFItem::AddChoice(CMFChoice choice) {
+  if (!choices_) {
+    choices_ = std::make_unique<CMFChoiceList>();
+    choices_->Reserve(choicesToReserve_);
+  }
+  choices_->Add(std::move(choice));
   return S_OK;
+}
+
+void CMFItem::ReserveChoices(std::size_t count) {
+  // The list itself is made only with its first choice.
+  if (choices_)
+    choices_->Reserve(count);
+  else
+    choicesToReserve_ = count;
 }
 
 HRESULT CMFItem::MergeChoices(const CMFItem& other) {

@@ -27,7 +27,9 @@ class CMFItem {
   const CMFChoice* GetCurrentChoice() const;
   // The first choice flagged as default, else the first choice; null without choices.
   const CMFChoice* GetDefaultChoice() const;
-  HRESULT AddChoice(const CMFChoice& choice);
+  HRESULT AddChoice(CMFChoice choice);
+  // Room for `count` more choices, for a builder that knows how many it adds.
+  void ReserveChoices(std::size_t count);
   HRESULT MergeChoices(const CMFItem& other);
 
   BYTE GetWidth() const { return width_; }
@@ -79,7 +81,10 @@ class CMFItem {
   std::u16string prompt_;
   std::u16string help_;
   std::unique_ptr<CMFChoiceList> choices_;
-  mutable const CMFChoice* currentChoice_ = nullptr;
+  std::size_t choicesToReserve_ = 0;
+  // The position of the current choice once found (-1 before): an address
+  // would not outlast a later added choice.
+  mutable LONG currentChoice_ = -1;
   BYTE width_ = 0;
   WORD questionId_ = 0;
   GUID guid_{};

@@ -57,4 +57,10 @@ HRESULT CChoiceNode::Save(IStream* pStm, BOOL fClearDirty) {
   return server_common::saveTextRecord(*this, pStm, fClearDirty, m_bstrName);
 }
 
+HRESULT CChoiceNode::GetSizeMax(ULARGE_INTEGER* pcbSize) {
+  if (!pcbSize) return E_POINTER;
+  pcbSize->QuadPart = 4 + propertyBlockSize(GetPropertyMap()) + server_common::stringFormSize(m_bstrName);
+  return S_OK;
+}
+
 HRESULT CChoiceNode::Load(IStream* pStm) { return server_common::loadTextRecord(*this, pStm, m_bstrName); }

@@ -50,6 +50,7 @@ class CChoiceNode : public CComObjectRootEx<CComSingleThreadModel>,
   // IPersistStreamInit: version, property block, name.
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;
   // IClearDirtyFlags: the node has no child records.
   HRESULT ClearDirtyFlags() override {
     m_bRequiresSave = VARIANT_FALSE;

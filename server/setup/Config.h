@@ -79,6 +79,7 @@ class CConfig : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT IsDirty() override;
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;
   HRESULT ClearDirtyFlags() override;
 
   const std::vector<VariableRecord>& VariableRecords() const noexcept { return m_VariableRecords; }

@@ -10,6 +10,7 @@
 #include "server/release/MFGroupList.h"
 #include "server/release/MFItem.h"
 #include "server/release/VeltoMapReader.h"
+#include "server/setup/ChoiceList.h"
 #include "server/setup/ChoiceNode.h"
 #include "server/setup/Config.h"
 #include "server/setup/GroupNode.h"
@@ -48,6 +49,9 @@ HRESULT buildChoices(CSettingNode* pSetting, const CMFItem* pItem) {
   const CMFChoiceList* choices = pItem->GetChoiceList();
   if (!choices) return S_OK;
   const CMFChoice* current = pItem->GetCurrentChoice();
+  // The setting's own list, made with it: its elements are known in number.
+  static_cast<CChoiceList*>(pSetting->m_spChoiceList.p)
+      ->Reserve(static_cast<std::size_t>(choices->GetCount()));
   for (LONG index = 0; index < choices->GetCount(); ++index) {
     const CMFChoice* choice = choices->GetAt(index);
     if (!choice) return E_POINTER;
@@ -56,7 +60,10 @@ HRESULT buildChoices(CSettingNode* pSetting, const CMFItem* pItem) {
     HRESULT hr = createNode(node, holder);
     if (FAILED(hr)) return hr;
     node->put_Current(choice == current ? VARIANT_TRUE : VARIANT_FALSE);
-    if (FAILED(hr = putText<CChoiceNode>(node, &CChoiceNode::put_Name, choice->GetText()))) return hr;
+    // The text goes straight into the new node, which holds no name yet.
+    const std::u16string& text = choice->GetText();
+    node->m_bstrName.Attach(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+    if (!node->m_bstrName) return E_OUTOFMEMORY;
     node->put_CmosValue(static_cast<SHORT>(choice->GetValue()));
     node->SetDefault(choice->IsDefault() ? VARIANT_TRUE : VARIANT_FALSE);
     pSetting->m_bRequiresSave = VARIANT_TRUE;

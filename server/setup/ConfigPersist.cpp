@@ -34,6 +34,22 @@ HRESULT CConfig::Save(IStream* pStm, BOOL fClearDirty) {
   }
 }
 
+HRESULT CConfig::GetSizeMax(ULARGE_INTEGER* pcbSize) {
+  if (!pcbSize) return E_POINTER;
+  try {
+    ULONGLONG size = 4 + propertyBlockSize(GetPropertyMap()) + 4;
+    for (const VariableRecord& record : m_VariableRecords)
+      size += server_common::stringFormSize(record.Name) + server_common::kGuidBytes + 4;
+    CComPtr<IGroupNode> root = m_spDataTree;
+    HRESULT hr = root ? S_OK : CGroupNode::CreateInstance(&root);
+    if (SUCCEEDED(hr)) hr = server_common::addChildSize(root, size);
+    if (SUCCEEDED(hr)) pcbSize->QuadPart = size;
+    return hr;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
 // A configuration without a root saves a new empty group in its place, whose
 // flags go with it.
 HRESULT CConfig::ClearDirtyFlags() {

@@ -85,15 +85,29 @@ HRESULT CGroupNode::Save(IStream* pStm, BOOL fClearDirty) {
   const setup_record::GroupNesting nesting;
   if (nesting.tooDeep()) return E_FAIL;
   try {
-    HRESULT hr = server_common::writeVersion(pStm, server_common::kVersion10);
-    if (SUCCEEDED(hr)) hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
-    if (SUCCEEDED(hr)) hr = server_common::writeString(pStm, m_bstrName);
+    RecordBuffer head;
+    server_common::appendVersion(head, server_common::kVersion10);
+    IPersistStreamInit_AppendBlock(head, GetPropertyMap());
+    server_common::appendString(head, m_bstrName);
+    HRESULT hr = head.writeTo(pStm);
+    if (SUCCEEDED(hr) && fClearDirty) m_bRequiresSave = VARIANT_FALSE;
     if (SUCCEEDED(hr)) hr = server_common::saveChild(m_spChildList, pStm, fClearDirty);
     if (SUCCEEDED(hr)) hr = server_common::saveChild(m_spSettingList, pStm, fClearDirty);
     return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT CGroupNode::GetSizeMax(ULARGE_INTEGER* pcbSize) {
+  if (!pcbSize) return E_POINTER;
+  const setup_record::GroupNesting nesting;
+  if (nesting.tooDeep()) return E_FAIL;
+  ULONGLONG size = 4 + propertyBlockSize(GetPropertyMap()) + server_common::stringFormSize(m_bstrName);
+  HRESULT hr = server_common::addChildSize(m_spChildList, size);
+  if (SUCCEEDED(hr)) hr = server_common::addChildSize(m_spSettingList, size);
+  if (SUCCEEDED(hr)) pcbSize->QuadPart = size;
+  return hr;
 }
 
 HRESULT CGroupNode::ClearDirtyFlags() {

@@ -58,6 +58,7 @@ class CGroupNode : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT IsDirty() override;
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;
   HRESULT ClearDirtyFlags() override;
 
   CComBSTR m_bstrName;

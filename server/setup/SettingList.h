@@ -35,6 +35,7 @@ class CSettingList : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT IsDirty() override { return ListIsDirty(); }
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override { return ListSave(pStm, fClearDirty); }
   HRESULT Load(IStream* pStm) override { return ListLoad(pStm); }
+  HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override { return ListSizeMax(pcbSize); }
 
   VARIANT_BOOL m_bRequiresSave = VARIANT_TRUE;
   VARIANT_BOOL m_bValid = VARIANT_TRUE;

@@ -94,6 +94,7 @@ class CSettingNode : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT IsDirty() override;
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;
   HRESULT ClearDirtyFlags() override;
 
   // State shown through ISettingNode.

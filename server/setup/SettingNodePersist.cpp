@@ -22,30 +22,46 @@ HRESULT CSettingNode::IsDirty() {
   return server_common::isChildDirty(m_spChoiceList);
 }
 
+// Two records around the choice list's, each written in one piece.
 HRESULT CSettingNode::Save(IStream* pStm, BOOL fClearDirty) {
   if (!pStm) return E_POINTER;
   try {
     using namespace server_common;
-    HRESULT hr = writeVersion(pStm, kVersion13);
-    if (SUCCEEDED(hr)) hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
-    if (SUCCEEDED(hr)) hr = writeString(pStm, m_bstrBiosKeyword);
-    if (SUCCEEDED(hr)) hr = writeString(pStm, m_bstrName);
-    if (SUCCEEDED(hr)) hr = writeString(pStm, m_bstrHelpString);
-    if (SUCCEEDED(hr)) hr = saveChild(m_spChoiceList, pStm, fClearDirty);
-    if (SUCCEEDED(hr)) hr = writeString(pStm, m_bstrVariableName);
-    if (SUCCEEDED(hr)) hr = writeGuid(pStm, m_VariableGuid);
-    if (SUCCEEDED(hr)) hr = writeBytes(pStm, &kReservedByte, 1);
-    if (SUCCEEDED(hr)) hr = writeU32(pStm, m_ulVariableSize);
-    const std::array<USHORT, kTailFieldCount> tail{
+    RecordBuffer head;
+    appendVersion(head, kVersion13);
+    IPersistStreamInit_AppendBlock(head, GetPropertyMap());
+    appendString(head, m_bstrBiosKeyword);
+    appendString(head, m_bstrName);
+    appendString(head, m_bstrHelpString);
+    HRESULT hr = head.writeTo(pStm);
+    if (FAILED(hr)) return hr;
+    if (fClearDirty) m_bRequiresSave = VARIANT_FALSE;
+    hr = saveChild(m_spChoiceList, pStm, fClearDirty);
+    if (FAILED(hr)) return hr;
+    RecordBuffer tail;
+    appendString(tail, m_bstrVariableName);
+    appendGuid(tail, m_VariableGuid);
+    tail.bytes(&kReservedByte, 1);
+    tail.u32le(m_ulVariableSize);
+    const std::array<USHORT, kTailFieldCount> fields{
         bitsOf(m_bLockeable), bitsOf(m_bHideable), m_usLockOffset, m_usHideOffset, m_usReserved1,
         m_usReserved2,        m_usLockValue,       m_usHideValue,  m_usLockWidth,  m_usHideWidth};
-    for (USHORT field : tail) {
-      if (SUCCEEDED(hr)) hr = writeU16(pStm, field);
-    }
-    return hr;
+    for (USHORT field : fields) tail.u16le(field);
+    return tail.writeTo(pStm);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+HRESULT CSettingNode::GetSizeMax(ULARGE_INTEGER* pcbSize) {
+  if (!pcbSize) return E_POINTER;
+  using namespace server_common;
+  ULONGLONG size = 4 + propertyBlockSize(GetPropertyMap()) + stringFormSize(m_bstrBiosKeyword) +
+                   stringFormSize(m_bstrName) + stringFormSize(m_bstrHelpString) +
+                   stringFormSize(m_bstrVariableName) + kGuidBytes + 1 + 4 + 2 * kTailFieldCount;
+  const HRESULT hr = addChildSize(m_spChoiceList, size);
+  if (SUCCEEDED(hr)) pcbSize->QuadPart = size;
+  return hr;
 }
 
 HRESULT CSettingNode::ClearDirtyFlags() {

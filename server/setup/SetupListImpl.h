@@ -77,6 +77,9 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
     return S_OK;
   }
 
+  // Room for `count` elements, for a builder that knows how many it appends.
+  void Reserve(std::size_t count) { this->m_elements.reserve(count); }
+
   // IClearDirtyFlags: the list's own flag, then its elements'.
   HRESULT ClearDirtyFlags() override {
     self()->m_bRequiresSave = VARIANT_FALSE;
@@ -103,6 +106,18 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
       if (hr != S_FALSE) return hr;
     }
     return S_FALSE;
+  }
+
+  // The bytes ListSave writes.
+  HRESULT ListSizeMax(ULARGE_INTEGER* pcbSize) {
+    if (!pcbSize) return E_POINTER;
+    ULONGLONG size = 4 + propertyBlockSize(Derived::GetPropertyMap()) + 4;
+    for (const CComPtr<Element>& element : this->m_elements) {
+      const HRESULT hr = server_common::addChildSize(element, size);
+      if (FAILED(hr)) return hr;
+    }
+    pcbSize->QuadPart = size;
+    return S_OK;
   }
 
   HRESULT ListSave(IStream* pStm, BOOL fClearDirty) {
@@ -142,12 +157,13 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
   bool valid() { return self()->m_bValid == VARIANT_TRUE; }
 
   HRESULT saveElements(IStream* pStm, BOOL fClearDirty) {
-    HRESULT hr = server_common::writeVersion(pStm, server_common::kVersion10);
+    RecordBuffer head;
+    server_common::appendVersion(head, server_common::kVersion10);
+    self()->IPersistStreamInit_AppendBlock(head, Derived::GetPropertyMap());
+    head.u32le(static_cast<ULONG>(this->m_elements.size()));
+    HRESULT hr = head.writeTo(pStm);
     if (FAILED(hr)) return hr;
-    hr = self()->IPersistStreamInit_Save(pStm, fClearDirty, Derived::GetPropertyMap());
-    if (FAILED(hr)) return hr;
-    hr = server_common::writeU32(pStm, static_cast<ULONG>(this->m_elements.size()));
-    if (FAILED(hr)) return hr;
+    if (fClearDirty) self()->m_bRequiresSave = VARIANT_FALSE;
     for (const CComPtr<Element>& element : this->m_elements) {
       hr = server_common::saveChild(element, pStm, fClearDirty);
       if (FAILED(hr)) return hr;

@@ -94,6 +94,8 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
   // A failed load leaves the workspace as it was before.
   HRESULT Save(IStream* pStm, BOOL fClearDirty) override;
   HRESULT Load(IStream* pStm) override;
+  // The bytes Save writes; E_FAIL for a part that cannot tell.
+  HRESULT GetSizeMax(ULARGE_INTEGER* pcbSize) override;
   // IClearDirtyFlags: what Save with fClearDirty clears, the modules only
   // when their record is written.
   HRESULT ClearDirtyFlags() override;
@@ -131,6 +133,9 @@ class CWorkspace : public CComObjectRootEx<CComSingleThreadModel>,
                                   LONG& flexPresent);
   // The components whose records follow the workspace's, in record order.
   std::array<IUnknown*, 3> recordedComponents() const;
+  // The texts the record holds after its property block, in order.
+  std::array<BSTR, 5> recordedTexts() const;
+  void reserveRecord(IStream* pStm);
   // Whether Save writes the modules record: the flag it writes.
   LONG modulesRecordFlag() const;
   // Takes over the four components, built or loaded aside.

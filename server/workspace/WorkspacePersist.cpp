@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/MemoryStream.h"
 #include "platform/StreamIo.h"
 #include "server/common/DirtyFlags.h"
 #include "server/common/SetupRecord.h"
@@ -50,16 +51,45 @@ HRESULT readFloat(IStream* stream, float* value) {
 
 }  // namespace
 
+HRESULT CWorkspace::GetSizeMax(ULARGE_INTEGER* pcbSize) {
+  if (!pcbSize) return E_POINTER;
+  ULONGLONG size = kSignatureBytes + 4 + propertyBlockSize(GetPropertyMap()) + 4;
+  for (BSTR text : recordedTexts()) size += server_common::stringFormSize(text);
+  for (IUnknown* component : recordedComponents()) {
+    const HRESULT hr = server_common::addChildSize(component, size);
+    if (FAILED(hr)) return hr;
+  }
+  if (modulesRecordFlag()) {
+    ULARGE_INTEGER modules{};
+    const HRESULT hr = m_pFlex ? m_pFlex->GetSizeMax(&modules) : E_FAIL;
+    if (FAILED(hr)) return hr;
+    size += modules.QuadPart;
+  }
+  pcbSize->QuadPart = size;
+  return S_OK;
+}
+
+// A memory stream is given room for the whole record at once: the setup
+// tree's many small records would otherwise move it again and again as it
+// grows. Without a size it grows as it goes.
+void CWorkspace::reserveRecord(IStream* pStm) {
+  MemoryStream* memory = MemoryStream::from(pStm);
+  ULARGE_INTEGER size{}, position{};
+  if (!memory || FAILED(GetSizeMax(&size)) || FAILED(pStm->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &position)))
+    return;
+  memory->Reserve(position.QuadPart + size.QuadPart);
+}
+
 HRESULT CWorkspace::Save(IStream* pStm, BOOL fClearDirty) {
   if (!pStm) return E_POINTER;
   try {
+    reserveRecord(pStm);
     HRESULT hr = writeSignature(pStm);
     if (SUCCEEDED(hr)) hr = server_common::writeVersion(pStm, kRecordVersion);
     if (FAILED(hr)) return hr;
     hr = IPersistStreamInit_Save(pStm, fClearDirty, GetPropertyMap());
     if (FAILED(hr)) return hr;
-    for (BSTR text : {m_bstrBIOSBuildDate.m_str, m_bstrBIOSVersion.m_str, m_bstrBIOSID.m_str,
-                      m_bstrIniFilePath.m_str, m_bstrMapFilePath.m_str}) {
+    for (BSTR text : recordedTexts()) {
       hr = server_common::writeString(pStm, text);
       if (FAILED(hr)) return hr;
     }
@@ -87,6 +117,11 @@ HRESULT CWorkspace::Save(IStream* pStm, BOOL fClearDirty) {
 
 std::array<IUnknown*, 3> CWorkspace::recordedComponents() const {
   return {m_spCmos.p, m_spSmbiosList.p, m_spTherm.p};
+}
+
+std::array<BSTR, 5> CWorkspace::recordedTexts() const {
+  return {m_bstrBIOSBuildDate.m_str, m_bstrBIOSVersion.m_str, m_bstrBIOSID.m_str, m_bstrIniFilePath.m_str,
+          m_bstrMapFilePath.m_str};
 }
 
 // A file of the versions that kept module state without a flag keeps its

@@ -73,6 +73,16 @@ TEST(Item, CurrentChoiceIsTheFirstDefaultAndNullWithoutOne) {
   EXPECT_EQ(item.GetDefaultChoice()->GetText(), u"C");
 }
 
+TEST(Item, CurrentChoiceStaysRightWhileChoicesAreAdded) {
+  CMFItem item;
+  item.AddChoice({u"Default", 0, 1});
+  ASSERT_NE(item.GetCurrentChoice(), nullptr);
+  for (WORD value = 1; value < 1000; ++value) item.AddChoice({u"Other", value, 0});
+  ASSERT_NE(item.GetCurrentChoice(), nullptr);
+  EXPECT_EQ(item.GetCurrentChoice()->GetText(), u"Default");
+  EXPECT_EQ(item.GetCurrentChoice(), item.GetChoiceList()->GetAt(0));
+}
+
 TEST(Item, StartsWithTheValuesOfAReleaseItem) {
   const CMFItem item;
   EXPECT_EQ(item.IsAdvanced(), 1);

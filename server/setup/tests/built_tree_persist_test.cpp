@@ -42,7 +42,10 @@ TEST(BuiltTreePersistence, SaveAndLoadKeepEveryFieldOfABuiltRelease) {
   settings[1].setting->put_Hidden(VARIANT_TRUE);
   settings[2].setting->put_NeedsReview(VARIANT_TRUE);
 
+  ULARGE_INTEGER size{};
+  ASSERT_EQ(CComQIPtr<IPersistStreamInit>(built.config)->GetSizeMax(&size), S_OK);
   const std::vector<std::uint8_t> saved = setup_test::savedBytes(built.config.p, TRUE);
+  EXPECT_EQ(size.QuadPart, saved.size());
   EXPECT_EQ(setup_test::dirtyOf(built.config.p), S_FALSE);
   const CComPtr<ICmos> loaded = newConfig();
   ASSERT_EQ(setup_test::loadFrom(loaded.p, saved), S_OK);

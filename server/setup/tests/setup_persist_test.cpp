@@ -130,6 +130,55 @@ TEST(SetupRecords, ChoiceWithoutNameIsTheBlockAndACountOfZero) {
   EXPECT_EQ(savedBytes(choice.p), expected);
 }
 
+// Records longer than fit on the stack while they are put together, and
+// the flags a save that clears leaves: each record as laid out by hand.
+TEST(SetupRecords, GroupAndChoiceRecordsAreWrittenWholeAndCleanAfterAClearingSave) {
+  const std::u16string longName(300, u'n');
+  CComPtr<IGroupNode> top = makeGroup(longName.c_str());
+  ASSERT_EQ(impl(top.p)->AppendChild(makeGroup(u"Sub")), S_OK);
+  CComPtr<IChoiceNode> choice = makeChoice(longName.c_str(), 7);
+  const auto groupRecord = [&](std::uint16_t flag) {
+    const auto emptyList = [&] { return Record().version(1.0f).block({flag, 0xFFFF}).u32(0).bytes(); };
+    Record sub;
+    sub.version(1.0f).block({flag, 0xFFFF}).str(u"Sub").raw(emptyList()).raw(emptyList());
+    Record r;
+    r.version(1.0f).block({flag, 0xFFFF}).str(longName.c_str());
+    r.version(1.0f).block({flag, 0xFFFF}).u32(1).raw(sub.bytes()).raw(emptyList());
+    return r.bytes();
+  };
+  const auto choiceRecord = [&](std::uint16_t flag) {
+    return Record().version(1.0f).block({flag, 0xFFFF, 0, 0, 7}).str(longName.c_str()).bytes();
+  };
+  EXPECT_EQ(savedBytes(top.p, TRUE), groupRecord(0xFFFF));
+  EXPECT_EQ(savedBytes(top.p), groupRecord(0));
+  EXPECT_EQ(savedBytes(choice.p, TRUE), choiceRecord(0xFFFF));
+  EXPECT_EQ(savedBytes(choice.p), choiceRecord(0));
+}
+
+// Every object of the tree, a configuration never built, and texts of odd
+// byte lengths and none at all.
+TEST(SetupRecords, GetSizeMaxIsExactlyWhatSaveWrites) {
+  SmallTree tree;
+  CComPtr<ICmos> config = builtConfig(tree);
+  CComPtr<IChoiceList> choices;
+  ASSERT_EQ(tree.b->get_ChoiceList(&choices), S_OK);
+  CComPtr<IChoiceNode> oddName = makeChoice(u"", 1);
+  impl(oddName.p)->m_bstrName.Attach(SysAllocStringByteLen("\x41\x00\x42", 3));
+  CComPtr<IChoiceNode> noName;
+  ASSERT_EQ(CChoiceNode::CreateInstance(&noName), S_OK);
+  const CComPtr<ICmos> neverBuilt = newConfig();
+  const std::vector<std::pair<const char*, IUnknown*>> objects{
+      {"configuration", config.p}, {"never built", neverBuilt.p}, {"group", tree.main.p},
+      {"setting", tree.b.p},       {"choice list", choices.p},    {"odd name", oddName.p},
+      {"no name", noName.p}};
+  for (const auto& [name, object] : objects) {
+    CComQIPtr<IPersistStreamInit> persist(object);
+    ULARGE_INTEGER size{};
+    ASSERT_EQ(persist->GetSizeMax(&size), S_OK) << name;
+    EXPECT_EQ(size.QuadPart, savedBytes(object).size()) << name;
+  }
+}
+
 TEST(SetupRecords, SaveWithClearFlagStoresTheOldFlagThenCleans) {
   SmallTree tree;
   CComPtr<ICmos> config = builtConfig(tree);

@@ -171,6 +171,23 @@ TEST_F(WorkspaceTest, SavedFileOpensEqualInEveryComponentAndClean) {
   EXPECT_EQ(savedBytes(opened), first);
 }
 
+// The size a save is given room for: exact but for the fan control's, which
+// answers at least what it writes.
+TEST_F(WorkspaceTest, GetSizeMaxIsWhatSaveWritesButForTheFanControlsMargin) {
+  ReleaseFolder release;
+  CComPtr<IWorkspace> built = builtWorkspace(release, kAllComponents);
+  CComPtr<ITherm> therm;
+  ASSERT_EQ(built->get_Therm(&therm), S_OK);
+  ULARGE_INTEGER thermSize{}, size{};
+  ASSERT_EQ(CComQIPtr<IPersistStreamInit>(therm)->GetSizeMax(&thermSize), S_OK);
+  CComPtr<IStream> thermStream;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &thermStream), S_OK);
+  ASSERT_EQ(CComQIPtr<IPersistStreamInit>(therm)->Save(thermStream, FALSE), S_OK);
+  const std::uint64_t thermMargin = thermSize.QuadPart - modules_test::bytesOfStream(thermStream).size();
+  ASSERT_EQ(implOf(built)->GetSizeMax(&size), S_OK);
+  EXPECT_EQ(size.QuadPart, savedBytes(built).size() + thermMargin);
+}
+
 TEST_F(WorkspaceTest, OlefileFindsTheOneStream) {
   ReleaseFolder release;
   CComPtr<IWorkspace> built = builtWorkspace(release, kAllComponents);
