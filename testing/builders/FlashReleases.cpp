@@ -87,8 +87,8 @@ FlashImageSpec flashReleaseWithLogoSpec() {
   return spec;
 }
 
-// Built once per program: tests take it hundreds of times, and the build
-// depends on nothing but the spec.
+// Built once per program: tests take it hundreds of times, and the image
+// depends on nothing but its fixed list of modules and variables.
 std::vector<std::uint8_t> flashReleaseWithLogo() {
   static const std::vector<std::uint8_t> image = buildFlashImage(flashReleaseWithLogoSpec());
   return image;
