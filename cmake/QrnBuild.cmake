@@ -51,12 +51,16 @@ endfunction()
 
 # qrn_add_gtest(<name> [XCB] [WIDGETS] [SLOW] SOURCES ... [DEPS ...])
 # Every test program runs with its own temporary registry file and home folder
-# (see testing/TestMain.cpp), so no test touches the user's settings. With XCB,
-# each of its tests runs on the xcb platform under its own virtual X server and
-# window manager (testing/run-on-x-server); the others run offscreen. WIDGETS
-# precompiles the widget and test-framework headers for a program of many files.
-# SLOW gives its tests a cost that makes a parallel run start them first, so
-# that a few long ones do not run on alone at its end.
+# (see testing/TestMain.cpp), so no test touches the user's settings. CTest runs
+# a program once per test suite, "<program>:<suite>": a sanitizer-built
+# program takes a tenth to half a second to start and end, more than most of
+# its tests. With XCB, each test runs in a process of its own on the xcb
+# platform under its own virtual X server and window manager
+# (testing/run-on-x-server), so that no test meets the focus, lock keys or
+# windows that another left; the others run offscreen. SLOW tests also run one
+# per process, and a parallel run starts them first, so that a few long ones
+# spread over the cores and do not run on alone at its end. WIDGETS precompiles
+# the widget and test-framework headers for a program of many files.
 function(qrn_add_gtest name)
   cmake_parse_arguments(ARG "XCB;WIDGETS;SLOW" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -65,15 +69,35 @@ function(qrn_add_gtest name)
   if(ARG_WIDGETS)
     qrn_precompile_widget_headers(${name} <QTest> <gmock/gmock.h> <gtest/gtest.h>)
   endif()
-  if(ARG_XCB)
-    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/run-on-x-server)
+  set(environment "QRN_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_XCB OR ARG_SLOW)
+    if(ARG_XCB)
+      set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/run-on-x-server)
+    endif()
+    set(cost 0)
+    if(ARG_SLOW)
+      set(cost 1000)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}" COST ${cost})
+    return()
   endif()
-  set(cost 0)
-  if(ARG_SLOW)
-    set(cost 1000)
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QRN_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" COST ${cost})
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D PROGRAM_NAME=${name}
+      -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -D ENVIRONMENT=${environment}
+      -D OUTPUT=${suites} -P ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  # CTest reads the suites once the program is built; before, it reports the
+  # program as not built rather than finding no tests.
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [==[${suites}]==])\n"
+    "  include([==[${suites}]==])\n"
+    "else()\n"
+    "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # qrn_add_benchmark(<name> SOURCES ... [DEPS ...]); built, never run by the tests.

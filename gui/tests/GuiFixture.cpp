@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QLocalSocket>
 #include <QSettings>
 #include <cstdlib>
@@ -109,14 +110,6 @@ bool noClientLeft(const qrn::gui::SingleInstance& guard) {
   return guard.findChildren<QLocalSocket*>().isEmpty();
 }
 
-ScopedTemporaryFolder::ScopedTemporaryFolder(const std::filesystem::path& folder)
-    : saved_(environmentValue("TMPDIR")) {
-  std::filesystem::create_directories(folder);
-  setenv("TMPDIR", folder.c_str(), 1);
-}
-
-ScopedTemporaryFolder::~ScopedTemporaryFolder() { restore("TMPDIR", saved_); }
-
 void GuiFixture::SetUp() {
   namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "qrn-gui-XXXXXX").string();
@@ -137,6 +130,9 @@ void GuiFixture::SetUp() {
   registerServer(true);
   setPackageVersion(QStringLiteral("1.1.0.0042"));
   setDosLocation(qstr(folder_ / "dos"));
+  // The offscreen pointer stays where the last test left it; a pointer that
+  // is already at a test's point sends that test no move.
+  if (!onXServer()) QCursor::setPos(0, 0);
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
 }
 

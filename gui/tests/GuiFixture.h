@@ -16,6 +16,7 @@
 #include "ScriptedDialogs.h"
 #include "ScriptedPrompter.h"
 #include "TestReleases.h"
+#include "testing/ScopedTemporaryFolder.h"
 
 namespace qrn::gui {
 class SingleInstance;
@@ -30,18 +31,7 @@ namespace gui_test {
 // served and has gone, so the command it carried has been run or dropped.
 bool noClientLeft(const qrn::gui::SingleInstance& guard);
 
-// Points TMPDIR at `folder` while it lives: what the program leaves in the
-// temporary folder is then the test's to see.
-class ScopedTemporaryFolder {
- public:
-  explicit ScopedTemporaryFolder(const std::filesystem::path& folder);
-  ~ScopedTemporaryFolder();
-  ScopedTemporaryFolder(const ScopedTemporaryFolder&) = delete;
-  ScopedTemporaryFolder& operator=(const ScopedTemporaryFolder&) = delete;
-
- private:
-  std::string saved_;
-};
+using fixture::ScopedTemporaryFolder;
 
 class GuiFixture : public ::testing::Test {
  protected:

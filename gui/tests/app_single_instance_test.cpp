@@ -16,6 +16,7 @@
 #include "GuiFixture.h"
 #include "gui/app/SingleInstance.h"
 #include "testing/OtherUser.h"
+#include "testing/ScopedVariable.h"
 
 namespace gui_test {
 namespace {
@@ -23,29 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using qrn::gui::SingleInstance;
 
-// Sets an environment variable (or removes it, for no value) until it goes out of scope.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using fixture::ScopedVariable;
 
 // A second local user who, before the running copy starts, has made the
 // folders given (0700, his) and at each channel path holds the lock

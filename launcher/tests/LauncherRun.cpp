@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <list>
 #include <sstream>
 #include <thread>
 #include <tuple>
 
 #include "launcher/Launcher.h"
+#include "testing/ScopedVariable.h"
 
 namespace launcher_test {
 namespace fs = std::filesystem;
@@ -74,7 +76,8 @@ LaunchOutcome runProgram(const fs::path& program, const std::map<std::string, st
 
 LaunchOutcome runInProcess(std::span<const std::byte> installer, unsigned seed,
                            const std::map<std::string, std::string>& environment) {
-  for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+  std::list<fixture::ScopedVariable> variables;
+  for (const auto& [name, value] : environment) variables.emplace_back(name, value);
   LaunchOutcome outcome;
   LaunchSetup setup;
   setup.installer = installer;

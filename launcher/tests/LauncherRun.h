@@ -24,7 +24,7 @@ LaunchOutcome runProgram(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments = {});
 
 // Runs RunLauncher here as the administrator (through the seam) with TMPDIR
-// and QRN_TEST_MARKER set as given.
+// and QRN_TEST_MARKER set as given for the run.
 LaunchOutcome runInProcess(std::span<const std::byte> installer, unsigned seed,
                            const std::map<std::string, std::string>& environment);
 

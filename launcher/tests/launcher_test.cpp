@@ -22,6 +22,7 @@
 #include "launcher/InstallerFile.h"
 #include "launcher/MsvcRandom.h"
 #include "testing/OtherUser.h"
+#include "testing/ScopedVariable.h"
 
 namespace launcher_test {
 namespace {
@@ -64,8 +65,6 @@ TEST(TemporaryFolderTest, TmpdirCountsOnlyWhenItNamesAnExistingFolder) {
   fs::create_directories(folder);
   const fs::path file = folder / "a-file";
   std::ofstream(file) << "x";
-  const char* saved = std::getenv("TMPDIR");
-  const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
   struct Case {
     std::optional<std::string> tmpdir;
     std::string expected;
@@ -77,16 +76,9 @@ TEST(TemporaryFolderTest, TmpdirCountsOnlyWhenItNamesAnExistingFolder) {
       {std::nullopt, "/tmp"},
   };
   for (const Case& c : cases) {
-    if (c.tmpdir)
-      setenv("TMPDIR", c.tmpdir->c_str(), 1);
-    else
-      unsetenv("TMPDIR");
+    const fixture::ScopedVariable tmpdir("TMPDIR", c.tmpdir);
     EXPECT_EQ(TemporaryFolder(), c.expected) << c.tmpdir.value_or("(unset)");
   }
-  if (original)
-    setenv("TMPDIR", original->c_str(), 1);
-  else
-    unsetenv("TMPDIR");
   fs::remove_all(folder);
 }
 
@@ -98,13 +90,14 @@ TEST(AdministratorAccessTest, OnlyEffectiveUserIdZeroIsTheAdministrator) {
 }
 
 TEST(InstallErrorBoxTest, WithoutADisplayTheMessageGoesToStandardError) {
-  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY"};
-  for (const char* name : names) unsetenv(name);
-  EXPECT_FALSE(DisplayAvailable());
-  setenv("DISPLAY", ":0", 1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const fixture::ScopedVariable noWayland("WAYLAND_DISPLAY", std::nullopt);
+  {
+    const fixture::ScopedVariable noDisplay("DISPLAY", std::nullopt);
+    EXPECT_FALSE(DisplayAvailable());
+  }
+  const fixture::ScopedVariable display("DISPLAY", ":0");
+  const fixture::ScopedVariable offscreen("QT_QPA_PLATFORM", "offscreen");
   EXPECT_FALSE(DisplayAvailable()) << "nobody could answer an off-screen box";
-  unsetenv("DISPLAY");
 }
 
 // One run of a test launcher, as the administrator: the program itself when

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "platform/HeldTemporary.h"
 #include "platform/PosixFile.h"
 #include "testing/OtherUser.h"
+#include "testing/ScopedVariable.h"
 #include "testing/builders/SharedFolder.h"
 #include "testing/faults/CrashPoints.h"
 
@@ -215,9 +215,7 @@ TEST_F(TemporaryFileTest, AKilledReplacementLeavesTheOldOrTheNewFileAndTheNextLe
 // lives, gone on its release, and removed by the next one when their maker
 // was killed.
 TEST_F(TemporaryFileTest, AScratchStorageIsHeldWhileOpenAndSweptAfterAKill) {
-  const char* saved = std::getenv("TMPDIR");
-  const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
-  ::setenv("TMPDIR", folder_.c_str(), 1);
+  const fixture::ScopedVariable tmpdir("TMPDIR", folder_.string());
   constexpr DWORD kScratch = STGM_DELETEONRELEASE | STGM_TRANSACTED | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
   {
     CComPtr<IStorage> scratch;
@@ -252,11 +250,6 @@ TEST_F(TemporaryFileTest, AScratchStorageIsHeldWhileOpenAndSweptAfterAKill) {
     EXPECT_NE(names, left);
   }
   EXPECT_TRUE(namesIn(folder_).empty());
-  if (original) {
-    ::setenv("TMPDIR", original->c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "server/report/Report.h"
 #include "server/workspace/WorkspaceFile.h"
 #include "testing/OtherUser.h"
+#include "testing/ScopedTemporaryFolder.h"
 #include "testing/builders/SharedFolder.h"
 #include "testing/faults/CrashPoints.h"
 #include "testing/faults/SyscallFaults.h"
@@ -112,26 +113,7 @@ class DurableOutputs : public modules_test::RegisteredComponents {
   ReleaseFolder release_;
 };
 
-// The temporary folder of the test's own while the object lives, so that the
-// scratch files it holds are the test's to see.
-class ScopedTemporaryFolder {
- public:
-  explicit ScopedTemporaryFolder(const fs::path& folder) {
-    if (const char* saved = std::getenv("TMPDIR")) saved_ = saved;
-    fs::create_directories(folder);
-    ::setenv("TMPDIR", folder.c_str(), 1);
-  }
-  ~ScopedTemporaryFolder() {
-    if (saved_) {
-      ::setenv("TMPDIR", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
+using fixture::ScopedTemporaryFolder;
 
 class WorkspaceDurableOutputs : public DurableOutputs, public ::testing::WithParamInterface<Writer> {};
 
