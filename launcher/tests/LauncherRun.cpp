@@ -76,7 +76,7 @@ LaunchOutcome runProgram(const fs::path& program, const std::map<std::string, st
 
 LaunchOutcome runInProcess(std::span<const std::byte> installer, unsigned seed,
                            const std::map<std::string, std::string>& environment) {
-  std::list<fixture::ScopedVariable> variables;
+  std::list<fixture::ScopedVariable> variables;  // a list: they cannot move
   for (const auto& [name, value] : environment) variables.emplace_back(name, value);
   LaunchOutcome outcome;
   LaunchSetup setup;
