@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/EnvironmentCheck.h"
+
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "qrn-test-XXXXXX").string();
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
   setenv("HOME", (root / "home").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new fixture::EnvironmentCheck);
   const int result = RUN_ALL_TESTS();
   std::error_code ignored;
   fs::remove_all(root, ignored);

@@ -26,11 +26,12 @@ std::string paramNameOf(Release release) {
 
 void AppFixture::SetUp() {
   GuiFixture::SetUp();
-  setenv("QRN_NO_SPLASH", "1", 1);
+  noSplash_.emplace("QRN_NO_SPLASH", "1");
 }
 
 void AppFixture::TearDown() {
   finish();
+  noSplash_.reset();
   GuiFixture::TearDown();
 }
 

@@ -5,11 +5,13 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "GuiFixture.h"
 #include "gui/app/QrnApp.h"
 #include "server/typelib/SubsystemMask.h"
+#include "testing/ScopedVariable.h"
 
 namespace gui_test {
 
@@ -41,6 +43,9 @@ class AppFixture : public GuiFixture {
   // ones unless a test sets its own (the real ones, on an X server).
   qrn::gui::Prompter* boxes = &prompter;
   qrn::gui::DialogRunner* dialogRunner = &dialogs;
+
+ private:
+  std::optional<fixture::ScopedVariable> noSplash_;
 };
 
 }  // namespace gui_test
