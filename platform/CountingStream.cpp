@@ -21,22 +21,10 @@ HRESULT CountingStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
 }
 
 HRESULT CountingStream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) {
-  LONGLONG base = 0;
-  switch (dwOrigin) {
-    case STREAM_SEEK_SET:
-      break;
-    case STREAM_SEEK_CUR:
-      base = static_cast<LONGLONG>(position_);
-      break;
-    case STREAM_SEEK_END:
-      base = static_cast<LONGLONG>(size_);
-      break;
-    default:
-      return STG_E_INVALIDFUNCTION;
-  }
-  if (dlibMove.QuadPart < -base || dlibMove.QuadPart > std::numeric_limits<LONGLONG>::max() - base)
-    return STG_E_INVALIDFUNCTION;
-  position_ = static_cast<ULONGLONG>(base + dlibMove.QuadPart);
+  const std::optional<ULONGLONG> target =
+      seekTarget(dwOrigin, dlibMove.QuadPart, position_, size_, std::numeric_limits<LONGLONG>::max());
+  if (!target) return STG_E_INVALIDFUNCTION;
+  position_ = *target;
   if (plibNewPosition) plibNewPosition->QuadPart = position_;
   return S_OK;
 }

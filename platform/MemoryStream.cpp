@@ -91,27 +91,10 @@ HRESULT MemoryStream::Write(const void* pv, ULONG cb, ULONG* pcbWritten) {
 HRESULT MemoryStream::Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) {
   const std::vector<BYTE>* data = bytes_->bytes();
   if (!data) return STG_E_REVERTED;
-  LONGLONG base = 0;
-  switch (dwOrigin) {
-    case STREAM_SEEK_SET:
-      base = 0;
-      break;
-    case STREAM_SEEK_CUR:
-      base = static_cast<LONGLONG>(position_);
-      break;
-    case STREAM_SEEK_END:
-      base = static_cast<LONGLONG>(data->size());
-      break;
-    default:
-      return STG_E_INVALIDFUNCTION;
-  }
-  const LONGLONG move = dlibMove.QuadPart;
-  // Both terms are at most 2^32 in size here or checked, so the sum cannot overflow.
-  if (move < -static_cast<LONGLONG>(kMaxSize) - 1 || move > static_cast<LONGLONG>(kMaxSize))
-    return STG_E_INVALIDFUNCTION;
-  const LONGLONG target = base + move;
-  if (target < 0 || target > static_cast<LONGLONG>(kMaxSize)) return STG_E_INVALIDFUNCTION;
-  position_ = static_cast<ULONGLONG>(target);
+  const std::optional<ULONGLONG> target =
+      seekTarget(dwOrigin, dlibMove.QuadPart, position_, data->size(), kMaxSize);
+  if (!target) return STG_E_INVALIDFUNCTION;
+  position_ = *target;
   if (plibNewPosition) plibNewPosition->QuadPart = position_;
   return S_OK;
 }

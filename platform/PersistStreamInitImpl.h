@@ -135,16 +135,21 @@ class IPersistStreamInitImpl : public IPersistStreamInit {
   }
   HRESULT InitNew() override { return S_OK; }
 
-  // Writes the property block; with fClearDirty the dirty flag is cleared
-  // afterwards (the block keeps the value it had while being written).
+  // Writes the property block as a record of its own.
   HRESULT IPersistStreamInit_Save(IStream* pStm, BOOL fClearDirty, const ATL_PROPMAP_ENTRY* map) {
     if (!pStm) return E_POINTER;
     RecordBuffer block;
     IPersistStreamInit_AppendBlock(block, map);
-    const HRESULT hr = block.writeTo(pStm);
-    if (FAILED(hr)) return hr;
-    if (fClearDirty) self()->m_bRequiresSave = 0;
-    return S_OK;
+    return IPersistStreamInit_WriteRecord(block, pStm, fClearDirty);
+  }
+
+  // Writes a record that holds the property block; with fClearDirty the
+  // dirty flag is cleared once it is written (the block keeps the value it
+  // had while being written).
+  HRESULT IPersistStreamInit_WriteRecord(RecordBuffer& record, IStream* pStm, BOOL fClearDirty) {
+    const HRESULT hr = record.writeTo(pStm);
+    if (SUCCEEDED(hr) && fClearDirty) self()->m_bRequiresSave = 0;
+    return hr;
   }
 
   // Appends the property block to a record its caller writes in one piece.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ComPtr.h"
+#include "platform/CountingStream.h"
 #include "platform/FileStream.h"
 #include "platform/Global.h"
 #include "platform/StreamIo.h"
@@ -100,6 +101,43 @@ INSTANTIATE_TEST_SUITE_P(
                     SeekCase{"huge negative", STREAM_SEEK_CUR, INT64_MIN, STG_E_INVALIDFUNCTION, 4},
                     SeekCase{"unknown origin", 3, 0, STG_E_INVALIDFUNCTION, 4}),
     CaseNameFromWhat());
+
+// The counting stream seeks as the memory stream does, without its 32-bit
+// limit: anywhere from the start to the largest signed 64-bit position.
+TEST(CountingStream, SeeksFromEachOriginAndRefusesWhatLeavesTheRange) {
+  struct Case {
+    const char* what;
+    DWORD origin;
+    LONGLONG move;
+    ULONGLONG size;  // set before the seek
+    HRESULT result;
+    ULONGLONG position;  // after the call; 4 when it failed
+  } const cases[] = {
+      {"current back", STREAM_SEEK_CUR, -4, 10, S_OK, 0},
+      {"end back", STREAM_SEEK_END, -3, 10, S_OK, 7},
+      {"beyond 32 bits", STREAM_SEEK_SET, 0x100000000LL, 10, S_OK, 0x100000000ULL},
+      {"to the largest position", STREAM_SEEK_END, INT64_MAX - 10, 10, S_OK, INT64_MAX},
+      {"past the largest position", STREAM_SEEK_END, INT64_MAX - 9, 10, STG_E_INVALIDFUNCTION, 4},
+      {"below zero", STREAM_SEEK_CUR, -5, 10, STG_E_INVALIDFUNCTION, 4},
+      {"huge negative", STREAM_SEEK_CUR, INT64_MIN, 10, STG_E_INVALIDFUNCTION, 4},
+      {"from a size past the range", STREAM_SEEK_END, 0, ~0ULL, STG_E_INVALIDFUNCTION, 4},
+      {"back into the range", STREAM_SEEK_END, INT64_MIN, ~0ULL, S_OK, INT64_MAX},
+      {"unknown origin", 3, 0, 10, STG_E_INVALIDFUNCTION, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CComPtr<IStream> stream;
+    stream.Attach(CountingStream::create());
+    ASSERT_EQ(stream->SetSize(size(c.size)), S_OK);
+    ASSERT_EQ(stream->Seek(move(4), STREAM_SEEK_SET, nullptr), S_OK);
+    ULARGE_INTEGER at = size(12345);
+    EXPECT_EQ(stream->Seek(move(c.move), c.origin, &at), c.result);
+    if (SUCCEEDED(c.result)) {
+      EXPECT_EQ(at.QuadPart, c.position);
+    }
+    EXPECT_EQ(positionOf(stream), c.position);
+  }
+}
 
 struct ReadCase {
   ULONGLONG from;

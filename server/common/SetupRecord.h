@@ -57,6 +57,13 @@ HRESULT isChildDirty(IUnknown* child);
 inline USHORT bitsOf(SHORT value) { return static_cast<USHORT>(value); }
 inline SHORT signedOf(USHORT bits) { return static_cast<SHORT>(bits); }
 
+// A node's record head: the version, then its property block.
+template <class Node>
+void appendHead(RecordBuffer& record, Node& node, float version) {
+  appendVersion(record, version);
+  node.IPersistStreamInit_AppendBlock(record, Node::GetPropertyMap());
+}
+
 // The record of a node that keeps one text behind its property block (a
 // choice's name, an SMBIOS string's value): version 1.0, the block, the text.
 template <class Node>
@@ -64,12 +71,9 @@ HRESULT saveTextRecord(Node& node, IStream* stream, BOOL fClearDirty, BSTR text)
   if (!stream) return E_POINTER;
   try {
     RecordBuffer record;
-    appendVersion(record, kVersion10);
-    node.IPersistStreamInit_AppendBlock(record, Node::GetPropertyMap());
+    appendHead(record, node, kVersion10);
     appendString(record, text);
-    const HRESULT hr = record.writeTo(stream);
-    if (SUCCEEDED(hr) && fClearDirty) node.m_bRequiresSave = 0;
-    return hr;
+    return node.IPersistStreamInit_WriteRecord(record, stream, fClearDirty);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -86,11 +86,9 @@ HRESULT CGroupNode::Save(IStream* pStm, BOOL fClearDirty) {
   if (nesting.tooDeep()) return E_FAIL;
   try {
     RecordBuffer head;
-    server_common::appendVersion(head, server_common::kVersion10);
-    IPersistStreamInit_AppendBlock(head, GetPropertyMap());
+    server_common::appendHead(head, *this, server_common::kVersion10);
     server_common::appendString(head, m_bstrName);
-    HRESULT hr = head.writeTo(pStm);
-    if (SUCCEEDED(hr) && fClearDirty) m_bRequiresSave = VARIANT_FALSE;
+    HRESULT hr = IPersistStreamInit_WriteRecord(head, pStm, fClearDirty);
     if (SUCCEEDED(hr)) hr = server_common::saveChild(m_spChildList, pStm, fClearDirty);
     if (SUCCEEDED(hr)) hr = server_common::saveChild(m_spSettingList, pStm, fClearDirty);
     return hr;

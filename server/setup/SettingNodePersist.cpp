@@ -28,14 +28,12 @@ HRESULT CSettingNode::Save(IStream* pStm, BOOL fClearDirty) {
   try {
     using namespace server_common;
     RecordBuffer head;
-    appendVersion(head, kVersion13);
-    IPersistStreamInit_AppendBlock(head, GetPropertyMap());
+    appendHead(head, *this, kVersion13);
     appendString(head, m_bstrBiosKeyword);
     appendString(head, m_bstrName);
     appendString(head, m_bstrHelpString);
-    HRESULT hr = head.writeTo(pStm);
+    HRESULT hr = IPersistStreamInit_WriteRecord(head, pStm, fClearDirty);
     if (FAILED(hr)) return hr;
-    if (fClearDirty) m_bRequiresSave = VARIANT_FALSE;
     hr = saveChild(m_spChoiceList, pStm, fClearDirty);
     if (FAILED(hr)) return hr;
     RecordBuffer tail;

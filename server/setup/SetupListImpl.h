@@ -158,12 +158,10 @@ class CSetupListImpl : public IDispatchImpl<Interface>,
 
   HRESULT saveElements(IStream* pStm, BOOL fClearDirty) {
     RecordBuffer head;
-    server_common::appendVersion(head, server_common::kVersion10);
-    self()->IPersistStreamInit_AppendBlock(head, Derived::GetPropertyMap());
+    server_common::appendHead(head, *self(), server_common::kVersion10);
     head.u32le(static_cast<ULONG>(this->m_elements.size()));
-    HRESULT hr = head.writeTo(pStm);
+    HRESULT hr = self()->IPersistStreamInit_WriteRecord(head, pStm, fClearDirty);
     if (FAILED(hr)) return hr;
-    if (fClearDirty) self()->m_bRequiresSave = VARIANT_FALSE;
     for (const CComPtr<Element>& element : this->m_elements) {
       hr = server_common::saveChild(element, pStm, fClearDirty);
       if (FAILED(hr)) return hr;
