@@ -71,11 +71,8 @@ struct SeekCase {
   ULONGLONG position;  // after the call; 4 when it failed
 };
 
-class MemoryStreamSeek : public testing::TestWithParam<SeekCase> {};
-
-TEST_P(MemoryStreamSeek, MovesOrRefusesWithoutMoving) {
-  const SeekCase& c = GetParam();
-  CComPtr<IStream> stream = memoryStreamWith(kTen);
+// From position 4, the seek of `c` answers its result and leaves its position.
+void expectSeekFromFour(IStream* stream, const SeekCase& c) {
   ASSERT_EQ(stream->Seek(move(4), STREAM_SEEK_SET, nullptr), S_OK);
   ULARGE_INTEGER at = size(12345);
   EXPECT_EQ(stream->Seek(move(c.move), c.origin, &at), c.result);
@@ -83,6 +80,13 @@ TEST_P(MemoryStreamSeek, MovesOrRefusesWithoutMoving) {
     EXPECT_EQ(at.QuadPart, c.position);
   }
   EXPECT_EQ(positionOf(stream), c.position);
+}
+
+class MemoryStreamSeek : public testing::TestWithParam<SeekCase> {};
+
+TEST_P(MemoryStreamSeek, MovesOrRefusesWithoutMoving) {
+  CComPtr<IStream> stream = memoryStreamWith(kTen);
+  expectSeekFromFour(stream, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,36 +110,26 @@ INSTANTIATE_TEST_SUITE_P(
 // limit: anywhere from the start to the largest signed 64-bit position.
 TEST(CountingStream, SeeksFromEachOriginAndRefusesWhatLeavesTheRange) {
   struct Case {
-    const char* what;
-    DWORD origin;
-    LONGLONG move;
     ULONGLONG size;  // set before the seek
-    HRESULT result;
-    ULONGLONG position;  // after the call; 4 when it failed
+    SeekCase seek;
   } const cases[] = {
-      {"current back", STREAM_SEEK_CUR, -4, 10, S_OK, 0},
-      {"end back", STREAM_SEEK_END, -3, 10, S_OK, 7},
-      {"beyond 32 bits", STREAM_SEEK_SET, 0x100000000LL, 10, S_OK, 0x100000000ULL},
-      {"to the largest position", STREAM_SEEK_END, INT64_MAX - 10, 10, S_OK, INT64_MAX},
-      {"past the largest position", STREAM_SEEK_END, INT64_MAX - 9, 10, STG_E_INVALIDFUNCTION, 4},
-      {"below zero", STREAM_SEEK_CUR, -5, 10, STG_E_INVALIDFUNCTION, 4},
-      {"huge negative", STREAM_SEEK_CUR, INT64_MIN, 10, STG_E_INVALIDFUNCTION, 4},
-      {"from a size past the range", STREAM_SEEK_END, 0, ~0ULL, STG_E_INVALIDFUNCTION, 4},
-      {"back into the range", STREAM_SEEK_END, INT64_MIN, ~0ULL, S_OK, INT64_MAX},
-      {"unknown origin", 3, 0, 10, STG_E_INVALIDFUNCTION, 4},
+      {10, {"current back", STREAM_SEEK_CUR, -4, S_OK, 0}},
+      {10, {"end back", STREAM_SEEK_END, -3, S_OK, 7}},
+      {10, {"beyond 32 bits", STREAM_SEEK_SET, 0x100000000LL, S_OK, 0x100000000ULL}},
+      {10, {"to the largest position", STREAM_SEEK_END, INT64_MAX - 10, S_OK, INT64_MAX}},
+      {10, {"past the largest position", STREAM_SEEK_END, INT64_MAX - 9, STG_E_INVALIDFUNCTION, 4}},
+      {10, {"below zero", STREAM_SEEK_CUR, -5, STG_E_INVALIDFUNCTION, 4}},
+      {10, {"huge negative", STREAM_SEEK_CUR, INT64_MIN, STG_E_INVALIDFUNCTION, 4}},
+      {~0ULL, {"from a size past the range", STREAM_SEEK_END, 0, STG_E_INVALIDFUNCTION, 4}},
+      {~0ULL, {"back into the range", STREAM_SEEK_END, INT64_MIN, S_OK, INT64_MAX}},
+      {10, {"unknown origin", 3, 0, STG_E_INVALIDFUNCTION, 4}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.seek.what);
     CComPtr<IStream> stream;
     stream.Attach(CountingStream::create());
     ASSERT_EQ(stream->SetSize(size(c.size)), S_OK);
-    ASSERT_EQ(stream->Seek(move(4), STREAM_SEEK_SET, nullptr), S_OK);
-    ULARGE_INTEGER at = size(12345);
-    EXPECT_EQ(stream->Seek(move(c.move), c.origin, &at), c.result);
-    if (SUCCEEDED(c.result)) {
-      EXPECT_EQ(at.QuadPart, c.position);
-    }
-    EXPECT_EQ(positionOf(stream), c.position);
+    expectSeekFromFour(stream, c.seek);
   }
 }
 
