@@ -1,6 +1,7 @@
 // Test entry point: every test program gets fresh temporary registry files (the
 // user's and the system's) and home folder, so tests never read or write the
-// user's own settings or what is installed on the machine.
+// user's own settings or what is installed on the machine. Its tests share
+// them and the process, so a test must leave the environment as it found it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
