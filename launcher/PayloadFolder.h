@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/HeldFolder.h"
+#include "platform/files/HeldFolder.h"
 
 class PayloadFolder {
  public:

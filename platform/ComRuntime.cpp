@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/Guid.h"
-#include "platform/NativePath.h"
 #include "platform/Registry.h"
 #include "platform/TaskMem.h"
 #include "platform/TextCodec.h"
+#include "platform/files/NativePath.h"
 
 namespace {
 // ---- apartments ----

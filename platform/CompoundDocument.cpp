@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "platform/CompoundFormat.h"
-#include "platform/PosixFile.h"
 #include "platform/Stream.h"
+#include "platform/files/PosixFile.h"
 
 CompoundDocument::CompoundDocument(std::string path, DWORD mode) : path_(std::move(path)), mode_(mode) {}
 

@@ -10,7 +10,7 @@
 
 #include "platform/CompoundElement.h"
 #include "platform/HResult.h"
-#include "platform/HeldTemporary.h"
+#include "platform/files/HeldTemporary.h"
 
 class CompoundDocument {
  public:

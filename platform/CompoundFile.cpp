@@ -11,9 +11,9 @@
 #include "platform/CompoundDocument.h"
 #include "platform/CompoundFormat.h"
 #include "platform/CompoundStorage.h"
-#include "platform/HeldTemporary.h"
-#include "platform/NativePath.h"
-#include "platform/PosixFile.h"
+#include "platform/files/HeldTemporary.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 
 namespace {
 bool writeAccess(DWORD mode) { return (mode & 3) == STGM_WRITE || (mode & 3) == STGM_READWRITE; }

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "platform/CompoundLayout.h"
-#include "platform/PosixFile.h"
 #include "platform/TextCodec.h"
+#include "platform/files/PosixFile.h"
 
 namespace {
 constexpr BYTE kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};

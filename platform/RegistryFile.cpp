@@ -10,9 +10,11 @@
 #include <filesystem>
 
 #include "platform/HResult.h"
-#include "platform/PosixFile.h"
 #include "platform/RegistryText.h"
 #include "platform/RegistryTrust.h"
+#include "platform/files/MissingFolders.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 
 namespace {
 // The registry is a few kilobytes of class registrations and settings.
@@ -50,19 +52,6 @@ void removeStaleTemporaries(const std::string& file) {
     }
   }
 }
-// Makes the missing folders down to `folder`, each with `mode` whatever the
-// umask: a folder made for a registry file is no more open than the file.
-void makeFolders(const std::filesystem::path& folder, mode_t mode) {
-  std::error_code error;
-  if (folder.empty() || std::filesystem::exists(std::filesystem::symlink_status(folder, error))) return;
-  makeFolders(folder.parent_path(), mode);
-  if (::mkdir(folder.c_str(), mode) != 0) return;  // opening the lock then tells why
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fchmod(fd, mode);
-  ::close(fd);
-}
-
 // Whoever may read the file may enter its folder; only the owner writes there.
 mode_t folderModeFor(mode_t fileMode) { return (fileMode & 0444) | ((fileMode & 0444) >> 2) | S_IRWXU; }
 }  // namespace
@@ -75,7 +64,8 @@ void RegistryFile::SetPath(const std::string& path) {
 
 LONG RegistryFile::Lock(bool exclusive, bool createFolder) {
   if (const LONG refused = refuseUntrustedRegistryFile(path_, &lockVerdict_)) return refused;
-  if (createFolder) makeFolders(std::filesystem::path(path_).parent_path(), folderModeFor(newFileMode_));
+  int folderError = 0;  // opening the lock then tells why
+  if (createFolder) makeMissingFolders(folderOfNativePath(path_), folderModeFor(newFileMode_), folderError);
   const std::string lockPath = path_ + ".lock";
   lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lockFd_ < 0 && !exclusive) lockFd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);

@@ -1,12 +1,10 @@
 #include "platform/RegistryStore.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "platform/HResult.h"
 #include "platform/Registry.h"
+#include "platform/UserFolders.h"
 
 namespace {
 std::string environment(const char* name) {
@@ -28,13 +26,7 @@ RegistryStore::RegistryStore() : user_(kUserFileMode), system_(kSystemFileMode) 
 
 std::string RegistryStore::FilePath() {
   if (std::string file = environment("QRN_REGISTRY_FILE"); !file.empty()) return file;
-  if (std::string config = environment("XDG_CONFIG_HOME"); !config.empty() && config.front() == '/')
-    return config + "/qrnse/registry";
-  std::string home = environment("HOME");
-  if (home.empty()) {
-    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) home = user->pw_dir;
-  }
-  return home + "/.config/qrnse/registry";
+  return userConfigFolder() + "/qrnse/registry";
 }
 
 std::string RegistryStore::SystemFilePath() {

@@ -16,6 +16,9 @@
 namespace {
 namespace fs = std::filesystem;
 
+std::mutex refusalMutex;
+std::string lastRefusal;
+
 std::string octal(mode_t mode) {
   char text[8];
   std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
@@ -89,9 +92,14 @@ std::string registryFileDistrust(const std::string& path, JudgedRegistryFile* ju
 LONG refuseUntrustedRegistryFile(const std::string& path, JudgedRegistryFile* judged) {
   const std::string distrust = registryFileDistrust(path, judged);
   if (distrust.empty()) return ERROR_SUCCESS;
-  static std::mutex mutex;
+  std::lock_guard guard(refusalMutex);
   static std::set<std::string> told;
-  std::lock_guard guard(mutex);
   if (told.insert(distrust).second) std::fprintf(stderr, "%s\n", distrust.c_str());
+  lastRefusal = distrust;
   return ERROR_ACCESS_DENIED;
+}
+
+std::string lastRegistryRefusal() {
+  std::lock_guard guard(refusalMutex);
+  return lastRefusal;
 }

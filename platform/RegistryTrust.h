@@ -39,3 +39,9 @@ std::string registryFileDistrust(const std::string& path, JudgedRegistryFile* ju
 // ERROR_SUCCESS when the file may be read; else ERROR_ACCESS_DENIED, with the
 // reason written to standard error (once per reason in a process).
 LONG refuseUntrustedRegistryFile(const std::string& path, JudgedRegistryFile* judged = nullptr);
+
+// What the last refusal of a registry file in this process said (the file,
+// the file or folder at fault and why), followed by a line with what to do
+// about it; empty when no file was refused. For the boxes that tell a user
+// why the server could not be created.
+std::string lastRegistryRefusal();

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/LastError.h"
-#include "platform/NativePath.h"
 #include "platform/PeResourceUpdater.h"
-#include "platform/PosixFile.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 
 namespace {
 

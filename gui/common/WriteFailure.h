@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "platform/FileFailure.h"
+#include "platform/files/FileFailure.h"
 
 namespace qrn::gui {
 

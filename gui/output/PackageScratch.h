@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-#include "platform/HeldFolder.h"
+#include "platform/files/HeldFolder.h"
 
 namespace qrn::gui {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "PellarTemplateData.h"
-#include "platform/FileFailure.h"
 #include "platform/LastError.h"
-#include "platform/NativePath.h"
 #include "platform/PeResourceUpdater.h"
-#include "platform/PosixFile.h"
 #include "platform/ResourceUpdate.h"
+#include "platform/files/FileFailure.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 
 namespace qrn::gui {
 namespace {

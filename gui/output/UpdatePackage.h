@@ -40,7 +40,7 @@ bool buildPackage(std::span<const BYTE> image, std::vector<BYTE>& package);
 
 enum class PackageWritten {
   Yes,
-  WriteFailed,  // the file could not be written; the failure is noted (platform/FileFailure.h)
+  WriteFailed,  // the file could not be written; the failure is noted (platform/files/FileFailure.h)
   Refused,      // the image could not be read, or the template not updated
 };
 

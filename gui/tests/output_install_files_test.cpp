@@ -29,8 +29,8 @@
 #include "gui/output/GenerateInstallFilesDlg.h"
 #include "gui/output/UpdatePackage.h"
 #include "server/typelib/SubsystemMask.h"
+#include "testing/ScopedFileSizeLimit.h"
 #include "testing/builders/PeOracle.h"
-#include "testing/builders/ScopedFileSizeLimit.h"
 
 namespace gui_test {
 namespace {

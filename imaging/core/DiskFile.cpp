@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/NativePath.h"
+#include "platform/files/NativePath.h"
 
 CDiskFile::~CDiskFile() {
   if (file_) std::fclose(file_);

@@ -7,8 +7,8 @@
 
 #include "platform/ComPtr.h"
 #include "platform/CompoundFile.h"
+#include "testing/TempFile.h"
 #include "testing/builders/CompoundFileBuilder.h"
-#include "testing/builders/TempFile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/ComPtr.h"
 #include "platform/CompoundFile.h"
 #include "platform/TaskMem.h"
-#include "testing/builders/TempFile.h"
+#include "testing/TempFile.h"
 
 namespace {
 

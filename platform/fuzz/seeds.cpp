@@ -14,8 +14,8 @@
 #include "platform/Registry.h"
 #include "platform/RegistryText.h"
 #include "platform/StreamIo.h"
+#include "testing/TempFile.h"
 #include "testing/builders/FuzzSeeds.h"
-#include "testing/builders/TempFile.h"
 
 namespace {
 

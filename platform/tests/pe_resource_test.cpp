@@ -16,9 +16,9 @@
 #include "platform/ByteCursor.h"
 #include "platform/PeResourceUpdater.h"
 #include "platform/ResourceUpdate.h"
+#include "testing/ScopedFileSizeLimit.h"
+#include "testing/TempFile.h"
 #include "testing/builders/PeOracle.h"
-#include "testing/builders/ScopedFileSizeLimit.h"
-#include "testing/builders/TempFile.h"
 #include "testing/faults/SyscallFaults.h"
 
 namespace {

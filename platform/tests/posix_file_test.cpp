@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/HeldTemporary.h"
-#include "platform/PosixFile.h"
+#include "platform/files/HeldTemporary.h"
+#include "platform/files/PosixFile.h"
 #include "testing/OtherUser.h"
-#include "testing/builders/ScopedFileSizeLimit.h"
-#include "testing/builders/SharedFolder.h"
+#include "testing/ScopedFileSizeLimit.h"
+#include "testing/SharedFolder.h"
 #include "testing/builders/UnreadableFiles.h"
 #include "testing/faults/SyscallFaults.h"
 

@@ -16,7 +16,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryFile.h"
 #include "testing/OtherUser.h"
-#include "testing/builders/SharedFolder.h"
+#include "testing/SharedFolder.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -10,11 +10,11 @@
 
 #include "platform/ComPtr.h"
 #include "platform/CountingStream.h"
-#include "platform/FileStream.h"
 #include "platform/Global.h"
 #include "platform/StreamIo.h"
 #include "platform/TaskMem.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileStream.h"
 #include "platform/tests/TestCaseNames.h"
 #include "testing/faults/SyscallFaults.h"
 

@@ -18,11 +18,11 @@
 
 #include "platform/ComPtr.h"
 #include "platform/CompoundFile.h"
-#include "platform/HeldTemporary.h"
-#include "platform/PosixFile.h"
+#include "platform/files/HeldTemporary.h"
+#include "platform/files/PosixFile.h"
 #include "testing/OtherUser.h"
 #include "testing/ScopedVariable.h"
-#include "testing/builders/SharedFolder.h"
+#include "testing/SharedFolder.h"
 #include "testing/faults/CrashPoints.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <system_error>
 
-#include "platform/FileFailure.h"
-#include "platform/NativePath.h"
-#include "platform/PosixFile.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileFailure.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 #include "server/ini/IniLimits.h"
 
 namespace IniFileSystem {

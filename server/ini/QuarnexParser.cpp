@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/FileFailure.h"
+#include "platform/files/FileFailure.h"
 #include "server/ini/IniFileSystem.h"
 #include "server/ini/IniHeader.h"
 #include "server/ini/IniLimits.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/CompoundFile.h"
-#include "platform/FileFailure.h"
-#include "platform/NativePath.h"
-#include "platform/PosixFile.h"
 #include "platform/Storage.h"
+#include "platform/files/FileFailure.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 #include "server/modules/Flex.h"
 #include "server/modules/FlexEngineAccess.h"
 

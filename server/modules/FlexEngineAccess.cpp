@@ -8,8 +8,8 @@
 #include "platform/ComRuntime.h"
 #include "platform/Global.h"
 #include "platform/MemoryStream.h"
-#include "platform/NativePath.h"
-#include "platform/PosixFile.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 
 HRESULT createFlexEngine(IFlexEngine** ppEngine) {
   if (!ppEngine) return E_POINTER;

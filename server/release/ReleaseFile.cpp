@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/NativePath.h"
-#include "platform/PosixFile.h"
 #include "platform/TextCodec.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 
 std::filesystem::path releasePath(LPCWSTR path) {
   return std::filesystem::path(nativePath(path ? std::u16string_view(path) : std::u16string_view()));

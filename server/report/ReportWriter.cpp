@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
-#include "platform/FileFailure.h"
-#include "platform/NativePath.h"
-#include "platform/PosixFile.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileFailure.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileReplacement.h"
 #include "platform/HResult.h"
 #include "platform/Types.h"
+#include "platform/files/FileReplacement.h"
 
 class ReportWriter {
  public:
@@ -29,7 +29,7 @@ class ReportWriter {
 
  private:
   bool flushPending();
-  // Notes the failed call's errno for the caller (platform/FileFailure.h); answers E_FAIL.
+  // Notes the failed call's errno for the caller (platform/files/FileFailure.h); answers E_FAIL.
   HRESULT failed(int error);
 
   FileReplacement file_;

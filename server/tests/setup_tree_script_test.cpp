@@ -18,8 +18,8 @@
 #include "server/release/VeltoMapReader.h"
 #include "server/setup/Config.h"
 #include "server/typelib/QrnSEServer.h"
+#include "testing/TempFile.h"
 #include "testing/builders/RealisticRelease.h"
-#include "testing/builders/TempFile.h"
 
 namespace {
 

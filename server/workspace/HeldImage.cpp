@@ -1,6 +1,6 @@
 #include "server/workspace/HeldImage.h"
 
-#include "platform/NativePath.h"
+#include "platform/files/NativePath.h"
 
 namespace {
 

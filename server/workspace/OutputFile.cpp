@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/FileFailure.h"
-#include "platform/PosixFile.h"
+#include "platform/files/FileFailure.h"
+#include "platform/files/PosixFile.h"
 
 std::u16string outputPathIn(std::u16string_view folder, std::u16string_view fileName) {
   std::u16string path(folder);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/HResult.h"
-#include "platform/PosixFile.h"
+#include "platform/files/PosixFile.h"
 
 // folder + "/" + fileName (the folder may use "/" or "\").
 std::u16string outputPathIn(std::u16string_view folder, std::u16string_view fileName);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/DosFileName.h"
-#include "platform/NativePath.h"
-#include "platform/PosixFile.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 #include "server/workspace/BatchTexts.h"
 #include "server/workspace/OutputFile.h"
 #include "server/workspace/Workspace.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/ComBSTR.h"
-#include "platform/FileFailure.h"
 #include "platform/Guid.h"
-#include "platform/NativePath.h"
-#include "platform/PosixFile.h"
 #include "platform/TaskMem.h"
+#include "platform/files/FileFailure.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 #include "server/setup/Config.h"
 #include "server/smbios/SmbiosVariables.h"
 #include "server/typelib/ServerErrors.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/DosFileName.h"
-#include "platform/NativePath.h"
 #include "platform/TextCodec.h"
+#include "platform/files/NativePath.h"
 #include "server/fancontrol/CoTherm.h"
 #include "server/ini/IniStatus.h"
 #include "server/ini/QuarnexParser.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "testing/builders/TempFile.h"
+#include "testing/TempFile.h"
 
 namespace fixture {
 namespace {

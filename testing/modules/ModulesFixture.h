@@ -12,7 +12,7 @@
 
 #include "platform/ComPtr.h"
 #include "server/modules/Flex.h"
-#include "testing/builders/TempFile.h"
+#include "testing/TempFile.h"
 
 namespace modules_test {
 

@@ -14,9 +14,9 @@
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Workspace.h"
 #include "server/workspace/WorkspaceFile.h"
+#include "testing/TempFile.h"
 #include "testing/builders/LogoPictures.h"
 #include "testing/builders/SampleRelease.h"
-#include "testing/builders/TempFile.h"
 
 namespace {
 

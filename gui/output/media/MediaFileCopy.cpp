@@ -9,8 +9,8 @@
 #include <string>
 
 #include "gui/common/StringIds.h"
-#include "platform/NativePath.h"
-#include "platform/PosixFile.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 
 namespace qrn::gui {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "platform/FileFailure.h"
+#include "platform/files/FileFailure.h"
 
 namespace qrn::gui {
 

@@ -8,7 +8,7 @@
 
 #include "gui/common/ProductKey.h"
 #include "gui/output/media/FileLookup.h"
-#include "platform/NativePath.h"
+#include "platform/files/NativePath.h"
 #include "productkey/ProductKey.h"
 
 namespace qrn::gui {

@@ -6,8 +6,8 @@
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
 #include "platform/DosFileName.h"
-#include "platform/NativePath.h"
 #include "platform/TextCodec.h"
+#include "platform/files/NativePath.h"
 
 namespace qrn::gui {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "gui/output/media/MediaProbe.h"
-#include "platform/NativePath.h"
+#include "platform/files/NativePath.h"
 
 namespace qrn::gui {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "server/ini/QuarnexParser.h"
+#include "testing/TempFile.h"
 #include "testing/builders/FuzzSeeds.h"
-#include "testing/builders/TempFile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "server/ini/IniLimits.h"
 #include "server/ini/QuarnexParser.h"
 #include "server/ini/tests/IniTestFolder.h"
-#include "testing/builders/ScopedFileSizeLimit.h"
+#include "testing/ScopedFileSizeLimit.h"
 #include "testing/builders/UnreadableFiles.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "platform/ComBSTR.h"
 #include "platform/Global.h"
-#include "platform/NativePath.h"
+#include "platform/files/NativePath.h"
+#include "testing/ScopedFileSizeLimit.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LogoPictures.h"
-#include "testing/builders/ScopedFileSizeLimit.h"
 #include "testing/modules/ModulesFixture.h"
 
 namespace modules_test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "server/release/VeltoMapReader.h"
-#include "testing/builders/TempFile.h"
+#include "testing/TempFile.h"
 
 inline void runMapReader(const std::vector<std::uint8_t>& bytes) {
   const fixture::TempFile file(bytes);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "server/release/MapFile.h"
-#include "testing/builders/TempFile.h"
+#include "testing/TempFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fixture::TempFile file(std::vector<std::uint8_t>(data, data + size), "release.map");

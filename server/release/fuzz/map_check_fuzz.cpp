@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "server/release/VeltoMapReader.h"
-#include "testing/builders/TempFile.h"
+#include "testing/TempFile.h"
 
 namespace {
 

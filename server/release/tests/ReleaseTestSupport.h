@@ -9,9 +9,9 @@
 #include "platform/TextCodec.h"
 #include "server/release/MFGroup.h"
 #include "server/release/VeltoMapReader.h"
+#include "testing/TempFile.h"
 #include "testing/builders/FormsExportBuilder.h"
 #include "testing/builders/MapFileBuilder.h"
-#include "testing/builders/TempFile.h"
 
 namespace release_test {
 

@@ -6,8 +6,8 @@
 #include "server/release/MapFile.h"
 #include "server/release/ReleaseFile.h"
 #include "server/typelib/ServerErrors.h"
+#include "testing/TempFile.h"
 #include "testing/builders/LegacyMapBuilder.h"
-#include "testing/builders/TempFile.h"
 #include "testing/builders/UnreadableFiles.h"
 
 using fixture::LegacyMapBuilder;

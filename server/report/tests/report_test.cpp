@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/ComBSTR.h"
-#include "testing/builders/ScopedFileSizeLimit.h"
-#include "testing/builders/TempFile.h"
+#include "testing/ScopedFileSizeLimit.h"
+#include "testing/TempFile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/ComPtr.h"
 #include "server/release/VeltoMapReader.h"
 #include "server/setup/Config.h"
-#include "testing/builders/TempFile.h"
+#include "testing/TempFile.h"
 
 inline CComPtr<ICmos> configFromMap(const fixture::TempFile& file) {
   CVeltoMapReader reader;

@@ -11,8 +11,8 @@
 #include "server/ini/QuarnexParser.h"
 #include "server/setup/Config.h"
 #include "server/setup/bench/ConfigFromMap.h"
+#include "testing/TempFile.h"
 #include "testing/builders/OneGroupRelease.h"
-#include "testing/builders/TempFile.h"
 
 namespace {
 

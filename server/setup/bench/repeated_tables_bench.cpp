@@ -8,8 +8,8 @@
 
 #include "server/release/VeltoMapReader.h"
 #include "server/setup/bench/ConfigFromMap.h"
+#include "testing/TempFile.h"
 #include "testing/builders/RepeatedTableRelease.h"
-#include "testing/builders/TempFile.h"
 
 namespace {
 

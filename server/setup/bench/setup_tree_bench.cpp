@@ -12,8 +12,8 @@
 #include "platform/Global.h"
 #include "server/setup/Config.h"
 #include "server/setup/bench/ConfigFromMap.h"
+#include "testing/TempFile.h"
 #include "testing/builders/LargeRelease.h"
-#include "testing/builders/TempFile.h"
 
 namespace {
 

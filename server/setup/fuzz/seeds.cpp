@@ -13,13 +13,13 @@
 #include "server/release/VeltoMapReader.h"
 #include "server/setup/Config.h"
 #include "server/setup/tests/StoredChoiceCount.h"
+#include "testing/TempFile.h"
 #include "testing/builders/FuzzSeeds.h"
 #include "testing/builders/LargeRelease.h"
 #include "testing/builders/NumericRelease.h"
 #include "testing/builders/OneGroupRelease.h"
 #include "testing/builders/RealisticRelease.h"
 #include "testing/builders/RepeatedTableRelease.h"
-#include "testing/builders/TempFile.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "server/release/VeltoMapReader.h"
 #include "server/setup/Config.h"
 #include "server/setup/SettingNode.h"
-#include "testing/builders/TempFile.h"
+#include "testing/TempFile.h"
 
 namespace build_test {
 

@@ -18,10 +18,10 @@
 #include "platform/ComRuntime.h"
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Server.h"
+#include "testing/TempFile.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/ManyModules.h"
 #include "testing/builders/SampleRelease.h"
-#include "testing/builders/TempFile.h"
 
 namespace {
 

@@ -34,11 +34,11 @@
 #include "server/workspace/Server.h"
 #include "server/workspace/Workspace.h"
 #include "server/workspace/WorkspaceFile.h"
+#include "testing/TempFile.h"
 #include "testing/builders/FlashImageBuilder.h"
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LargeRelease.h"
 #include "testing/builders/NumericRelease.h"
-#include "testing/builders/TempFile.h"
 
 namespace {
 

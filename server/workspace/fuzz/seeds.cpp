@@ -16,7 +16,7 @@
 #include "EngineRegistry.h"
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
-#include "platform/PosixFile.h"
+#include "platform/files/PosixFile.h"
 #include "server/fancontrol/CoTherm.h"
 #include "server/modules/Flex.h"
 #include "server/setup/Config.h"

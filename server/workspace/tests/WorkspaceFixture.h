@@ -11,8 +11,8 @@
 #include "platform/Global.h"
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Workspace.h"
+#include "testing/TempFile.h"
 #include "testing/builders/FlashReleases.h"
-#include "testing/builders/TempFile.h"
 #include "testing/modules/ModulesFixture.h"
 
 namespace workspace_test {

@@ -5,7 +5,7 @@
 
 #include "ServerFixture.h"
 #include "platform/Persist.h"
-#include "testing/builders/ScopedFileSizeLimit.h"
+#include "testing/ScopedFileSizeLimit.h"
 
 namespace server_test {
 namespace {

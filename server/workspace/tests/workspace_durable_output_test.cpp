@@ -21,7 +21,7 @@
 #include "server/workspace/WorkspaceFile.h"
 #include "testing/OtherUser.h"
 #include "testing/ScopedTemporaryFolder.h"
-#include "testing/builders/SharedFolder.h"
+#include "testing/SharedFolder.h"
 #include "testing/faults/CrashPoints.h"
 #include "testing/faults/SyscallFaults.h"
 

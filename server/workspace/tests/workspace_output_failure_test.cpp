@@ -10,7 +10,7 @@
 
 #include "OutputFixture.h"
 #include "server/typelib/ServerErrors.h"
-#include "testing/builders/ScopedFileSizeLimit.h"
+#include "testing/ScopedFileSizeLimit.h"
 
 namespace workspace_test {
 namespace {

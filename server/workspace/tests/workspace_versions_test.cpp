@@ -15,8 +15,8 @@
 #include "server/typelib/SubsystemMask.h"
 #include "server/workspace/Workspace.h"
 #include "testing/IniTestFile.h"
+#include "testing/TempFile.h"
 #include "testing/builders/FlashReleases.h"
-#include "testing/builders/TempFile.h"
 
 namespace workspace_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/PosixFile.h"
+#include "platform/files/PosixFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,10 +6,10 @@
 
 #include <cerrno>
 
-#include "platform/FileReplacement.h"
 #include "platform/LastError.h"
-#include "platform/NativePath.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileReplacement.h"
+#include "platform/files/NativePath.h"
 
 namespace {
 // Win32 error numbers the storage and stream codes are built from.

@@ -1,4 +1,4 @@
-#include "platform/HeldTemporary.h"
+#include "platform/files/HeldTemporary.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "testing/builders/ScopedFileSizeLimit.h"
+#include "testing/ScopedFileSizeLimit.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "platform/FileReplacement.h"
+#include "platform/files/FileReplacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/NativePath.h"
-#include "platform/PosixFile.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "testing/builders/TempFile.h"
+#include "testing/TempFile.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/HResult.h"
-#include "platform/NativePath.h"
+#include "platform/files/NativePath.h"
 
 // The platform's (Win32) error number for an errno value.
 DWORD win32ErrorFromErrno(int error);

@@ -1,4 +1,4 @@
-#include "testing/builders/SharedFolder.h"
+#include "testing/SharedFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

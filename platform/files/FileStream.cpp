@@ -1,4 +1,4 @@
-#include "platform/FileStream.h"
+#include "platform/files/FileStream.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <new>
 
-#include "platform/NativePath.h"
-#include "platform/PosixFile.h"
 #include "platform/StreamIo.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 
 namespace {
 HRESULT lastError() { return HRESULT_FROM_WIN32(static_cast<LONG>(win32ErrorFromErrno(errno))); }

@@ -1,9 +1,9 @@
-#include "platform/FileFailure.h"
+#include "platform/files/FileFailure.h"
 
 #include <cstring>
 #include <utility>
 
-#include "platform/PosixFile.h"
+#include "platform/files/PosixFile.h"
 
 namespace {
 thread_local std::optional<FileFailure> lastFailure;

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/HeldTemporary.h"
+#include "platform/files/HeldTemporary.h"
 
 class FileReplacement {
  public:
