@@ -40,11 +40,25 @@ std::vector<std::uint8_t> mapWithoutFeatures(std::uint32_t revision, bool withId
   return map.bytes();
 }
 
+// The realistic release's forms with a feature list that does not name fan control.
+std::vector<std::uint8_t> mapWithoutFanControl(const std::vector<std::uint8_t>& formsExport) {
+  fixture::MapFileBuilder map;
+  map.header(2);
+  map.identity(kBiosId, kBuildDate, "IDENT");
+  map.featurePairs({{fixture::kCompatibilityFeature, fixture::kKnownQualifier}});
+  map.variableNames({{fixture::RealisticRelease::kSetupStore, u"Setup"},
+                     {fixture::RealisticRelease::kExtraStore, u"Extra"}});
+  map.formsExport(formsExport);
+  return map.bytes();
+}
+
 std::vector<std::uint8_t> mapOf(Release release) {
   const fixture::RealisticRelease realistic;
   switch (release) {
     case Release::Plain:
       return mapWithoutFeatures(2, true, realistic.formsExport());
+    case Release::WithoutFanControl:
+      return mapWithoutFanControl(realistic.formsExport());
     case Release::UnknownFormsRevision:
       return mapWithoutFeatures(
           2, true, fixture::FormsExportBuilder(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD")).bytes());
@@ -110,6 +124,8 @@ const char* releaseName(Release release) {
   switch (release) {
     case Release::Plain:
       return "plain";
+    case Release::WithoutFanControl:
+      return "without fan control";
     case Release::FanControl:
       return "fan control";
     case Release::ModulesWithLogo:
