@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "testing/builders/FlashReleases.h"
@@ -28,24 +29,15 @@ void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-// The realistic release's forms under a header of the given revision, without the features record.
+// The realistic release's forms under a header of the given revision, without the features record
+// (and without the feature-pairs record unless pairs are given).
 std::vector<std::uint8_t> mapWithoutFeatures(std::uint32_t revision, bool withIdentity,
-                                             const std::vector<std::uint8_t>& formsExport) {
+                                             const std::vector<std::uint8_t>& formsExport,
+                                             const std::vector<std::pair<GUID, GUID>>& featurePairs = {}) {
   fixture::MapFileBuilder map;
   map.header(revision);
   if (withIdentity) map.identity(kBiosId, kBuildDate, "IDENT");
-  map.variableNames({{fixture::RealisticRelease::kSetupStore, u"Setup"},
-                     {fixture::RealisticRelease::kExtraStore, u"Extra"}});
-  map.formsExport(formsExport);
-  return map.bytes();
-}
-
-// The realistic release's forms with a feature list that does not name fan control.
-std::vector<std::uint8_t> mapWithoutFanControl(const std::vector<std::uint8_t>& formsExport) {
-  fixture::MapFileBuilder map;
-  map.header(2);
-  map.identity(kBiosId, kBuildDate, "IDENT");
-  map.featurePairs({{fixture::kCompatibilityFeature, fixture::kKnownQualifier}});
+  if (!featurePairs.empty()) map.featurePairs(featurePairs);
   map.variableNames({{fixture::RealisticRelease::kSetupStore, u"Setup"},
                      {fixture::RealisticRelease::kExtraStore, u"Extra"}});
   map.formsExport(formsExport);
@@ -58,7 +50,8 @@ std::vector<std::uint8_t> mapOf(Release release) {
     case Release::Plain:
       return mapWithoutFeatures(2, true, realistic.formsExport());
     case Release::WithoutFanControl:
-      return mapWithoutFanControl(realistic.formsExport());
+      return mapWithoutFeatures(2, true, realistic.formsExport(),
+                                {{fixture::kCompatibilityFeature, fixture::kKnownQualifier}});
     case Release::UnknownFormsRevision:
       return mapWithoutFeatures(
           2, true, fixture::FormsExportBuilder(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD")).bytes());
