@@ -284,11 +284,14 @@ bool QrnApp::openDocumentFile(const QString& path) {
 
 bool QrnApp::fileNew() {
   if (!closeAllWorkspaces()) return false;
-  auto document = std::make_unique<QrnDoc>(*this, *this, QStringLiteral("Untitled%1").arg(++untitledCount_));
+  // Only a created workspace uses up its number.
+  const int number = untitledCount_ + 1;
+  auto document = std::make_unique<QrnDoc>(*this, *this, QStringLiteral("Untitled%1").arg(number));
   NewWorkspaceDialog dialog(*this, mainWindow_.get());
   if (services_.dialogs.run(dialog) != QDialog::Accepted) return false;
   setLastMapFile(dialog.releaseFile());
   if (!document->createWorkspace(dialog.releaseFile(), dialog.mask())) return false;
+  untitledCount_ = number;
   document_ = std::move(document);
   showDocument();
   return true;

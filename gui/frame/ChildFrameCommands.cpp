@@ -90,6 +90,7 @@ bool anythingToReview(const AppContext& app) {
       if (needs) return true;
     }
   } catch (const ComError&) {
+    // Greyed without a box: the state is asked again at every focus change, and a box takes the focus.
   }
   return false;
 }

@@ -61,6 +61,7 @@ void CMOSListView::SetupColumns() {
     AddColumn(kValueColumn, TreeListColumn{QStringLiteral("Value"), 180, LVCFMT_LEFT, -1});
     ApplyPaneRowHeight();
   } catch (const std::exception&) {
+    // Set-up asks the server nothing, so only memory can run out: the pane stays as far as it got.
   }
 }
 

@@ -92,6 +92,7 @@ void FlexListView::SetupColumns() {
     MakeBoldFont();
     ApplyPaneRowHeight();
   } catch (...) {
+    // Set-up asks the server nothing, so only memory can run out: the pane stays as far as it got.
   }
 }
 

@@ -126,6 +126,7 @@ void QrnRightView::OnUpdate(int hint) {
   } catch (const ComError&) {
     // The panes report their own failures.
   } catch (const std::exception&) {
+    // Nothing else (memory running out) may leave the document's signal: the pane stays as far as it got.
   }
 }
 

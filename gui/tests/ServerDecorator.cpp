@@ -198,8 +198,16 @@ class DecoratedWorkspace : public Forwarding<IWorkspace> {
     if (SUCCEEDED(hr) && *pVal) *pVal = new DecoratedTherm(adopt(*pVal), faults_);
     return hr;
   }
+  HRESULT get_MapFilePath(BSTR* pVal) override { return text(&IWorkspace::get_MapFilePath, pVal); }
+  HRESULT get_BIOSID(BSTR* pVal) override { return text(&IWorkspace::get_BIOSID, pVal); }
+  HRESULT get_BIOSBuildDate(BSTR* pVal) override { return text(&IWorkspace::get_BIOSBuildDate, pVal); }
 
  private:
+  HRESULT text(HRESULT (IWorkspace::*getter)(BSTR*), BSTR* pVal) {
+    if (getter == faults_->failingTextGetter) return E_FAIL;
+    return ((*inner_).*getter)(pVal);
+  }
+
   Faults faults_;
 };
 
@@ -243,7 +251,8 @@ class DecoratedServer : public Forwarding<IServer> {
   // Workspaces are decorated only when the tree has something to see.
   HRESULT handOut(HRESULT hr, IWorkspace** ppWorkspace) {
     if (SUCCEEDED(hr) && *ppWorkspace &&
-        !(faults_->groupWithoutChildList.isEmpty() && faults_->fanGroupWithoutSettingList.isEmpty()))
+        !(faults_->groupWithoutChildList.isEmpty() && faults_->fanGroupWithoutSettingList.isEmpty() &&
+          !faults_->failingTextGetter))
       *ppWorkspace = new DecoratedWorkspace(adopt(*ppWorkspace), faults_);
     return hr;
   }

@@ -1,9 +1,9 @@
 #pragma once
 // A thin decorator over the registered server for the failures the real one
 // never gives: a CloseWorkspace or SaveWorkspace that fails, a setup group that reports
-// children but hands out no child list (or an empty one), and a fan-control
-// group that reports settings but hands out no setting list. Everything else
-// is the real server's answer.
+// children but hands out no child list (or an empty one), a fan-control
+// group that reports settings but hands out no setting list, and a workspace
+// text getter that fails. Everything else is the real server's answer.
 
 #include <QString>
 #include <memory>
@@ -24,6 +24,9 @@ struct ServerFaults {
   QString fanGroupWithoutSettingList;
   // SaveWorkspace saves through the real server, then answers this (a file made, then a failure).
   HRESULT saveWorkspace = S_OK;
+  // This one of the workspace's text getters (get_MapFilePath, get_BIOSID or get_BIOSBuildDate) answers
+  // E_FAIL.
+  HRESULT (IWorkspace::*failingTextGetter)(BSTR*) = nullptr;
 };
 
 // What the decorated server was asked.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "testing/builders/FlashReleases.h"
@@ -28,12 +29,15 @@ void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-// The realistic release's forms under a header of the given revision, without the features record.
+// The realistic release's forms under a header of the given revision, without the features record
+// (and without the feature-pairs record unless pairs are given).
 std::vector<std::uint8_t> mapWithoutFeatures(std::uint32_t revision, bool withIdentity,
-                                             const std::vector<std::uint8_t>& formsExport) {
+                                             const std::vector<std::uint8_t>& formsExport,
+                                             const std::vector<std::pair<GUID, GUID>>& featurePairs = {}) {
   fixture::MapFileBuilder map;
   map.header(revision);
   if (withIdentity) map.identity(kBiosId, kBuildDate, "IDENT");
+  if (!featurePairs.empty()) map.featurePairs(featurePairs);
   map.variableNames({{fixture::RealisticRelease::kSetupStore, u"Setup"},
                      {fixture::RealisticRelease::kExtraStore, u"Extra"}});
   map.formsExport(formsExport);
@@ -45,6 +49,9 @@ std::vector<std::uint8_t> mapOf(Release release) {
   switch (release) {
     case Release::Plain:
       return mapWithoutFeatures(2, true, realistic.formsExport());
+    case Release::WithoutFanControl:
+      return mapWithoutFeatures(2, true, realistic.formsExport(),
+                                {{fixture::kCompatibilityFeature, fixture::kKnownQualifier}});
     case Release::UnknownFormsRevision:
       return mapWithoutFeatures(
           2, true, fixture::FormsExportBuilder(makeGuid("01234567-89AB-4CDE-8F01-23456789ABCD")).bytes());
@@ -110,6 +117,8 @@ const char* releaseName(Release release) {
   switch (release) {
     case Release::Plain:
       return "plain";
+    case Release::WithoutFanControl:
+      return "without fan control";
     case Release::FanControl:
       return "fan control";
     case Release::ModulesWithLogo:

@@ -8,7 +8,9 @@
 namespace gui_test {
 
 enum class Release {
-  Plain,            // setup forms, no fan control; an image that is no module image
+  Plain,  // setup forms, no feature lists (which counts as fan control); an image that is no module image
+  // Setup forms and a feature list naming the compatibility feature alone: no fan control; no module image.
+  WithoutFanControl,
   FanControl,       // the fan-control feature; an image that is no module image
   ModulesWithLogo,  // fan control and a module image with a boot logo
   NoBio,            // the map file alone

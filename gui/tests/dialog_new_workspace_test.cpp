@@ -77,6 +77,7 @@ TEST_P(BrowseTest, OffersWhatTheReleaseSupports) {
 
 INSTANTIATE_TEST_SUITE_P(Releases, BrowseTest,
                          ::testing::Values(BrowseCase{Release::Plain, true, false},
+                                           BrowseCase{Release::WithoutFanControl, false, false},
                                            BrowseCase{Release::FanControl, true, false},
                                            BrowseCase{Release::ModulesWithLogo, true, true}),
                          [](const auto& info) { return paramNameOf(info.param.release); });

@@ -87,6 +87,18 @@ TEST_F(DocumentTest, NewDocumentsAreUntitledAndNumbered) {
   EXPECT_EQ(document().title(), QStringLiteral("Untitled2"));
 }
 
+TEST_F(DocumentTest, ACancelledOrRefusedCreateUsesUpNoNumber) {
+  ASSERT_TRUE(start());
+  dialogs.expectDialogCancelled(QStringLiteral("qrn::gui::NewWorkspaceDialog"));
+  EXPECT_FALSE(app->fileNew());
+  newFrom(release(Release::IncompleteMap), SUB_SYS_MASK_CMOS);
+  prompter.expectBox(loadString(IDS_USE_OTHER_TOOL), MB_ICONERROR);
+  EXPECT_FALSE(app->fileNew());
+  newFrom(release(Release::Plain), SUB_SYS_MASK_CMOS);
+  ASSERT_TRUE(app->fileNew());
+  EXPECT_EQ(document().title(), QStringLiteral("Untitled1"));
+}
+
 TEST_F(DocumentTest, OpeningAFileThatIsNoCompoundFileShows222) {
   ASSERT_TRUE(start());
   const QString path = qstr(folder() / "text.qrw");

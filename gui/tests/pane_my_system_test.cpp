@@ -1,3 +1,5 @@
+#include "ServerDecorator.h"
+#include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/frame/CommandIds.h"
@@ -70,6 +72,44 @@ TEST_F(PaneFixture, HoveringAMySystemRowShowsItsHelpAsTheTooltip) {
   tip.showPendingTip();
   EXPECT_EQ(tip.shownText(), PaneTooltip::richTextOf(loadString(IDS_BIOS_BUILD_DATE_HELP)));
 }
+
+struct FailedFact {
+  const char* name;
+  HRESULT (IWorkspace::*getter)(BSTR*);
+  int rowsBefore;  // the rows read before the failing one
+};
+void PrintTo(const FailedFact& fact, std::ostream* out) { *out << fact.name; }
+
+class MySystemReadFailureTest : public PaneFixture, public ::testing::WithParamInterface<FailedFact> {};
+
+TEST_P(MySystemReadFailureTest, Shows192AndKeepsOnlyTheRowsReadBeforeIt) {
+  ServerFaults faults;
+  faults.failingTextGetter = GetParam().getter;
+  ASSERT_TRUE(start());
+  app->useServer(decorateServer(app->server(), faults));
+  newFrom(release(Release::Plain), SUB_SYS_MASK_CMOS);
+  // The new workspace's tree selects My System, its first item.
+  prompter.expectBox(loadString(IDS_OPERATION_FAILED), MB_ICONERROR);
+  ASSERT_TRUE(app->fileNew());
+  prompter.verifyAllAsked();
+  QrnRightView& view = rightView();
+  ASSERT_EQ(view.shownPane(), view.mySystemPane());
+  MySystemView& pane = *view.mySystemPane();
+  const int labels[] = {IDS_QRN_BIOS_FILE, IDS_BIOS_ID, IDS_BIOS_BUILD_DATE};
+  const int helps[] = {IDS_QRN_BIOS_FILE_HELP, IDS_BIOS_ID_HELP, IDS_BIOS_BUILD_DATE_HELP};
+  ASSERT_EQ(pane.RowCount(), GetParam().rowsBefore);
+  for (int row = 0; row < GetParam().rowsBefore; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(pane.GetCellText(pane.ItemAtRow(row), 2), loadString(labels[row]));
+    EXPECT_EQ(pane.GetTipText(cellCentre(pane, row, 2)), loadString(helps[row]));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Facts, MySystemReadFailureTest,
+                         ::testing::Values(FailedFact{"MapFilePath", &IWorkspace::get_MapFilePath, 0},
+                                           FailedFact{"BiosId", &IWorkspace::get_BIOSID, 1},
+                                           FailedFact{"BuildDate", &IWorkspace::get_BIOSBuildDate, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gui_test
