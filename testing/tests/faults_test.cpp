@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testing/ChildProcess.h"
 #include "testing/faults/CrashPoints.h"
@@ -26,8 +29,9 @@ namespace fs = std::filesystem;
 constexpr const char* kInterposedCalls[] = {QRN_INTERPOSED_CALLS(QRN_ROW_NAME, QRN_ROW_NAME)};
 #undef QRN_ROW_NAME
 
+// A folder in the test main's temporary home, which no other run shares.
 fs::path freshFolder(const std::string& name) {
-  const fs::path folder = fs::temp_directory_path() / "faults-test" / name;
+  const fs::path folder = fs::path(std::getenv("HOME")) / "faults-test" / name;
   fs::remove_all(folder);
   fs::create_directories(folder);
   return folder;
@@ -47,7 +51,7 @@ TEST(InterposedCalls, EachIsCountedFromALibraryLoadedLater) {
         << "-1: the probe library makes no such call; 0: the call did not reach the program's definition";
   }
   dlclose(probe);
-  fs::remove_all(fs::temp_directory_path() / "faults-test");
+  fs::remove_all(fs::path(std::getenv("HOME")) / "faults-test");
 }
 
 TEST(CrashPoints, KillAtCallKillsBeforeThatCallAndNoOther) {
