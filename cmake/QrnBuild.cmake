@@ -54,13 +54,15 @@ endfunction()
 # (see testing/TestMain.cpp), so no test touches the user's settings. CTest runs
 # a program once per test suite, "<program>:<suite>": a sanitizer-built
 # program takes a tenth to half a second to start and end, more than most of
-# its tests. With XCB, each test runs in a process of its own on the xcb
-# platform under its own virtual X server and window manager
-# (testing/run-on-x-server), so that no test meets the focus, lock keys or
-# windows that another left; the others run offscreen. SLOW tests also run one
-# per process, and a parallel run starts them first, so that a few long ones
-# spread over the cores and do not run on alone at its end. WIDGETS precompiles
-# the widget and test-framework headers for a program of many files.
+# its tests. The test main fails a run that ends before its tests have (an
+# exit() inside one) or runs none (testing/CompleteRunCheck.h). With XCB, each
+# test runs in a process of its own on the xcb platform under its own virtual
+# X server and window manager (testing/run-on-x-server), so that no test meets
+# the focus, lock keys or windows that another left; the others run offscreen.
+# SLOW tests also run one per process, and a parallel run starts them first, so
+# that a few long ones spread over the cores and do not run on alone at its
+# end. WIDGETS precompiles the widget and test-framework headers for a program
+# of many files.
 function(qrn_add_gtest name)
   cmake_parse_arguments(ARG "XCB;WIDGETS;SLOW" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

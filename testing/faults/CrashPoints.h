@@ -1,10 +1,10 @@
 #pragma once
 // Kills this process at its k-th file-system call, as a SIGKILL or a power
-// cut would at that instant. Counted are the calls that open, write, flush,
-// truncate, rename, link, remove, lock or close a file, made through the C
-// library's dynamic symbols from any code of the program, its libraries
-// included (SyscallFaults.cpp defines them; link qrn_syscall_faults). The C
-// library's own internal calls, as from inside stdio, are not seen: stdio's
+// cut would at that instant. The calls are those of faults/InterposedCalls.h,
+// which InterposedCalls.cpp defines (link qrn_syscall_faults): they open,
+// write, flush, truncate, rename, link, remove, lock or close a file, and are
+// counted from any code of the program, the libraries it loads included. The
+// C library's own internal calls, as from inside stdio, are not seen: stdio's
 // fopen, fwrite, fflush and fclose are counted themselves.
 
 #include <signal.h>

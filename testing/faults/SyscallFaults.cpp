@@ -1,20 +1,16 @@
-// The program's own fchmod, fsync and umask, which the dynamic linker prefers
-// to the C library's for every caller, the program's libraries included. The
-// first two count as crash points (CrashPoints.h), then pass each call on to
-// the C library's unless a ScopedCallFailure is active; umask is counted.
-// (Their definitions match the declarations of <sys/stat.h>, needed for
-// fstat; fsync's header is not included.)
+// The refusals of fchmod and fsync that a ScopedCallFailure asks for, and the
+// count of umask calls: what those interposed calls (InterposedCalls.h) do
+// before they reach the C library. fchmod and fsync are crash points first.
 
 #include "testing/faults/SyscallFaults.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
 #include <cerrno>
 
-#include "testing/faults/CrashPointCount.h"
+#include "testing/faults/BeforeCall.h"
 
 namespace {
 
@@ -23,10 +19,10 @@ struct Fault {
   std::atomic<int> refusals{0};
 };
 
-Fault faults[3];
+Fault callFaults[3];
 std::atomic<int> umasks{0};
 
-Fault& faultOf(fixture::FaultyCall call) { return faults[static_cast<int>(call)]; }
+Fault& faultOf(fixture::FaultyCall call) { return callFaults[static_cast<int>(call)]; }
 
 // True, with errno set, when the call is to fail.
 bool refused(fixture::FaultyCall call) {
@@ -38,11 +34,6 @@ bool refused(fixture::FaultyCall call) {
   return true;
 }
 
-template <typename Function>
-Function* real(const char* name) {
-  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
-}
-
 bool isFolder(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
@@ -50,26 +41,18 @@ bool isFolder(int fd) {
 
 }  // namespace
 
-extern "C" int fchmod(int fd, mode_t mode) noexcept {
-  static auto* const next = real<int(int, mode_t)>("fchmod");
-  fixture::countCrashPoint();
-  return refused(fixture::FaultyCall::Fchmod) ? -1 : next(fd, mode);
-}
-
-extern "C" int fsync(int fd) {
-  static auto* const next = real<int(int)>("fsync");
-  fixture::countCrashPoint();
-  if (refused(fixture::FaultyCall::Fsync)) return -1;
-  return isFolder(fd) && refused(fixture::FaultyCall::FolderFsync) ? -1 : next(fd);
-}
-
-extern "C" mode_t umask(mode_t mask) noexcept {
-  static auto* const next = real<mode_t(mode_t)>("umask");
-  ++umasks;
-  return next(mask);
-}
-
 namespace fixture {
+
+bool faults::refusedFchmod() { return crashPoint() || refused(FaultyCall::Fchmod); }
+
+bool faults::refusedFsync(int fd) {
+  return crashPoint() || refused(FaultyCall::Fsync) || (isFolder(fd) && refused(FaultyCall::FolderFsync));
+}
+
+bool faults::countedUmask() {
+  ++umasks;
+  return false;
+}
 
 ScopedCallFailure::ScopedCallFailure(FaultyCall call, int error) : call_(call) {
   faultOf(call).refusals = 0;

@@ -2,7 +2,7 @@
 // Makes this process's fchmod or fsync fail with a chosen errno while the
 // object lives, as a destination without Unix modes or a failing disk would.
 // Every caller in the process is reached, libraries loaded later included:
-// the test program itself defines the calls (see SyscallFaults.cpp). It also
+// the test program itself defines the calls (faults/InterposedCalls.h). It also
 // counts the calls of umask, which no file write may make: the mask is the
 // whole process's, and another thread's file created meanwhile gets it.
 
