@@ -463,7 +463,7 @@ class OtherUserLoop {
 };
 
 // Reads made while another user races the reader: none may see his key.
-constexpr int kRaceReads = 200;
+constexpr int kRaceReads = 2000;
 const char16_t* const kPlantedKey = u"Software\\Planted";
 
 class RegistryRaceTest : public RegistryTrustTest {
@@ -489,16 +489,30 @@ class RegistryRaceTest : public RegistryTrustTest {
 
 TEST_F(RegistryRaceTest, AFileOrLinkFlickeredAtTheNameOfAFileNotThereYetIsNeverRead) {
   const std::string planted = plantedText();
-  for (const bool asLink : {false, true}) {
-    SCOPED_TRACE(asLink ? "link" : "file");
+  enum class Plant { HisFile, LinkToHisFile, LinkToAFileOfTheReaders };
+  const struct {
+    const char* label;
+    Plant plant;
+  } cases[] = {
+      {"his file", Plant::HisFile},
+      {"his link to his file", Plant::LinkToHisFile},
+      {"his link to another file of the reader's", Plant::LinkToAFileOfTheReaders},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
     const fixture::SharedFolder shared;  // sticky: his names stay his
     const fs::path his = shared.path() / "his";
+    const fs::path readers = shared.privateFolder() / "other-registry";
     const fs::path registry = shared.path() / "registry";
     ASSERT_TRUE(fixture::fileAsOtherUser(his, planted));
+    std::ofstream(readers, std::ios::binary) << planted;
+    ASSERT_EQ(::chmod(readers.c_str(), 0600), 0);
     pointAt(registry, base_ / "system");
     const OtherUserLoop attacker([&] {
-      if (asLink ? ::symlink(his.c_str(), registry.c_str()) : ::link(his.c_str(), registry.c_str())) return;
-      ::unlink(registry.c_str());
+      const int planting = c.plant == Plant::HisFile         ? ::link(his.c_str(), registry.c_str())
+                           : c.plant == Plant::LinkToHisFile ? ::symlink(his.c_str(), registry.c_str())
+                                                             : ::symlink(readers.c_str(), registry.c_str());
+      if (planting == 0) ::unlink(registry.c_str());
     });
     ASSERT_TRUE(attacker.started());
     EXPECT_EQ(readsOfThePlantedKey(), 0);
