@@ -118,11 +118,10 @@ LONG RegistryFile::OpenLock(bool exclusive) {
     // The kernel answers ELOOP or EACCES for a link there, as the case may be.
     struct stat link {};
     if (lockWalk_.Look(kLockSuffix, link) && S_ISLNK(link.st_mode)) {
-      const std::string owner =
+      const std::string whose =
           link.st_uid == ::geteuid() ? "" : " of another user (uid " + std::to_string(link.st_uid) + ")";
       return refuseRegistryFile(
-          path_, registryLinkDistrust(
-                     lockPath, lockPath + " is a link" + owner + ", which a lock is never opened through"));
+          path_, registryLinkDistrust(lockPath, lockPath + " is a link" + whose + ", not followed"));
     }
     if (!exclusive) lockFd_ = lockWalk_.Open(kLockSuffix, O_RDONLY);
     if (lockFd_ < 0) return exclusive ? ERROR_CANTWRITE : ERROR_SUCCESS;  // nothing to read yet, or read-only

@@ -39,7 +39,7 @@ RegistryDistrust registryDistrustOf(const struct stat& info, const std::string& 
 }
 
 RegistryDistrust registryLinkDistrust(const std::string& link, const std::string& reason) {
-  return {reason, "To fix it: move the link " + link + " away, or name the file by a path without it"};
+  return {reason, "To fix it: move the link " + link + " away"};
 }
 
 LONG refuseRegistryFile(const std::string& file, const RegistryDistrust& distrust) {

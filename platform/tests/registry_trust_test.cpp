@@ -562,6 +562,10 @@ TEST_F(RegistryTrustTest, ALockThatAnotherUserPutBesideTheFileIsNeverUsed) {
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find(registry.string() + " is not read: " + lock.string()), std::string::npos)
         << c.label << ": " << message;
+    const std::string remedy =
+        std::string("\nTo fix it: move ") + (c.asLink ? "the link " : "") + lock.string() + " away";
+    EXPECT_NE(lastRegistryRefusal().find(remedy), std::string::npos)
+        << c.label << ": " << lastRegistryRefusal();
     EXPECT_FALSE(fs::exists(target)) << c.label;
     EXPECT_FALSE(fs::exists(registry)) << c.label;
   }
