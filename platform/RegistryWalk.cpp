@@ -35,28 +35,25 @@ void RegistryWalk::Reset() {
   status_ = kNotWalked;
 }
 
+bool RegistryWalk::Reached() const {
+  if (status_ == ERROR_SUCCESS) return true;
+  errno = ENOENT;  // no folder, so no file there
+  return false;
+}
+
 int RegistryWalk::Open(const std::string& suffix, int flags, mode_t mode) const {
-  if (status_ != ERROR_SUCCESS) {
-    errno = ENOENT;
-    return -1;
-  }
+  if (!Reached()) return -1;
   const std::string name = walked_.name() + suffix;
   return ::openat(walked_.folderFd(), name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
 }
 
 bool RegistryWalk::Look(const std::string& suffix, struct stat& info) const {
-  if (status_ != ERROR_SUCCESS) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!Reached()) return false;
   const std::string name = walked_.name() + suffix;
   return ::fstatat(walked_.folderFd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int RegistryWalk::OpenFolder() const {
-  if (status_ != ERROR_SUCCESS) {
-    errno = ENOENT;
-    return -1;
-  }
+  if (!Reached()) return -1;
   return ::openat(walked_.folderFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }

@@ -46,6 +46,8 @@ class RegistryWalk {
 
  private:
   static constexpr LONG kNotWalked = -1;
+  // Whether the walk reached the folder; else false with errno ENOENT.
+  bool Reached() const;
 
   WalkedPath walked_;
   RegistryDistrust distrust_;
