@@ -1,5 +1,6 @@
 #include "platform/RegistryFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -7,7 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "platform/HResult.h"
 #include "platform/RegistryText.h"
@@ -19,16 +21,16 @@
 namespace {
 // The registry is a few kilobytes of class registrations and settings.
 constexpr std::uint64_t kRegistryFileSizeLimit = 16u << 20;
-
-std::string temporaryPrefix(const std::string& file) {
-  return std::filesystem::path(file).filename().string() + ".tmp.";
-}
+constexpr char kLockSuffix[] = ".lock";
+// A link put at the file's name after a walk sends the read on a new walk,
+// which judges the link; an owner who keeps swapping links gets no read.
+constexpr int kMostWalks = 3;
 
 // The pid of a writer's temporary file name ("registry.tmp.<pid>"), or 0.
-pid_t writerOf(const std::string& name, const std::string& prefix) {
+pid_t writerOf(std::string_view name, const std::string& prefix) {
   if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() - prefix.size() > 9) return 0;
   pid_t pid = 0;
-  for (char c : std::string_view(name).substr(prefix.size())) {
+  for (char c : name.substr(prefix.size())) {
     if (c < '0' || c > '9') return 0;
     pid = pid * 10 + (c - '0');
   }
@@ -36,25 +38,55 @@ pid_t writerOf(const std::string& name, const std::string& prefix) {
 }
 
 // Removes the temporary files that writers killed mid-write left beside the
-// registry file. Runs under the exclusive lock, so no live writer is in the
-// middle of one; a file of a pid that lives again is left for a later pass.
-void removeStaleTemporaries(const std::string& file) {
-  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
-  const std::string prefix = temporaryPrefix(file);
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
-       it.increment(error)) {
-    const pid_t pid = writerOf(it->path().filename().string(), prefix);
-    if (pid <= 0) continue;
-    if (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)) {
-      std::error_code ignored;
-      std::filesystem::remove(it->path(), ignored);
-    }
+// registry file, in the folder the walk reached. Runs under the exclusive
+// lock, so no live writer is in the middle of one; a file of a pid that lives
+// again is left for a later pass.
+void removeStaleTemporaries(const RegistryWalk& walk) {
+  const int fd = walk.OpenFolder();
+  if (fd < 0) return;
+  DIR* folder = ::fdopendir(fd);
+  if (!folder) {
+    ::close(fd);
+    return;
+  }
+  const std::string prefix = walk.Name() + ".tmp.";
+  while (const dirent* entry = ::readdir(folder)) {
+    const pid_t pid = writerOf(entry->d_name, prefix);
+    if (pid > 0 && (pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH)))
+      ::unlinkat(::dirfd(folder), entry->d_name, 0);
+  }
+  ::closedir(folder);
+}
+
+// Reads the open file `fd` whole, at most kRegistryFileSizeLimit bytes.
+bool readOpenFile(int fd, std::vector<BYTE>& bytes) {
+  BYTE buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (bytes.size() + static_cast<std::size_t>(n) > kRegistryFileSizeLimit) return false;  // grew meanwhile
+    bytes.insert(bytes.end(), buffer, buffer + n);
   }
 }
+
+// Closes a descriptor when it goes.
+struct ClosedAtEnd {
+  int fd;
+  ~ClosedAtEnd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 // Whoever may read the file may enter its folder; only the owner writes there.
 mode_t folderModeFor(mode_t fileMode) { return (fileMode & 0444) | ((fileMode & 0444) >> 2) | S_IRWXU; }
 }  // namespace
+
+RegistryFile::FileStamp RegistryFile::StampOf(const struct stat& info) {
+  return FileStamp{info.st_dev, info.st_ino, info.st_size,
+                   static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
 
 void RegistryFile::SetPath(const std::string& path) {
   if (path == path_) return;
@@ -63,28 +95,58 @@ void RegistryFile::SetPath(const std::string& path) {
 }
 
 LONG RegistryFile::Lock(bool exclusive, bool createFolder) {
-  if (const LONG refused = refuseUntrustedRegistryFile(path_, &lockVerdict_)) return refused;
-  int folderError = 0;  // opening the lock then tells why
-  if (createFolder) makeMissingFolders(folderOfNativePath(path_), folderModeFor(newFileMode_), folderError);
-  const std::string lockPath = path_ + ".lock";
-  lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lockFd_ < 0 && !exclusive) lockFd_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (lockFd_ < 0) return exclusive ? ERROR_CANTWRITE : ERROR_SUCCESS;  // nothing to read yet, or read-only
+  LONG status = lockWalk_.Walk(path_);
+  // A change is never made where another user could write, nor a folder made there for it.
+  if (exclusive && !lockWalk_.Distrust().empty()) return refuseRegistryFile(path_, lockWalk_.Distrust());
+  if (status == ERROR_FILE_NOT_FOUND && createFolder) {
+    int folderError = 0;  // the walk then tells
+    makeMissingFolders(folderOfNativePath(path_), folderModeFor(newFileMode_), folderError);
+    status = lockWalk_.Walk(path_);
+    if (exclusive && !lockWalk_.Distrust().empty()) return refuseRegistryFile(path_, lockWalk_.Distrust());
+  }
+  if (status == ERROR_ACCESS_DENIED) return refuseRegistryFile(path_, lockWalk_.Distrust());
+  // A reader goes on without the lock: Load tells what it finds on this walk.
+  if (status != ERROR_SUCCESS || !lockWalk_.Distrust().empty())
+    return exclusive ? ERROR_CANTWRITE : ERROR_SUCCESS;
+  return OpenLock(exclusive);
+}
+
+LONG RegistryFile::OpenLock(bool exclusive) {
+  const std::string lockPath = lockWalk_.FilePath() + kLockSuffix;
+  lockFd_ = lockWalk_.Open(kLockSuffix, O_RDWR | O_CREAT, 0600);
+  if (lockFd_ < 0) {
+    // The kernel answers ELOOP or EACCES for a link there, as the case may be.
+    struct stat link {};
+    if (lockWalk_.Look(kLockSuffix, link) && S_ISLNK(link.st_mode)) {
+      const std::string whose =
+          link.st_uid == ::geteuid() ? "" : " of another user (uid " + std::to_string(link.st_uid) + ")";
+      return refuseRegistryFile(
+          path_, registryLinkDistrust(lockPath, lockPath + " is a link" + whose + ", not followed"));
+    }
+    if (!exclusive) lockFd_ = lockWalk_.Open(kLockSuffix, O_RDONLY);
+    if (lockFd_ < 0) return exclusive ? ERROR_CANTWRITE : ERROR_SUCCESS;  // nothing to read yet, or read-only
+  }
+  // Whoever else may open the lock could hold it against the owner.
+  struct stat info {};
+  if (::fstat(lockFd_, &info) != 0) {
+    Unlock();
+    return exclusive ? ERROR_CANTWRITE : ERROR_CANTREAD;
+  }
+  if (const RegistryDistrust distrust = registryDistrustOf(info, lockPath); !distrust.empty()) {
+    Unlock();
+    return refuseRegistryFile(path_, distrust);
+  }
   while (::flock(lockFd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
     if (errno == EINTR) continue;
     Unlock();
     return exclusive ? ERROR_CANTWRITE : ERROR_CANTREAD;
   }
-  if (exclusive) {
-    std::string file;
-    int error = 0;
-    if (resolveLinks(path_, file, error)) removeStaleTemporaries(file);
-  }
+  if (exclusive) removeStaleTemporaries(lockWalk_);
   return ERROR_SUCCESS;
 }
 
 void RegistryFile::Unlock() {
-  lockVerdict_ = JudgedRegistryFile{};
+  lockWalk_.Reset();
   if (lockFd_ < 0) return;
   ::flock(lockFd_, LOCK_UN);
   ::close(lockFd_);
@@ -97,34 +159,56 @@ void RegistryFile::Forget() {
   ++generation_;
 }
 
+void RegistryFile::SetMissing() {
+  const FileStamp missing{};
+  if (tree_ && stamp_ == missing) return;
+  tree_ = std::make_unique<RegistryKeyNode>();
+  stamp_ = missing;
+  ++generation_;
+}
+
 LONG RegistryFile::Load() {
-  struct stat info {};
-  const bool present = ::stat(path_.c_str(), &info) == 0;
-  const int statError = errno;
-  // Lock's verdict stands while the path leads to what it judged (the same
-  // file, or still none); anything else is judged afresh.
-  const bool judgedAtLock =
-      lockVerdict_.trusted && (present ? lockVerdict_.SameFile(info) : !lockVerdict_.present);
-  if (!judgedAtLock) {
-    if (const LONG refused = refuseUntrustedRegistryFile(path_)) return refused;
+  // Under the lock, the file is opened in the folder the lock's walk reached.
+  RegistryWalk own;
+  for (int walks = 0; walks < kMostWalks; ++walks) {
+    const bool lockWalked = walks == 0 && lockWalk_.Walked();
+    if (!lockWalked) own.Walk(path_);
+    bool linkAppeared = false;
+    const LONG status = LoadFrom(lockWalked ? lockWalk_ : own, linkAppeared);
+    if (!linkAppeared) return status;
   }
-  if (!present) {
-    if (statError != ENOENT) return ERROR_CANTREAD;
-    const FileStamp missing{};
-    if (!tree_ || stamp_ != missing) {
-      tree_ = std::make_unique<RegistryKeyNode>();
-      stamp_ = missing;
-      ++generation_;
-    }
+  return ERROR_CANTREAD;
+}
+
+LONG RegistryFile::LoadFrom(const RegistryWalk& walk, bool& linkAppeared) {
+  if (walk.Status() == ERROR_FILE_NOT_FOUND) {
+    SetMissing();
     return ERROR_SUCCESS;
   }
-  const FileStamp stamp{info.st_dev, info.st_ino, info.st_size,
-                        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+  if (walk.Status() == ERROR_ACCESS_DENIED) return refuseRegistryFile(path_, walk.Distrust());
+  if (walk.Status() != ERROR_SUCCESS) return walk.Status();
+  const ClosedAtEnd file{walk.Open("", O_RDONLY)};
+  if (file.fd < 0) {
+    if (errno == ENOENT) {
+      SetMissing();
+      return ERROR_SUCCESS;
+    }
+    linkAppeared = errno == ELOOP;
+    return ERROR_CANTREAD;
+  }
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) return ERROR_CANTREAD;
+  RegistryDistrust distrust = walk.Distrust();
+  if (distrust.empty()) distrust = registryDistrustOf(info, walk.FilePath());
+  if (!distrust.empty()) return refuseRegistryFile(path_, distrust);
+  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kRegistryFileSizeLimit)
+    return ERROR_CANTREAD;
+  const FileStamp stamp = StampOf(info);
   if (tree_ && stamp == stamp_) return ERROR_SUCCESS;
   Forget();
   std::vector<BYTE> bytes;
-  int error = 0;
-  if (!readWholeFile(path_, bytes, error, kRegistryFileSizeLimit)) return ERROR_CANTREAD;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (!readOpenFile(file.fd, bytes)) return ERROR_CANTREAD;
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   auto tree = RegistryFromText(text);
   if (!tree) return ERROR_BADDB;
@@ -143,9 +227,8 @@ LONG RegistryFile::Write() {
     return ERROR_CANTWRITE;
   }
   struct stat info {};
-  if (::stat(path_.c_str(), &info) == 0)
-    stamp_ = FileStamp{info.st_dev, info.st_ino, info.st_size,
-                       static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+  if (lockWalk_.Look("", info))
+    stamp_ = StampOf(info);
   else
     Forget();
   return ERROR_SUCCESS;

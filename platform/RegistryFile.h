@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/RegistryTree.h"
-#include "platform/RegistryTrust.h"
+#include "platform/RegistryWalk.h"
 
 class RegistryFile {
  public:
@@ -24,13 +24,16 @@ class RegistryFile {
 
   // The lock beside the file ("<file>.lock"). A reader that cannot open the
   // lock (no file yet, or a folder it may not write) reads without it: every
-  // write is an atomic replace, so what it reads is whole.
+  // write is an atomic replace, so what it reads is whole. The way to the
+  // file is walked and judged here, and a Load under the lock opens the file
+  // in the folder this walk reached.
   LONG Lock(bool exclusive, bool createFolder);
   void Unlock();
 
-  // Reads the file unless the copy is current; a missing file is an empty tree.
-  // Both refuse a file that another user could have written (RegistryTrust.h);
-  // a Load under the lock takes Lock's verdict when the file is the one it judged.
+  // Reads the file unless the copy is current; a missing file is an empty
+  // tree. Both refuse a file, a lock or a way to them that another user could
+  // have written (RegistryTrust.h), judged as opened; a file not there is no
+  // fault, but a change is never made where another user could write.
   LONG Load();
   LONG Write();
   void Forget();
@@ -49,12 +52,18 @@ class RegistryFile {
     long long modifiedNs = 0;
     bool operator==(const FileStamp&) const = default;
   };
+  static FileStamp StampOf(const struct stat& info);
+
+  LONG WalkForLock(bool exclusive, bool createFolder);
+  LONG OpenLock(bool exclusive);
+  LONG LoadFrom(const RegistryWalk& walk, bool& linkAppeared);
+  void SetMissing();
 
   mode_t newFileMode_;
   std::string path_;
   std::unique_ptr<RegistryKeyNode> tree_;
   FileStamp stamp_;
+  RegistryWalk lockWalk_;
   int lockFd_ = -1;
-  JudgedRegistryFile lockVerdict_;
   std::uint64_t generation_ = 0;
 };

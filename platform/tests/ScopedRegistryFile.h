@@ -9,29 +9,15 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/ScopedVariable.h"
+
 class ScopedRegistryFile {
  public:
-  ScopedRegistryFile() {
-    const char* original = std::getenv("QRN_REGISTRY_FILE");
-    original_ = original ? original : (std::filesystem::temp_directory_path() / "qrn-registry").string();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "registry";
-    for (char& c : name)
-      if (c == '/') c = '_';
-    path_ = std::filesystem::path(original_).parent_path() / "registry-tests" / (name + ".qreg");
-    std::filesystem::create_directories(path_.parent_path());
-    systemPath_ = std::filesystem::path(path_).replace_extension(".system.qreg");
-    std::filesystem::remove(path_);
-    std::filesystem::remove(systemPath_);
-    const char* originalSystem = std::getenv("QRN_SYSTEM_REGISTRY_FILE");
-    originalSystem_ = originalSystem ? originalSystem : "";
-    setenv("QRN_REGISTRY_FILE", path_.c_str(), 1);
-    setenv("QRN_SYSTEM_REGISTRY_FILE", systemPath_.c_str(), 1);
-  }
-  ~ScopedRegistryFile() {
-    setenv("QRN_REGISTRY_FILE", original_.c_str(), 1);
-    setenv("QRN_SYSTEM_REGISTRY_FILE", originalSystem_.c_str(), 1);
-  }
+  ScopedRegistryFile()
+      : path_(pathForTest()),
+        systemPath_(std::filesystem::path(path_).replace_extension(".system.qreg")),
+        user_("QRN_REGISTRY_FILE", path_.string()),
+        system_("QRN_SYSTEM_REGISTRY_FILE", systemPath_.string()) {}
   ScopedRegistryFile(const ScopedRegistryFile&) = delete;
   ScopedRegistryFile& operator=(const ScopedRegistryFile&) = delete;
 
@@ -39,8 +25,27 @@ class ScopedRegistryFile {
   const std::filesystem::path& systemPath() const { return systemPath_; }
 
  private:
-  std::string original_;
-  std::string originalSystem_;
+  // <folder of the test main's registry file>/registry-tests/<suite>.<test>.qreg, none there yet.
+  static std::filesystem::path pathForTest() {
+    const char* original = std::getenv("QRN_REGISTRY_FILE");
+    const std::filesystem::path folder =
+        std::filesystem::path(original ? original
+                                       : (std::filesystem::temp_directory_path() / "qrn-registry").string())
+            .parent_path() /
+        "registry-tests";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "registry";
+    for (char& c : name)
+      if (c == '/') c = '_';
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / (name + ".qreg");
+    std::filesystem::remove(path);
+    std::filesystem::remove(std::filesystem::path(path).replace_extension(".system.qreg"));
+    return path;
+  }
+
   std::filesystem::path path_;
   std::filesystem::path systemPath_;
+  fixture::ScopedVariable user_;
+  fixture::ScopedVariable system_;
 };

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +21,7 @@
 #include "platform/RegistryTransaction.h"
 #include "platform/tests/ScopedRegistryFile.h"
 #include "testing/ChildProcess.h"
+#include "testing/ScopedVariable.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -821,10 +821,6 @@ TEST_F(RegistryLayersTest, ADamagedSystemFileAnswersBadDatabaseAndIsKept) {
 }
 
 TEST_F(RegistryLayersTest, FoldersMadeForAFileAreAsOpenAsTheFileWhateverTheUmask) {
-  const fs::path top = file_.parent_path() / "made-folders";
-  fs::remove_all(top);
-  const fs::path systemFile = top / "etc" / "qrnse" / "registry";
-  const fs::path userFile = top / "home" / ".config" / "qrnse" / "registry";
   const auto made = [](HKEY root, const char16_t* path) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
@@ -832,23 +828,32 @@ TEST_F(RegistryLayersTest, FoldersMadeForAFileAreAsOpenAsTheFileWhateverTheUmask
     RegCloseKey(key);
     return true;
   };
-  ASSERT_EQ(inChildProcess([&] {
-              umask(0);
-              setenv("QRN_SYSTEM_REGISTRY_FILE", systemFile.c_str(), 1);
-              setenv("QRN_REGISTRY_FILE", userFile.c_str(), 1);
-              RegistrySetChangedFile(RegistryFileChoice::System);
-              if (!made(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Everyone")) return 1;
-              RegistrySetChangedFile(RegistryFileChoice::User);
-              return made(HKEY_CURRENT_USER, u"Software\\Mine") ? 0 : 2;
-            }),
-            0);
   const auto everyoneReads = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec;
-  for (const fs::path& folder : {top / "etc", top / "etc" / "qrnse"})
-    EXPECT_EQ(fs::status(folder).permissions(), everyoneReads) << folder;
-  for (const fs::path& folder : {top / "home", top / "home" / ".config", top / "home" / ".config" / "qrnse"})
-    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
-  fs::remove_all(top);
+  // None (what mkdir is asked for is made), a desktop user's, and one that narrows the system's folders.
+  for (const mode_t mask : {0000, 0002, 0077}) {
+    SCOPED_TRACE(mask);
+    const fs::path top = file_.parent_path() / "made-folders";
+    fs::remove_all(top);
+    const fs::path systemFile = top / "etc" / "qrnse" / "registry";
+    const fs::path userFile = top / "home" / ".config" / "qrnse" / "registry";
+    ASSERT_EQ(inChildProcess([&] {
+                umask(mask);
+                setenv("QRN_SYSTEM_REGISTRY_FILE", systemFile.c_str(), 1);
+                setenv("QRN_REGISTRY_FILE", userFile.c_str(), 1);
+                RegistrySetChangedFile(RegistryFileChoice::System);
+                if (!made(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Everyone")) return 1;
+                RegistrySetChangedFile(RegistryFileChoice::User);
+                return made(HKEY_CURRENT_USER, u"Software\\Mine") ? 0 : 2;
+              }),
+              0);
+    for (const fs::path& folder : {top / "etc", top / "etc" / "qrnse"})
+      EXPECT_EQ(fs::status(folder).permissions(), everyoneReads) << folder;
+    for (const fs::path& folder :
+         {top / "home", top / "home" / ".config", top / "home" / ".config" / "qrnse"})
+      EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
+    fs::remove_all(top);
+  }
 }
 
 struct LocationCase {
@@ -863,27 +868,11 @@ class RegistryLocation : public ::testing::TestWithParam<LocationCase> {};
 
 TEST_P(RegistryLocation, FileFollowsTheEnvironment) {
   const LocationCase& c = GetParam();
-  auto save = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::optional<std::string>(v) : std::nullopt;
-  };
-  const auto saved = std::array{save("QRN_REGISTRY_FILE"), save("XDG_CONFIG_HOME"), save("HOME")};
-  const char* names[] = {"QRN_REGISTRY_FILE", "XDG_CONFIG_HOME", "HOME"};
-  const char* values[] = {c.registryFile, c.configHome, c.home};
-  for (int i = 0; i < 3; ++i) {
-    if (values[i])
-      setenv(names[i], values[i], 1);
-    else
-      unsetenv(names[i]);
-  }
-  const std::string path = RegistryStore::FilePath();
-  for (int i = 0; i < 3; ++i) {
-    if (saved[i])
-      setenv(names[i], saved[i]->c_str(), 1);
-    else
-      unsetenv(names[i]);
-  }
-  EXPECT_EQ(path, c.expected) << c.label;
+  const auto value = [](const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; };
+  const fixture::ScopedVariable registryFile("QRN_REGISTRY_FILE", value(c.registryFile));
+  const fixture::ScopedVariable configHome("XDG_CONFIG_HOME", value(c.configHome));
+  const fixture::ScopedVariable home("HOME", value(c.home));
+  EXPECT_EQ(RegistryStore::FilePath(), c.expected) << c.label;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -895,14 +884,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LocationCase{"home", "", nullptr, "/home/u", "/home/u/.config/qrnse/registry"}));
 
 TEST(RegistrySystemLocation, SystemFileFollowsItsVariableElseLivesInEtc) {
-  const std::string saved =
-      std::getenv("QRN_SYSTEM_REGISTRY_FILE") ? std::getenv("QRN_SYSTEM_REGISTRY_FILE") : "";
-  setenv("QRN_SYSTEM_REGISTRY_FILE", "/srv/r.qreg", 1);
-  EXPECT_EQ(RegistryStore::SystemFilePath(), "/srv/r.qreg");
-  unsetenv("QRN_SYSTEM_REGISTRY_FILE");
-  EXPECT_EQ(RegistryStore::SystemFilePath(), "/etc/qrnse/registry");
-  setenv("QRN_SYSTEM_REGISTRY_FILE", "", 1);
-  EXPECT_EQ(RegistryStore::SystemFilePath(), "/etc/qrnse/registry");
-  setenv("QRN_SYSTEM_REGISTRY_FILE", saved.c_str(), 1);
+  const struct {
+    std::optional<std::string> variable;
+    std::string expected;
+  } cases[] = {
+      {"/srv/r.qreg", "/srv/r.qreg"},
+      {std::nullopt, "/etc/qrnse/registry"},
+      {"", "/etc/qrnse/registry"},
+  };
+  for (const auto& c : cases) {
+    const fixture::ScopedVariable system("QRN_SYSTEM_REGISTRY_FILE", c.variable);
+    EXPECT_EQ(RegistryStore::SystemFilePath(), c.expected) << c.variable.value_or("(none)");
+  }
 }
 }  // namespace

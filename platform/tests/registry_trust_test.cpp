@@ -1,21 +1,26 @@
 // Registry files that another local user could have written are not read: the
 // file, its folder and the folders above it, as the reader or as root.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "platform/Registry.h"
 #include "platform/RegistryFile.h"
+#include "platform/RegistryTrust.h"
+#include "platform/tests/LocalAccounts.h"
 #include "testing/OtherUser.h"
+#include "testing/ScopedVariable.h"
 #include "testing/SharedFolder.h"
 
 namespace {
@@ -81,24 +86,16 @@ class RegistryTrustTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     base_ = pattern;
     ASSERT_EQ(::chmod(base_.c_str(), 0755), 0);
-    savedUser_ = environment("QRN_REGISTRY_FILE");
-    savedSystem_ = environment("QRN_SYSTEM_REGISTRY_FILE");
   }
 
   void TearDown() override {
-    setenv("QRN_REGISTRY_FILE", savedUser_.c_str(), 1);
-    setenv("QRN_SYSTEM_REGISTRY_FILE", savedSystem_.c_str(), 1);
     std::error_code ignored;
     fs::remove_all(base_, ignored);
   }
 
-  static std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-  }
-
   // A registry of the test user at <base>/<name>/home/.config/qrnse/registry holding
-  // HKEY_CURRENT_USER\Software\Trusted, folders 0755, file 0600; the system file beside it.
+  // HKEY_CURRENT_USER\Software\Trusted, folders 0755, file 0600; the system file beside it
+  // holding HKEY_CURRENT_USER\Software\FromTheSystem.
   struct Layout {
     fs::path top, home, config, folder, file, system;
   };
@@ -113,7 +110,7 @@ class RegistryTrustTest : public ::testing::Test {
     fs::create_directories(layout.folder);
     for (const fs::path& folder : {layout.top, layout.home, layout.config, layout.folder})
       ::chmod(folder.c_str(), 0755);
-    pointAt(layout);
+    pointAt(layout.file, layout.system);
     EXPECT_EQ(createUserKey(u"Software\\Trusted"), ERROR_SUCCESS) << name;
     RegistrySetChangedFile(RegistryFileChoice::System);
     EXPECT_EQ(createUserKey(u"Software\\FromTheSystem"), ERROR_SUCCESS) << name;
@@ -121,30 +118,38 @@ class RegistryTrustTest : public ::testing::Test {
     return layout;
   }
 
-  static void pointAt(const Layout& layout) {
-    setenv("QRN_REGISTRY_FILE", layout.file.c_str(), 1);
-    setenv("QRN_SYSTEM_REGISTRY_FILE", layout.system.c_str(), 1);
+  // The registry files of this process until the test ends or points elsewhere.
+  void pointAt(const fs::path& file, const fs::path& system) {
+    userFile_.emplace("QRN_REGISTRY_FILE", file.string());
+    systemFile_.emplace("QRN_SYSTEM_REGISTRY_FILE", system.string());
   }
 
   // The registry's answer to a read, and what it told on standard error.
-  static std::pair<LONG, std::string> readWithMessage() {
+  static std::pair<LONG, std::string> readWithMessage(const char16_t* key = u"Software\\Trusted") {
     testing::internal::CaptureStderr();
-    const LONG status = openUserKey(u"Software\\Trusted");
+    const LONG status = openUserKey(key);
     return {status, testing::internal::GetCapturedStderr()};
   }
 
   fs::path base_;
-  std::string savedUser_;
-  std::string savedSystem_;
+  std::optional<fixture::ScopedVariable> userFile_;
+  std::optional<fixture::ScopedVariable> systemFile_;
 };
 
-TEST_F(RegistryTrustTest, AFileOrFolderThatAnotherUserCanWriteOrOwnsIsNotReadAndTheErrorNamesIt) {
+TEST_F(RegistryTrustTest, AFileOrFolderThatAnotherUserCanWriteOrOwnsIsNotReadAndTheErrorSaysWhatToDo) {
+  // A group with a member besides the owner (root).
+  LocalAccounts accounts;
+  ASSERT_TRUE(accounts.addGroup("shared"));
+  ASSERT_TRUE(accounts.addUser("mate", {"-N", "-G", LocalAccounts::nameOf("shared")}));
+  const gid_t shared = LocalAccounts::groupId("shared");
   struct Case {
     const char* label;
     std::function<fs::path(const Layout&)> spoil;  // answers what is at fault
+    const char* remedy;                            // the start of the line that says what to do
   };
-  const auto chmodded = [](fs::path Layout::*member, mode_t mode) {
-    return [member, mode](const Layout& layout) {
+  const auto chmodded = [](fs::path Layout::*member, mode_t mode, gid_t group = -1) {
+    return [member, mode, group](const Layout& layout) {
+      EXPECT_EQ(::chown((layout.*member).c_str(), -1, group), 0);
       ::chmod((layout.*member).c_str(), mode);
       return layout.*member;
     };
@@ -155,27 +160,30 @@ TEST_F(RegistryTrustTest, AFileOrFolderThatAnotherUserCanWriteOrOwnsIsNotReadAnd
       return layout.*member;
     };
   };
+  const char* const chmodGoW = "To fix it: chmod go-w ";
+  const char* const moveAway = "To fix it: move ";
   const Case cases[] = {
-      {"file writable by everyone", chmodded(&Layout::file, 0666)},
-      {"file writable by its group", chmodded(&Layout::file, 0620)},
+      {"file writable by everyone", chmodded(&Layout::file, 0666), chmodGoW},
+      {"file writable by a group with another member", chmodded(&Layout::file, 0620, shared), chmodGoW},
       // The test runs as root: root reads no file of another user.
-      {"file of another user", chowned(&Layout::file)},
-      {"folder writable by everyone", chmodded(&Layout::folder, 0777)},
-      {"folder writable by its group", chmodded(&Layout::folder, 0775)},
-      {"folder of another user", chowned(&Layout::folder)},
-      {"folder two above writable by everyone", chmodded(&Layout::home, 0777)},
-      {"folder two above of another user", chowned(&Layout::home)},
-      {"system file writable by everyone", chmodded(&Layout::system, 0666)},
-      {"system file of another user", chowned(&Layout::system)},
+      {"file of another user", chowned(&Layout::file), moveAway},
+      {"folder writable by everyone", chmodded(&Layout::folder, 0777), chmodGoW},
+      {"folder writable by a group with another member", chmodded(&Layout::folder, 0775, shared), chmodGoW},
+      {"folder of another user", chowned(&Layout::folder), moveAway},
+      {"folder two above writable by everyone", chmodded(&Layout::home, 0777), chmodGoW},
+      {"folder two above of another user", chowned(&Layout::home), moveAway},
+      {"system file writable by everyone", chmodded(&Layout::system, 0666), chmodGoW},
+      {"system file of another user", chowned(&Layout::system), moveAway},
       {"link to a file in a folder everyone can write",
        [](const Layout& layout) {
-         const fs::path shared = layout.top / "shared";
-         fs::create_directory(shared);
-         ::chmod(shared.c_str(), 0777);
-         fs::rename(layout.file, shared / "registry");
-         fs::create_symlink(shared / "registry", layout.file);
-         return shared;
-       }},
+         const fs::path everyones = layout.top / "shared";
+         fs::create_directory(everyones);
+         ::chmod(everyones.c_str(), 0777);
+         fs::rename(layout.file, everyones / "registry");
+         fs::create_symlink(everyones / "registry", layout.file);
+         return everyones;
+       },
+       chmodGoW},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -186,6 +194,11 @@ TEST_F(RegistryTrustTest, AFileOrFolderThatAnotherUserCanWriteOrOwnsIsNotReadAnd
     const fs::path named = fault == layout.system ? layout.system : layout.file;
     EXPECT_NE(message.find(named.string() + " is not read"), std::string::npos) << c.label << ": " << message;
     EXPECT_NE(message.find(fault.string()), std::string::npos) << c.label << ": " << message;
+    // What the boxes show: the same, and on a line of its own what to do, naming what is at fault.
+    const std::string refusal = lastRegistryRefusal();
+    EXPECT_EQ(refusal + "\n", message) << c.label;
+    const std::string remedy = refusal.substr(refusal.find('\n') + 1);
+    EXPECT_TRUE(remedy.starts_with(c.remedy + fault.string())) << c.label << ": " << remedy;
     // Fixed, it is read again.
     ::chmod(fault.c_str(), fs::is_directory(fault) ? 0755 : 0600);
     ::chown(fault.c_str(), 0, 0);
@@ -305,6 +318,256 @@ TEST_F(RegistryTrustTest, AFileAnotherUserPutsThereAfterTheLockIsNotRead) {
     EXPECT_EQ(file.Load(), ERROR_ACCESS_DENIED);
     testing::internal::GetCapturedStderr();
     file.Unlock();
+  }
+}
+
+// What a desktop gives each account: a group of its own, and with it group
+// write on the folders it makes. Read as that user, as he would run it.
+TEST_F(RegistryTrustTest, GroupWriteIsHarmlessOnlyWhenTheGroupHoldsNoOneButTheOwner) {
+  LocalAccounts accounts;
+  ASSERT_TRUE(accounts.addGroup("listed"));  // lists the owner alone
+  ASSERT_TRUE(accounts.addGroup("shared"));  // lists the owner and another
+  ASSERT_TRUE(accounts.addGroup("housed"));  // another's primary group
+  ASSERT_TRUE(accounts.addUser(
+      "owner", {"-U", "-G", LocalAccounts::nameOf("listed") + "," + LocalAccounts::nameOf("shared")}));
+  ASSERT_TRUE(accounts.addUser("mate", {"-N", "-G", LocalAccounts::nameOf("shared")}));
+  ASSERT_TRUE(accounts.addUser("lodger", {"-N", "-g", LocalAccounts::nameOf("housed")}));
+  const uid_t owner = LocalAccounts::userId("owner");
+  const gid_t ownGroup = LocalAccounts::groupId("owner");
+  const struct {
+    const char* label;
+    fs::path Layout::*member;
+    mode_t mode;
+    gid_t group;
+    LONG expected;
+  } cases[] = {
+      {"folder, the owner's private group", &Layout::config, 0775, ownGroup, ERROR_SUCCESS},
+      {"file, the owner's private group", &Layout::file, 0660, ownGroup, ERROR_SUCCESS},
+      {"folder, a group listing the owner alone", &Layout::config, 0775, LocalAccounts::groupId("listed"),
+       ERROR_SUCCESS},
+      {"folder, a group listing another member", &Layout::config, 0775, LocalAccounts::groupId("shared"),
+       ERROR_ACCESS_DENIED},
+      {"file, a group listing another member", &Layout::file, 0660, LocalAccounts::groupId("shared"),
+       ERROR_ACCESS_DENIED},
+      {"folder, another account's primary group", &Layout::config, 0775, LocalAccounts::groupId("housed"),
+       ERROR_ACCESS_DENIED},
+      {"folder, a group no database knows", &Layout::config, 0775, kOtherGroupId, ERROR_ACCESS_DENIED},
+      {"folder, the owner's private group, others write too", &Layout::config, 0777, ownGroup,
+       ERROR_ACCESS_DENIED},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    const Layout layout = makeRegistry("case-" + std::to_string(++number));
+    for (const fs::path& path : {layout.home, layout.config, layout.folder, layout.file})
+      ASSERT_EQ(::chown(path.c_str(), owner, ownGroup), 0);
+    const fs::path spoilt = layout.*c.member;
+    ASSERT_EQ(::chown(spoilt.c_str(), owner, c.group), 0);
+    ASSERT_EQ(::chmod(spoilt.c_str(), c.mode), 0);
+    testing::internal::CaptureStderr();
+    const int answer =
+        asOtherUser([] { return static_cast<int>(openUserKey(u"Software\\Trusted")); }, owner, ownGroup);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, c.expected) << c.label << ": " << message;
+    if (c.expected != ERROR_SUCCESS) {
+      EXPECT_NE(message.find(spoilt.string() + " can be written by"), std::string::npos)
+          << c.label << ": " << message;
+    }
+  }
+}
+
+// An unsafe place for a user file that is not there is no reason to refuse
+// what is installed for everyone; a file that is there is still refused, and
+// no change is made, nor a folder for it, where another user could write.
+TEST_F(RegistryTrustTest, AUserFileThatIsNotThereLeavesTheSystemFileToBeReadOnItsOwn) {
+  const struct {
+    const char* label;
+    std::function<void(const Layout&)> arrange;
+    LONG systemRead;
+    LONG userRead;
+  } cases[] = {
+      {"no file in a folder everyone writes",
+       [](const Layout& layout) {
+         fs::remove(layout.file);
+         ::chmod(layout.folder.c_str(), 0777);
+       },
+       ERROR_SUCCESS, ERROR_FILE_NOT_FOUND},
+      {"no folder in a folder of another user",
+       [](const Layout& layout) {
+         fs::remove_all(layout.folder);
+         ASSERT_EQ(::chown(layout.config.c_str(), kOtherUserId, kOtherGroupId), 0);
+       },
+       ERROR_SUCCESS, ERROR_FILE_NOT_FOUND},
+      {"a file in a folder everyone writes",
+       [](const Layout& layout) { ::chmod(layout.folder.c_str(), 0777); }, ERROR_ACCESS_DENIED,
+       ERROR_ACCESS_DENIED},
+  };
+  int number = 0;
+  for (const auto& c : cases) {
+    const Layout layout = makeRegistry("case-" + std::to_string(++number));
+    c.arrange(layout);
+    const bool fileThere = fs::exists(layout.file);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(openUserKey(u"Software\\FromTheSystem"), c.systemRead) << c.label;
+    EXPECT_EQ(openUserKey(u"Software\\Trusted"), c.userRead) << c.label;
+    EXPECT_EQ(createUserKey(u"Software\\New"), ERROR_ACCESS_DENIED) << c.label;
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(layout.file.string() + " is not read"), std::string::npos)
+        << c.label << ": " << message;
+    EXPECT_EQ(fs::exists(layout.file), fileThere) << c.label;
+    EXPECT_EQ(fs::exists(layout.folder), fileThere || number == 1) << c.label;
+  }
+}
+
+// Runs `step` again and again as the other user, from before the constructor
+// returns until the object goes.
+class OtherUserLoop {
+ public:
+  template <class Step>
+  explicit OtherUserLoop(Step step) {
+    int ready[2] = {-1, -1};
+    int stop[2] = {-1, -1};
+    if (::pipe(ready) != 0 || ::pipe(stop) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(stop[1]);
+      _exit(asOtherUser([&] {
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        step();
+        if (::write(ready[1], "r", 1) != 1) return 1;
+        char byte = 0;
+        while (::read(stop[0], &byte, 1) < 0 && errno == EAGAIN) step();
+        return 0;
+      }));
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    stop_ = stop[1];
+    char byte = 0;
+    started_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~OtherUserLoop() {
+    if (stop_ >= 0) ::close(stop_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  OtherUserLoop(const OtherUserLoop&) = delete;
+  OtherUserLoop& operator=(const OtherUserLoop&) = delete;
+
+  bool started() const { return started_; }
+
+ private:
+  pid_t pid_ = -1;
+  int stop_ = -1;
+  bool started_ = false;
+};
+
+// Reads made while another user races the reader: none may see his key.
+constexpr int kRaceReads = 2000;
+const char16_t* const kPlantedKey = u"Software\\Planted";
+
+class RegistryRaceTest : public RegistryTrustTest {
+ protected:
+  // A whole registry file that holds kPlantedKey.
+  std::string plantedText() {
+    const fs::path file = base_ / "planted";
+    pointAt(file, base_ / "planted-system");
+    EXPECT_EQ(createUserKey(kPlantedKey), ERROR_SUCCESS);
+    return readFile(file);
+  }
+
+  // The reads of kRaceReads that saw the planted key (all refused or not there when none did).
+  static int readsOfThePlantedKey() {
+    testing::internal::CaptureStderr();
+    int seen = 0;
+    for (int read = 0; read < kRaceReads; ++read)
+      if (openUserKey(kPlantedKey) == ERROR_SUCCESS) ++seen;
+    testing::internal::GetCapturedStderr();
+    return seen;
+  }
+};
+
+TEST_F(RegistryRaceTest, AFileOrLinkFlickeredAtTheNameOfAFileNotThereYetIsNeverRead) {
+  const std::string planted = plantedText();
+  enum class Plant { HisFile, LinkToHisFile, LinkToAFileOfTheReaders };
+  const struct {
+    const char* label;
+    Plant plant;
+  } cases[] = {
+      {"his file", Plant::HisFile},
+      {"his link to his file", Plant::LinkToHisFile},
+      {"his link to another file of the reader's", Plant::LinkToAFileOfTheReaders},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fixture::SharedFolder shared;  // sticky: his names stay his
+    const fs::path his = shared.path() / "his";
+    const fs::path readers = shared.privateFolder() / "other-registry";
+    const fs::path registry = shared.path() / "registry";
+    ASSERT_TRUE(fixture::fileAsOtherUser(his, planted));
+    std::ofstream(readers, std::ios::binary) << planted;
+    ASSERT_EQ(::chmod(readers.c_str(), 0600), 0);
+    pointAt(registry, base_ / "system");
+    const OtherUserLoop attacker([&] {
+      const int planting = c.plant == Plant::HisFile         ? ::link(his.c_str(), registry.c_str())
+                           : c.plant == Plant::LinkToHisFile ? ::symlink(his.c_str(), registry.c_str())
+                                                             : ::symlink(readers.c_str(), registry.c_str());
+      if (planting == 0) ::unlink(registry.c_str());
+    });
+    ASSERT_TRUE(attacker.started());
+    EXPECT_EQ(readsOfThePlantedKey(), 0);
+  }
+}
+
+TEST_F(RegistryRaceTest, ALinkSwappedInAFolderEveryoneWritesOnTheWayIsNeverFollowedToAnotherUsersFile) {
+  const std::string planted = plantedText();
+  const fixture::SharedFolder drop(0777);  // not sticky: anyone replaces any name
+  const fs::path mine = base_ / "mine";
+  fs::create_directories(mine / "real");
+  pointAt(mine / "real" / "registry", base_ / "system");
+  ASSERT_EQ(createUserKey(u"Software\\Trusted"), ERROR_SUCCESS);
+  const fs::path hisFolder = drop.path() / "his";
+  ASSERT_EQ(asOtherUser([&] { return ::mkdir(hisFolder.c_str(), 0755); }), 0);
+  ASSERT_TRUE(fixture::fileAsOtherUser(hisFolder / "registry", planted));
+  // mine/reg -> drop/cfg -> mine/real: the reader's links, the second where anyone may swap it.
+  const fs::path swapped = drop.path() / "cfg";
+  fs::create_directory_symlink(mine / "real", swapped);
+  fs::create_directory_symlink(swapped, mine / "reg");
+  pointAt(mine / "reg" / "registry", base_ / "system");
+  const OtherUserLoop attacker([&] {
+    for (const fs::path& target : {hisFolder, mine / "real"}) {
+      const fs::path staged = drop.path() / "staged";
+      if (::symlink(target.c_str(), staged.c_str()) == 0) ::rename(staged.c_str(), swapped.c_str());
+    }
+  });
+  ASSERT_TRUE(attacker.started());
+  EXPECT_EQ(readsOfThePlantedKey(), 0);
+}
+
+TEST_F(RegistryTrustTest, ALockThatAnotherUserPutBesideTheFileIsNeverUsed) {
+  const struct {
+    const char* label;
+    bool asLink;
+  } cases[] = {{"a link to where he wants a file of the reader's", true}, {"a file of his", false}};
+  for (const auto& c : cases) {
+    const fixture::SharedFolder shared;
+    const fs::path registry = shared.path() / "registry";
+    const fs::path lock = shared.path() / "registry.lock";
+    const fs::path target = shared.privateFolder() / "made-through-his-link";
+    ASSERT_TRUE(c.asLink ? fixture::symlinkAsOtherUser(target, lock) : fixture::fileAsOtherUser(lock, ""));
+    pointAt(registry, base_ / "system");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(openUserKey(u"Software\\Trusted"), ERROR_ACCESS_DENIED) << c.label;
+    EXPECT_EQ(createUserKey(u"Software\\Trusted"), ERROR_ACCESS_DENIED) << c.label;
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(registry.string() + " is not read: " + lock.string()), std::string::npos)
+        << c.label << ": " << message;
+    const std::string remedy =
+        std::string("\nTo fix it: move ") + (c.asLink ? "the link " : "") + lock.string() + " away";
+    EXPECT_NE(lastRegistryRefusal().find(remedy), std::string::npos)
+        << c.label << ": " << lastRegistryRefusal();
+    EXPECT_FALSE(fs::exists(target)) << c.label;
+    EXPECT_FALSE(fs::exists(registry)) << c.label;
   }
 }
 
