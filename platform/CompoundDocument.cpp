@@ -6,6 +6,7 @@
 
 #include "platform/CompoundFormat.h"
 #include "platform/Stream.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/PosixFile.h"
 
 CompoundDocument::CompoundDocument(std::string path, DWORD mode) : path_(std::move(path)), mode_(mode) {}
@@ -59,7 +60,7 @@ HRESULT CompoundDocument::writeReplacement() {
     writeError = EIO;  // `written` says what failed
     return SUCCEEDED(written);
   };
-  if (replaceFileWriting(path_, write, error)) return S_OK;
+  if (replaceFile(path_, write, error)) return S_OK;
   return FAILED(written) ? written : storageErrorFromErrno(error);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/HResult.h"
 #include "platform/RegistryText.h"
 #include "platform/RegistryTrust.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/MissingFolders.h"
 #include "platform/files/NativePath.h"
 #include "platform/files/PosixFile.h"
@@ -222,7 +223,7 @@ LONG RegistryFile::Write() {
   std::string file;
   int error = 0;
   // A registry file that is a symbolic link stays one: its target is replaced.
-  if (!resolveLinks(path_, file, error) || !replaceFileWithMode(file, text, newFileMode_, error)) {
+  if (!resolveLinks(path_, file, error) || !replaceFile(file, text, error, newFileMode_)) {
     Forget();
     return ERROR_CANTWRITE;
   }

@@ -7,6 +7,7 @@
 
 #include "platform/LastError.h"
 #include "platform/PeResourceUpdater.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/NativePath.h"
 #include "platform/files/PosixFile.h"
 

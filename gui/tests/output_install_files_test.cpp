@@ -7,15 +7,19 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "ErrorCloseTest.h"
 #include "OutputDialogTest.h"
+#include "PellarTemplateData.h"
 #include "engine/FlashImageCheck.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/MessageBoxTypes.h"
@@ -28,6 +32,7 @@
 #include "gui/frame/MainWindow.h"
 #include "gui/output/GenerateInstallFilesDlg.h"
 #include "gui/output/UpdatePackage.h"
+#include "platform/files/FileFailure.h"
 #include "server/typelib/SubsystemMask.h"
 #include "testing/ScopedFileSizeLimit.h"
 #include "testing/builders/PeOracle.h"
@@ -46,6 +51,14 @@ const QString kDialogClass = QStringLiteral("qrn::gui::GenerateInstallFilesDlg")
 Bytes bytesOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The template the program carries, as a file the oracles read.
+void writeTemplate(const fs::path& path) {
+  const std::span<const unsigned char> program = pellarTemplateBytes();
+  ASSERT_FALSE(program.empty());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
 }
 
 // Clicks an output's box when it is not already as wanted.
@@ -106,7 +119,7 @@ class InstallFilesTest : public OutputDialogTest {
   // The package holds the image as "RAW_FILE"/125/neutral and every template resource unchanged.
   void expectPackage(const fs::path& package, const Bytes& image) {
     const fs::path original = folder() / "template.exe";
-    ASSERT_TRUE(writeTemplateToFile(qstr(original)));
+    writeTemplate(original);
     const fixture::PeOracleView before = fixture::pefileView(original);
     const fixture::PeOracleView after = fixture::pefileView(package);
     EXPECT_TRUE(after.checksumValid);
@@ -516,7 +529,7 @@ TEST_F(PackageTest, AFullDiskWhileAddingTheImageGives4And216AndKeepsTheEarlierFi
   fs::create_directories(packages);
   const fs::path package = packages / "out.exe";
   std::ofstream(package, std::ios::binary) << "earlier";
-  ASSERT_TRUE(writeTemplateToFile(qstr(folder() / "template.exe")));
+  writeTemplate(folder() / "template.exe");
   const std::uintmax_t templateSize = fs::file_size(folder() / "template.exe");
   const std::uintmax_t imageSize = directImage(SUB_SYS_MASK_FLEX).size();
   ASSERT_GT(std::min(templateSize, imageSize), 4096u);
@@ -540,24 +553,27 @@ TEST_F(PackageTest, AFullDiskWhileAddingTheImageGives4And216AndKeepsTheEarlierFi
   EXPECT_EQ(std::distance(fs::directory_iterator(packages), {}), 1) << "no temporary file is left";
 }
 
-// What the package's update answers: a write that fails, or an executable
-// or image the updater cannot take.
-TEST_F(InstallFilesTest, AddingAFileAsResourceTellsAFailedWriteFromARefusal) {
+// What the package's write answers: a write that fails, noted for the box
+// with the file and its reason, or an image it cannot read.
+TEST_F(InstallFilesTest, WritingThePackageTellsAFailedWriteFromARefusal) {
   const fs::path image = folder() / "image.bio";
   std::ofstream(image, std::ios::binary) << std::string(10000, 'i');
   const fs::path package = folder() / "package.exe";
-  ASSERT_TRUE(writeTemplateToFile(qstr(package)));
+  std::ofstream(package, std::ios::binary) << "earlier";
   const Bytes before = bytesOf(package);
+  takeFileFailure();
   {
-    const fixture::ScopedFileSizeLimit limit(before.size() + 1000);
-    EXPECT_EQ(addFileAsResource(qstr(image), qstr(package), 125), ResourceAdded::WriteFailed);
+    const fixture::ScopedFileSizeLimit limit(pellarTemplateBytes().size() + 1000);
+    EXPECT_EQ(writeUpdatePackage(qstr(image), qstr(package)), PackageWritten::WriteFailed);
   }
+  const std::optional<FileFailure> noted = takeFileFailure();
+  ASSERT_TRUE(noted);
+  EXPECT_EQ(noted->path, package.string());
+  EXPECT_EQ(noted->error, EFBIG);
   EXPECT_EQ(bytesOf(package), before);
-  EXPECT_EQ(addFileAsResource(qstr(folder() / "absent.bio"), qstr(package), 125), ResourceAdded::Refused);
-  const fs::path notAProgram = folder() / "not-a-program.exe";
-  std::ofstream(notAProgram, std::ios::binary) << std::string(before.size(), 'x');
-  EXPECT_EQ(addFileAsResource(qstr(image), qstr(notAProgram), 125), ResourceAdded::Refused);
-  EXPECT_EQ(addFileAsResource(qstr(image), qstr(package), 125), ResourceAdded::Yes);
+  EXPECT_EQ(writeUpdatePackage(qstr(folder() / "absent.bio"), qstr(package)), PackageWritten::Refused);
+  EXPECT_EQ(bytesOf(package), before);
+  EXPECT_EQ(writeUpdatePackage(qstr(image), qstr(package)), PackageWritten::Yes);
   EXPECT_EQ(fixture::wrestoolExtract(package, "RAW_FILE", "125", 0), bytesOf(image));
 }
 

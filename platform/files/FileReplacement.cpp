@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/files/FileFailure.h"
 #include "platform/files/NativePath.h"
 #include "platform/files/PosixFile.h"
 
@@ -80,4 +81,39 @@ bool FileReplacement::commit(mode_t newFileMode, int& error) {
   }
   // The rename itself must reach the disk before the write counts as done.
   return syncFolder(folderOfNativePath(file_), error);
+}
+
+namespace {
+FileWriter writerOf(std::string_view bytes) {
+  return [bytes](int fd, int& error) {
+    if (writeFully(fd, bytes.data(), bytes.size())) return true;
+    error = errno;
+    return false;
+  };
+}
+}  // namespace
+
+bool mayReplaceFile(const std::string& path, int& error) {
+  error = fileWriteRefusal(path);
+  if (error != 0) noteFileFailure(path, error);
+  return error == 0;
+}
+
+bool replaceFile(const std::string& path, const FileWriter& write, int& error, mode_t newFileMode) {
+  error = fileWriteRefusal(path);
+  FileReplacement replacement;
+  if (error == 0 && replacement.begin(path, error) && write(replacement.fd(), error) &&
+      replacement.commit(newFileMode, error))
+    return true;
+  noteFileFailure(path, error);
+  return false;
+}
+
+bool replaceFile(const std::string& path, std::string_view bytes, int& error, mode_t newFileMode) {
+  return replaceFile(path, writerOf(bytes), error, newFileMode);
+}
+
+bool replaceFile(const std::string& path, std::span<const BYTE> bytes, int& error, mode_t newFileMode) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return replaceFile(path, writerOf(text), error, newFileMode);
 }

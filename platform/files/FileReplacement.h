@@ -1,16 +1,54 @@
 #pragma once
-// One file being replaced whole. The new content goes into a held temporary
-// (HeldTemporary.h) beside the file the path names; commit gives it its mode,
-// flushes it, renames it over the file and flushes the folder, so that at
-// every instant, a kill or a power cut included, the path holds either the
-// old file or the whole new one. An unfinished replacement removes its
-// temporary and leaves the old file as it was.
+// The one way to write a file, replaceFile: it refuses what may not be
+// written, replaces the file through a FileReplacement and notes a failure
+// for the caller. A FileReplacement is one file being replaced whole: the new
+// content goes into a held temporary (HeldTemporary.h) beside the file the
+// path names; commit gives it its mode, flushes it, renames it over the file
+// and flushes the folder, so that at every instant, a kill or a power cut
+// included, the path holds either the old file or the whole new one. An
+// unfinished replacement removes its temporary and leaves the old file as it
+// was.
 
 #include <sys/types.h>
 
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "platform/Types.h"
 #include "platform/files/HeldTemporary.h"
+
+// 0666 less the process's umask, read without changing it.
+mode_t defaultNewFileMode();
+
+// Writes the content into the open temporary file `fd` from its start; false
+// with `error` (an errno value) when that fails. It must not close `fd`; should
+// it throw, the temporary is removed and the exception passes on, nothing noted.
+using FileWriter = std::function<bool(int fd, int& error)>;
+
+// Writes a file whole. A file that may not be written (fileWriteRefusal,
+// PosixFile.h) is refused with nothing touched; else the content replaces the
+// file through a FileReplacement (a symbolic link stays and its target is
+// replaced). False with `error` (an errno value) when it is refused or fails,
+// and the failure is noted for the caller (FileFailure.h) under the path as
+// given: no caller notes it again. The old file, if any, is left as it was,
+// but for a folder flush that fails after the rename, which fails the write
+// with the new file in place. An existing file keeps its mode, a new one gets
+// `newFileMode`.
+bool replaceFile(const std::string& path, std::span<const BYTE> bytes, int& error,
+                 mode_t newFileMode = defaultNewFileMode());
+bool replaceFile(const std::string& path, std::string_view bytes, int& error,
+                 mode_t newFileMode = defaultNewFileMode());
+// The content written by `write` straight into the temporary, for content too
+// large to build in memory first.
+bool replaceFile(const std::string& path, const FileWriter& write, int& error,
+                 mode_t newFileMode = defaultNewFileMode());
+
+// replaceFile's refusal asked ahead, for a caller with work to do before it
+// writes: false with `error` when the file may not be written, the refusal
+// noted as replaceFile notes it.
+bool mayReplaceFile(const std::string& path, int& error);
 
 class FileReplacement {
  public:
@@ -34,9 +72,6 @@ class FileReplacement {
   std::string file_;
   HeldTemporary temporary_;
 };
-
-// 0666 less the process's umask, read without changing it.
-mode_t defaultNewFileMode();
 
 // Flushes the folder's entries (a rename in it) to the disk; false with
 // `error` when that fails. A file system that cannot flush a folder (EINVAL)

@@ -48,10 +48,9 @@ HRESULT SHCreateStreamOnFileEx(LPCWSTR pszFile, DWORD grfMode, DWORD, BOOL fCrea
       flags |= O_RDONLY;
       break;
   }
-  if (grfMode & STGM_CREATE) {
-    if (!writeAccess(grfMode)) return E_INVALIDARG;
-    flags |= O_CREAT | O_TRUNC;
-  } else if (fCreate) {
+  // Emptying a file in place would lose it to a failed write.
+  if (grfMode & STGM_CREATE) return E_INVALIDARG;
+  if (fCreate) {
     if (!writeAccess(grfMode)) return E_INVALIDARG;
     flags |= O_CREAT | O_EXCL;
   }

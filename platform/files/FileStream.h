@@ -1,9 +1,11 @@
 #pragma once
 // A stream over a file on disk, with the platform's file-stream creation
-// rules: STGM_CREATE creates or empties the file; STGM_FAILIFTHERE opens an
-// existing file (fCreate FALSE) or creates a new one and fails when it exists
-// (fCreate TRUE). Errors are the platform's Win32-based codes
-// (0x80070002 file not found, 0x80070050 file exists, E_ACCESSDENIED...).
+// rules: STGM_FAILIFTHERE opens an existing file (fCreate FALSE) or creates a
+// new one and fails when it exists (fCreate TRUE). STGM_CREATE, which would
+// empty a file in place, is refused (E_INVALIDARG): a file is replaced only
+// through replaceFile (FileReplacement.h), which keeps the old one until the
+// new one is whole. Errors are the platform's Win32-based codes (0x80070002
+// file not found, 0x80070050 file exists, E_ACCESSDENIED...).
 
 #include <string>
 

@@ -8,7 +8,6 @@
 
 #include "platform/LastError.h"
 #include "platform/TextCodec.h"
-#include "platform/files/FileReplacement.h"
 #include "platform/files/NativePath.h"
 
 namespace {
@@ -216,33 +215,4 @@ bool settleWrittenFile(int fd, mode_t mode, int& error) {
     return false;
   }
   return true;
-}
-
-namespace {
-FileWriter writerOf(std::string_view bytes) {
-  return [bytes](int fd, int& error) {
-    if (writeFully(fd, bytes.data(), bytes.size())) return true;
-    error = errno;
-    return false;
-  };
-}
-
-bool replaceWith(const std::string& path, const FileWriter& write, mode_t newFileMode, int& error) {
-  FileReplacement replacement;
-  return replacement.begin(path, error) && write(replacement.fd(), error) &&
-         replacement.commit(newFileMode, error);
-}
-}  // namespace
-
-bool replaceFile(const std::string& path, const std::vector<BYTE>& bytes, int& error) {
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return replaceWith(path, writerOf(text), defaultNewFileMode(), error);
-}
-
-bool replaceFileWriting(const std::string& path, const FileWriter& write, int& error) {
-  return replaceWith(path, write, defaultNewFileMode(), error);
-}
-
-bool replaceFileWithMode(const std::string& path, std::string_view bytes, mode_t newFileMode, int& error) {
-  return replaceWith(path, writerOf(bytes), newFileMode, error);
 }

@@ -1,15 +1,14 @@
 #pragma once
 // The POSIX side of the platform's file-backed objects: errno to the
-// platform's error codes, whole-file reads and writes that replace a file
-// only once the new content is safely on disk.
+// platform's error codes, whole-file reads, the rule for the links a write
+// follows and for what it may write, and the calls the one way to write a
+// file (replaceFile, FileReplacement.h) is made of.
 
 #include <sys/types.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/HResult.h"
@@ -74,26 +73,3 @@ bool settleWrittenFile(int fd, mode_t mode, int& error);
 // Writes all `size` bytes to `fd`, again after a short or interrupted write;
 // false with errno set when a write fails.
 bool writeFully(int fd, const void* bytes, std::size_t size);
-
-// Writes `bytes` to a temporary file in the folder of the file `path` names
-// (a symbolic link stays and its target is replaced; see resolveLinks for
-// the links that are not followed), flushes it, renames it over that file and
-// flushes the folder; on any failure the temporary file is removed and the
-// old file (if any) is left as it was, but for a folder flush that fails after
-// the rename, which fails the write with the new file in place. The
-// temporary is named and held as HeldTemporary.h says, and the write first
-// removes what killed writers left in that folder. Keeps an existing file's
-// permissions; a new file gets 0666 less the umask.
-bool replaceFile(const std::string& path, const std::vector<BYTE>& bytes, int& error);
-
-// Writes the content into the open temporary file `fd` from its start; false
-// with `error` (an errno value) when that fails. It must neither close `fd`
-// nor throw.
-using FileWriter = std::function<bool(int fd, int& error)>;
-
-// As replaceFile, with the content written by `write` straight into the
-// temporary file, for content too large to build in memory first.
-bool replaceFileWriting(const std::string& path, const FileWriter& write, int& error);
-
-// As replaceFile; a new file gets `newFileMode`.
-bool replaceFileWithMode(const std::string& path, std::string_view bytes, mode_t newFileMode, int& error);

@@ -1,5 +1,7 @@
 // Whole-file reads and replacements: what a read refuses before it reads a
-// byte, and that a replacement that fails leaves the old file as it was.
+// byte, that a replacement that fails leaves the old file as it was, and that
+// the one way to write a file notes its refusal or failure for the caller,
+// with the path as the caller gave it and the errno value.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,9 +13,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/files/FileFailure.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/HeldTemporary.h"
 #include "platform/files/PosixFile.h"
 #include "testing/OtherUser.h"
@@ -37,6 +43,15 @@ std::vector<std::string> namesIn(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The one failure noted since the last look, which must be `error` under `path`.
+void expectNoted(const fs::path& path, int error) {
+  const std::optional<FileFailure> noted = takeFileFailure();
+  ASSERT_TRUE(noted) << "nothing noted";
+  EXPECT_EQ(noted->path, path.string());
+  EXPECT_EQ(noted->error, error) << systemErrorText(noted->error);
+  EXPECT_FALSE(takeFileFailure()) << "noted once";
 }
 
 class PosixFileTest : public ::testing::Test {
@@ -100,6 +115,7 @@ TEST_F(PosixFileTest, FailedReplacementLeavesTheOldFileAndNoTemporary) {
   }
   EXPECT_FALSE(replaced);
   EXPECT_EQ(error, EFBIG);
+  expectNoted(file("settings.ini"), EFBIG);
   EXPECT_EQ(contents(file("settings.ini")), old);
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
 }
@@ -112,12 +128,13 @@ TEST_F(PosixFileTest, AWriterFillsTheReplacementAndItsFailureLeavesTheOldFile) {
     writeError = ENOSPC;
     return false;
   };
-  EXPECT_FALSE(replaceFileWriting(file("settings.ini").string(), failing, error));
+  EXPECT_FALSE(replaceFile(file("settings.ini").string(), failing, error));
   EXPECT_EQ(error, ENOSPC);
+  expectNoted(file("settings.ini"), ENOSPC);
   EXPECT_EQ(contents(file("settings.ini")), "old");
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
   const FileWriter writing = [](int fd, int&) { return ::write(fd, "new", 3) == 3; };
-  ASSERT_TRUE(replaceFileWriting(file("settings.ini").string(), writing, error)) << error;
+  ASSERT_TRUE(replaceFile(file("settings.ini").string(), writing, error)) << error;
   EXPECT_EQ(contents(file("settings.ini")), "new");
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
 }
@@ -145,6 +162,7 @@ class ReplaceOnAnyFileSystem : public PosixFileTest,
 
 TEST_P(ReplaceOnAnyFileSystem, IgnoresRefusedModesButNotFailingDisks) {
   write(file("settings.ini"), "old");
+  takeFileFailure();  // what an earlier write left
   int error = 0;
   bool replaced = false;
   {
@@ -154,8 +172,11 @@ TEST_P(ReplaceOnAnyFileSystem, IgnoresRefusedModesButNotFailingDisks) {
   }
   EXPECT_EQ(replaced, GetParam().succeeds) << error;
   EXPECT_EQ(contents(file("settings.ini")), GetParam().succeeds ? "new" : "old");
-  if (!GetParam().succeeds) {
+  if (GetParam().succeeds) {
+    EXPECT_FALSE(takeFileFailure());
+  } else {
     EXPECT_EQ(error, GetParam().error);
+    expectNoted(file("settings.ini"), GetParam().error);
   }
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
 }
@@ -273,7 +294,7 @@ TEST_F(PosixFileTest, TheTemporaryIsTheUsersOnlyUntilItIsRenamed) {
     return ::write(fd, "new", 3) == 3;
   };
   int error = 0;
-  const bool replaced = replaceFileWriting(file("settings.ini").string(), look, error);
+  const bool replaced = replaceFile(file("settings.ini").string(), look, error);
   ::umask(mask);
   ASSERT_TRUE(replaced) << error;
   ASSERT_EQ(seen.size(), 2u);
@@ -295,6 +316,7 @@ TEST_F(PosixFileTest, AFolderFlushThatFailsFailsTheWrite) {
   }
   EXPECT_FALSE(replaced);
   EXPECT_EQ(error, EIO);
+  expectNoted(file("settings.ini"), EIO);
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
   {
     // A file system that cannot flush a folder at all does not fail it.
@@ -302,6 +324,76 @@ TEST_F(PosixFileTest, AFolderFlushThatFailsFailsTheWrite) {
     EXPECT_TRUE(replaceFile(file("settings.ini").string(), bytesOf("newer"), error)) << error;
   }
   EXPECT_EQ(contents(file("settings.ini")), "newer");
+}
+
+// --- the one way to write a file: its refusal and its note ---
+
+// Refused before the temporary is made: the content is never asked for.
+TEST_F(PosixFileTest, ARefusalTouchesNothingAndIsNotedUnderThePathAsGiven) {
+  write(file("locked.txt"), "old");
+  fs::permissions(file("locked.txt"), fs::perms::owner_write, fs::perm_options::remove);
+  fs::create_directory(file("locked"));
+  write(file("locked") / "inside.txt", "old");
+  fs::create_symlink("locked/inside.txt", file("link.txt"));
+  fs::permissions(file("locked"), fs::perms::owner_write, fs::perm_options::remove);
+  fs::create_directory(file("dir"));
+  const struct {
+    const char* name;
+    fs::path path;
+    int refusal;
+  } cases[] = {
+      {"a read-only file", file("locked.txt"), EACCES},
+      {"a new file in a read-only folder", file("locked") / "new.txt", EACCES},
+      {"a link to a file in a read-only folder", file("link.txt"), EACCES},
+      {"a missing folder", file("none") / "new.txt", ENOENT},
+      {"a folder", file("dir"), EISDIR},
+  };
+  const std::vector<std::string> before = namesIn(folder_), lockedBefore = namesIn(file("locked"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool asked = false;
+    const FileWriter writer = [&](int fd, int&) {
+      asked = true;
+      return ::write(fd, "new", 3) == 3;
+    };
+    int error = 0;
+    EXPECT_FALSE(replaceFile(c.path.string(), writer, error));
+    EXPECT_EQ(error, c.refusal);
+    EXPECT_FALSE(asked);
+    expectNoted(c.path, c.refusal);
+    EXPECT_FALSE(mayReplaceFile(c.path.string(), error));
+    EXPECT_EQ(error, c.refusal);
+    expectNoted(c.path, c.refusal);
+  }
+  EXPECT_EQ(namesIn(folder_), before);
+  EXPECT_EQ(namesIn(file("locked")), lockedBefore);
+  EXPECT_EQ(contents(file("locked.txt")), "old");
+  EXPECT_EQ(contents(file("locked") / "inside.txt"), "old");
+  fs::permissions(file("locked"), fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A write that succeeds leaves no note behind that a later box would show.
+TEST_F(PosixFileTest, AWriteThatSucceedsNotesNothing) {
+  takeFileFailure();  // what an earlier write left
+  int error = 0;
+  EXPECT_TRUE(mayReplaceFile(file("new.txt").string(), error));
+  ASSERT_TRUE(replaceFile(file("new.txt").string(), std::vector<BYTE>{'n', 'e', 'w'}, error)) << error;
+  EXPECT_EQ(contents(file("new.txt")), "new");
+  EXPECT_FALSE(takeFileFailure());
+}
+
+// A writer that throws takes its exception out of the write, which removes
+// the temporary and keeps the old file.
+TEST_F(PosixFileTest, AWriterThatThrowsLeavesTheOldFileAndNoTemporary) {
+  write(file("settings.ini"), "old");
+  int error = 0;
+  const FileWriter throwing = [](int fd, int&) -> bool {
+    EXPECT_EQ(::write(fd, "half", 4), 4);
+    throw std::bad_alloc();
+  };
+  EXPECT_THROW(replaceFile(file("settings.ini").string(), throwing, error), std::bad_alloc);
+  EXPECT_EQ(contents(file("settings.ini")), "old");
+  EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
 }
 
 // Links are followed only where the kernel would follow them

@@ -340,11 +340,11 @@ class FileStreamTest : public testing::Test {
     std::ifstream in(folder_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  // A new, empty file's stream opened with `mode` (STGM_CREATE added).
+  // A new, empty file's stream opened with `mode`.
   CComPtr<IStream> createStream(const char* name, DWORD mode) const {
+    fs::remove(folder_ / name);
     CComPtr<IStream> stream;
-    EXPECT_EQ(SHCreateStreamOnFileEx(path(name).c_str(), STGM_CREATE | mode, 0, FALSE, nullptr, &stream),
-              S_OK);
+    EXPECT_EQ(SHCreateStreamOnFileEx(path(name).c_str(), mode, 0, TRUE, nullptr, &stream), S_OK);
     return stream;
   }
   fs::path folder_;
@@ -382,8 +382,11 @@ TEST_P(FileStreamModes, FollowCreateAndFailIfThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FileStreamModes,
-    testing::Values(OpenCase{"CreateExisting", STGM_CREATE | STGM_WRITE, FALSE, true, S_OK, ""},
-                    OpenCase{"CreateMissing", STGM_CREATE | STGM_READWRITE, FALSE, false, S_OK, ""},
+    // A file is emptied in place by nothing: STGM_CREATE is refused and touches nothing.
+    testing::Values(OpenCase{"CreateExisting", STGM_CREATE | STGM_WRITE, FALSE, true, E_INVALIDARG, "old"},
+                    OpenCase{"CreateMissing", STGM_CREATE | STGM_READWRITE, FALSE, false, E_INVALIDARG,
+                             nullptr},
+                    OpenCase{"CreateNew", STGM_CREATE | STGM_READWRITE, TRUE, false, E_INVALIDARG, nullptr},
                     OpenCase{"OpenExisting", STGM_READ, FALSE, true, S_OK, "old"},
                     OpenCase{"OpenMissing", STGM_READ, FALSE, false, kFileNotFound, nullptr},
                     OpenCase{"NewOverExisting", STGM_WRITE, TRUE, true, kFileExists, "old"},

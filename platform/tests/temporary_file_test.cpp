@@ -18,6 +18,7 @@
 
 #include "platform/ComPtr.h"
 #include "platform/CompoundFile.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/HeldTemporary.h"
 #include "platform/files/PosixFile.h"
 #include "testing/OtherUser.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/TextCodec.h"
-#include "platform/files/FileFailure.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/NativePath.h"
 #include "platform/files/PosixFile.h"
 #include "server/ini/IniLimits.h"
@@ -60,19 +60,13 @@ ReadResult ReadWholeFile(std::string_view path, std::vector<std::uint8_t>& bytes
 }
 
 bool CanCreateFile(std::string_view path) {
-  const std::string file = NativePath(path).string();
-  const int refusal = fileWriteRefusal(file);
-  if (refusal != 0) noteFileFailure(file, refusal);
-  return refusal == 0;
+  int refusal = 0;
+  return mayReplaceFile(NativePath(path).string(), refusal);
 }
 
 WriteResult WriteWholeFile(std::string_view path, std::string_view bytes) {
   if (!CanCreateFile(path)) return WriteResult::CannotOpen;
   int error = 0;
-  const std::vector<BYTE> content(bytes.begin(), bytes.end());
-  const std::string file = NativePath(path).string();
-  if (replaceFile(file, content, error)) return WriteResult::Ok;
-  noteFileFailure(file, error);
-  return WriteResult::WriteFailed;
+  return replaceFile(NativePath(path).string(), bytes, error) ? WriteResult::Ok : WriteResult::WriteFailed;
 }
 }  // namespace IniFileSystem

@@ -9,6 +9,7 @@
 #include "platform/CompoundFile.h"
 #include "platform/Storage.h"
 #include "platform/files/FileFailure.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/NativePath.h"
 #include "platform/files/PosixFile.h"
 #include "server/modules/Flex.h"
@@ -84,15 +85,12 @@ HRESULT CFlex::writeImageFile(BSTR bstrFileName) {
     return E_OUTOFMEMORY;
   }
 
-  // Written beside the target and renamed over it only when whole, so a
-  // failed write leaves the old file as it was; a read-only one is refused.
-  int error = fileWriteRefusal(file);
+  // A read-only target is refused before the image is read back; the write
+  // leaves the old file as it was when it fails.
+  int error = 0;
+  if (!mayReplaceFile(file, error)) return errorFromErrno(error);
   std::vector<BYTE> bytes;
-  if (error == 0) {
-    hr = imageBytes(image, size.QuadPart, bytes);
-    if (FAILED(hr)) return hr;
-    if (replaceFile(file, bytes, error)) return S_OK;
-  }
-  noteFileFailure(file, error);
-  return errorFromErrno(error);
+  hr = imageBytes(image, size.QuadPart, bytes);
+  if (FAILED(hr)) return hr;
+  return replaceFile(file, bytes, error) ? S_OK : errorFromErrno(error);
 }

@@ -1,6 +1,9 @@
 #include "server/release/GroupDump.h"
 
+#include <cstdio>
+
 #include "platform/TextCodec.h"
+#include "platform/files/FileReplacement.h"
 
 namespace {
 const std::string kGroupRule(23, '-');
@@ -14,9 +17,7 @@ std::string format(const char* pattern, unsigned value) {
 }
 }  // namespace
 
-void CGroupDump::Line(const std::string& indent, const std::string& text) {
-  std::fputs((indent + text + "\r\n").c_str(), out_);
-}
+void CGroupDump::Line(const std::string& indent, const std::string& text) { text_ += indent + text + "\r\n"; }
 
 void CGroupDump::Item(const CMFItem& item, const std::string& indent, int index) {
   Line(indent, kGroupRule);
@@ -67,9 +68,7 @@ void CGroupDump::Group(const CMFGroup& group, const std::string& indent, int ind
 
 HRESULT CGroupDump::Write(const CMFGroupList* groups, const std::filesystem::path& file) {
   if (!groups) return E_POINTER;
-  std::FILE* out = std::fopen(file.string().c_str(), "wb");
-  if (!out) return E_FAIL;
-  CGroupDump dump(out);
+  CGroupDump dump;
   const std::string rule(49, '=');
   dump.Line("", rule);
   dump.Line("", "QRN GROUP DATA");
@@ -78,6 +77,6 @@ HRESULT CGroupDump::Write(const CMFGroupList* groups, const std::filesystem::pat
   dump.Line("", format("Number of groups: %d", static_cast<unsigned>(groups->GetCount())));
   dump.Line("", "");
   for (LONG g = 0; g < groups->GetCount(); ++g) dump.Group(*groups->GetAt(g), "", static_cast<int>(g), false);
-  std::fclose(out);
-  return S_OK;
+  int error = 0;
+  return replaceFile(file.string(), dump.text_, error) ? S_OK : E_FAIL;
 }

@@ -2,7 +2,6 @@
 // Diagnostic text dump of a form model ("GRPDUMP.TXT" by default); nothing in
 // the product calls it.
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -11,14 +10,15 @@
 
 class CGroupDump {
  public:
-  // E_POINTER for a null list, E_FAIL when the file cannot be written.
+  // E_POINTER for a null list, E_FAIL when the file cannot be written
+  // (replaceFile, platform/files/FileReplacement.h).
   static HRESULT Write(const CMFGroupList* groups, const std::filesystem::path& file = "GRPDUMP.TXT");
 
  private:
-  explicit CGroupDump(std::FILE* out) : out_(out) {}
+  CGroupDump() = default;
   void Line(const std::string& indent, const std::string& text);
   void Group(const CMFGroup& group, const std::string& indent, int index, bool subgroup);
   void Item(const CMFItem& item, const std::string& indent, int index);
 
-  std::FILE* out_;
+  std::string text_;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/ByteCursor.h"
 #include "platform/TextCodec.h"
+#include "platform/files/FileReplacement.h"
 #include "server/release/BcdDate.h"
 #include "server/release/MapRecordGuids.h"
 #include "server/release/ReleaseFile.h"
@@ -271,18 +272,21 @@ HRESULT CVeltoMapReader::HasThermalGuid(LONG* result) const {
 
 void CVeltoMapReader::DumpRawMapFile() const {
   if (!mapFile_) return;
-  std::FILE* out = std::fopen("RawMFdmp.TXT", "wb");
-  if (!out) return;
-  std::fputs("   RAW QRN MAPFILE DATA\r\n   ====================\r\n", out);
+  std::string text = "   RAW QRN MAPFILE DATA\r\n   ====================\r\n";
   const std::size_t count = std::min<std::size_t>(mapFile_->size(), 100000);
+  char piece[32];
   for (std::size_t i = 0; i < count; ++i) {
-    if (i % 32 == 0)
-      std::fprintf(out, "\r\n\r\n\r\n%05zX: ", i);
-    else if (i % 16 == 0)
-      std::fputs("  ", out);
-    else if (i % 2 == 0)
-      std::fputs(" ", out);
-    std::fprintf(out, "%02X", (*mapFile_)[i]);
+    if (i % 32 == 0) {
+      std::snprintf(piece, sizeof piece, "\r\n\r\n\r\n%05zX: ", i);
+      text += piece;
+    } else if (i % 16 == 0) {
+      text += "  ";
+    } else if (i % 2 == 0) {
+      text += " ";
+    }
+    std::snprintf(piece, sizeof piece, "%02X", (*mapFile_)[i]);
+    text += piece;
   }
-  std::fclose(out);
+  int error = 0;
+  replaceFile("RawMFdmp.TXT", text, error);
 }

@@ -106,11 +106,8 @@ HRESULT CReport::SetIniFilePath(BSTR text) {
 }
 
 HRESULT CReport::GenerateReport(BSTR bstrFileName, LONG lSubSystemMask) {
-  try {
-    ReportWriter out;
-    HRESULT hr = out.open(bstrFileName);
-    if (FAILED(hr)) return hr;
-    hr = writeTitle(out);
+  return writeReportFile(bstrFileName, [&](ReportWriter& out) {
+    HRESULT hr = writeTitle(out);
     if (SUCCEEDED(hr)) hr = writeMySystem(out);
     if (SUCCEEDED(hr) && (lSubSystemMask & SUB_SYS_MASK_SMBIOS) && m_spSmbiosList) hr = writeSmbios(out);
     if (SUCCEEDED(hr) && (lSubSystemMask & SUB_SYS_MASK_CMOS) && m_spCmos) hr = writeSetup(out);
@@ -124,11 +121,8 @@ HRESULT CReport::GenerateReport(BSTR bstrFileName, LONG lSubSystemMask) {
       closing += u"\n\n";
       hr = out.write(closing);
     }
-    const HRESULT closed = out.close();
-    return FAILED(hr) ? hr : closed;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+    return hr;
+  });
 }
 
 HRESULT CReport::writeTitle(ReportWriter& out) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/TextCodec.h"
-#include "platform/files/FileFailure.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/NativePath.h"
 #include "platform/files/PosixFile.h"
 
@@ -32,39 +32,16 @@ constexpr std::size_t kWriteSize = 64 * 1024;
 
 }  // namespace
 
-HRESULT ReportWriter::open(LPCOLESTR path) {
-  if (!path || !*path || open_) return E_FAIL;
-  try {
-    path_ = nativePath(std::u16string_view(path));
-    // Root could open a read-only file or folder; the owner's write bit decides.
-    int error = fileWriteRefusal(path_);
-    open_ = error == 0 && file_.begin(path_, error);
-    if (open_) return S_OK;
-    noteFileFailure(path_, error);
-    return error == kLinkNotFollowed ? E_ACCESSDENIED : E_FAIL;
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
-}
-
-HRESULT ReportWriter::failed(int error) {
-  noteFileFailure(path_, error);
-  return E_FAIL;
-}
-
 bool ReportWriter::flushPending() {
-  if (!failed_ && !pending_.empty()) {
-    if (!writeFully(file_.fd(), pending_.data(), pending_.size())) {
-      failed_ = true;
-      noteFileFailure(path_, errno);
-    }
+  if (error_ == 0 && !pending_.empty()) {
+    if (!writeFully(fd_, pending_.data(), pending_.size())) error_ = errno;
     pending_.clear();
   }
-  return !failed_;
+  return error_ == 0;
 }
 
 HRESULT ReportWriter::write(std::u16string_view text) {
-  if (!open_ || failed_) return E_FAIL;
+  if (error_ != 0) return E_FAIL;
   try {
     for (const char16_t unit : text) {
       char byte = 0;
@@ -85,17 +62,29 @@ HRESULT ReportWriter::writeBounded(std::u16string_view text) {
   return write(text);
 }
 
-HRESULT ReportWriter::close() {
-  if (!open_) return E_FAIL;
-  open_ = false;
-  int error = 0;
-  if (!flushPending()) {
-    file_.abandon();
-    return E_FAIL;
+bool ReportWriter::finish(int& error) {
+  if (flushPending()) return true;
+  error = error_;
+  return false;
+}
+
+HRESULT writeReportFile(LPCOLESTR path, const std::function<HRESULT(ReportWriter& out)>& text) {
+  if (!path || !*path) return E_FAIL;
+  try {
+    HRESULT written = S_OK;
+    bool begun = false;
+    const FileWriter report = [&](int fd, int& error) {
+      begun = true;
+      ReportWriter out(fd);
+      written = text(out);
+      return out.finish(error);
+    };
+    int error = 0;
+    const bool replaced = replaceFile(nativePath(std::u16string_view(path)), report, error);
+    if (!begun) return error == kLinkNotFollowed ? E_ACCESSDENIED : E_FAIL;
+    if (FAILED(written)) return written;
+    return replaced ? S_OK : E_FAIL;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
-  if (!file_.commit(defaultNewFileMode(), error)) {
-    file_.abandon();
-    return failed(error);
-  }
-  return S_OK;
 }

@@ -1,8 +1,5 @@
 #include "server/workspace/OutputFile.h"
 
-#include <vector>
-
-#include "platform/files/FileFailure.h"
 #include "platform/files/PosixFile.h"
 
 std::u16string outputPathIn(std::u16string_view folder, std::u16string_view fileName) {
@@ -10,14 +7,6 @@ std::u16string outputPathIn(std::u16string_view folder, std::u16string_view file
   path += u'/';
   path += fileName;
   return path;
-}
-
-bool writeOutputFile(const std::string& nativePath, std::string_view bytes, int& error) {
-  error = fileWriteRefusal(nativePath);
-  const std::vector<BYTE> content(bytes.begin(), bytes.end());
-  if (error == 0 && replaceFile(nativePath, content, error)) return true;
-  noteFileFailure(nativePath, error);
-  return false;
 }
 
 HRESULT outputFailure(int error, HRESULT otherwise) {

@@ -1,7 +1,7 @@
 #pragma once
-// Where the workspace's output files land: paths joined with "/", the
-// whole-file write that refuses a read-only target and leaves the old file
-// whole when it fails, and the outputs' answer to a link they do not follow.
+// Where the workspace's output files land: paths joined with "/", and the
+// outputs' answer to a link they do not follow. They are written by
+// replaceFile (platform/files/FileReplacement.h).
 
 #include <string>
 #include <string_view>
@@ -11,10 +11,6 @@
 
 // folder + "/" + fileName (the folder may use "/" or "\").
 std::u16string outputPathIn(std::u16string_view folder, std::u16string_view fileName);
-
-// Replaces the file with `bytes` once fileWriteRefusal allows it; on failure the
-// old file (if any) is left as it was and `error` holds the errno value.
-bool writeOutputFile(const std::string& nativePath, std::string_view bytes, int& error);
 
 // An output's answer to a failed write: E_ACCESSDENIED for a link the
 // kernel would not follow either (kLinkNotFollowed), else `otherwise`.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/DosFileName.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/NativePath.h"
 #include "platform/files/PosixFile.h"
 #include "server/workspace/BatchTexts.h"
@@ -33,7 +34,7 @@ HRESULT CWorkspace::DumpBatchToFloppy(BSTR bstrDir, BSTR bstrBaseFileName, BSTR 
   try {
     const std::string text = batchFileText({baseName, biosName, lSubsysMask, lCommandMask});
     int error = 0;
-    return writeOutputFile(nativePath(outputPathIn(folder, kBatchFileName)), text, error)
+    return replaceFile(nativePath(outputPathIn(folder, kBatchFileName)), text, error)
                ? S_OK
                : outputFailure(error, E_FAIL);
   } catch (const std::bad_alloc&) {
@@ -46,14 +47,14 @@ HRESULT CWorkspace::ModifyAutoexecBatFile(BSTR bstrDir) {
   if (folder.empty()) return E_FAIL;
   try {
     const std::string path = nativePath(outputPathIn(folder, kAutoexecFileName));
-    int error = fileWriteRefusal(path);
-    if (error != 0) return outputFailure(error, E_FAIL);
+    int error = 0;
+    if (!mayReplaceFile(path, error)) return outputFailure(error, E_FAIL);
     std::vector<BYTE> bytes;
     // A missing file is created with the call.
     if (!readWholeFile(path, bytes, error, kMaxAutoexecBytes) && error != ENOENT) return E_FAIL;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (autoexecCallsBatchFile(text)) return S_OK;
-    return writeOutputFile(path, autoexecWithCall(text), error) ? S_OK : outputFailure(error, E_FAIL);
+    return replaceFile(path, autoexecWithCall(text), error) ? S_OK : outputFailure(error, E_FAIL);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -13,9 +13,8 @@
 #include "platform/ComBSTR.h"
 #include "platform/Guid.h"
 #include "platform/TaskMem.h"
-#include "platform/files/FileFailure.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/NativePath.h"
-#include "platform/files/PosixFile.h"
 #include "server/setup/Config.h"
 #include "server/smbios/SmbiosVariables.h"
 #include "server/typelib/ServerErrors.h"
@@ -96,11 +95,8 @@ HRESULT writeImage(IFlex* flex, std::u16string_view target) {
   if (target.empty()) return E_INVALIDARG;
   // As the INI output: a folder or file that cannot take the image is
   // reported as a drive without room for it.
-  const std::string nativeTarget = nativePath(target);
-  if (const int refusal = fileWriteRefusal(nativeTarget)) {
-    noteFileFailure(nativeTarget, refusal);
-    return outputFailure(refusal, E_OUTOFMEMORY);
-  }
+  int refusal = 0;
+  if (!mayReplaceFile(nativePath(target), refusal)) return outputFailure(refusal, E_OUTOFMEMORY);
   CComBSTR targetText(target);
   return flex->CreateBiosUpdateFile(targetText);
 }

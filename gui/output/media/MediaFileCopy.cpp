@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui/common/StringIds.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/NativePath.h"
 #include "platform/files/PosixFile.h"
 
@@ -73,7 +74,7 @@ CopyResult copyMediaFile(const QString& source, const QString& target) {
     return pumped.ok();
   };
   int error = 0;
-  if (replaceFileWriting(to, copy, error)) return {};
+  if (replaceFile(to, copy, error)) return {};
   // A failure the copy met while reading is the source's; anything else is the target's.
   return pumped.side == CopyResult::Side::Source ? pumped : failure(error, CopyResult::Side::Target);
 }

@@ -15,9 +15,10 @@ struct CopyResult {
   bool ok() const { return error == 0; }
 };
 
-// Copies `source` to `target` as every output file is written (replaceFile):
-// the target is replaced only once the whole copy is on disk, so a failed or
-// killed copy leaves it as it was. The source must be a regular file. The copy
+// Copies `source` to `target` as every output file is written (replaceFile,
+// platform/files/FileReplacement.h): a target that may not be written is
+// refused, and the target is replaced only once the whole copy is on disk, so
+// a failed or killed copy leaves it as it was. The source must be a regular file. The copy
 // keeps the mode of the file it replaces; a new one gets 0666 less the umask.
 CopyResult copyMediaFile(const QString& source, const QString& target);
 

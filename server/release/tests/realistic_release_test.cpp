@@ -96,6 +96,7 @@ TEST(RealisticRelease, NamesNotMatchingTheStoreDropEveryCondition) {
 
 }  // namespace
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -119,6 +120,22 @@ TEST(RealisticRelease, GroupDumpListsGroupsItemsAndChoices) {
   EXPECT_NE(dump.find("   QuestionId        : 0x10\r\n"), std::string::npos);
   EXPECT_NE(dump.find("   Guid              : A04A27F4-DF00-4D42-B55239511302113D"), std::string::npos);
   EXPECT_EQ(CGroupDump::Write(nullptr, path), E_POINTER);
+}
+
+// The dump is written as every output file is: one that may not be written,
+// read-only also to a privileged user, is refused and stays as it was.
+TEST(RealisticRelease, GroupDumpLeavesAReadOnlyFileAsItWas) {
+  const Loaded loaded = loadBytes(RealisticRelease().bytes());
+  ASSERT_EQ(loaded.hr, S_OK);
+  const fixture::TempFile scratch({});
+  const auto path = scratch.path().parent_path() / "GRPDUMP.TXT";
+  std::ofstream(path, std::ios::binary) << "earlier";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  EXPECT_EQ(CGroupDump::Write(loaded.reader->GetGroupList(), path), E_FAIL);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "earlier");
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "OutputFixture.h"
+#include "platform/files/FileFailure.h"
 #include "server/typelib/ServerErrors.h"
 #include "testing/ScopedFileSizeLimit.h"
 
@@ -92,6 +94,7 @@ TEST_F(WorkspaceOutputFailures, EveryOutputLeavesTheOldFileWholeWhenItFails) {
         writeText(out / output.file, kOldText);
       }
       const FolderFiles before = filesIn(out);
+      takeFileFailure();
       HRESULT hr = S_OK;
       switch (condition) {
         case Condition::NoSpace: {
@@ -117,6 +120,10 @@ TEST_F(WorkspaceOutputFailures, EveryOutputLeavesTheOldFileWholeWhenItFails) {
           break;
       }
       EXPECT_EQ(hr, condition == Condition::NoSpace ? output.noSpace : output.refused);
+      // For the box that names the file and why it was not written.
+      const std::filesystem::path folder = condition == Condition::MissingFolder ? out / "missing" : out;
+      const std::optional<FileFailure> noted = takeFileFailure();
+      EXPECT_EQ(noted ? noted->path : "nothing noted", (folder / output.file).string());
       EXPECT_EQ(filesIn(out), before);
       EXPECT_EQ(moduleStateOf(workspace), modulesBefore);
     }
