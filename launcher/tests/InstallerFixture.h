@@ -4,6 +4,7 @@
 // there, and runs of it killed at its k-th file-system change.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <map>
@@ -15,6 +16,10 @@
 namespace launcher_test {
 
 std::string readText(const std::filesystem::path& path);
+
+// A user who installs into folders of his own (no account needed), beside
+// the other user (fixture::kOtherUserId) who tries to get in.
+inline constexpr uid_t kInstallingUser = 47012;
 
 // The lock file that the installer keeps beside the prefix and in each desktop folder.
 inline constexpr const char* kLockFileName = ".qrnse-installer.lock";

@@ -29,10 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What a run is given before the test ends it as stalled: far beyond an installation's time.
-constexpr int kRunLimitSeconds = 120;
-
-// A user who installs into folders of his own (no account needed).
-constexpr uid_t kInstallingUser = 47012;
+constexpr int kRunLimitSeconds = 60;
 
 std::string stalledOr(const LaunchOutcome& outcome) {
   return outcome.exitCode == kKilledAtItsLimit
@@ -114,6 +111,7 @@ TEST_F(InstallerTest, ALockAnotherInstallationHoldsPastTheLimitFailsTheInstaller
       EXPECT_FALSE(fs::exists(prefix_)) << "the lock beside the prefix comes before any change";
       EXPECT_FALSE(fs::exists(systemRegistry_));
     }
+    if (HasFailure()) break;  // a run that waited without a limit took a minute
   }
 }
 
@@ -188,6 +186,7 @@ TEST_F(InstallerTest, WhatAnotherUserPlantedAtALockFilesNameIsRefusedNeverOpened
     EXPECT_NE(outcome.errorText.find(lock.string() + " is not this installer's lock file"), std::string::npos)
         << outcome.errorText;
     EXPECT_FALSE(fs::exists(fs::symlink_status(prefix_)));
+    if (HasFailure()) break;  // a run stalled at what it opened took a minute
   }
 }
 

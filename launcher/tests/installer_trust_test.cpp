@@ -9,12 +9,17 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InstallerFixture.h"
@@ -28,10 +33,6 @@ namespace fs = std::filesystem;
 using P = fs::perms;
 using fixture::kOtherGroupId;
 using fixture::kOtherUserId;
-
-// A user who installs into folders of his own (no account needed), beside
-// the other user (fixture::kOtherUserId) who tries to get in.
-constexpr uid_t kInstallingUser = 47012;
 
 fs::path folderWithMode(const fs::path& at, fs::perms mode) {
   fs::create_directories(at);
@@ -94,7 +95,19 @@ TEST_F(InstallerTest, AFolderAnotherUserCanChangeOnTheWayIsRefusedAndNothingChan
     EXPECT_EQ(lchown(at.c_str(), 0, group), 0);
     return at;
   };
-  const auto sticky = [](const fs::path& at) { return folderWithMode(at / "tmp", P::all | P::sticky_bit); };
+  // `name` in a sticky folder that everyone may write, as /tmp.
+  const auto inSticky = [](const char* name) {
+    return [name](const fs::path& at) {
+      const fs::path sticky = folderWithMode(at / "tmp", P::all | P::sticky_bit);
+      return Arranged{sticky / name, sticky};
+    };
+  };
+  // The prefix in a folder that `group` may write.
+  const auto inGroupWritable = [&](gid_t group) {
+    return [&, group](const fs::path& at) {
+      return Arranged{groupWritableBy(at / "group", group) / "qrnse", at / "group"};
+    };
+  };
   const std::string belongs = "it belongs to another user (uid " + std::to_string(kOtherUserId) + ")";
   const std::string stickyReason = "every user may add names to it (mode 1777; the sticky bit keeps";
   const std::string byItsGroup =
@@ -107,22 +120,11 @@ TEST_F(InstallerTest, AFolderAnotherUserCanChangeOnTheWayIsRefusedAndNothingChan
        },
        belongs},
       {"the prefix lies in a sticky folder that everyone may write, as /tmp", &InstallerTest::prefix_,
-       [&](const fs::path& at) {
-         return Arranged{sticky(at) / "qrnse", sticky(at)};
-       },
-       stickyReason},
+       inSticky("qrnse"), stickyReason},
       {"a folder on the prefix's way is writable by the group of another account", &InstallerTest::prefix_,
-       [&](const fs::path& at) {
-         const fs::path group = groupWritableBy(at / "group", anotherAccountsGroup);
-         return Arranged{group / "qrnse", group};
-       },
-       byItsGroup},
+       inGroupWritable(anotherAccountsGroup), byItsGroup},
       {"a folder on the prefix's way is writable by a group the system does not know",
-       &InstallerTest::prefix_,
-       [&](const fs::path& at) {
-         const fs::path group = groupWritableBy(at / "group", kOtherGroupId);
-         return Arranged{group / "qrnse", group};
-       },
+       &InstallerTest::prefix_, inGroupWritable(kOtherGroupId),
        "its group (gid " + std::to_string(kOtherGroupId) + ") may write in it"},
       {"a folder on the prefix's way is writable by all and not sticky", &InstallerTest::prefix_,
        [](const fs::path& at) {
@@ -139,10 +141,7 @@ TEST_F(InstallerTest, AFolderAnotherUserCanChangeOnTheWayIsRefusedAndNothingChan
        },
        belongs},
       {"the system registry file lies in a sticky folder", &InstallerTest::systemRegistry_,
-       [&](const fs::path& at) {
-         return Arranged{sticky(at) / "registry", sticky(at)};
-       },
-       stickyReason},
+       inSticky("registry"), stickyReason},
       {"the desktop entry's folder lies in another user's folder", &InstallerTest::applications_,
        [](const fs::path& at) {
          const fs::path theirs = othersFolder(at / "theirs");
@@ -150,10 +149,7 @@ TEST_F(InstallerTest, AFolderAnotherUserCanChangeOnTheWayIsRefusedAndNothingChan
        },
        belongs},
       {"the desktop entry's folder lies in a sticky folder", &InstallerTest::applications_,
-       [&](const fs::path& at) {
-         return Arranged{sticky(at) / "applications", sticky(at)};
-       },
-       stickyReason},
+       inSticky("applications"), stickyReason},
       {"the MIME folder lies behind another user's link", &InstallerTest::mime_,
        [](const fs::path& at) {
          fs::create_directories(at / "root-mime");
@@ -305,6 +301,44 @@ TEST_F(InstallerTest, AnEarlierTreeOrDosFilesAnotherUserCouldHaveMadeAreRefusedA
     EXPECT_EQ(treeOf(prefix_.parent_path()), before) << "something changed";
     EXPECT_EQ(readText(systemRegistry_), registry);
   }
+}
+
+// Waits up to 60 s for a process to wait on the flock of `lockFile`, as the
+// kernel lists it ("-> FLOCK ... <major>:<minor>:<inode>").
+bool someoneWaitsFor(const fs::path& lockFile) {
+  struct stat info {};
+  if (stat(lockFile.c_str(), &info) != 0) return false;
+  char id[64];
+  std::snprintf(id, sizeof id, " %02x:%02x:%lu ", major(info.st_dev), minor(info.st_dev),
+                static_cast<unsigned long>(info.st_ino));
+  for (int i = 0; i < 3000; ++i) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+      if (line.find("-> FLOCK") != std::string::npos && line.find(id) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST_F(InstallerTest, WhatChangedWhileTheInstallerWaitedForItsLockIsJudgedAgain) {
+  ASSERT_EQ(install().exitCode, 0);
+  const fs::path lock = prefix_.parent_path() / kLockFileName;
+  std::optional<HeldLock> held(std::in_place, lock);
+  ASSERT_TRUE(held->held());
+  LaunchOutcome outcome;
+  std::thread installer([&] { outcome = install(); });
+  const bool waited = someoneWaitsFor(lock);
+  // What the installer judged before it waited changes while it waits.
+  const fs::path marker = givenTo(prefix_ / "share/qrnse/installed-tree", kOtherUserId);
+  const TreeListing before = treeOf(prefix_.parent_path());
+  held.reset();
+  installer.join();
+  ASSERT_TRUE(waited) << "the installer did not wait for the lock";
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_NE(outcome.errorText.find(marker.string() + " is not a file of the installing user's own"),
+            std::string::npos)
+      << outcome.errorText;
+  EXPECT_EQ(treeOf(prefix_.parent_path()), before) << "something changed";
 }
 
 // A decoy tree put where one of the two swapped trees is while the installer
