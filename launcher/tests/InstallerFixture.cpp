@@ -1,5 +1,7 @@
 #include "InstallerFixture.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,8 +50,27 @@ TreeListing treeOf(const fs::path& folder) {
   return listing;
 }
 
+HeldLock::HeldLock(const fs::path& lockFile)
+    : fd_(open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)),
+      held_(fd_ >= 0 && fchmod(fd_, 0600) == 0 && flock(fd_, LOCK_EX) == 0) {}
+
+HeldLock::~HeldLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
 namespace {
 using fixture::inChildProcess;
+
+// The first folder from `folder` up to / that another user could change: the
+// installer installs as root only where root alone does.
+std::string firstFolderOthersCanChange(fs::path folder) {
+  for (;; folder = folder.parent_path()) {
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0 || info.st_uid != 0 || (info.st_mode & S_IWOTH) != 0)
+      return folder.string();
+    if (folder == folder.root_path()) return {};
+  }
+}
 
 std::optional<std::u16string> textValue(HKEY root, const std::u16string& path, const char16_t* name) {
   HKEY key = nullptr;
@@ -82,8 +103,13 @@ std::vector<CountedCall> readCallLog(const fs::path& log) {
 }  // namespace
 
 void InstallerTest::SetUp() {
-  char pattern[] = "/tmp/qrn-install-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  // In the build folder, not under /tmp: root installs nowhere others may add names.
+  const fs::path base = QRN_INSTALL_TEST_FOLDER;
+  fs::create_directories(base);
+  ASSERT_EQ(firstFolderOthersCanChange(base), "")
+      << "the installer's tests need a build folder that only root can change";
+  std::string pattern = (base / "qrn-install-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   root_ = pattern;
   // Another local user may enter (not write) the test's folder, as a system's own folders let them.
   fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -115,6 +141,30 @@ std::map<std::string, std::string> InstallerTest::environment() const {
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* value = std::getenv(name)) env[name] = value;
   return env;
+}
+
+LaunchOutcome InstallerTest::installAs(int user, int limitSeconds) const {
+  const fs::path copy = root_ / "installer-copy" / "qrnse-installer.sh";
+  if (!fs::exists(copy)) {
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(QRN_INSTALLER, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
+  return runProgram(copy, environment(), user, {}, limitSeconds);
+}
+
+std::vector<fs::path> InstallerTest::desktopFolders() const {
+  std::vector<fs::path> folders{applications_, mime_ / "packages"};
+  for (const char* size : {"32x32", "48x48", "128x128"})
+    folders.push_back(icons_ / "hicolor" / size / "apps");
+  return folders;
+}
+
+std::vector<fs::path> InstallerTest::lockFiles() const {
+  std::vector<fs::path> files{prefix_.parent_path() / kLockFileName};
+  for (const fs::path& folder : desktopFolders()) files.push_back(folder / kLockFileName);
+  return files;
 }
 
 TracedRun InstallerTest::runKilledAt(const fs::path& program, int k) const {
@@ -186,13 +236,15 @@ std::string InstallerTest::missingRegisteredLibraries() const {
 
 std::string InstallerTest::leftovers() const {
   std::string found;
+  const auto lockFile = [](const fs::path& path) { return path.filename() == kLockFileName; };
   for (const auto& entry : fs::directory_iterator(prefix_.parent_path()))
-    if (entry.path() != prefix_) found += entry.path().string() + "\n";
+    if (entry.path() != prefix_ && !lockFile(entry.path())) found += entry.path().string() + "\n";
   for (const auto& entry : fs::directory_iterator(tmp_)) found += entry.path().string() + "\n";
   for (const fs::path& folder : {applications_, mime_, icons_}) {
     std::error_code error;
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-      if (it->path().filename().string().starts_with(".qrnse")) found += it->path().string() + "\n";
+      if (it->path().filename().string().starts_with(".qrnse") && !lockFile(it->path()))
+        found += it->path().string() + "\n";
   }
   return found;
 }

@@ -1,6 +1,7 @@
 #include "LauncherRun.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +31,7 @@ std::string readText(const fs::path& path) {
 }  // namespace
 
 LaunchOutcome runProgram(const fs::path& program, const std::map<std::string, std::string>& environment,
-                         int asUser, const std::vector<std::string>& arguments) {
+                         int asUser, const std::vector<std::string>& arguments, int limitSeconds) {
   std::vector<std::string> args;
   if (asUser > 0) {
     const std::string id = std::to_string(asUser);
@@ -56,12 +57,31 @@ LaunchOutcome runProgram(const fs::path& program, const std::map<std::string, st
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
     posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // A group of its own, so that a run past its limit goes with all it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (limitSeconds > 0) {
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+      posix_spawnattr_setpgroup(&attributes, 0);
     }
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+      int status = 0;
+      while (waitpid(pid, &status, limitSeconds > 0 ? WNOHANG : 0) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+          kill(-pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          status = -1;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      outcome.exitCode = status == -1        ? kKilledAtItsLimit
+                         : WIFEXITED(status) ? WEXITSTATUS(status)
+                                             : 128 + WTERMSIG(status);
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
   for (const auto& [fd, path, text] : {std::tuple{errorFd, errorPattern, &outcome.errorText},
@@ -114,18 +134,6 @@ bool becomesEmpty(const fs::path& folder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
-}
-
-SharedFolder::SharedFolder() {
-  char pattern[] = "/tmp/qrn-launcher-XXXXXX";
-  if (mkdtemp(pattern)) path_ = pattern;
-  fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-}
-
-SharedFolder::~SharedFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
 }
 
 }  // namespace launcher_test

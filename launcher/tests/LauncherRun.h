@@ -18,10 +18,13 @@ struct LaunchOutcome {
 };
 
 // Runs `program` with `arguments` and exactly `environment`; `asUser` > 0 runs
-// it under that user and group id with no supplementary groups.
+// it under that user and group id with no supplementary groups. A run still
+// going after `limitSeconds` (> 0) is killed with all it started, and answers
+// kKilledAtItsLimit.
 LaunchOutcome runProgram(const std::filesystem::path& program,
                          const std::map<std::string, std::string>& environment, int asUser = -1,
-                         const std::vector<std::string>& arguments = {});
+                         const std::vector<std::string>& arguments = {}, int limitSeconds = 0);
+inline constexpr int kKilledAtItsLimit = -2;
 
 // Runs RunLauncher here as the administrator (through the seam) with TMPDIR
 // and QRN_TEST_MARKER set as given for the run.
@@ -35,19 +38,5 @@ bool appears(const std::filesystem::path& path);
 
 // Waits up to 60 s for `folder` to hold nothing.
 bool becomesEmpty(const std::filesystem::path& folder);
-
-// A folder under /tmp that every user may enter (the test main's own is the
-// test's alone); removed when it goes.
-class SharedFolder {
- public:
-  SharedFolder();
-  ~SharedFolder();
-  SharedFolder(const SharedFolder&) = delete;
-  SharedFolder& operator=(const SharedFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace launcher_test

@@ -1,7 +1,8 @@
 // The installer when things go wrong: killed at each file-system change it
 // makes (the whole process tree at once, as a power cut would), what it puts
-// on disk before the new tree becomes current, and folders that another local
-// user can change.
+// on disk before the new tree becomes current, and the registration tool's
+// folders whatever the umask. (What other users can change is in
+// installer_trust_test.cpp, the locks in installer_lock_test.cpp.)
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <set>
 #include <string>
@@ -18,7 +18,6 @@
 
 #include "InstallerFixture.h"
 #include "LauncherRun.h"
-#include "testing/OtherUser.h"
 
 namespace launcher_test {
 namespace {
@@ -144,138 +143,6 @@ TEST_F(InstallerTest, WhatBecomesCurrentIsOnDiskFirstAndTheFolderAfterTheRename)
       EXPECT_TRUE(flushedBetween(calls, calls[renamed - 1].path, 0, renamed)) << file;
       EXPECT_TRUE(flushedBetween(calls, file.parent_path(), renamed, calls.size() + 1)) << file;
     }
-  }
-}
-
-// A folder the other user makes in a folder that everyone may write (sticky,
-// as /tmp is).
-fs::path othersFolder(const fs::path& shared, const char* name) {
-  const fs::path folder = shared / name;
-  EXPECT_EQ(fixture::asOtherUser([&] { return mkdir(folder.c_str(), 0755) == 0 ? 0 : 1; }), 0);
-  return folder;
-}
-
-fs::path folderWithMode(const fs::path& at, fs::perms mode) {
-  fs::create_directories(at);
-  fs::permissions(at, mode);
-  return at;
-}
-
-// Where a case points the installer, and the entry on the way that it must blame.
-struct Arranged {
-  fs::path folder;
-  fs::path blamed;
-};
-
-struct UnsafeCase {
-  const char* label;
-  fs::path InstallerTest::*folder;
-  std::function<Arranged(const fs::path& shared)> arrange;
-};
-
-TEST_F(InstallerTest, AFolderAnotherUserCanChangeOnTheWayIsRefusedAndNothingChanges) {
-  using P = fs::perms;
-  const auto groupWritable = P::owner_all | P::group_all | P::others_read | P::others_exec;
-  const UnsafeCase cases[] = {
-      {"the prefix lies in another user's folder", &InstallerTest::prefix_,
-       [](const fs::path& shared) {
-         const fs::path theirs = othersFolder(shared, "theirs");
-         return Arranged{theirs / "opt" / "qrnse", theirs};
-       }},
-      {"a folder on the prefix's way is writable by its group", &InstallerTest::prefix_,
-       [&](const fs::path& shared) {
-         const fs::path group = folderWithMode(shared / "group", groupWritable);
-         return Arranged{group / "qrnse", group};
-       }},
-      {"a folder on the prefix's way is writable by all and not sticky", &InstallerTest::prefix_,
-       [](const fs::path& shared) {
-         const fs::path open = folderWithMode(shared / "open", P::all);
-         return Arranged{open / "opt" / "qrnse", open};
-       }},
-      {"the prefix is root's link into another user's folder", &InstallerTest::prefix_,
-       [](const fs::path& shared) {
-         const fs::path theirs = othersFolder(shared, "theirs");
-         fs::create_directories(shared / "opt");
-         fs::create_symlink(theirs / "qrnse", shared / "opt" / "qrnse");
-         return Arranged{shared / "opt" / "qrnse", theirs};
-       }},
-      {"the desktop entry's folder lies in another user's folder", &InstallerTest::applications_,
-       [](const fs::path& shared) {
-         const fs::path theirs = othersFolder(shared, "theirs");
-         return Arranged{theirs / "applications", theirs};
-       }},
-      {"the MIME folder lies behind another user's link", &InstallerTest::mime_,
-       [](const fs::path& shared) {
-         const fs::path link = shared / "their-link";
-         fs::create_directories(shared / "root-mime");
-         EXPECT_EQ(fixture::asOtherUser([&] { return symlink("root-mime", link.c_str()) == 0 ? 0 : 1; }), 0);
-         return Arranged{link / "mime", link};
-       }},
-      {"the icons' folder is writable by its group", &InstallerTest::icons_,
-       [&](const fs::path& shared) {
-         const fs::path icons = folderWithMode(shared / "icons", groupWritable);
-         return Arranged{icons, icons};
-       }},
-  };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const UnsafeCase& c = cases[i];
-    SCOPED_TRACE(c.label);
-    const fs::path shared = folderWithMode(root_ / ("case-" + std::to_string(i)), P::all | P::sticky_bit);
-    prefix_ = shared / "opt" / "qrnse";
-    applications_ = shared / "applications";
-    mime_ = shared / "mime";
-    icons_ = shared / "icons";
-    const Arranged arranged = c.arrange(shared);
-    this->*c.folder = arranged.folder;
-    const TreeListing before = treeOf(root_);
-
-    const LaunchOutcome outcome = install();
-    EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_NE(outcome.errorText.find("another user can change " + arranged.blamed.string() + ","),
-              std::string::npos)
-        << outcome.errorText;
-    EXPECT_EQ(treeOf(root_), before) << "something changed";
-    EXPECT_FALSE(fs::exists(systemRegistry_));
-  }
-}
-
-TEST_F(InstallerTest, LinksAnotherUserPlantedAtTheDesktopFilesNamesAreReplacedNotFollowed) {
-  // Desktop folders that everyone may write, sticky as /tmp is: the way there is safe, the names in them are
-  // not.
-  const auto everyone = fs::perms::all | fs::perms::sticky_bit;
-  const fs::path files[] = {applications_ / "qrnse.desktop", mime_ / "packages" / "qrnse-workspace.xml",
-                            icons_ / "hicolor" / "32x32" / "apps" / "qrnse.png",
-                            icons_ / "hicolor" / "48x48" / "apps" / "qrnse.png",
-                            icons_ / "hicolor" / "128x128" / "apps" / "qrnse.png"};
-  const fs::path victim = root_ / "precious";
-  std::ofstream(victim) << "root must not overwrite this";
-  for (const fs::path& file : files) {
-    folderWithMode(file.parent_path(), everyone);
-    // The name itself, and the names the temporary files once had.
-    for (const std::string& name : {file.filename().string(), file.filename().string() + ".new"}) {
-      const fs::path planted = file.parent_path() / name;
-      ASSERT_EQ(fixture::asOtherUser([&] { return symlink(victim.c_str(), planted.c_str()) == 0 ? 0 : 1; }),
-                0);
-    }
-  }
-
-  const LaunchOutcome outcome = install();
-  ASSERT_EQ(outcome.exitCode, 0) << outcome.errorText;
-  EXPECT_EQ(readText(victim), "root must not overwrite this");
-  for (const fs::path& file : files) {
-    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(file))) << file;
-    const fs::path installed = file.extension() == ".desktop" ? prefix_ / "share/qrnse/qrnse.desktop.in"
-                               : file.extension() == ".xml"
-                                   ? prefix_ / "share/qrnse/qrnse-workspace.xml"
-                                   : prefix_ / "share/icons/hicolor" /
-                                         file.parent_path().parent_path().filename() / "apps/qrnse.png";
-    if (file.extension() == ".desktop")
-      EXPECT_NE(readText(file).find("Exec=" + (prefix_ / "bin/QRNSEGUI").string()), std::string::npos);
-    else
-      EXPECT_EQ(readText(file), readText(installed)) << file;
-    EXPECT_EQ(fs::status(file).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read)
-        << file;
   }
 }
 

@@ -4,9 +4,7 @@
 // registry, the product key, the desktop entry, MIME type and icon as the
 // desktop's own tools take them, installing again, and QrnWrapper carrying it.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "InstallerFixture.h"
@@ -105,8 +104,11 @@ TEST_F(InstallerTest, InstallingAgainReplacesTheInstallationButKeepsTheBuildersD
   EXPECT_FALSE(fs::exists(prefix_ / "bin" / "left-over"));
   expectBuildersDosFiles();
   EXPECT_TRUE(fs::is_regular_file(prefix_ / "lib" / "libQrnSEServer.so"));
-  for (const auto& entry : fs::directory_iterator(prefix_.parent_path()))
-    EXPECT_EQ(entry.path().filename(), "qrnse") << "no staging folder is left beside the prefix";
+  for (const auto& entry : fs::directory_iterator(prefix_.parent_path())) {
+    const fs::path name = entry.path().filename();
+    EXPECT_TRUE(name == "qrnse" || name == kLockFileName)
+        << name << ": no staging folder is left beside the prefix";
+  }
   EXPECT_EQ(checkThroughTheSystemFile(), 0);
 }
 
@@ -135,8 +137,11 @@ TEST_F(InstallerTest, AFailedInstallationOverAnEarlierOneKeepsTheEarlierOne) {
   EXPECT_EQ(readText(prefix_ / "bin" / "left-over"), "from before");
   EXPECT_TRUE(fs::is_regular_file(prefix_ / "lib" / "libQrnSEServer.so"));
   expectBuildersDosFiles();
-  for (const auto& entry : fs::directory_iterator(prefix_.parent_path()))
-    EXPECT_EQ(entry.path().filename(), "qrnse") << "no staging folder is left beside the prefix";
+  for (const auto& entry : fs::directory_iterator(prefix_.parent_path())) {
+    const fs::path name = entry.path().filename();
+    EXPECT_TRUE(name == "qrnse" || name == kLockFileName)
+        << name << ": no staging folder is left beside the prefix";
+  }
 }
 
 TEST_F(InstallerTest, AFolderThatIsNoInstallationIsNotReplaced) {
@@ -181,13 +186,14 @@ TEST_F(InstallerTest, QrnWrapperWritesTheBuiltInstallerAndTheInstallationFollows
   env["TMPDIR"] = tmp_.string();
   // The installer waits for this lock (one installation at a time beside the
   // prefix), so its file can be read before it ends.
+  env["QRN_INSTALL_LOCK_SECONDS"] = "300";
   fs::create_directories(prefix_.parent_path());
-  const int besidePrefix = open(prefix_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_EQ(flock(besidePrefix, LOCK_EX), 0);
+  auto besidePrefix = std::make_unique<HeldLock>(prefix_.parent_path() / kLockFileName);
+  ASSERT_TRUE(besidePrefix->held());
   const LaunchOutcome outcome = runProgram(QRN_WRAPPER, env);
   if (geteuid() != 0) {
     // Only root installs; the administrator's run is what CI does.
-    close(besidePrefix);
+    besidePrefix.reset();
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(fs::is_empty(tmp_));
     return;
@@ -196,7 +202,7 @@ TEST_F(InstallerTest, QrnWrapperWritesTheBuiltInstallerAndTheInstallationFollows
   std::vector<fs::path> written;
   for (const auto& folder : fs::directory_iterator(tmp_))
     for (const auto& entry : fs::directory_iterator(folder.path())) written.push_back(entry.path());
-  close(besidePrefix);
+  besidePrefix.reset();
   ASSERT_EQ(written.size(), 1u);
   const std::string name = written.front().filename().string();
   EXPECT_TRUE(name.starts_with("QRN_INSTALL_") && name.ends_with(".EXE")) << name;

@@ -23,6 +23,7 @@
 #include "launcher/MsvcRandom.h"
 #include "testing/OtherUser.h"
 #include "testing/ScopedVariable.h"
+#include "testing/SharedFolder.h"
 
 namespace launcher_test {
 namespace {
@@ -152,7 +153,8 @@ class LauncherRunTest : public ::testing::Test {
     return unlocked;
   }
 
-  SharedFolder shared_;
+  // Every user may enter it, as the other user and nobody must.
+  const fixture::SharedFolder shared_{0755};
   fs::path tmp_;
   fs::path marker_;
 };
