@@ -103,11 +103,16 @@ std::vector<CountedCall> readCallLog(const fs::path& log) {
 }  // namespace
 
 void InstallerTest::SetUp() {
-  // In the build folder, not under /tmp: root installs nowhere others may add names.
-  const fs::path base = QRN_INSTALL_TEST_FOLDER;
+  // Root installs nowhere others may add names, so not under /tmp: in the
+  // build folder, or where the system keeps its own run-time files when the
+  // build folder is in a place others may change (a clone under /tmp).
+  fs::path base = QRN_INSTALL_TEST_FOLDER;
   fs::create_directories(base);
+  const std::string buildFault = firstFolderOthersCanChange(base);
+  if (!buildFault.empty()) base = "/run";
   ASSERT_EQ(firstFolderOthersCanChange(base), "")
-      << "the installer's tests need a build folder that only root can change";
+      << "the installer's tests need a folder that only root can change: " << buildFault
+      << " can be changed by others, and so can /run";
   std::string pattern = (base / "qrn-install-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   root_ = pattern;
