@@ -37,10 +37,11 @@ HRESULT ReportWriter::open(LPCOLESTR path) {
   try {
     path_ = nativePath(std::u16string_view(path));
     // Root could open a read-only file or folder; the owner's write bit decides.
-    int error = fileWriteRefusal(path_);
+    std::string atFault;
+    int error = fileWriteRefusal(path_, atFault);
     open_ = error == 0 && file_.begin(path_, error);
     if (open_) return S_OK;
-    noteFileFailure(path_, error);
+    noteFileFailure(atFault, error);
     return error == kLinkNotFollowed ? E_ACCESSDENIED : E_FAIL;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;

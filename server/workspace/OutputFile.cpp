@@ -13,10 +13,11 @@ std::u16string outputPathIn(std::u16string_view folder, std::u16string_view file
 }
 
 bool writeOutputFile(const std::string& nativePath, std::string_view bytes, int& error) {
-  error = fileWriteRefusal(nativePath);
+  std::string atFault;
+  error = fileWriteRefusal(nativePath, atFault);
   const std::vector<BYTE> content(bytes.begin(), bytes.end());
   if (error == 0 && replaceFile(nativePath, content, error)) return true;
-  noteFileFailure(nativePath, error);
+  noteFileFailure(atFault, error);
   return false;
 }
 
@@ -25,7 +26,8 @@ HRESULT outputFailure(int error, HRESULT otherwise) {
 }
 
 bool isLinkNotFollowed(const std::string& nativePath) {
-  std::string file;
-  int error = 0;
-  return !resolveLinks(nativePath, file, error) && error == kLinkNotFollowed;
+  std::string atFault;
+  if (fileWriteRefusal(nativePath, atFault) != kLinkNotFollowed) return false;
+  noteFileFailure(atFault, kLinkNotFollowed);
+  return true;
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/DosFileName.h"
+#include "platform/files/FileFailure.h"
 #include "platform/files/NativePath.h"
+#include "platform/files/PathWalk.h"
 #include "platform/files/PosixFile.h"
 #include "server/workspace/BatchTexts.h"
 #include "server/workspace/OutputFile.h"
@@ -46,11 +48,22 @@ HRESULT CWorkspace::ModifyAutoexecBatFile(BSTR bstrDir) {
   if (folder.empty()) return E_FAIL;
   try {
     const std::string path = nativePath(outputPathIn(folder, kAutoexecFileName));
-    int error = fileWriteRefusal(path);
-    if (error != 0) return outputFailure(error, E_FAIL);
+    std::string atFault;
+    int error = fileWriteRefusal(path, atFault);
+    if (error != 0) {
+      noteFileFailure(atFault, error);
+      return outputFailure(error, E_FAIL);
+    }
+    // The old file is read where the walk to it ends, through no link of
+    // another user's: else his link could lend it a file only this user may read.
+    WalkedPath walked;
+    PathRefusal refusal;
+    if (!walkPath(path, true, {}, walked, refusal)) return outputFailure(refusal.error, E_FAIL);
     std::vector<BYTE> bytes;
     // A missing file is created with the call.
-    if (!readWholeFile(path, bytes, error, kMaxAutoexecBytes) && error != ENOENT) return E_FAIL;
+    if (!readWholeFileAt(walked.folderFd(), walked.name(), bytes, error, kMaxAutoexecBytes) &&
+        error != ENOENT)
+      return E_FAIL;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (autoexecCallsBatchFile(text)) return S_OK;
     return writeOutputFile(path, autoexecWithCall(text), error) ? S_OK : outputFailure(error, E_FAIL);

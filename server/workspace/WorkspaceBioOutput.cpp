@@ -97,8 +97,9 @@ HRESULT writeImage(IFlex* flex, std::u16string_view target) {
   // As the INI output: a folder or file that cannot take the image is
   // reported as a drive without room for it.
   const std::string nativeTarget = nativePath(target);
-  if (const int refusal = fileWriteRefusal(nativeTarget)) {
-    noteFileFailure(nativeTarget, refusal);
+  std::string atFault;
+  if (const int refusal = fileWriteRefusal(nativeTarget, atFault)) {
+    noteFileFailure(atFault, refusal);
     return outputFailure(refusal, E_OUTOFMEMORY);
   }
   CComBSTR targetText(target);
