@@ -100,8 +100,6 @@ bool makerOfFileIsGone(pid_t pid, int fd) {
   if (!madeAt(fd, made) || ::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
       ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
     return false;
-  // The start counts whole clock ticks, so it is never later than the real
-  // one: the maker itself, started before its file, is never taken for another.
   const long long bootedAt = nanosOf(now) - nanosOf(sinceBoot);
-  return started > made - bootedAt;
+  return started > made - bootedAt + kLaterStartMargin.count();
 }

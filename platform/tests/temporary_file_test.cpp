@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "platform/ComPtr.h"
 #include "platform/CompoundFile.h"
 #include "platform/files/HeldTemporary.h"
+#include "platform/files/MakerProcess.h"
 #include "platform/files/PosixFile.h"
 #include "testing/OtherUser.h"
 #include "testing/ScopedVariable.h"
@@ -210,20 +213,18 @@ TEST_F(TemporaryFileTest, AHeldTemporaryStaysAndOneNobodyHoldsIsRemoved) {
   EXPECT_EQ(contents(folder_ / "settings.ini"), "two");
 }
 
-// Another user who may read a leftover can hold a lock on it for ever; once
-// its maker is gone the lock does not keep it: the process whose number its
-// name holds has ended, or that number is now another process's, started
-// after the leftover was made.
-TEST_F(TemporaryFileTest, ALeftoverWhoseMakerIsGoneIsRemovedWhateverLockAnotherUserHolds) {
-  const fixture::SharedFolder shared;
-  const fs::path folder = shared.path();
-  pid_t maker = 0;
-  const fs::path leftover = leftoverOfAnEndedMaker(folder, maker);
-  ASSERT_FALSE(leftover.empty());
-  WaitingProcess pin(pinning(leftover));
-  ASSERT_EQ(pin.answer(), "pinned");
-  ASSERT_TRUE(replace(folder / "settings.ini", "one"));
-  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"settings.ini"});
+// A file's times come from a coarser clock than a process's start: a maker
+// that makes its temporary the moment it starts can seem to have started
+// after it, and must not be taken for another process under its number.
+TEST_F(TemporaryFileTest, AMakerThatMadeItsTemporaryAsItStartedIsNotTakenForAnother) {
+  constexpr int kMakers = 60;
+  for (int n = 0; n < kMakers; ++n) {
+    WaitingProcess holder(holdingATemporary(folder_, TemporaryKind::Replacement));
+    ASSERT_FALSE(holder.answer().empty());
+    sweepTemporaries(folder_.string());
+    ASSERT_TRUE(fs::exists(holder.answer())) << "maker " << n << " was taken for another";
+    holder.end();
+  }
 }
 
 // Makes a process that waits under the number `pid`, which no process has
@@ -242,19 +243,47 @@ std::unique_ptr<WaitingProcess> processNumbered(pid_t pid) {
   return nullptr;
 }
 
-TEST_F(TemporaryFileTest, ALeftoverWhoseMakersNumberWasTakenByALaterProcessIsRemoved) {
-  const fixture::SharedFolder shared;
-  const fs::path folder = shared.path();
-  pid_t maker = 0;
-  const fs::path leftover = leftoverOfAnEndedMaker(folder, maker);
-  ASSERT_FALSE(leftover.empty());
-  WaitingProcess pin(pinning(leftover));
-  ASSERT_EQ(pin.answer(), "pinned");
-  const std::unique_ptr<WaitingProcess> later = processNumbered(maker);
-  ASSERT_NE(later, nullptr) << "no process could be made under the number " << maker;
-  ASSERT_EQ(later->answer(), "waiting");
-  ASSERT_TRUE(replace(folder / "settings.ini", "one"));
-  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"settings.ini"});
+// Until a process started now is taken for another than the file's maker
+// (MakerProcess.h): the file is older than the margin, by two clock ticks
+// more, which a process's start may lose to rounding.
+void waitUntilOlderThanTheMargin(const fs::path& file) {
+  struct statx info {};
+  ASSERT_EQ(::statx(AT_FDCWD, file.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &info), 0);
+  const statx_timestamp& made = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime;
+  const auto after = std::chrono::seconds(made.tv_sec) + std::chrono::nanoseconds(made.tv_nsec) +
+                     kLaterStartMargin +
+                     2 * std::chrono::nanoseconds(std::chrono::seconds(1)) / ::sysconf(_SC_CLK_TCK);
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(after);
+  const timespec until{static_cast<time_t>(seconds.count()),
+                       static_cast<long>(std::chrono::nanoseconds(after - seconds).count())};
+  while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+// Another user who may read a leftover can hold a lock on it for ever; once
+// its maker is gone the lock does not keep it: the process whose number its
+// name holds has ended, or that number is now another process's, started
+// after the leftover was made.
+TEST_F(TemporaryFileTest, ALeftoverWhoseMakerIsGoneIsRemovedWhateverLockAnotherUserHolds) {
+  for (const bool numberTaken : {false, true}) {
+    SCOPED_TRACE(numberTaken ? "the maker's number is a later process's" : "the maker has ended");
+    const fixture::SharedFolder shared;
+    const fs::path folder = shared.path();
+    pid_t maker = 0;
+    const fs::path leftover = leftoverOfAnEndedMaker(folder, maker);
+    ASSERT_FALSE(leftover.empty());
+    WaitingProcess pin(pinning(leftover));
+    ASSERT_EQ(pin.answer(), "pinned");
+    std::unique_ptr<WaitingProcess> later;
+    if (numberTaken) {
+      waitUntilOlderThanTheMargin(leftover);
+      later = processNumbered(maker);
+      ASSERT_NE(later, nullptr) << "no process could be made under the number " << maker;
+      ASSERT_EQ(later->answer(), "waiting");
+    }
+    ASSERT_TRUE(replace(folder / "settings.ini", "one"));
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"settings.ini"});
+  }
 }
 
 // In a folder others may write in, the sweep removes nothing but this user's
