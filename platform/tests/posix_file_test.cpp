@@ -18,6 +18,7 @@
 #include "platform/files/HeldTemporary.h"
 #include "platform/files/PosixFile.h"
 #include "testing/OtherUser.h"
+#include "testing/ReadOnlyMount.h"
 #include "testing/ScopedFileSizeLimit.h"
 #include "testing/SharedFolder.h"
 #include "testing/builders/UnreadableFiles.h"
@@ -302,7 +303,7 @@ TEST_F(PosixFileTest, ReplacementOverAFolderFailsAndRemovesItsTemporary) {
   EXPECT_TRUE(fs::is_empty(file("dir")));
 }
 // Read-only is the owner write bit clear, for a privileged caller too, whom
-// the permission check alone lets through.
+// the permission check alone lets through; a read-only mount says so itself.
 TEST_F(PosixFileTest, WriteRefusalAnswersBeforeAnythingIsTouched) {
   write(file("plain.txt"), "x");
   write(file("locked.txt"), "x");
@@ -312,6 +313,9 @@ TEST_F(PosixFileTest, WriteRefusalAnswersBeforeAnythingIsTouched) {
   write(file("locked") / "inside.txt", "x");
   fs::permissions(file("locked"), fs::perms::owner_write, fs::perm_options::remove);
   ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+  fs::create_directories(file("mounted"));
+  write(file("mounted") / "inside.txt", "x");
+  const fixture::ScopedReadOnlyMount readOnly(file("mounted"));
   const struct {
     const char* name;
     fs::path path;
@@ -326,6 +330,9 @@ TEST_F(PosixFileTest, WriteRefusalAnswersBeforeAnythingIsTouched) {
       {"a file standing for the folder", file("plain.txt") / "new.txt", ENOTDIR},
       {"a folder", file("dir"), EISDIR},
       {"a FIFO", file("fifo"), kNotARegularFile},
+      // The system's own reason, not a permission this user lacks.
+      {"a new file on a read-only mount", file("mounted") / "new.txt", EROFS},
+      {"a file on a read-only mount", file("mounted") / "inside.txt", EROFS},
   };
   for (const auto& c : cases) EXPECT_EQ(fileWriteRefusal(c.path.string()), c.refusal) << c.name;
   fs::permissions(file("locked"), fs::perms::owner_write, fs::perm_options::add);
@@ -372,8 +379,9 @@ TEST_F(PosixFileTest, TheTemporaryIsTheUsersOnlyUntilItIsRenamed) {
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
 }
 
-// The rename reaches the disk only with the folder's flush: a failing one
-// fails the write, which a caller must not report as saved.
+// The rename reaches the disk only with the folder's flush, which therefore
+// comes after it (the new file is in place when the flush fails); a failing
+// one fails the write, which a caller must not report as saved.
 TEST_F(PosixFileTest, AFolderFlushThatFailsFailsTheWrite) {
   write(file("settings.ini"), "old");
   int error = 0;
@@ -385,6 +393,7 @@ TEST_F(PosixFileTest, AFolderFlushThatFailsFailsTheWrite) {
   }
   EXPECT_FALSE(replaced);
   EXPECT_EQ(error, EIO);
+  EXPECT_EQ(contents(file("settings.ini")), "new");
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
   {
     // A file system that cannot flush a folder at all does not fail it.
