@@ -1,7 +1,7 @@
 // What the boxes of a failed output write add under their own text: the file
 // as the system names it and the system's reason, for the report, the INI
-// file, the flash image and the update package, into a read-only folder and
-// onto a full disk.
+// file, the flash image and the update package, into a read-only folder, onto
+// a read-only mount and onto a full disk.
 
 #include <QDir>
 #include <QRegularExpression>
@@ -19,6 +19,7 @@
 #include "gui/output/GenerateInstallFilesDlg.h"
 #include "gui/output/PackageScratch.h"
 #include "server/typelib/SubsystemMask.h"
+#include "testing/ReadOnlyMount.h"
 #include "testing/faults/SyscallFaults.h"
 
 namespace gui_test {
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 using Dlg = GenerateInstallFilesDlg;
 
 enum class Output { Report, Ini, Image, Package };
-enum class Fault { ReadOnlyFolder, FullDisk };
+enum class Fault { ReadOnlyFolder, ReadOnlyMount, FullDisk };
 
 struct FailureCase {
   const char* name;
@@ -59,6 +60,13 @@ const FailureCase kCases[] = {
     {"ImageOntoAFullDisk", Output::Image, Fault::FullDisk, IDS_ERROR_GENERATING_BIO, true, false, false},
     {"PackageIntoAReadOnlyFolder", Output::Package, Fault::ReadOnlyFolder, IDS_ERROR_GENERATING_BIO, true,
      false, false},
+    {"ReportOnAReadOnlyMount", Output::Report, Fault::ReadOnlyMount, IDS_FAILED_TO_GENERATE, false, true,
+     false},
+    {"IniOnAReadOnlyMount", Output::Ini, Fault::ReadOnlyMount, IDS_ERROR_GENERATING_INI, true, false, false},
+    {"ImageOnAReadOnlyMount", Output::Image, Fault::ReadOnlyMount, IDS_ERROR_GENERATING_BIO, true, false,
+     false},
+    {"PackageOnAReadOnlyMount", Output::Package, Fault::ReadOnlyMount, IDS_ERROR_GENERATING_BIO, true, false,
+     false},
     {"PackageOntoAFullDisk", Output::Package, Fault::FullDisk, IDS_ERROR_GENERATING_BIO, true, false, true},
 };
 
@@ -118,6 +126,8 @@ TEST_P(WriteFailureTest, TheBoxNamesTheFileAndTheSystemsReasonOnALineOfItsOwn) {
   if (c.fault == Fault::ReadOnlyFolder)
     fs::permissions(outputs, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
+  std::optional<fixture::ScopedReadOnlyMount> readOnly;
+  if (c.fault == Fault::ReadOnlyMount) readOnly.emplace(outputs);
 
   prompter.expectSaveFile(qstr(target));
   const unsigned style = MB_ICONERROR;
@@ -131,6 +141,10 @@ TEST_P(WriteFailureTest, TheBoxNamesTheFileAndTheSystemsReasonOnALineOfItsOwn) {
   } else if (c.fault == Fault::ReadOnlyFolder) {
     prompter.expectBox(
         partsText(c) + QStringLiteral("\n") + qstr(target) + QStringLiteral(": Permission denied"), style);
+  } else if (c.fault == Fault::ReadOnlyMount) {
+    prompter.expectBox(
+        partsText(c) + QStringLiteral("\n") + qstr(target) + QStringLiteral(": Read-only file system"),
+        style);
   } else {
     prompter.expectBox(
         partsText(c) + QStringLiteral("\n") + qstr(target) + QStringLiteral(": No space left on device"),
@@ -143,8 +157,9 @@ TEST_P(WriteFailureTest, TheBoxNamesTheFileAndTheSystemsReasonOnALineOfItsOwn) {
   writeFailing(c);
   settle();
   EXPECT_EQ(app->mainWindow()->isVisible(), !c.closesProgram);
+  readOnly.reset();
   fs::permissions(outputs, fs::perms::owner_all);
-  if (c.fault == Fault::ReadOnlyFolder) {
+  if (c.fault != Fault::FullDisk) {
     EXPECT_FALSE(fs::exists(target));
   }
 }

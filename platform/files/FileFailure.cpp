@@ -15,7 +15,7 @@ std::optional<FileFailure> takeFileFailure() { return std::exchange(lastFailure,
 
 std::string systemErrorText(int error) {
   // The system's own words for this refusal speak of network links.
-  if (error == kLinkNotFollowed) return "Not followed: a link that another user made in a shared folder";
+  if (error == kLinkNotFollowed) return "Not followed: a link that another user made";
   char buffer[256] = {};
   // The GNU strerror_r answers its own static text or fills the buffer.
   return ::strerror_r(error, buffer, sizeof buffer);

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/files/FileFailure.h"
-#include "platform/files/NativePath.h"
 #include "platform/files/PosixFile.h"
 
 namespace {
@@ -48,8 +47,8 @@ mode_t defaultNewFileMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
-bool syncFolder(const std::string& folder, int& error) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool syncFolder(int folder, int& error) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == EACCES) return true;  // a folder one may write in but not list
     error = errno;
@@ -62,10 +61,13 @@ bool syncFolder(const std::string& folder, int& error) {
 }
 
 bool FileReplacement::begin(const std::string& path, int& error) {
-  if (!resolveLinks(path, file_, error)) return false;
-  const std::string folder = folderOfNativePath(file_);
-  sweepTemporaries(folder);
-  return temporary_.create(folder, TemporaryKind::Replacement, error);
+  PathRefusal refusal;
+  if (!walkPath(path, true, {}, target_, refusal)) {
+    error = refusal.error;
+    return false;
+  }
+  sweepTemporaries(target_.folderFd());
+  return temporary_.create(target_.folderFd(), target_.folderPath(), TemporaryKind::Replacement, error);
 }
 
 bool FileReplacement::commit(mode_t newFileMode, int& error) {
@@ -73,14 +75,18 @@ bool FileReplacement::commit(mode_t newFileMode, int& error) {
     error = EBADF;
     return false;
   }
+  // Another user's file, or one reached through a link put at the name, lends it no mode.
   struct stat old {};
-  const mode_t mode = ::stat(file_.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode;
-  if (!settleWrittenFile(temporary_.fd(), mode, error) || !temporary_.renameOver(file_, error)) {
+  const bool keepsMode =
+      ::fstatat(target_.folderFd(), target_.name().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(old.st_mode) && old.st_uid == ::geteuid();
+  const mode_t mode = keepsMode ? (old.st_mode & 0777) : newFileMode;
+  if (!settleWrittenFile(temporary_.fd(), mode, error) || !temporary_.renameOver(target_.name(), error)) {
     abandon();
     return false;
   }
   // The rename itself must reach the disk before the write counts as done.
-  return syncFolder(folderOfNativePath(file_), error);
+  return syncFolder(target_.folderFd(), error);
 }
 
 namespace {
@@ -93,17 +99,18 @@ FileWriter writerOf(std::string_view bytes) {
 }
 }  // namespace
 
+// A refused link is noted under its own path, which the user must move.
 bool mayReplaceFile(const std::string& path, int& error) {
-  error = fileWriteRefusal(path);
-  if (error != 0) noteFileFailure(path, error);
+  std::string atFault;
+  error = fileWriteRefusal(path, atFault);
+  if (error != 0) noteFileFailure(atFault, error);
   return error == 0;
 }
 
 bool replaceFile(const std::string& path, const FileWriter& write, int& error, mode_t newFileMode) {
-  error = fileWriteRefusal(path);
+  if (!mayReplaceFile(path, error)) return false;
   FileReplacement replacement;
-  if (error == 0 && replacement.begin(path, error) && write(replacement.fd(), error) &&
-      replacement.commit(newFileMode, error))
+  if (replacement.begin(path, error) && write(replacement.fd(), error) && replacement.commit(newFileMode, error))
     return true;
   noteFileFailure(path, error);
   return false;

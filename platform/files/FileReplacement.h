@@ -18,6 +18,7 @@
 
 #include "platform/Types.h"
 #include "platform/files/HeldTemporary.h"
+#include "platform/files/PathWalk.h"
 
 // 0666 less the process's umask, read without changing it.
 mode_t defaultNewFileMode();
@@ -34,8 +35,9 @@ using FileWriter = std::function<bool(int fd, int& error)>;
 // and the failure is noted for the caller (FileFailure.h) under the path as
 // given: no caller notes it again. The old file, if any, is left as it was,
 // but for a folder flush that fails after the rename, which fails the write
-// with the new file in place. An existing file keeps its mode, a new one gets
-// `newFileMode`.
+// with the new file in place. An existing regular file of this user's keeps
+// its permission bits; a new file, or one replacing what another user put
+// there, gets `newFileMode`.
 bool replaceFile(const std::string& path, std::span<const BYTE> bytes, int& error,
                  mode_t newFileMode = defaultNewFileMode());
 bool replaceFile(const std::string& path, std::string_view bytes, int& error,
@@ -52,28 +54,33 @@ bool mayReplaceFile(const std::string& path, int& error);
 
 class FileReplacement {
  public:
-  // Follows the path's links (resolveLinks: only those the kernel would),
-  // removes what killed writers left in the folder (sweepTemporaries) and
-  // creates the temporary there; false with `error` (an errno value).
+  // Walks the path to the folder of the file it names (walkPath: a link is
+  // followed only when this user or root owns it, else kLinkNotFollowed),
+  // removes what killed writers left in that folder (sweepTemporaries) and
+  // creates the temporary there; false with `error` (an errno value). From
+  // here on the folder is reached by its descriptor, never by the path again.
   bool begin(const std::string& path, int& error);
 
   // The temporary, open for writing, from begin on until commit or abandon.
   int fd() const { return temporary_.fd(); }
 
-  // Makes the written temporary the file: it keeps the mode of the file it
-  // replaces, a new file gets `newFileMode`. A folder flush that fails fails
-  // the commit, although the new file is then in place.
+  // Makes the written temporary the file: it keeps the permission bits (not
+  // setuid, setgid or sticky) of the file it replaces when that is a regular
+  // file of this user's, as found in the temporary's folder (no link
+  // followed); else, and for a new file, it gets `newFileMode`. A folder
+  // flush that fails fails the commit, although the new file is then in place.
   bool commit(mode_t newFileMode, int& error);
 
   // Removes the temporary; the old file stays.
   void abandon() { temporary_.remove(); }
 
  private:
-  std::string file_;
+  WalkedPath target_;
   HeldTemporary temporary_;
 };
 
-// Flushes the folder's entries (a rename in it) to the disk; false with
-// `error` when that fails. A file system that cannot flush a folder (EINVAL)
-// does not fail it, nor does a folder the caller may not open for reading.
-bool syncFolder(const std::string& folder, int& error);
+// Flushes the entries (a rename in it) of the folder open as `folder` (an
+// O_PATH descriptor will do) to the disk; false with `error` when that fails.
+// A file system that cannot flush a folder (EINVAL) does not fail it, nor
+// does a folder the caller may not open for reading.
+bool syncFolder(int folder, int& error);

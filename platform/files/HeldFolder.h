@@ -40,5 +40,6 @@ class HeldFolder {
   int fd_ = -1;
 };
 
-// Removes this user's folders "<prefix>XXXXXX" in `parent` that nobody holds.
+// Removes this user's folders "<prefix>XXXXXX" in `parent` that nobody holds
+// (the sweep of LeftoverSweep.h).
 void removeAbandonedFolders(const std::string& parent, std::string_view prefix);

@@ -1,6 +1,5 @@
 #include "platform/files/HeldTemporary.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -9,7 +8,11 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <utility>
+
+#include "platform/files/LeftoverSweep.h"
+#include "platform/files/MakerProcess.h"
 
 namespace {
 
@@ -61,82 +64,12 @@ bool holdNewFile(int fd) {
   return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
 }
 
-// Removes the temporary `name` of the folder `folder` when it is this user's
-// regular file with one name and nobody holds it.
-void removeIfAbandoned(int folder, const char* name) {
-  struct stat seen {};
-  if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) ||
-      seen.st_uid != ::geteuid() || seen.st_nlink != 1)
-    return;
-  const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat opened {};
-  if (::fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino &&
-      ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-    ::unlinkat(folder, name, 0);
-  ::close(fd);
-}
-
-}  // namespace
-
-HeldTemporary::~HeldTemporary() { remove(); }
-
-HeldTemporary::HeldTemporary(HeldTemporary&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-HeldTemporary& HeldTemporary::operator=(HeldTemporary&& other) noexcept {
-  if (this != &other) {
-    remove();
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-bool HeldTemporary::create(const std::string& folder, TemporaryKind kind, int& error) {
-  remove();
-  constexpr int kAttempts = 100;
-  const std::string stem = folder + "/" + std::string(prefixOf(kind)) + ownerPart();
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::string random;
-    if (!randomPart(random, error)) return false;
-    std::string path = stem + random;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      error = errno;
-      return false;
-    }
-    if (holdNewFile(fd)) {
-      fd_ = fd;
-      path_ = std::move(path);
-      return true;
-    }
-    ::close(fd);
-  }
-  error = EEXIST;
-  return false;
-}
-
-bool HeldTemporary::renameOver(const std::string& target, int& error) {
-  if (::rename(path_.c_str(), target.c_str()) != 0) {
-    error = errno;
-    return false;
-  }
-  // The file is renamed while still held, so no sweep can take it first.
-  ::close(std::exchange(fd_, -1));
-  path_.clear();
-  return true;
-}
-
-void HeldTemporary::remove() {
-  if (fd_ < 0) return;
-  ::unlink(path_.c_str());
-  ::close(std::exchange(fd_, -1));
-  path_.clear();
-}
-
-bool isOwnTemporaryName(std::string_view name) {
+// The parts of a temporary's name "<kind><uid>-<pid>-<random>"; false for a
+// name of another form.
+struct TemporaryName {
+  std::string_view user, process;
+};
+bool parseTemporaryName(std::string_view name, TemporaryName& parts) {
   if (name.starts_with(kReplacementPrefix)) {
     name.remove_prefix(kReplacementPrefix.size());
   } else if (name.starts_with(kStoragePrefix)) {
@@ -144,18 +77,123 @@ bool isOwnTemporaryName(std::string_view name) {
   } else {
     return false;
   }
-  std::string_view user, process;
-  if (!eatNumber(name, user) || !eatNumber(name, process) || user != std::to_string(::geteuid()))
-    return false;
+  if (!eatNumber(name, parts.user) || !eatNumber(name, parts.process)) return false;
   return name.size() == kRandomLength && name.find_first_not_of(kRandomAlphabet) == std::string_view::npos;
 }
 
-void sweepTemporaries(const std::string& folder) {
-  DIR* listing = ::opendir(folder.c_str());
-  if (!listing) return;
-  const int folderFd = ::dirfd(listing);
-  while (const dirent* entry = ::readdir(listing)) {
-    if (isOwnTemporaryName(entry->d_name)) removeIfAbandoned(folderFd, entry->d_name);
+// Whether the maker whose number the temporary's name holds is gone.
+bool makerIsGone(std::string_view name, int fd) {
+  TemporaryName parts;
+  if (!parseTemporaryName(name, parts)) return false;
+  const char* digits = parts.process.data();
+  pid_t pid = 0;
+  return std::from_chars(digits, digits + parts.process.size(), pid).ec == std::errc() &&
+         makerOfFileIsGone(pid, fd);
+}
+
+}  // namespace
+
+HeldTemporary::~HeldTemporary() { remove(); }
+
+HeldTemporary::HeldTemporary(HeldTemporary&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      folder_(std::exchange(other.folder_, -1)),
+      name_(std::move(other.name_)),
+      path_(std::move(other.path_)) {}
+
+HeldTemporary& HeldTemporary::operator=(HeldTemporary&& other) noexcept {
+  if (this != &other) {
+    remove();
+    fd_ = std::exchange(other.fd_, -1);
+    folder_ = std::exchange(other.folder_, -1);
+    name_ = std::move(other.name_);
+    path_ = std::move(other.path_);
   }
-  ::closedir(listing);
+  return *this;
+}
+
+bool HeldTemporary::create(int folder, const std::string& folderPath, TemporaryKind kind, int& error) {
+  remove();
+  const int ownFolder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (ownFolder < 0) {
+    error = errno;
+    return false;
+  }
+  constexpr int kAttempts = 100;
+  const std::string stem = std::string(prefixOf(kind)) + ownerPart();
+  int failure = EEXIST;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string random;
+    if (!randomPart(random, failure)) break;
+    std::string name = stem + random;
+    const int fd =
+        ::openat(ownFolder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      failure = errno;
+      break;
+    }
+    if (holdNewFile(fd)) {
+      fd_ = fd;
+      folder_ = ownFolder;
+      path_ = (folderPath.ends_with('/') ? folderPath : folderPath + "/") + name;
+      name_ = std::move(name);
+      return true;
+    }
+    ::close(fd);
+  }
+  ::close(ownFolder);
+  error = failure;
+  return false;
+}
+
+bool HeldTemporary::create(const std::string& folderPath, TemporaryKind kind, int& error) {
+  const int folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) {
+    error = errno;
+    return false;
+  }
+  const bool created = create(folder, folderPath, kind, error);
+  ::close(folder);
+  return created;
+}
+
+bool HeldTemporary::renameOver(const std::string& name, int& error) {
+  if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) {
+    error = errno;
+    return false;
+  }
+  // The file is renamed while still held, so no sweep can take it first.
+  release();
+  return true;
+}
+
+void HeldTemporary::remove() {
+  if (fd_ < 0) return;
+  ::unlinkat(folder_, name_.c_str(), 0);
+  release();
+}
+
+void HeldTemporary::release() {
+  ::close(std::exchange(fd_, -1));
+  ::close(std::exchange(folder_, -1));
+  name_.clear();
+  path_.clear();
+}
+
+bool isOwnTemporaryName(std::string_view name) {
+  TemporaryName parts;
+  return parseTemporaryName(name, parts) && parts.user == std::to_string(::geteuid());
+}
+
+void sweepTemporaries(int folder) {
+  static const LeftoverRule temporaries{LeftoverRule::Kind::File, isOwnTemporaryName, makerIsGone};
+  sweepLeftovers(folder, {&temporaries, 1});
+}
+
+void sweepTemporaries(const std::string& folderPath) {
+  const int folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  sweepTemporaries(folder);
+  ::close(folder);
 }

@@ -4,7 +4,9 @@
 // whose it is, "<kind><uid>-<pid>-<random>", and is held under an exclusive
 // flock for as long as it exists. So a temporary that no live process holds
 // was left by a writer that died, and sweepTemporaries removes it: the next
-// write into that folder leaves nothing behind of the one that was killed.
+// write into that folder leaves nothing behind of the one that was killed;
+// one whose maker is known to have ended is removed even when another user
+// holds a lock on it, which he could otherwise keep for ever.
 
 #include <string>
 #include <string_view>
@@ -25,9 +27,13 @@ class HeldTemporary {
   HeldTemporary(const HeldTemporary&) = delete;
   HeldTemporary& operator=(const HeldTemporary&) = delete;
 
-  // Creates and holds a new, empty temporary in `folder`; false with `error`
-  // (an errno value) when it cannot. A held temporary is given up first.
-  bool create(const std::string& folder, TemporaryKind kind, int& error);
+  // Creates and holds a new, empty temporary in the folder open as `folder`
+  // (an O_PATH descriptor will do; the temporary keeps its own copy), whose
+  // path is `folderPath`; false with `error` (an errno value) when it
+  // cannot. A held temporary is given up first.
+  bool create(int folder, const std::string& folderPath, TemporaryKind kind, int& error);
+  // As create, in the folder `folderPath` names.
+  bool create(const std::string& folderPath, TemporaryKind kind, int& error);
 
   bool held() const { return fd_ >= 0; }
   // Open for reading and writing while held.
@@ -37,22 +43,32 @@ class HeldTemporary {
   // that the hold does not cover, which a sweep could then take.
   const std::string& path() const { return path_; }
 
-  // Renames the file over `target`, a path in the same folder; from then on it
-  // is that file, no temporary: the hold ends and nothing is removed.
-  bool renameOver(const std::string& target, int& error);
+  // Renames the file over `name` in its folder (the one it was created in,
+  // wherever that folder is now); from then on it is that file, no temporary:
+  // the hold ends and nothing is removed.
+  bool renameOver(const std::string& name, int& error);
   // Removes the file and ends the hold.
   void remove();
 
  private:
+  void release();
+
   int fd_ = -1;
-  std::string path_;
+  int folder_ = -1;  // the folder it is in, for the calls on its name
+  std::string name_, path_;
 };
 
 // Whether `name` is that of a temporary of this program made by this user.
 bool isOwnTemporaryName(std::string_view name);
 
-// Removes from `folder` this user's temporaries (isOwnTemporaryName) that no
-// live process holds. Only a regular file this user owns, with no other
-// name, is removed, and never through a link; other files, and a folder that
-// cannot be read, are left alone.
-void sweepTemporaries(const std::string& folder);
+// Removes from the folder open as `folder` (an O_PATH descriptor will do)
+// this user's temporaries (isOwnTemporaryName) whose maker is gone: the
+// process whose number the name holds has ended, or the one of that number
+// now started after the file was made (MakerProcess.h), whatever lock another
+// user holds on it; while the maker may live, those that no process holds.
+// Only a regular file this user owns, with no other name, is removed, and
+// never through a link; other files, and a folder that cannot be read, are
+// left alone (the sweep of LeftoverSweep.h).
+void sweepTemporaries(int folder);
+// As sweepTemporaries, in the folder `folderPath` names.
+void sweepTemporaries(const std::string& folderPath);

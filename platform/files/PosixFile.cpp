@@ -8,7 +8,7 @@
 
 #include "platform/LastError.h"
 #include "platform/TextCodec.h"
-#include "platform/files/NativePath.h"
+#include "platform/files/PathWalk.h"
 
 namespace {
 // Win32 error numbers the storage and stream codes are built from.
@@ -90,10 +90,10 @@ bool isCannotOpenError(int error) {
   }
 }
 
-bool readWholeFile(const std::string& path, std::vector<BYTE>& bytes, int& error, std::uint64_t maxBytes) {
+namespace {
+// Reads the whole of the open file `fd` and closes it (see readWholeFile).
+bool readOpenedFile(int fd, std::vector<BYTE>& bytes, int& error, std::uint64_t maxBytes) {
   bytes.clear();
-  // Without O_NONBLOCK a FIFO would block the open until a writer came.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = errno;
     return false;
@@ -135,43 +135,28 @@ bool readWholeFile(const std::string& path, std::vector<BYTE>& bytes, int& error
   return ok;
 }
 
-namespace {
-// Whether the kernel would follow the link `link` (its lstat) in `folder`
-// (fs.protected_symlinks): in a sticky folder that others may write, only
-// a link of the caller's own or of the folder's owner.
-bool followedByKernel(const struct stat& link, const std::string& folder, int& error) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) {
-    error = errno;
-    return false;
-  }
-  const bool shared = (info.st_mode & S_ISVTX) && (info.st_mode & S_IWOTH);
-  if (!shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid) return true;
-  error = kLinkNotFollowed;
-  return false;
-}
+// Without O_NONBLOCK a FIFO would block the open until a writer came.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
 }  // namespace
 
+bool readWholeFile(const std::string& path, std::vector<BYTE>& bytes, int& error, std::uint64_t maxBytes) {
+  return readOpenedFile(::open(path.c_str(), kReadFlags), bytes, error, maxBytes);
+}
+
+bool readWholeFileAt(int folder, const std::string& name, std::vector<BYTE>& bytes, int& error,
+                     std::uint64_t maxBytes) {
+  return readOpenedFile(::openat(folder, name.c_str(), kReadFlags | O_NOFOLLOW), bytes, error, maxBytes);
+}
+
 bool resolveLinks(const std::string& path, std::string& file, int& error) {
-  constexpr int kMostLinks = 40;  // as the kernel's own limit on a path
-  file = path;
-  for (int links = 0; links <= kMostLinks; ++links) {
-    struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
-    const std::string folder = folderOfNativePath(file);
-    if (!followedByKernel(info, folder, error)) return false;
-    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-    const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOENT;
-      return false;
-    }
-    if (static_cast<std::size_t>(n) >= target.size()) continue;  // changed meanwhile: read it again
-    target.resize(static_cast<std::size_t>(n));
-    file = target.front() == '/' ? target : folder + "/" + target;
+  WalkedPath walked;
+  PathRefusal refusal;
+  if (!walkPath(path, true, {}, walked, refusal)) {
+    error = refusal.error;
+    return false;
   }
-  error = ELOOP;
-  return false;
+  file = walked.path();
+  return true;
 }
 
 namespace {
@@ -179,18 +164,30 @@ bool ownerMayWrite(const struct stat& info) { return (info.st_mode & S_IWUSR) !=
 }  // namespace
 
 int fileWriteRefusal(const std::string& path) {
-  std::string file;
-  int error = 0;
-  if (!resolveLinks(path, file, error)) return error;
-  const std::string folder = folderOfNativePath(file);
+  std::string atFault;
+  return fileWriteRefusal(path, atFault);
+}
+
+int fileWriteRefusal(const std::string& path, std::string& atFault) {
+  atFault = path;
+  WalkedPath walked;
+  PathRefusal refusal;
+  if (!walkPath(path, true, {}, walked, refusal)) {
+    if (refusal.error == kLinkNotFollowed) atFault = refusal.path;
+    return refusal.error;
+  }
+  const int folder = walked.folderFd();
+  const char* name = walked.name().c_str();
+  // The system's refusal first: a read-only mount answers EROFS, whoever asks.
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return errno;
-  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
-  if (!ownerMayWrite(info) || ::access(folder.c_str(), W_OK | X_OK) != 0) return EACCES;
-  if (::stat(file.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+  if (::faccessat(folder, ".", W_OK | X_OK, 0) != 0) return errno;
+  if (::fstat(folder, &info) != 0) return errno;
+  if (!ownerMayWrite(info)) return EACCES;
+  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
   if (!S_ISREG(info.st_mode)) return kNotARegularFile;
-  if (!ownerMayWrite(info) || ::access(file.c_str(), W_OK) != 0) return EACCES;
+  if (::faccessat(folder, name, W_OK, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (!ownerMayWrite(info)) return EACCES;
   return 0;
 }
 

@@ -24,8 +24,8 @@ HRESULT storageErrorFromErrno(int error);
 inline constexpr int kNotARegularFile = ENXIO;  // a folder answers EISDIR
 inline constexpr int kFileOverLimit = EOVERFLOW;
 
-// The errno value of a write refused because its path is a link the kernel
-// would not follow either (resolveLinks): the platform's access denied.
+// The errno value of a write refused because its path holds a link of
+// another user's (resolveLinks): the platform's access denied.
 inline constexpr int kLinkNotFollowed = ENOLINK;
 
 // The most any caller reads whole unless it names a smaller limit.
@@ -36,29 +36,36 @@ inline constexpr std::uint64_t kWholeFileReadCeiling = std::uint64_t{1} << 30;
 // without end), and only when it holds at most `maxBytes`.
 bool readWholeFile(const std::string& path, std::vector<BYTE>& bytes, int& error,
                    std::uint64_t maxBytes = kWholeFileReadCeiling);
+// As readWholeFile, the file `name` of the folder open as `folder` (an O_PATH
+// descriptor will do), never through a link (ELOOP).
+bool readWholeFileAt(int folder, const std::string& name, std::vector<BYTE>& bytes, int& error,
+                     std::uint64_t maxBytes = kWholeFileReadCeiling);
 
 // True for the errno values of a file that cannot be opened at all (missing,
 // not allowed, a folder, a bad name, refused by readWholeFile), as against one
 // that fails while read.
 bool isCannotOpenError(int error);
 
-// The file a path names once its symbolic links are followed (a link to a
-// missing file names that file); the path itself when it is not a link.
-// False with `error` for a loop of links or one that cannot be read, and
-// with kLinkNotFollowed for a link the kernel would not follow
-// (fs.protected_symlinks): one in a sticky folder that others may write,
-// owned neither by the caller nor by the folder's owner, which another user
-// may have planted there to have the caller write over a file of its choice.
+// The file a path names once its symbolic links are followed, as walkPath
+// (PathWalk.h) follows them: every component is judged, and a link is
+// followed only when this user (euid) or root owns it, since whoever could
+// write in its folder could have planted it to have this user's write
+// replace a file of his choice. False with `error`: kLinkNotFollowed for
+// another user's link, ELOOP for too many links, ENOENT or ENOTDIR for a
+// missing folder on the way.
 bool resolveLinks(const std::string& path, std::string& file, int& error);
 
 // 0 when a whole-file write may create or replace the file at the native
 // path (its links followed as resolveLinks does), else the errno value of
-// the refusal: ENOENT or ENOTDIR for a missing folder, EACCES for a folder or
-// file that may not be written, EISDIR or kNotARegularFile for a target that
-// is no regular file, resolveLinks' own errors. A file or folder
-// whose owner write bit is clear is read-only also to a privileged caller,
-// who would otherwise replace it silently.
+// the refusal: resolveLinks' own errors, EACCES for a folder or file that may
+// not be written, the system's own reason when it refuses the write (EROFS
+// on a read-only mount), EISDIR or kNotARegularFile for a target that is no
+// regular file. A file or folder whose owner write bit is clear is read-only
+// also to a privileged caller, who would otherwise replace it silently.
 int fileWriteRefusal(const std::string& path);
+// As fileWriteRefusal; `atFault` is the path the refusal is about: the link
+// not followed, else `path` itself.
+int fileWriteRefusal(const std::string& path, std::string& atFault);
 
 // True for the errno values with which a file system that keeps no Unix
 // permission bits (FAT, many FUSE mounts) refuses to set them.

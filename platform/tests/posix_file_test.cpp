@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <new>
@@ -23,6 +24,7 @@
 #include "platform/files/HeldTemporary.h"
 #include "platform/files/PosixFile.h"
 #include "testing/OtherUser.h"
+#include "testing/ReadOnlyMount.h"
 #include "testing/ScopedFileSizeLimit.h"
 #include "testing/SharedFolder.h"
 #include "testing/builders/UnreadableFiles.h"
@@ -154,6 +156,95 @@ TEST_F(PosixFileTest, ReplacementKeepsTheModeAndANewFileFollowsTheUmask) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// The new file takes the permission bits of the file it replaces only when
+// that is a regular file of this user's, as found in the folder the temporary
+// is in, and never the setuid, setgid or sticky bit: else a file another user
+// planted at the name in a shared folder, or a link put there while the file
+// was written, would lend this user's file his mode. Otherwise it gets 0666
+// less the umask.
+struct ModeCase {
+  const char* name;
+  std::function<void(const fs::path& shared, const fs::path& own)> plant;  // before the write
+  std::function<void(const fs::path& shared, const fs::path& own)> race;   // while it is written
+  const char* written;  // the path written, in the shared folder
+  const char* landed;   // where the new file is then
+  mode_t mode;          // and its permission bits
+};
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
+
+void plantOwn(const fs::path& path, mode_t mode) {
+  std::ofstream(path) << "old";
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+void plantOthers(const fs::path& path, mode_t mode) {
+  ASSERT_TRUE(fixture::fileAsOtherUser(path, "old"));
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);  // root may give his file any bits
+}
+const auto kNoRace = [](const fs::path&, const fs::path&) {};
+
+const ModeCase kModeCases[] = {
+    {"TheUsersOwnFileKeepsItsMode", [](const fs::path& d, const fs::path&) { plantOwn(d / "f", 0640); },
+     kNoRace, "f", "f", 0640},
+    {"TheUsersOwnFileLosesSetuidSetgidAndSticky",
+     [](const fs::path& d, const fs::path&) { plantOwn(d / "f", 07755); }, kNoRace, "f", "f", 0755},
+    {"AnotherUsersSetuidFile", [](const fs::path& d, const fs::path&) { plantOthers(d / "f", 06777); },
+     kNoRace, "f", "f", 0644},
+    {"AnotherUsersFileOpenToAll", [](const fs::path& d, const fs::path&) { plantOthers(d / "f", 0777); },
+     kNoRace, "f", "f", 0644},
+    {"ALinkPutAtTheNameWhileWritten",
+     [](const fs::path&, const fs::path& own) { plantOwn(own / "t", 04777); },
+     [](const fs::path& d, const fs::path& own) {
+       ASSERT_TRUE(fixture::symlinkAsOtherUser(own / "t", d / "f"));
+     },
+     "f", "f", 0644},
+    {"TheFolderMovedWhileWritten",
+     [](const fs::path& d, const fs::path&) {
+       fs::create_directory(d / "d");
+       plantOwn(d / "d" / "f", 0640);
+     },
+     [](const fs::path& d, const fs::path&) {
+       fs::rename(d / "d", d / "moved");
+       fs::create_directory(d / "d");
+       plantOwn(d / "d" / "f", 0604);
+     },
+     "d/f", "moved/f", 0640},
+};
+
+class ModeOfTheNewFile : public PosixFileTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeOfTheNewFile, ComesOnlyFromTheUsersOwnRegularFileInTheTemporarysFolder) {
+  const ModeCase& c = GetParam();
+  const fixture::SharedFolder shared;
+  const fs::path folder = shared.path(), own = shared.privateFolder();
+  c.plant(folder, own);
+  const auto ownBefore = namesIn(own);
+  const mode_t mask = ::umask(022);
+  int error = 0;
+  const bool replaced = replaceFileWriting((folder / c.written).string(),
+                                           [&](int fd, int&) {
+                                             c.race(folder, own);
+                                             return ::write(fd, "new", 3) == 3;
+                                           },
+                                           error);
+  ::umask(mask);
+  ASSERT_TRUE(replaced) << error;
+  struct stat landed {};
+  ASSERT_EQ(::lstat((folder / c.landed).c_str(), &landed), 0);
+  EXPECT_TRUE(S_ISREG(landed.st_mode));
+  EXPECT_EQ(landed.st_mode & 07777, c.mode);
+  EXPECT_EQ(landed.st_uid, ::geteuid());
+  EXPECT_EQ(contents(folder / c.landed), "new");
+  // What the race put in the temporary's place, and this user's own files, are as they were.
+  if (std::string(c.written) != c.landed) {
+    EXPECT_EQ(contents(folder / c.written), "old");
+  }
+  EXPECT_EQ(namesIn(own), ownBefore);
+  for (const auto& name : ownBefore) EXPECT_EQ(contents(own / name), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, ModeOfTheNewFile, ::testing::ValuesIn(kModeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A destination without Unix modes (FAT, FUSE mounts) refuses to set them, or
 // to flush a file it keeps no modes of; the content still arrives. A failing
 // disk still fails the replacement.
@@ -233,7 +324,7 @@ TEST_F(PosixFileTest, ReplacementOverAFolderFailsAndRemovesItsTemporary) {
   EXPECT_TRUE(fs::is_empty(file("dir")));
 }
 // Read-only is the owner write bit clear, for a privileged caller too, whom
-// the permission check alone lets through.
+// the permission check alone lets through; a read-only mount says so itself.
 TEST_F(PosixFileTest, WriteRefusalAnswersBeforeAnythingIsTouched) {
   write(file("plain.txt"), "x");
   write(file("locked.txt"), "x");
@@ -243,6 +334,9 @@ TEST_F(PosixFileTest, WriteRefusalAnswersBeforeAnythingIsTouched) {
   write(file("locked") / "inside.txt", "x");
   fs::permissions(file("locked"), fs::perms::owner_write, fs::perm_options::remove);
   ASSERT_EQ(mkfifo(file("fifo").c_str(), 0600), 0);
+  fs::create_directories(file("mounted"));
+  write(file("mounted") / "inside.txt", "x");
+  const fixture::ScopedReadOnlyMount readOnly(file("mounted"));
   const struct {
     const char* name;
     fs::path path;
@@ -257,6 +351,9 @@ TEST_F(PosixFileTest, WriteRefusalAnswersBeforeAnythingIsTouched) {
       {"a file standing for the folder", file("plain.txt") / "new.txt", ENOTDIR},
       {"a folder", file("dir"), EISDIR},
       {"a FIFO", file("fifo"), kNotARegularFile},
+      // The system's own reason, not a permission this user lacks.
+      {"a new file on a read-only mount", file("mounted") / "new.txt", EROFS},
+      {"a file on a read-only mount", file("mounted") / "inside.txt", EROFS},
   };
   for (const auto& c : cases) EXPECT_EQ(fileWriteRefusal(c.path.string()), c.refusal) << c.name;
   fs::permissions(file("locked"), fs::perms::owner_write, fs::perm_options::add);
@@ -303,8 +400,9 @@ TEST_F(PosixFileTest, TheTemporaryIsTheUsersOnlyUntilItIsRenamed) {
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
 }
 
-// The rename reaches the disk only with the folder's flush: a failing one
-// fails the write, which a caller must not report as saved.
+// The rename reaches the disk only with the folder's flush, which therefore
+// comes after it (the new file is in place when the flush fails); a failing
+// one fails the write, which a caller must not report as saved.
 TEST_F(PosixFileTest, AFolderFlushThatFailsFailsTheWrite) {
   write(file("settings.ini"), "old");
   int error = 0;
@@ -317,6 +415,7 @@ TEST_F(PosixFileTest, AFolderFlushThatFailsFailsTheWrite) {
   EXPECT_FALSE(replaced);
   EXPECT_EQ(error, EIO);
   expectNoted(file("settings.ini"), EIO);
+  EXPECT_EQ(contents(file("settings.ini")), "new");
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
   {
     // A file system that cannot flush a folder at all does not fail it.
@@ -396,23 +495,25 @@ TEST_F(PosixFileTest, AWriterThatThrowsLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
 }
 
-// Links are followed only where the kernel would follow them
-// (fs.protected_symlinks): in a sticky folder that others may write, a link
-// of another user's is one he may have planted to have this user's write
-// replace a file of his choice.
+// A link is followed only when this user or root made it: whoever may write
+// in a folder, sticky or not, or owns it, may have planted a link there to
+// have this user's write replace a file of his choice, at the last name or on
+// the way to it. A refusal names the link.
 enum class Maker { ThisUser, OtherUser };
+enum class Place { LastName, OnTheWay };
 struct LinkRuleCase {
   const char* name;
   mode_t sharedMode;    // the shared folder's mode (not writable by all: the other user's group may)
   bool sharedIsOthers;  // the shared folder belongs to the other user
-  Maker linkMaker;      // who makes the link "settings.ini" in the shared folder
+  Maker linkMaker;      // who makes the link in the shared folder
+  Place place;          // the link is the file's name, or a folder on the way to it
   bool throughOwnLink;  // written through this user's own link to that one
   bool followed;
 };
 
 class LinkRule : public PosixFileTest, public ::testing::WithParamInterface<LinkRuleCase> {};
 
-TEST_P(LinkRule, FollowsALinkOnlyWhereTheKernelWould) {
+TEST_P(LinkRule, FollowsOnlyTheUsersOwnAndRootsLinks) {
   const LinkRuleCase& c = GetParam();
   const fixture::SharedFolder shared;
   fs::path folder = shared.path();
@@ -426,44 +527,75 @@ TEST_P(LinkRule, FollowsALinkOnlyWhereTheKernelWould) {
   }
   const fs::path victim = shared.privateFolder() / "profile";
   write(victim, "the victim's own file");
-  const fs::path link = folder / "settings.ini";
+  const bool onTheWay = c.place == Place::OnTheWay;
+  const fs::path link = folder / (onTheWay ? "d" : "settings.ini");
+  const fs::path linkTarget = onTheWay ? shared.privateFolder() : victim;
   if (c.linkMaker == Maker::OtherUser) {
-    ASSERT_TRUE(fixture::symlinkAsOtherUser(victim, link));
+    ASSERT_TRUE(fixture::symlinkAsOtherUser(linkTarget, link));
   } else {
-    fs::create_symlink(victim, link);
+    fs::create_symlink(linkTarget, link);
   }
-  fs::path written = link;
+  fs::path written = onTheWay ? link / "profile" : link;
   if (c.throughOwnLink) {
-    written = shared.privateFolder() / "mine.ini";
-    fs::create_symlink(link, written);
+    const fs::path own = shared.privateFolder() / "mine";
+    fs::create_symlink(onTheWay ? link : written, own);
+    written = onTheWay ? own / "profile" : own;
   }
   const auto before = namesIn(folder);
+  const auto privateBefore = namesIn(shared.privateFolder());
 
   int error = 0;
   const bool replaced = replaceFile(written.string(), bytesOf("new"), error);
   EXPECT_EQ(replaced, c.followed) << error;
-  EXPECT_EQ(fileWriteRefusal(written.string()), c.followed ? 0 : kLinkNotFollowed);
+  std::string atFault;
+  EXPECT_EQ(fileWriteRefusal(written.string(), atFault), c.followed ? 0 : kLinkNotFollowed);
+  EXPECT_EQ(atFault, c.followed ? written.string() : link.string());
   EXPECT_EQ(contents(victim), c.followed ? "new" : "the victim's own file");
   if (!c.followed) {
     EXPECT_EQ(error, kLinkNotFollowed);
   }
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
   EXPECT_EQ(namesIn(folder), before);
-  EXPECT_EQ(namesIn(shared.privateFolder()), c.throughOwnLink
-                                                 ? (std::vector<std::string>{"mine.ini", "profile"})
-                                                 : std::vector<std::string>{"profile"});
+  EXPECT_EQ(namesIn(shared.privateFolder()), privateBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Links, LinkRule,
-    ::testing::Values(
-        LinkRuleCase{"AnotherUsersLinkInAStickySharedFolder", 01777, false, Maker::OtherUser, false, false},
-        LinkRuleCase{"ReachedThroughTheUsersOwnLink", 01777, false, Maker::OtherUser, true, false},
-        LinkRuleCase{"TheUsersOwnLinkInAStickySharedFolder", 01777, false, Maker::ThisUser, false, true},
-        LinkRuleCase{"TheFolderOwnersLinkInHisStickyFolder", 01777, true, Maker::OtherUser, false, true},
-        LinkRuleCase{"AnotherUsersLinkInAFolderWithoutTheStickyBit", 0777, false, Maker::OtherUser, false,
-                     true},
-        LinkRuleCase{"AnotherUsersLinkInAStickyFolderOnlyHisGroupWrites", 01770, false, Maker::OtherUser,
-                     false, true}),
+    ::testing::Values(LinkRuleCase{"AnotherUsersLinkInAStickySharedFolder", 01777, false, Maker::OtherUser,
+                                   Place::LastName, false, false},
+                      LinkRuleCase{"ReachedThroughTheUsersOwnLink", 01777, false, Maker::OtherUser,
+                                   Place::LastName, true, false},
+                      LinkRuleCase{"TheUsersOwnLinkInAStickySharedFolder", 01777, false, Maker::ThisUser,
+                                   Place::LastName, false, true},
+                      LinkRuleCase{"TheFolderOwnersLinkInHisStickyFolder", 01777, true, Maker::OtherUser,
+                                   Place::LastName, false, false},
+                      LinkRuleCase{"AnotherUsersLinkInAFolderWithoutTheStickyBit", 0777, false,
+                                   Maker::OtherUser, Place::LastName, false, false},
+                      LinkRuleCase{"AnotherUsersLinkInAStickyFolderOnlyHisGroupWrites", 01770, false,
+                                   Maker::OtherUser, Place::LastName, false, false},
+                      LinkRuleCase{"AnotherUsersLinkInHisOwnFolder", 0755, true, Maker::OtherUser,
+                                   Place::LastName, false, false},
+                      LinkRuleCase{"AnotherUsersLinkOnTheWay", 0777, false, Maker::OtherUser, Place::OnTheWay,
+                                   false, false},
+                      LinkRuleCase{"AnotherUsersLinkOnTheWayThroughTheUsersOwn", 0777, false,
+                                   Maker::OtherUser, Place::OnTheWay, true, false},
+                      LinkRuleCase{"TheUsersOwnLinkOnTheWay", 0777, false, Maker::ThisUser, Place::OnTheWay,
+                                   false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Root's link is followed for any user, as his own is.
+TEST_F(PosixFileTest, AnotherUserWritesThroughRootsLink) {
+  const fixture::SharedFolder shared(0777);
+  const fs::path his = shared.path() / "his.ini";
+  ASSERT_TRUE(fixture::fileAsOtherUser(his, "old"));
+  fs::create_symlink(his, shared.path() / "settings.ini");
+  ASSERT_EQ(::lchown((shared.path() / "settings.ini").c_str(), 0, 0), 0);
+  EXPECT_EQ(fixture::asOtherUser([&] {
+              int error = 0;
+              return replaceFile((shared.path() / "settings.ini").string(), bytesOf("new"), error) ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(contents(his), "new");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(shared.path() / "settings.ini")));
+}
 }  // namespace

@@ -4,15 +4,22 @@
 // write leaves no temporary.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +27,7 @@
 #include "platform/CompoundFile.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/HeldTemporary.h"
+#include "platform/files/MakerProcess.h"
 #include "platform/files/PosixFile.h"
 #include "testing/OtherUser.h"
 #include "testing/ScopedVariable.h"
@@ -50,21 +58,20 @@ bool replace(const fs::path& path, const std::string& text) {
   return replaceFile(path.string(), std::vector<BYTE>(text.begin(), text.end()), error);
 }
 
-// A process that makes a temporary and holds it until it is told to end; it
-// then ends without removing it, as a killed writer would.
-class HoldingProcess {
+// A forked process that does `work`, reports what it answers and then waits,
+// with whatever it holds, until it is told to end; it then ends without
+// cleaning up, as a killed one would.
+class WaitingProcess {
  public:
-  HoldingProcess(const fs::path& folder, TemporaryKind kind) {
+  explicit WaitingProcess(const std::function<std::string()>& work) {
     int report[2], end[2];
     if (::pipe(report) != 0 || ::pipe(end) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(report[0]);
       ::close(end[1]);
-      HeldTemporary temporary;
-      int error = 0;
-      const std::string path = temporary.create(folder.string(), kind, error) ? temporary.path() : "";
-      (void)!::write(report[1], path.data(), path.size());
+      const std::string answer = work();
+      (void)!::write(report[1], answer.data(), answer.size());
       ::close(report[1]);
       char byte = 0;
       (void)!::read(end[0], &byte, 1);  // until the test closes its end
@@ -74,23 +81,73 @@ class HoldingProcess {
     ::close(end[0]);
     endFd_ = end[1];
     char buffer[4096];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) path_.append(buffer, n);
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) answer_.append(buffer, n);
     ::close(report[0]);
   }
-  ~HoldingProcess() { end(); }
+  ~WaitingProcess() { end(); }
+  WaitingProcess(const WaitingProcess&) = delete;
+  WaitingProcess& operator=(const WaitingProcess&) = delete;
+
   void end() {
     if (endFd_ < 0) return;
     ::close(endFd_);
     endFd_ = -1;
     ::waitpid(pid_, nullptr, 0);
   }
-  const std::string& path() const { return path_; }
+  pid_t pid() const { return pid_; }
+  const std::string& answer() const { return answer_; }
 
  private:
   pid_t pid_ = -1;
   int endFd_ = -1;
-  std::string path_;
+  std::string answer_;
 };
+
+// A process that makes a temporary and holds it; its answer is the temporary's path.
+std::function<std::string()> holdingATemporary(const fs::path& folder, TemporaryKind kind) {
+  return [folder, kind] {
+    static HeldTemporary temporary;  // the child's own, kept until it ends
+    int error = 0;
+    return temporary.create(folder.string(), kind, error) ? temporary.path() : std::string();
+  };
+}
+
+// Another user's process that opens the file and holds a shared flock on it,
+// as anyone who may read the file can; its answer is "pinned" when it does.
+std::function<std::string()> pinning(const fs::path& file) {
+  return [file]() -> std::string {
+    const gid_t group = fixture::kOtherGroupId;
+    const uid_t user = fixture::kOtherUserId;
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(group, group, group) != 0 ||
+        ::setresuid(user, user, user) != 0)
+      return "cannot become the other user";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    return fd >= 0 && ::flock(fd, LOCK_SH) == 0 ? "pinned" : "cannot lock the file";
+  };
+}
+
+// A leftover with its final mode, as a replacement killed after giving the
+// temporary its mode leaves it, made by a process that has ended; its path.
+fs::path leftoverOfAnEndedMaker(const fs::path& folder, pid_t& maker) {
+  int report[2];
+  if (::pipe(report) != 0) return {};
+  maker = ::fork();
+  if (maker == 0) {
+    HeldTemporary temporary;
+    int error = 0;
+    if (temporary.create(folder.string(), TemporaryKind::Replacement, error) &&
+        ::fchmod(temporary.fd(), 0644) == 0)
+      (void)!::write(report[1], temporary.path().data(), temporary.path().size());
+    _exit(0);  // without removing it
+  }
+  ::close(report[1]);
+  std::string path;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) path.append(buffer, n);
+  ::close(report[0]);
+  ::waitpid(maker, nullptr, 0);
+  return path;
+}
 
 class TemporaryFileTest : public ::testing::Test {
  protected:
@@ -144,16 +201,90 @@ TEST_F(TemporaryFileTest, ATemporarySaysWhoseItIsAndNoOtherCanBeForeseen) {
 // The next write into a folder removes a temporary once its maker is gone,
 // never while a live process holds it.
 TEST_F(TemporaryFileTest, AHeldTemporaryStaysAndOneNobodyHoldsIsRemoved) {
-  HoldingProcess holder(folder_, TemporaryKind::Replacement);
-  ASSERT_FALSE(holder.path().empty());
-  ASSERT_TRUE(fs::exists(holder.path()));
+  WaitingProcess holder(holdingATemporary(folder_, TemporaryKind::Replacement));
+  const std::string held = holder.answer();
+  ASSERT_FALSE(held.empty());
+  ASSERT_TRUE(fs::exists(held));
   ASSERT_TRUE(replace(folder_ / "settings.ini", "one"));
-  EXPECT_TRUE(fs::exists(holder.path()));
+  EXPECT_TRUE(fs::exists(held));
   holder.end();
-  ASSERT_TRUE(fs::exists(holder.path()));  // its maker ended without removing it
+  ASSERT_TRUE(fs::exists(held));  // its maker ended without removing it
   ASSERT_TRUE(replace(folder_ / "settings.ini", "two"));
   EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"settings.ini"});
   EXPECT_EQ(contents(folder_ / "settings.ini"), "two");
+}
+
+// A file's times come from a coarser clock than a process's start: a maker
+// that makes its temporary the moment it starts can seem to have started
+// after it, and must not be taken for another process under its number.
+TEST_F(TemporaryFileTest, AMakerThatMadeItsTemporaryAsItStartedIsNotTakenForAnother) {
+  constexpr int kMakers = 60;
+  for (int n = 0; n < kMakers; ++n) {
+    WaitingProcess holder(holdingATemporary(folder_, TemporaryKind::Replacement));
+    ASSERT_FALSE(holder.answer().empty());
+    sweepTemporaries(folder_.string());
+    ASSERT_TRUE(fs::exists(holder.answer())) << "maker " << n << " was taken for another";
+    holder.end();
+  }
+}
+
+// Makes a process that waits under the number `pid`, which no process has
+// now, by telling the kernel the number before it (ns_last_pid); others may
+// take the number first, so it is tried a bounded number of times.
+std::unique_ptr<WaitingProcess> processNumbered(pid_t pid) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    {
+      std::ofstream last("/proc/sys/kernel/ns_last_pid");
+      last << pid - 1 << std::flush;
+      if (!last) return nullptr;
+    }
+    auto process = std::make_unique<WaitingProcess>([] { return std::string("waiting"); });
+    if (process->pid() == pid) return process;
+  }
+  return nullptr;
+}
+
+// Until a process started now is taken for another than the file's maker
+// (MakerProcess.h): the file is older than the margin, by two clock ticks
+// more, which a process's start may lose to rounding.
+void waitUntilOlderThanTheMargin(const fs::path& file) {
+  struct statx info {};
+  ASSERT_EQ(::statx(AT_FDCWD, file.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &info), 0);
+  const statx_timestamp& made = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime;
+  const auto after = std::chrono::seconds(made.tv_sec) + std::chrono::nanoseconds(made.tv_nsec) +
+                     kLaterStartMargin +
+                     2 * std::chrono::nanoseconds(std::chrono::seconds(1)) / ::sysconf(_SC_CLK_TCK);
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(after);
+  const timespec until{static_cast<time_t>(seconds.count()),
+                       static_cast<long>(std::chrono::nanoseconds(after - seconds).count())};
+  while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+// Another user who may read a leftover can hold a lock on it for ever; once
+// its maker is gone the lock does not keep it: the process whose number its
+// name holds has ended, or that number is now another process's, started
+// after the leftover was made.
+TEST_F(TemporaryFileTest, ALeftoverWhoseMakerIsGoneIsRemovedWhateverLockAnotherUserHolds) {
+  for (const bool numberTaken : {false, true}) {
+    SCOPED_TRACE(numberTaken ? "the maker's number is a later process's" : "the maker has ended");
+    const fixture::SharedFolder shared;
+    const fs::path folder = shared.path();
+    pid_t maker = 0;
+    const fs::path leftover = leftoverOfAnEndedMaker(folder, maker);
+    ASSERT_FALSE(leftover.empty());
+    WaitingProcess pin(pinning(leftover));
+    ASSERT_EQ(pin.answer(), "pinned");
+    std::unique_ptr<WaitingProcess> later;
+    if (numberTaken) {
+      waitUntilOlderThanTheMargin(leftover);
+      later = processNumbered(maker);
+      ASSERT_NE(later, nullptr) << "no process could be made under the number " << maker;
+      ASSERT_EQ(later->answer(), "waiting");
+    }
+    ASSERT_TRUE(replace(folder / "settings.ini", "one"));
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"settings.ini"});
+  }
 }
 
 // In a folder others may write in, the sweep removes nothing but this user's

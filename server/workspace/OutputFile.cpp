@@ -1,5 +1,6 @@
 #include "server/workspace/OutputFile.h"
 
+#include "platform/files/FileFailure.h"
 #include "platform/files/PosixFile.h"
 
 std::u16string outputPathIn(std::u16string_view folder, std::u16string_view fileName) {
@@ -14,7 +15,8 @@ HRESULT outputFailure(int error, HRESULT otherwise) {
 }
 
 bool isLinkNotFollowed(const std::string& nativePath) {
-  std::string file;
-  int error = 0;
-  return !resolveLinks(nativePath, file, error) && error == kLinkNotFollowed;
+  std::string atFault;
+  if (fileWriteRefusal(nativePath, atFault) != kLinkNotFollowed) return false;
+  noteFileFailure(atFault, kLinkNotFollowed);
+  return true;
 }

@@ -12,9 +12,10 @@
 // folder + "/" + fileName (the folder may use "/" or "\").
 std::u16string outputPathIn(std::u16string_view folder, std::u16string_view fileName);
 
-// An output's answer to a failed write: E_ACCESSDENIED for a link the
-// kernel would not follow either (kLinkNotFollowed), else `otherwise`.
+// An output's answer to a failed write: E_ACCESSDENIED for a link of another
+// user's on the way (kLinkNotFollowed), else `otherwise`.
 HRESULT outputFailure(int error, HRESULT otherwise);
 
-// Whether the path is such a link, which no output writes through.
+// Whether the path holds such a link, which no output writes through; when
+// it does, the failure is noted naming the link.
 bool isLinkNotFollowed(const std::string& nativePath);

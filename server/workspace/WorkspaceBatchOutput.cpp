@@ -9,6 +9,7 @@
 #include "platform/DosFileName.h"
 #include "platform/files/FileReplacement.h"
 #include "platform/files/NativePath.h"
+#include "platform/files/PathWalk.h"
 #include "platform/files/PosixFile.h"
 #include "server/workspace/BatchTexts.h"
 #include "server/workspace/OutputFile.h"
@@ -49,9 +50,16 @@ HRESULT CWorkspace::ModifyAutoexecBatFile(BSTR bstrDir) {
     const std::string path = nativePath(outputPathIn(folder, kAutoexecFileName));
     int error = 0;
     if (!mayReplaceFile(path, error)) return outputFailure(error, E_FAIL);
+    // The old file is read where the walk to it ends, through no link of
+    // another user's: else his link could lend it a file only this user may read.
+    WalkedPath walked;
+    PathRefusal refusal;
+    if (!walkPath(path, true, {}, walked, refusal)) return outputFailure(refusal.error, E_FAIL);
     std::vector<BYTE> bytes;
     // A missing file is created with the call.
-    if (!readWholeFile(path, bytes, error, kMaxAutoexecBytes) && error != ENOENT) return E_FAIL;
+    if (!readWholeFileAt(walked.folderFd(), walked.name(), bytes, error, kMaxAutoexecBytes) &&
+        error != ENOENT)
+      return E_FAIL;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (autoexecCallsBatchFile(text)) return S_OK;
     return replaceFile(path, autoexecWithCall(text), error) ? S_OK : outputFailure(error, E_FAIL);

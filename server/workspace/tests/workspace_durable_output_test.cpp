@@ -2,10 +2,11 @@
 // disk and a second user on the machine can do: a writer killed at any
 // file-system call leaves the old file or the new one, whole, and the next
 // write leaves no temporary; a folder flush that fails is a failed write; a
-// link another user planted in a shared sticky folder is not written through,
-// nor is a file he made under a name the writer was going to use.
+// link another user planted is not written through, nor is a file he made
+// under a name the writer was going to use.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -17,6 +18,8 @@
 #include <string>
 
 #include "OutputFixture.h"
+#include "platform/files/FileFailure.h"
+#include "platform/files/PosixFile.h"
 #include "server/report/Report.h"
 #include "server/workspace/WorkspaceFile.h"
 #include "testing/OtherUser.h"
@@ -61,6 +64,7 @@ struct Writer {
   const char* file;  // the file it writes in its folder
   std::function<HRESULT(IWorkspace*, const fs::path& folder)> write;
   HRESULT refusedLink;  // its answer to a link it does not follow
+  bool namesTheLink;    // the failure it notes for the user's box names that link
 };
 
 const Writer kWriters[] = {
@@ -68,27 +72,27 @@ const Writer kWriters[] = {
      [](IWorkspace* w, const fs::path& folder) {
        return SaveWorkspaceFile(implOf(w), wide(folder / "saved.qrw"));
      },
-     STG_E_ACCESSDENIED},
+     STG_E_ACCESSDENIED, false},
     {"DumpIni", "settings.ini",
      [](IWorkspace* w, const fs::path& folder) {
        return w->DumpIni(wide(folder / "settings.ini"), SUB_SYS_MASK_OFFERED, 0);
      },
-     E_ACCESSDENIED},
+     E_ACCESSDENIED, true},
     {"DumpBio", "custom.bio",
      [](IWorkspace* w, const fs::path& folder) {
        return w->DumpBio(wide(folder / "custom.bio"),
                          SUB_SYS_MASK_CMOS | SUB_SYS_MASK_SMBIOS | SUB_SYS_MASK_FLEX);
      },
-     E_ACCESSDENIED},
+     E_ACCESSDENIED, true},
     {"DumpBatchToFloppy", "qrn.bat",
      [](IWorkspace* w, const fs::path& folder) {
        return w->DumpBatchToFloppy(wide(folder), CComBSTR(u"SETUP"), CComBSTR(u"BIOS.BIO"), SUB_SYS_MASK_CMOS,
                                    3);
      },
-     E_ACCESSDENIED},
+     E_ACCESSDENIED, true},
     {"ModifyAutoexecBatFile", "autoexec.bat",
      [](IWorkspace* w, const fs::path& folder) { return w->ModifyAutoexecBatFile(wide(folder)); },
-     E_ACCESSDENIED},
+     E_ACCESSDENIED, true},
     {"GenerateReport", "report.txt",
      [](IWorkspace* w, const fs::path& folder) {
        CComPtr<IReport> report;
@@ -96,7 +100,7 @@ const Writer kWriters[] = {
        static_cast<CReport*>(report.p)->m_clock = &fixedTime;
        return report->GenerateReport(wide(folder / "report.txt"), SUB_SYS_MASK_OFFERED);
      },
-     E_ACCESSDENIED},
+     E_ACCESSDENIED, true},
 };
 
 // An old file the writers replace (autoexec.bat without a call of qrn.bat).
@@ -151,6 +155,8 @@ TEST_P(WorkspaceDurableOutputs, AKilledWriteLeavesTheOldOrTheNewFileAndTheNextNo
   std::printf("%s: %d kill points\n", writer.name, run.killPoints);
 }
 
+// The folder is flushed after the rename, so that the rename reaches the
+// disk: when the flush fails, the new file is already in place.
 TEST_P(WorkspaceDurableOutputs, AFolderFlushThatFailsIsAFailedWrite) {
   const Writer& writer = GetParam();
   CComPtr<IWorkspace> workspace = changedWorkspace(release_);
@@ -159,24 +165,58 @@ TEST_P(WorkspaceDurableOutputs, AFolderFlushThatFailsIsAFailedWrite) {
   const fixture::ScopedCallFailure failing(fixture::FaultyCall::FolderFsync, EIO);
   EXPECT_TRUE(FAILED(writer.write(workspace, out)));
   EXPECT_GT(failing.refusals(), 0);
+  EXPECT_NE(contentOf(out / writer.file), kOldText);
+  EXPECT_EQ(namesIn(out), std::vector<std::string>{writer.file});
 }
 
-// Another user's link at the output's name in a shared sticky folder points
-// at a file of this user's; the kernel would not follow it, and neither does
-// the writer. This user's own link in his own folder is still written through.
-TEST_P(WorkspaceDurableOutputs, AnotherUsersLinkInASharedFolderIsNotWrittenThrough) {
+// Another user's link, at the output's name or on the way to its folder,
+// points at a root-only file or folder of this user's: in a shared folder,
+// sticky or not, or in a folder of his own, the writer follows it no more
+// than the kernel would in a sticky one, and the failure it notes names the
+// link. This user's own link in his own folder is still written through.
+TEST_P(WorkspaceDurableOutputs, AnotherUsersLinkIsNotWrittenThrough) {
   const Writer& writer = GetParam();
   CComPtr<IWorkspace> workspace = changedWorkspace(release_);
   const fixture::SharedFolder shared;
-  const fs::path victim = shared.privateFolder() / "profile";
+  const fs::path victim = shared.privateFolder() / writer.file;
   writeText(victim, kOldText);
-  ASSERT_TRUE(fixture::symlinkAsOtherUser(victim, shared.path() / writer.file));
-  const FolderFiles before = filesIn(shared.path());
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path his = shared.path() / "his";
+  ASSERT_EQ(fixture::asOtherUser([&] { return ::mkdir(his.c_str(), 0755) == 0 ? 0 : 1; }), 0);
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool onTheWay;
+    fs::path folder;  // of the link
+  } places[] = {
+      {"at the name in a sticky shared folder", 01777, false, shared.path()},
+      {"at the name in a shared folder without the sticky bit", 0777, false, shared.path()},
+      {"at the name in his own folder", 0755, false, his},
+      {"on the way in a shared folder", 0777, true, shared.path()},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    if (place.folder == shared.path()) {
+      ASSERT_EQ(::chmod(shared.path().c_str(), place.mode), 0);
+    }
+    const fs::path link = place.folder / (place.onTheWay ? "d" : writer.file);
+    ASSERT_TRUE(fixture::symlinkAsOtherUser(place.onTheWay ? shared.privateFolder() : victim, link));
+    const fs::path outputs = place.onTheWay ? link : place.folder;
+    const FolderFiles before = filesIn(place.folder);
+    takeFileFailure();
 
-  EXPECT_EQ(writer.write(workspace, shared.path()), writer.refusedLink);
-  EXPECT_EQ(ini_test::fileText(victim), kOldText);
-  EXPECT_EQ(filesIn(shared.path()), before);
-  EXPECT_EQ(filesIn(shared.privateFolder()), (FolderFiles{{"profile", kOldText}}));
+    EXPECT_EQ(writer.write(workspace, outputs), writer.refusedLink);
+    const std::optional<FileFailure> failure = takeFileFailure();
+    if (writer.namesTheLink) {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(failure->path, link.string());
+      EXPECT_EQ(failure->error, kLinkNotFollowed);
+    }
+    EXPECT_EQ(ini_test::fileText(victim), kOldText);
+    EXPECT_EQ(filesIn(place.folder), before);
+    EXPECT_EQ(filesIn(shared.privateFolder()), (FolderFiles{{writer.file, kOldText}}));
+    ASSERT_EQ(fixture::asOtherUser([&] { return ::unlink(link.c_str()) == 0 ? 0 : 1; }), 0);
+  }
 
   const fs::path own = folder("own");
   fs::create_symlink(victim, own / writer.file);
