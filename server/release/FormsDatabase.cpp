@@ -1,6 +1,7 @@
 #include "server/release/FormsDatabase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -12,6 +13,8 @@
 #include "server/typelib/ServerErrors.h"
 
 namespace {
+
+std::atomic<std::uint64_t> formModelsBuilt{0};
 
 bool hasFormSetGuid(const CHiiFormSet& formSet) {
   return formSet.ifr && formSet.ifr->formSet && !(formSet.ifr->formSet->guid == GUID_NULL);
@@ -48,6 +51,7 @@ HRESULT CFormsDatabase::ParseExport(const BYTE* data, std::size_t size, CMFGroup
   HRESULT hr = ParseTables(data, size);
   if (SUCCEEDED(hr)) hr = CollectStoreQuestions();
   if (SUCCEEDED(hr)) hr = FilterConditions();
+  if (SUCCEEDED(hr)) hr = CollectFormEntries();
   if (SUCCEEDED(hr)) hr = BuildGroups();
   if (SUCCEEDED(hr)) hr = BuildHierarchy(groups);
   if (SUCCEEDED(hr)) hr = FlattenSingleGroup(groups);
@@ -73,6 +77,15 @@ HRESULT CFormsDatabase::ParseTables(const BYTE* data, std::size_t size) {
   // Counted before anything is built: the model, the setup tree and the saved
   // record all grow with the choices.
   return choice_count::ofFormSets(formSets_) > choiceLimit_ ? QRN_E_TOO_MANY_CHOICES : S_OK;
+}
+
+HRESULT CFormsDatabase::CheckExport(const BYTE* data, std::size_t size) {
+  HRESULT hr = ParseTables(data, size);
+  if (SUCCEEDED(hr)) hr = CollectFormEntries();
+  // The one pass after the tables that can refuse a release; its failure is
+  // BuildHierarchy's.
+  if (SUCCEEDED(hr) && FAILED(CFormHierarchy::Check(formEntries_))) hr = E_FAIL;
+  return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CFormsDatabase::GetVariablePackCount(DWORD* count) const {
@@ -184,7 +197,34 @@ HRESULT CFormsDatabase::FilterConditions() {
   return S_OK;
 }
 
+const std::u16string* CFormsDatabase::FormTitle(const ifr::Form& form) {
+  BOOL excluded = FALSE;
+  const std::u16string* title = LookupString(form.title, &excluded);
+  return excluded || !title || title->empty() ? nullptr : title;
+}
+
+HRESULT CFormsDatabase::CollectFormEntries() {
+  formEntries_.clear();
+  currentFormSet_ = -1;
+  for (const auto& formSet : formSets_) {
+    ++currentFormSet_;
+    if (!formSet.ifr) continue;
+    for (const auto& form : formSet.ifr->forms) {
+      if (!FormTitle(form)) continue;
+      CFormEntry& entry = formEntries_.emplace_back();
+      entry.form = &form;
+      entry.formSet = static_cast<std::size_t>(currentFormSet_);
+      entry.key = form.key;
+      entry.references = form.references;
+    }
+  }
+  return S_OK;
+}
+
+std::uint64_t CFormsDatabase::FormModelsBuilt() { return formModelsBuilt.load(); }
+
 HRESULT CFormsDatabase::BuildGroups() {
+  ++formModelsBuilt;
   // Room for every question in the tables of attached items, so that they grow once.
   std::size_t questions = 0;
   for (const auto& formSet : formSets_) {
@@ -195,22 +235,20 @@ HRESULT CFormsDatabase::BuildGroups() {
   }
   attachedByVariable_.reserve(questions);
   attachedAnyVariable_.reserve(questions);
-  currentFormSet_ = -1;
-  for (const auto& formSet : formSets_) {
-    ++currentFormSet_;
-    if (!formSet.ifr) continue;
-    for (const auto& form : formSet.ifr->forms) {
-      const HRESULT hr = BuildFormGroup(formSet, form);
-      if (FAILED(hr)) return hr;
-    }
+  for (CFormEntry& entry : formEntries_) {
+    currentFormSet_ = static_cast<int>(entry.formSet);
+    const HRESULT hr = BuildFormGroup(formSets_[entry.formSet], entry);
+    if (FAILED(hr)) return hr;
   }
   return S_OK;
 }
 
-HRESULT CFormsDatabase::BuildFormGroup(const CHiiFormSet& formSet, const ifr::Form& form) {
-  BOOL excluded = FALSE;
-  const std::u16string* title = LookupString(form.title, &excluded);
-  if (excluded || !title || title->empty()) return S_OK;
+// A form without items, subgroups or references keeps its empty group: the
+// hierarchy counts it as the forms' limits do, and the model's pruning drops it.
+HRESULT CFormsDatabase::BuildFormGroup(const CHiiFormSet& formSet, CFormEntry& entry) {
+  const ifr::Form& form = *entry.form;
+  const std::u16string* title = FormTitle(form);
+  if (!title) return E_UNEXPECTED;
   auto group = std::make_unique<CMFGroup>(*title);
   CFormItemBuilder builder(*this, formSet);
   LONG added = 0;
@@ -242,13 +280,9 @@ HRESULT CFormsDatabase::BuildFormGroup(const CHiiFormSet& formSet, const ifr::Fo
     const HRESULT hr = attach(builder.BuildCheckbox(q));
     if (FAILED(hr)) return hr;
   }
-  if (group->GetItemCount() == 0 && !group->HasSubgroups() && form.references.empty()) return S_OK;
-  CFormEntry& entry = formEntries_.emplace_back();
   entry.groupInModel = group.get();
   formGroups_.insert(group.get());
   entry.group = std::move(group);
-  entry.key = form.key;
-  entry.references = form.references;
   return S_OK;
 }
 
