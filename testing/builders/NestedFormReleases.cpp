@@ -13,16 +13,17 @@ namespace {
 
 constexpr GUID kNestedFormsPackage = makeGuid("5C1E8A37-0B6D-4F29-9E43-A7D2C86B1F05");
 
-// Form n holds the checkbox of byte n - 1 of one "Setup" variable, and the
-// references that `refersTo(n)` lists.
+// Form n holds the checkbox of byte n - 1 of one "Setup" variable (forms up
+// to `checked`), and the references that `refersTo(n)` lists.
 template <class RefersTo>
-std::vector<std::uint8_t> nestedFormsMap(std::uint16_t forms, RefersTo refersTo) {
+std::vector<std::uint8_t> nestedFormsMap(std::uint16_t forms, std::uint16_t checked, RefersTo refersTo) {
   StringTokens strings;
   IfrBuilder ifr;
   ifr.formSet(kLargeReleaseStore, strings.token(u"Setup"));
   for (std::uint16_t id = 1; id <= forms; ++id) {
     ifr.form(id, strings.token(numberedText(u"Form ", id)));
-    ifr.checkbox(static_cast<std::uint16_t>(id - 1), 1, strings.token(numberedText(u"Check ", id)), 0, 0);
+    if (id <= checked)
+      ifr.checkbox(static_cast<std::uint16_t>(id - 1), 1, strings.token(numberedText(u"Check ", id)), 0, 0);
     for (const std::uint16_t target : refersTo(id)) ifr.reference(target);
     ifr.endForm();
   }
@@ -40,8 +41,9 @@ std::vector<std::uint8_t> nestedFormsMap(std::uint16_t forms, RefersTo refersTo)
 
 }  // namespace
 
-std::vector<std::uint8_t> chainedFormsMap(std::uint16_t forms) {
-  return nestedFormsMap(forms, [&](std::uint16_t id) {
+std::vector<std::uint8_t> chainedFormsMap(std::uint16_t forms, bool emptyLast) {
+  const auto checked = static_cast<std::uint16_t>(emptyLast ? forms - 1 : forms);
+  return nestedFormsMap(forms, checked, [&](std::uint16_t id) {
     return id < forms ? std::vector<std::uint16_t>{static_cast<std::uint16_t>(id + 1)}
                       : std::vector<std::uint16_t>{};
   });
@@ -50,7 +52,7 @@ std::vector<std::uint8_t> chainedFormsMap(std::uint16_t forms) {
 std::vector<std::uint8_t> formsReferringToAllMap(std::uint16_t forms) {
   std::vector<std::uint16_t> all(forms);
   for (std::uint16_t id = 1; id <= forms; ++id) all[id - 1u] = id;
-  return nestedFormsMap(forms, [&](std::uint16_t) { return all; });
+  return nestedFormsMap(forms, forms, [&](std::uint16_t) { return all; });
 }
 
 }  // namespace fixture

@@ -9,8 +9,10 @@
 
 namespace fixture {
 
-// Forms 1 to `forms`, each referring to the next: a chain `forms` deep.
-std::vector<std::uint8_t> chainedFormsMap(std::uint16_t forms);
+// Forms 1 to `forms`, each referring to the next: a chain `forms` deep. With
+// `emptyLast` the last form holds nothing: the model drops its group, but it
+// still counts in the chain.
+std::vector<std::uint8_t> chainedFormsMap(std::uint16_t forms, bool emptyLast = false);
 // `forms` forms, each referring to all of them, itself too.
 std::vector<std::uint8_t> formsReferringToAllMap(std::uint16_t forms);
 

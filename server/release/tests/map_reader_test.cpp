@@ -327,6 +327,8 @@ TEST(CheckRelease, AnswersAsTheLoadWithoutBuildingTheModel) {
        E_UNEXPECTED},
       {"forms chained as deep as the model nests", fixture::chainedFormsMap(kNesting), S_OK},
       {"forms chained one deeper", fixture::chainedFormsMap(kNesting + 1), E_FAIL},
+      {"forms chained one deeper by a form that holds nothing", fixture::chainedFormsMap(kNesting + 1, true),
+       E_FAIL},
       {"forms chained 258 deep", fixture::chainedFormsMap(258), E_FAIL},
       {"three forms each referring to all three", fixture::formsReferringToAllMap(3), S_OK},
       {"14 forms each referring to all 14", fixture::formsReferringToAllMap(14), E_FAIL},
