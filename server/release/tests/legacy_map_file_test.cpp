@@ -27,6 +27,15 @@ HRESULT load(CMapFile& map, const std::vector<std::uint8_t>& bytes) {
   return map.Load(file.wide().c_str());
 }
 
+// The string table's first `count` texts; one that cannot be read fails the test.
+std::vector<std::u16string> firstStrings(const CMapFile& map, WORD count) {
+  const CBIOSStringUs* strings = nullptr;
+  std::vector<std::u16string> texts(count);
+  EXPECT_EQ(map.GetBIOSStringUs(&strings), S_OK);
+  for (WORD i = 0; strings && i < count; ++i) EXPECT_EQ(strings->GetString(i, &texts[i]), S_OK) << i;
+  return texts;
+}
+
 TEST(LegacyMapFile, PathThatIsNoReadableMapFileCannotBeOpened) {
   const fixture::UnreadableFiles unreadable(kMapFileSizeLimit);
   for (const auto& path : unreadable.paths()) {
@@ -50,13 +59,10 @@ TEST(LegacyMapFile, LoadsEverySection) {
   const CEOFChecksum* checksum = nullptr;
   ASSERT_EQ(map.GetEOFChecksum(&checksum), S_OK);
   EXPECT_EQ(checksum->GetChecksum1(), 0xAABBCCDDu);
+  EXPECT_EQ(firstStrings(map, 2), (std::vector<std::u16string>{u"Boot", u"1.5"}));
   const CBIOSStringUs* strings = nullptr;
   ASSERT_EQ(map.GetBIOSStringUs(&strings), S_OK);
   std::u16string text;
-  EXPECT_EQ(strings->GetString(0, &text), S_OK);
-  EXPECT_EQ(text, u"Boot");
-  EXPECT_EQ(strings->GetString(1, &text), S_OK);
-  EXPECT_EQ(text, u"1.5");
   EXPECT_EQ(strings->GetString(0xFFFF, &text), S_FALSE);
   EXPECT_EQ(strings->GetString(0x7FFF, &text), E_FAIL);
   const CNVStorageTknLst* tokens = nullptr;
@@ -305,13 +311,7 @@ TEST(LegacyMapBodies, EveryFieldOfEveryBodyIsReadAtItsWidthAndPlace) {
   EXPECT_EQ(languages->GetLanguages()[1].name, u"fra");
   EXPECT_TRUE(languages->GetLanguages()[1].texts.empty());
 
-  const CBIOSStringUs* strings = nullptr;
-  ASSERT_EQ(map.GetBIOSStringUs(&strings), S_OK);
-  std::u16string string;
-  EXPECT_EQ(strings->GetString(0, &string), S_OK);
-  EXPECT_EQ(string, u"Boot");
-  EXPECT_EQ(strings->GetString(1, &string), S_OK);
-  EXPECT_EQ(string, u"Exit");
+  EXPECT_EQ(firstStrings(map, 2), (std::vector<std::u16string>{u"Boot", u"Exit"}));
 
   const CEOFChecksum* checksum = nullptr;
   ASSERT_EQ(map.GetEOFChecksum(&checksum), S_OK);
