@@ -181,16 +181,10 @@ HRESULT CFormHierarchy::Build(std::vector<CFormEntry>& entries, CMFGroupList& gr
   return Placer(entries, &groups).PlaceAll();
 }
 
-HRESULT CFormHierarchy::Check(const std::vector<CFormEntry>& entries) {
+HRESULT CFormHierarchy::Check(std::vector<CFormEntry> entries) {
   std::vector<Chain> chains;
   const HRESULT hr = LongestChains(entries, chains);
   if (FAILED(hr)) return hr;
-  // The keys and references alone, pruned and walked as Build would.
-  std::vector<CFormEntry> links(entries.size());
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    links[e].key = entries[e].key;
-    links[e].references = entries[e].references;
-  }
-  PruneReferences(links, chains);
-  return Placer(links, nullptr).PlaceAll();
+  PruneReferences(entries, chains);
+  return Placer(entries, nullptr).PlaceAll();
 }

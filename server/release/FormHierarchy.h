@@ -22,8 +22,9 @@ class CFormHierarchy {
   // Moves the groups of the placed entries into the list (top-level groups)
   // and into their parents' subgroup lists. E_FAIL past the limits above.
   static HRESULT Build(std::vector<CFormEntry>& entries, CMFGroupList& groups);
-  // Build's answer without moving anything: E_FAIL exactly where Build fails.
-  static HRESULT Check(const std::vector<CFormEntry>& entries);
+  // Build's limits on entries without groups: E_FAIL exactly where Build
+  // would fail on entries of these keys and references.
+  static HRESULT Check(std::vector<CFormEntry> entries);
 
   // The chains alone, one per distinct form: [form, its parent, its grandparent, ...].
   static HRESULT LongestChains(const std::vector<CFormEntry>& entries,

@@ -51,7 +51,7 @@ HRESULT CFormsDatabase::ParseExport(const BYTE* data, std::size_t size, CMFGroup
   HRESULT hr = ParseTables(data, size);
   if (SUCCEEDED(hr)) hr = CollectStoreQuestions();
   if (SUCCEEDED(hr)) hr = FilterConditions();
-  if (SUCCEEDED(hr)) hr = CollectFormEntries();
+  if (SUCCEEDED(hr)) hr = CheckNesting();
   if (SUCCEEDED(hr)) hr = BuildGroups();
   if (SUCCEEDED(hr)) hr = BuildHierarchy(groups);
   if (SUCCEEDED(hr)) hr = FlattenSingleGroup(groups);
@@ -81,10 +81,8 @@ HRESULT CFormsDatabase::ParseTables(const BYTE* data, std::size_t size) {
 
 HRESULT CFormsDatabase::CheckExport(const BYTE* data, std::size_t size) {
   HRESULT hr = ParseTables(data, size);
-  if (SUCCEEDED(hr)) hr = CollectFormEntries();
-  // The one pass after the tables that can refuse a release; its failure is
-  // BuildHierarchy's.
-  if (SUCCEEDED(hr) && FAILED(CFormHierarchy::Check(formEntries_))) hr = E_FAIL;
+  // The one pass after the tables that can refuse a release.
+  if (SUCCEEDED(hr)) hr = CheckNesting();
   return FAILED(hr) ? hr : S_OK;
 }
 
@@ -197,28 +195,29 @@ HRESULT CFormsDatabase::FilterConditions() {
   return S_OK;
 }
 
-const std::u16string* CFormsDatabase::FormTitle(const ifr::Form& form) {
+const std::u16string* CFormsDatabase::TitleOf(const ifr::Form& form) {
   BOOL excluded = FALSE;
   const std::u16string* title = LookupString(form.title, &excluded);
   return excluded || !title || title->empty() ? nullptr : title;
 }
 
-HRESULT CFormsDatabase::CollectFormEntries() {
-  formEntries_.clear();
+HRESULT CFormsDatabase::CheckNesting() {
+  // Keys and references of every form with a title, as BuildGroups takes
+  // them: a form that BuildGroups then leaves out for want of items or
+  // references still counts.
+  std::vector<CFormEntry> titled;
   currentFormSet_ = -1;
   for (const auto& formSet : formSets_) {
     ++currentFormSet_;
     if (!formSet.ifr) continue;
     for (const auto& form : formSet.ifr->forms) {
-      if (!FormTitle(form)) continue;
-      CFormEntry& entry = formEntries_.emplace_back();
-      entry.form = &form;
-      entry.formSet = static_cast<std::size_t>(currentFormSet_);
+      if (!TitleOf(form)) continue;
+      CFormEntry& entry = titled.emplace_back();
       entry.key = form.key;
       entry.references = form.references;
     }
   }
-  return S_OK;
+  return FAILED(CFormHierarchy::Check(std::move(titled))) ? E_FAIL : S_OK;
 }
 
 std::uint64_t CFormsDatabase::FormModelsBuilt() { return formModelsBuilt.load(); }
@@ -235,20 +234,21 @@ HRESULT CFormsDatabase::BuildGroups() {
   }
   attachedByVariable_.reserve(questions);
   attachedAnyVariable_.reserve(questions);
-  for (CFormEntry& entry : formEntries_) {
-    currentFormSet_ = static_cast<int>(entry.formSet);
-    const HRESULT hr = BuildFormGroup(formSets_[entry.formSet], entry);
-    if (FAILED(hr)) return hr;
+  currentFormSet_ = -1;
+  for (const auto& formSet : formSets_) {
+    ++currentFormSet_;
+    if (!formSet.ifr) continue;
+    for (const auto& form : formSet.ifr->forms) {
+      const HRESULT hr = BuildFormGroup(formSet, form);
+      if (FAILED(hr)) return hr;
+    }
   }
   return S_OK;
 }
 
-// A form without items, subgroups or references keeps its empty group: the
-// hierarchy counts it as the forms' limits do, and the model's pruning drops it.
-HRESULT CFormsDatabase::BuildFormGroup(const CHiiFormSet& formSet, CFormEntry& entry) {
-  const ifr::Form& form = *entry.form;
-  const std::u16string* title = FormTitle(form);
-  if (!title) return E_UNEXPECTED;
+HRESULT CFormsDatabase::BuildFormGroup(const CHiiFormSet& formSet, const ifr::Form& form) {
+  const std::u16string* title = TitleOf(form);
+  if (!title) return S_OK;
   auto group = std::make_unique<CMFGroup>(*title);
   CFormItemBuilder builder(*this, formSet);
   LONG added = 0;
@@ -280,9 +280,13 @@ HRESULT CFormsDatabase::BuildFormGroup(const CHiiFormSet& formSet, CFormEntry& e
     const HRESULT hr = attach(builder.BuildCheckbox(q));
     if (FAILED(hr)) return hr;
   }
+  if (group->GetItemCount() == 0 && !group->HasSubgroups() && form.references.empty()) return S_OK;
+  CFormEntry& entry = formEntries_.emplace_back();
   entry.groupInModel = group.get();
   formGroups_.insert(group.get());
   entry.group = std::move(group);
+  entry.key = form.key;
+  entry.references = form.references;
   return S_OK;
 }
 

@@ -50,8 +50,7 @@ class CFormsDatabase final : public IFormItemTarget {
   // counted, with its refusals, before anything is built.
   HRESULT ParseTables(const BYTE* data, std::size_t size);
   // ParseExport's answer without building the form model: the tables parsed
-  // and their choices counted, then the hierarchy's limits checked on the
-  // forms' keys and references.
+  // and their choices counted, and the forms' nesting checked.
   HRESULT CheckExport(const BYTE* data, std::size_t size);
   // The most choices a release's questions may make; tests lower it to reach
   // the limit without building millions of choices.
@@ -65,9 +64,10 @@ class CFormsDatabase final : public IFormItemTarget {
   // The passes, in the order ParseExport runs them.
   HRESULT CollectStoreQuestions();
   HRESULT FilterConditions();
-  // An entry for each form with a title, in table and form order.
-  HRESULT CollectFormEntries();
-  // A group for each entry, its items attached.
+  // E_FAIL when the forms with a title nest past the hierarchy's limits
+  // (CFormHierarchy): judged on the forms alone, before any group is built,
+  // so that a check without the model refuses what the load refuses.
+  HRESULT CheckNesting();
   HRESULT BuildGroups();
   HRESULT BuildHierarchy(CMFGroupList* groups);
   HRESULT FlattenSingleGroup(CMFGroupList* groups);
@@ -88,9 +88,10 @@ class CFormsDatabase final : public IFormItemTarget {
   bool IsMapVariable(const CHiiVariablePack& store) const;
   const CVariableName* StoreQuestionsOf(const CHiiVariablePack& store) const;
   void ChooseStringPacks();
-  // The form's title text; null when it has none, or when it is excluded.
-  const std::u16string* FormTitle(const ifr::Form& form);
-  HRESULT BuildFormGroup(const CHiiFormSet& formSet, CFormEntry& entry);
+  // The title of a form of the current form set; null when it has none or
+  // it is excluded, and the form is left out.
+  const std::u16string* TitleOf(const ifr::Form& form);
+  HRESULT BuildFormGroup(const CHiiFormSet& formSet, const ifr::Form& form);
 
   struct AttachedItem {
     const CMFGroup* group;
