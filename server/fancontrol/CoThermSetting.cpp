@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "server/common/ListWalk.h"
 #include "server/common/NodeText.h"
 #include "server/common/OutValue.h"
 #include "server/fancontrol/ThermTexts.h"
@@ -246,25 +247,21 @@ HRESULT CCoThermSetting::matchChoice(const VARIANT& value, bool* valid, CComVari
   if (!m_spChoices || FAILED(m_spChoices->get_Count(&count))) return E_FAIL;
   *valid = false;
   if (count == 0) return S_OK;
-  CComPtr<IThermChoice> choice;
-  if (FAILED(m_spChoices->GetFirst(&choice))) return E_FAIL;
   CComVariant kept;
   if (FAILED(kept.Copy(&value))) return E_FAIL;
-  for (;;) {
-    VARIANT_BOOL atEnd = VARIANT_TRUE;
-    if (FAILED(m_spChoices->get_EOL(&atEnd))) return E_FAIL;
-    if (atEnd) return S_OK;
-    if (!choice) return E_FAIL;
+  // Every choice is visited, also after a match. A failing list call is E_FAIL.
+  HRESULT visitAnswer = S_OK;
+  const HRESULT hr = walkList<IThermChoice>(m_spChoices.p, [&](IThermChoice* choice) -> HRESULT {
     CComVariant allowed;
-    if (FAILED(choice->get_Value(&allowed))) return E_FAIL;
-    // Every choice is visited, also after a match.
+    if (FAILED(choice->get_Value(&allowed))) return visitAnswer = E_FAIL;
     if (SUCCEEDED(therm_variant::changeType(kept, allowed.vt)) && therm_variant::equal(kept, allowed)) {
-      if (matched && !*valid && FAILED(matched->Copy(&allowed))) return E_OUTOFMEMORY;
+      if (matched && !*valid && FAILED(matched->Copy(&allowed))) return visitAnswer = E_OUTOFMEMORY;
       *valid = true;
     }
-    choice.Release();
-    if (FAILED(m_spChoices->GetNext(&choice))) return E_FAIL;
-  }
+    return S_OK;
+  });
+  if (SUCCEEDED(hr)) return S_OK;
+  return FAILED(visitAnswer) ? visitAnswer : E_FAIL;
 }
 
 HRESULT CCoThermSetting::CheckRange(const VARIANT& value, bool* valid) {

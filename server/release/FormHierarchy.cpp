@@ -110,42 +110,63 @@ void CFormHierarchy::PruneReferences(std::vector<CFormEntry>& entries, const std
 
 namespace {
 
+// Places each entry that no form refers to at the top, and below each entry
+// the entries it refers to. Without a model it only walks, for the depth
+// limit: the walk visits the same entries in the same order either way.
 class Placer {
  public:
-  explicit Placer(std::vector<CFormEntry>& entries) : entries_(entries) {
+  Placer(std::vector<CFormEntry>& entries, CMFGroupList* model)
+      : entries_(entries), model_(model), placed_(entries.size()) {
     for (std::size_t e = 0; e < entries.size(); ++e) {
       byKey_[code(entries[e].key)].push_back(e);
       for (const auto& ref : entries[e].references) referenced_.emplace(code(ref), true);
     }
   }
 
-  bool IsReferenced(const ifr::FormKey& key) const { return referenced_.contains(code(key)); }
+  HRESULT PlaceAll() {
+    // Which entries are at the top is settled before any is placed.
+    std::vector<bool> top(entries_.size());
+    for (std::size_t e = 0; e < entries_.size(); ++e) top[e] = !referenced_.contains(code(entries_[e].key));
+    for (std::size_t e = 0; e < entries_.size(); ++e) {
+      if (!top[e]) continue;
+      const HRESULT placed = Place(e, nullptr, 0);
+      if (FAILED(placed)) return placed;
+    }
+    return S_OK;
+  }
 
-  // Moves the entry's group under its parent and places its children below it.
-  HRESULT Place(std::size_t e, CMFGroupList* topLevel, CMFGroup* parent, std::size_t depth = 0) {
-    CFormEntry& entry = entries_[e];
-    if (!entry.group) return S_OK;  // already placed elsewhere
+ private:
+  // Moves the entry's group under its parent (into the model at depth 0) and
+  // places its children below it.
+  HRESULT Place(std::size_t e, CMFGroup* parent, std::size_t depth) {
+    if (placed_[e]) return S_OK;  // already placed elsewhere
     if (depth > CFormHierarchy::kMaxChainLength) return E_FAIL;
+    placed_[e] = true;
+    CFormEntry& entry = entries_[e];
     CMFGroup* group = entry.group.get();
-    if (topLevel) {
-      topLevel->Add(std::move(entry.group));
-    } else {
-      const HRESULT hr = parent->AddSubgroup(std::move(entry.group));
-      if (FAILED(hr)) return hr;
+    if (model_) {
+      if (!group) return E_POINTER;
+      if (depth == 0) {
+        model_->Add(std::move(entry.group));
+      } else {
+        const HRESULT hr = parent->AddSubgroup(std::move(entry.group));
+        if (FAILED(hr)) return hr;
+      }
     }
     for (const auto& ref : entry.references) {
       const auto found = byKey_.find(code(ref));
       if (found == byKey_.end()) continue;
       for (const std::size_t child : found->second) {
-        const HRESULT hr = Place(child, nullptr, group, depth + 1);
+        const HRESULT hr = Place(child, group, depth + 1);
         if (FAILED(hr)) return hr;
       }
     }
     return S_OK;
   }
 
- private:
   std::vector<CFormEntry>& entries_;
+  CMFGroupList* model_;
+  std::vector<bool> placed_;
   std::unordered_map<std::uint32_t, std::vector<std::size_t>> byKey_;
   std::unordered_map<std::uint32_t, bool> referenced_;
 };
@@ -157,13 +178,13 @@ HRESULT CFormHierarchy::Build(std::vector<CFormEntry>& entries, CMFGroupList& gr
   const HRESULT hr = LongestChains(entries, chains);
   if (FAILED(hr)) return hr;
   PruneReferences(entries, chains);
-  Placer placer(entries);
-  std::vector<bool> top(entries.size());
-  for (std::size_t e = 0; e < entries.size(); ++e) top[e] = !placer.IsReferenced(entries[e].key);
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    if (!top[e]) continue;
-    const HRESULT placed = placer.Place(e, &groups, nullptr);
-    if (FAILED(placed)) return placed;
-  }
-  return S_OK;
+  return Placer(entries, &groups).PlaceAll();
+}
+
+HRESULT CFormHierarchy::Check(std::vector<CFormEntry> entries) {
+  std::vector<Chain> chains;
+  const HRESULT hr = LongestChains(entries, chains);
+  if (FAILED(hr)) return hr;
+  PruneReferences(entries, chains);
+  return Placer(entries, nullptr).PlaceAll();
 }

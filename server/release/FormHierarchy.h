@@ -1,7 +1,9 @@
 #pragma once
 // Nests the groups of the forms under the forms that refer to them. Each form
 // stays under the parent on its longest chain of referring forms; a form
-// referred to only from a cycle that nothing else reaches is left out.
+// referred to only from a cycle that nothing else reaches is left out. The
+// limits depend only on the entries' keys and references, so they can be
+// checked without groups.
 
 #include <vector>
 
@@ -20,6 +22,9 @@ class CFormHierarchy {
   // Moves the groups of the placed entries into the list (top-level groups)
   // and into their parents' subgroup lists. E_FAIL past the limits above.
   static HRESULT Build(std::vector<CFormEntry>& entries, CMFGroupList& groups);
+  // Build's limits on entries without groups: E_FAIL exactly where Build
+  // would fail on entries of these keys and references.
+  static HRESULT Check(std::vector<CFormEntry> entries);
 
   // The chains alone, one per distinct form: [form, its parent, its grandparent, ...].
   static HRESULT LongestChains(const std::vector<CFormEntry>& entries,

@@ -1,6 +1,7 @@
 #include "server/release/FormsDatabase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -12,6 +13,8 @@
 #include "server/typelib/ServerErrors.h"
 
 namespace {
+
+std::atomic<std::uint64_t> formModelsBuilt{0};
 
 bool hasFormSetGuid(const CHiiFormSet& formSet) {
   return formSet.ifr && formSet.ifr->formSet && !(formSet.ifr->formSet->guid == GUID_NULL);
@@ -48,6 +51,7 @@ HRESULT CFormsDatabase::ParseExport(const BYTE* data, std::size_t size, CMFGroup
   HRESULT hr = ParseTables(data, size);
   if (SUCCEEDED(hr)) hr = CollectStoreQuestions();
   if (SUCCEEDED(hr)) hr = FilterConditions();
+  if (SUCCEEDED(hr)) hr = CheckNesting();
   if (SUCCEEDED(hr)) hr = BuildGroups();
   if (SUCCEEDED(hr)) hr = BuildHierarchy(groups);
   if (SUCCEEDED(hr)) hr = FlattenSingleGroup(groups);
@@ -73,6 +77,13 @@ HRESULT CFormsDatabase::ParseTables(const BYTE* data, std::size_t size) {
   // Counted before anything is built: the model, the setup tree and the saved
   // record all grow with the choices.
   return choice_count::ofFormSets(formSets_) > choiceLimit_ ? QRN_E_TOO_MANY_CHOICES : S_OK;
+}
+
+HRESULT CFormsDatabase::CheckExport(const BYTE* data, std::size_t size) {
+  HRESULT hr = ParseTables(data, size);
+  // The one pass after the tables that can refuse a release.
+  if (SUCCEEDED(hr)) hr = CheckNesting();
+  return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CFormsDatabase::GetVariablePackCount(DWORD* count) const {
@@ -184,7 +195,35 @@ HRESULT CFormsDatabase::FilterConditions() {
   return S_OK;
 }
 
+const std::u16string* CFormsDatabase::TitleOf(const ifr::Form& form) {
+  BOOL excluded = FALSE;
+  const std::u16string* title = LookupString(form.title, &excluded);
+  return excluded || !title || title->empty() ? nullptr : title;
+}
+
+HRESULT CFormsDatabase::CheckNesting() {
+  // Keys and references of every form with a title, as BuildGroups takes
+  // them: a form that BuildGroups then leaves out for want of items or
+  // references still counts.
+  std::vector<CFormEntry> titled;
+  currentFormSet_ = -1;
+  for (const auto& formSet : formSets_) {
+    ++currentFormSet_;
+    if (!formSet.ifr) continue;
+    for (const auto& form : formSet.ifr->forms) {
+      if (!TitleOf(form)) continue;
+      CFormEntry& entry = titled.emplace_back();
+      entry.key = form.key;
+      entry.references = form.references;
+    }
+  }
+  return FAILED(CFormHierarchy::Check(std::move(titled))) ? E_FAIL : S_OK;
+}
+
+std::uint64_t CFormsDatabase::FormModelsBuilt() { return formModelsBuilt.load(); }
+
 HRESULT CFormsDatabase::BuildGroups() {
+  ++formModelsBuilt;
   // Room for every question in the tables of attached items, so that they grow once.
   std::size_t questions = 0;
   for (const auto& formSet : formSets_) {
@@ -208,9 +247,8 @@ HRESULT CFormsDatabase::BuildGroups() {
 }
 
 HRESULT CFormsDatabase::BuildFormGroup(const CHiiFormSet& formSet, const ifr::Form& form) {
-  BOOL excluded = FALSE;
-  const std::u16string* title = LookupString(form.title, &excluded);
-  if (excluded || !title || title->empty()) return S_OK;
+  const std::u16string* title = TitleOf(form);
+  if (!title) return S_OK;
   auto group = std::make_unique<CMFGroup>(*title);
   CFormItemBuilder builder(*this, formSet);
   LONG added = 0;

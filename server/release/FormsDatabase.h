@@ -49,6 +49,9 @@ class CFormsDatabase final : public IFormItemTarget {
   // ParseExport's first step: the data tables parsed and their choices
   // counted, with its refusals, before anything is built.
   HRESULT ParseTables(const BYTE* data, std::size_t size);
+  // ParseExport's answer without building the form model: the tables parsed
+  // and their choices counted, and the forms' nesting checked.
+  HRESULT CheckExport(const BYTE* data, std::size_t size);
   // The most choices a release's questions may make; tests lower it to reach
   // the limit without building millions of choices.
   void SetChoiceLimit(std::uint64_t limit) { choiceLimit_ = limit; }
@@ -61,6 +64,10 @@ class CFormsDatabase final : public IFormItemTarget {
   // The passes, in the order ParseExport runs them.
   HRESULT CollectStoreQuestions();
   HRESULT FilterConditions();
+  // E_FAIL when the forms with a title nest past the hierarchy's limits
+  // (CFormHierarchy): judged on the forms alone, before any group is built,
+  // so that a check without the model refuses what the load refuses.
+  HRESULT CheckNesting();
   HRESULT BuildGroups();
   HRESULT BuildHierarchy(CMFGroupList* groups);
   HRESULT FlattenSingleGroup(CMFGroupList* groups);
@@ -72,11 +79,18 @@ class CFormsDatabase final : public IFormItemTarget {
   const std::vector<CVariableName>& GetStoreQuestions() const { return storeQuestions_; }
   const std::u16string& GetLanguage() const { return language_; }
 
+  // How many times a form model was begun (BuildGroups) in this process: a
+  // test reads it to see that a question about a release built none.
+  static std::uint64_t FormModelsBuilt();
+
  private:
   const CHiiVariablePack* StoreOf(const CHiiFormSet& formSet) const;
   bool IsMapVariable(const CHiiVariablePack& store) const;
   const CVariableName* StoreQuestionsOf(const CHiiVariablePack& store) const;
   void ChooseStringPacks();
+  // The title of a form of the current form set; null when it has none or
+  // it is excluded, and the form is left out.
+  const std::u16string* TitleOf(const ifr::Form& form);
   HRESULT BuildFormGroup(const CHiiFormSet& formSet, const ifr::Form& form);
 
   struct AttachedItem {

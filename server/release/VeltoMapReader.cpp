@@ -151,7 +151,7 @@ HRESULT CVeltoMapReader::Read(LPCWSTR path, LPCWSTR language, bool buildModel) {
   if (SUCCEEDED(hr)) hr = forms_->AddVariableNames(variableNames_);
   if (SUCCEEDED(hr))
     hr = buildModel ? forms_->ParseExport(exportData, exportSize, groups_.get())
-                    : forms_->ParseTables(exportData, exportSize);
+                    : forms_->CheckExport(exportData, exportSize);
   if (FAILED(hr) || !buildModel) groups_.reset();
   if (FAILED(hr)) return hr;
   loaded_ = buildModel;

@@ -34,10 +34,11 @@ class CVeltoMapReader {
   HRESULT Load(LPCWSTR path, LPCWSTR language);
   bool IsLoaded() const { return loaded_; }
   // Load's answer without its form model, for the questions about a
-  // release's features: every record is read and the forms export's tables
-  // parsed and their choices counted as Load does, with its refusals, but
-  // nothing is built from them (the reader stays not loaded, without a
-  // model). The feature getters answer after it as after a load.
+  // release's features: every record is read, the forms export's tables
+  // parsed and their choices counted, and the nesting of its forms held to
+  // the model's limits, as Load does, with its refusals, but no model is
+  // built (the reader stays not loaded). The feature getters answer after it
+  // as after a load.
   HRESULT CheckRelease(LPCWSTR path, LPCWSTR language);
 
   const std::u16string& GetBiosId() const { return biosId_; }

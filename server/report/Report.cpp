@@ -3,9 +3,11 @@
 #include <array>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/ComVariant.h"
 #include "platform/Variant.h"
+#include "server/common/ListWalk.h"
 #include "server/report/ReportWriter.h"
 #include "server/typelib/SubsystemMask.h"
 
@@ -56,26 +58,41 @@ std::tm localNow() {
   return local;
 }
 
-// Walks a list as the report does: first, then next until the list says it
-// is at its end after a next. An end that answers with an error counts as
-// the end. Not the lists' walk (walkList): that asks for the end before each
-// element, the first too, and returns a failing list call, while a report
-// writes the rows a list gives and goes on to its next section.
-template <class List, class Item, class Visit>
-HRESULT eachOf(List* list, Visit visit) {
-  CComPtr<Item> item;
-  HRESULT hr = list->GetFirst(&item);
-  if (FAILED(hr) || !item) return S_OK;
-  for (;;) {
-    hr = visit(item.p);
-    if (FAILED(hr)) return hr;
-    item.Release();
-    if (FAILED(list->GetNext(&item)) || !item) return S_OK;
-    VARIANT_BOOL atEnd = VARIANT_TRUE;
-    hr = list->get_EOL(&atEnd);
-    if (FAILED(hr)) return hr;
-    if (atEnd) return S_OK;
-  }
+// A blank line after a list that ran out (a next that handed out nothing),
+// not after one whose end the list announced.
+HRESULT blankLineIfRanOut(ReportWriter& out, ListEnd end) {
+  return end == ListEnd::NextGaveNone ? out.write(u"\n") : S_OK;
+}
+
+// A blank line sets off children that open with a setting of choices.
+HRESULT setOffChildren(ReportWriter& out, IGroupNode* first) {
+  VARIANT_BOOL firstHasSettings = VARIANT_FALSE;
+  if (FAILED(first->get_HasSettings(&firstHasSettings)) || !firstHasSettings) return S_OK;
+  CComPtr<ISettingList> settings;
+  CComPtr<ISettingNode> setting;
+  VARIANT_BOOL choices = VARIANT_FALSE;
+  if (SUCCEEDED(first->get_SettingList(&settings)) && settings && SUCCEEDED(settings->GetFirst(&setting)) &&
+      setting && SUCCEEDED(setting->get_HasChoices(&choices)) && choices)
+    return out.write(u"\n");
+  return S_OK;
+}
+
+// A fan-control setting's row: its name in a column of 27 and its value.
+HRESULT writeThermSettingRow(ReportWriter& out, const std::u16string& indent, IThermSetting* setting) {
+  CComBSTR name;
+  CComVariant value, text;
+  HRESULT hr = setting->get_Name(&name);
+  if (SUCCEEDED(hr)) hr = setting->get_Value(&value);
+  if (SUCCEEDED(hr)) hr = VariantChangeType(&text, &value, 0, VT_BSTR);
+  if (FAILED(hr)) return hr;
+  std::u16string padded = textOf(name);
+  padTo(padded, 27);
+  const BSTR valueText = text.vt == VT_BSTR ? text.bstrVal : nullptr;
+  hr = out.write(indent);
+  if (SUCCEEDED(hr))
+    hr = out.writeBounded(padded + u"\t\t" + (valueText ? std::u16string(valueText) : std::u16string()));
+  if (SUCCEEDED(hr)) hr = out.write(u"\n");
+  return hr;
 }
 
 }  // namespace
@@ -158,7 +175,7 @@ HRESULT CReport::writeMySystem(ReportWriter& out) {
 HRESULT CReport::writeSmbios(ReportWriter& out) {
   HRESULT hr = banner(out, u"SMBIOS");
   if (FAILED(hr)) return hr;
-  hr = eachOf<ISmbiosList, ISmbiosNode>(m_spSmbiosList.p, [&](ISmbiosNode* node) {
+  hr = walkAskingEndAfterNext<ISmbiosNode>(m_spSmbiosList.p, [&](ISmbiosNode* node) {
     CComBSTR name, value;
     HRESULT got = node->get_DisplayName(&name);
     if (SUCCEEDED(got)) got = node->get_Value(&value);
@@ -209,22 +226,13 @@ HRESULT CReport::writeSetupGroup(ReportWriter& out, IGroupNode* group, int depth
     CComPtr<ISettingList> settings;
     hr = group->get_SettingList(&settings);
     if (FAILED(hr)) return hr;
-    CComPtr<ISettingNode> setting;
-    if (!settings || FAILED(settings->GetFirst(&setting)) || !setting) return E_FAIL;
-    for (;;) {
-      hr = writeSettingRow(out, setting);
-      if (FAILED(hr)) return hr;
-      VARIANT_BOOL atEnd = VARIANT_TRUE;
-      hr = settings->get_EOL(&atEnd);
-      if (FAILED(hr)) return hr;
-      setting.Release();
-      if (FAILED(settings->GetNext(&setting)) || !setting) {
-        hr = out.write(u"\n");
-        if (FAILED(hr)) return hr;
-        break;
-      }
-      if (atEnd) break;
-    }
+    if (!settings) return E_FAIL;
+    ListEnd end{};
+    hr = walkAskingEndBeforeNext<ISettingNode>(
+        settings.p, [&](ISettingNode* setting) { return writeSettingRow(out, setting); }, &end);
+    if (SUCCEEDED(hr) && end == ListEnd::NoFirst) hr = E_FAIL;
+    if (SUCCEEDED(hr)) hr = blankLineIfRanOut(out, end);
+    if (FAILED(hr)) return hr;
   }
   hr = group->get_HasChildren(&has);
   if (FAILED(hr)) return hr;
@@ -232,31 +240,18 @@ HRESULT CReport::writeSetupGroup(ReportWriter& out, IGroupNode* group, int depth
   CComPtr<IGroupList> children;
   hr = group->get_ChildList(&children);
   if (FAILED(hr)) return hr;
-  CComPtr<IGroupNode> first;
-  if (!children || FAILED(children->GetFirst(&first)) || !first) return E_FAIL;
-  // A blank line sets off children that open with a setting of choices.
-  VARIANT_BOOL firstHasSettings = VARIANT_FALSE;
-  if (SUCCEEDED(first->get_HasSettings(&firstHasSettings)) && firstHasSettings) {
-    CComPtr<ISettingList> settings;
-    CComPtr<ISettingNode> setting;
-    VARIANT_BOOL choices = VARIANT_FALSE;
-    if (SUCCEEDED(first->get_SettingList(&settings)) && settings && SUCCEEDED(settings->GetFirst(&setting)) &&
-        setting && SUCCEEDED(setting->get_HasChoices(&choices)) && choices) {
-      hr = out.write(u"\n");
-      if (FAILED(hr)) return hr;
-    }
-  }
-  CComPtr<IGroupNode> child = first;
-  for (;;) {
-    hr = writeSetupGroup(out, child, depth + 1);
-    if (FAILED(hr)) return hr;
-    child.Release();
-    hr = children->GetNext(&child);
-    VARIANT_BOOL atEnd = VARIANT_TRUE;
-    const HRESULT eol = children->get_EOL(&atEnd);
-    if (FAILED(eol)) return eol;
-    if (atEnd || FAILED(hr) || !child) return S_OK;
-  }
+  if (!children) return E_FAIL;
+  bool first = true;
+  ListEnd end{};
+  hr = walkAskingEndAfterNext<IGroupNode>(
+      children.p,
+      [&](IGroupNode* child) {
+        const HRESULT blank = std::exchange(first, false) ? setOffChildren(out, child) : S_OK;
+        return FAILED(blank) ? blank : writeSetupGroup(out, child, depth + 1);
+      },
+      &end);
+  if (FAILED(hr)) return hr;
+  return end == ListEnd::NoFirst ? E_FAIL : S_OK;
 }
 
 HRESULT CReport::writeSettingRow(ReportWriter& out, ISettingNode* setting) {
@@ -316,22 +311,12 @@ HRESULT CReport::writeThermGroup(ReportWriter& out, IThermGroup* group, const st
     CComPtr<IThermGroupList> children;
     hr = group->get_ChildList(&children);
     if (FAILED(hr)) return hr;
-    CComPtr<IThermGroup> child;
-    if (children && SUCCEEDED(children->GetFirst(&child)) && child) {
-      for (;;) {
-        hr = writeThermGroup(out, child, own, depth + 1);
-        if (FAILED(hr)) return hr;
-        VARIANT_BOOL atEnd = VARIANT_TRUE;
-        hr = children->get_EOL(&atEnd);
-        if (FAILED(hr)) return hr;
-        child.Release();
-        if (FAILED(children->GetNext(&child)) || !child) {
-          hr = out.write(u"\n");
-          if (FAILED(hr)) return hr;
-          break;
-        }
-        if (atEnd) break;
-      }
+    if (children) {
+      ListEnd end{};
+      hr = walkAskingEndBeforeNext<IThermGroup>(
+          children.p, [&](IThermGroup* child) { return writeThermGroup(out, child, own, depth + 1); }, &end);
+      if (SUCCEEDED(hr)) hr = blankLineIfRanOut(out, end);
+      if (FAILED(hr)) return hr;
     }
   }
   hr = group->get_HasSettings(&has);
@@ -340,30 +325,12 @@ HRESULT CReport::writeThermGroup(ReportWriter& out, IThermGroup* group, const st
   CComPtr<IThermSettingList> settings;
   hr = group->get_SettingList(&settings);
   if (FAILED(hr)) return hr;
-  CComPtr<IThermSetting> setting;
-  if (!settings || FAILED(settings->GetFirst(&setting)) || !setting) return S_OK;
-  for (;;) {
-    CComBSTR settingName;
-    CComVariant value, text;
-    hr = setting->get_Name(&settingName);
-    if (SUCCEEDED(hr)) hr = setting->get_Value(&value);
-    if (SUCCEEDED(hr)) hr = VariantChangeType(&text, &value, 0, VT_BSTR);
-    if (FAILED(hr)) return hr;
-    std::u16string padded = textOf(settingName);
-    padTo(padded, 27);
-    const BSTR valueText = text.vt == VT_BSTR ? text.bstrVal : nullptr;
-    hr = out.write(own);
-    if (SUCCEEDED(hr))
-      hr = out.writeBounded(padded + u"\t\t" + (valueText ? std::u16string(valueText) : std::u16string()));
-    if (SUCCEEDED(hr)) hr = out.write(u"\n");
-    if (FAILED(hr)) return hr;
-    VARIANT_BOOL atEnd = VARIANT_TRUE;
-    hr = settings->get_EOL(&atEnd);
-    if (FAILED(hr)) return hr;
-    setting.Release();
-    if (FAILED(settings->GetNext(&setting)) || !setting) return out.write(u"\n");
-    if (atEnd) return S_OK;
-  }
+  if (!settings) return S_OK;
+  ListEnd end{};
+  hr = walkAskingEndBeforeNext<IThermSetting>(
+      settings.p, [&](IThermSetting* setting) { return writeThermSettingRow(out, own, setting); }, &end);
+  if (FAILED(hr)) return hr;
+  return blankLineIfRanOut(out, end);
 }
 
 HRESULT CReport::writeModules(ReportWriter& out) {
@@ -374,7 +341,7 @@ HRESULT CReport::writeModules(ReportWriter& out) {
   hr = m_spFlex->get_OptionalModuleList(&list);
   if (FAILED(hr)) return hr;
   if (list) {
-    hr = eachOf<IFlexModuleList, IFlexModule>(list.p, [&](IFlexModule* module) {
+    hr = walkAskingEndAfterNext<IFlexModule>(list.p, [&](IFlexModule* module) {
       CComBSTR description;
       VARIANT_BOOL inUpdate = VARIANT_FALSE;
       HRESULT got = module->get_ShortDescription(&description);

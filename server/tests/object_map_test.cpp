@@ -4,7 +4,7 @@
 
 #include "server/ObjectMap.h"
 #include "server/ServerStrings.h"
-#include "server/ServerVersion.h"
+#include "server/common/ServerVersion.h"
 #include "server/typelib/QrnSEServer.h"
 #include "server/typelib/TypeLibrary.h"
 

@@ -6,8 +6,8 @@
 
 #include "platform/ComBSTR.h"
 #include "platform/TextCodec.h"
-#include "server/ServerVersion.h"
 #include "server/common/OutValue.h"
+#include "server/common/ServerVersion.h"
 #include "server/fancontrol/CoTherm.h"
 #include "server/modules/FlexEngineAccess.h"
 #include "server/release/VeltoMapReader.h"

@@ -1,5 +1,5 @@
-// The lists' walk on its own: which calls it makes in which order, and where
-// each of its stop rules ends it, over a list whose answers a case scripts.
+// The lists' walks on their own: which calls each makes in which order, and
+// where each of its stop rules ends it, over a list whose answers a case scripts.
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,18 @@ enum class Call { None, First, Next, Eol };
 
 // A list of `size` elements with a cursor, as the server's lists keep one;
 // the call named `failing` answers `failure` at its `failAt`-th use (from 1),
-// and the element at `nullAt` is handed out as null.
+// the element at `nullAt` is handed out as null, and EOL answers true once
+// the cursor reaches `endAt`.
 struct ScriptedList {
   int size = 0;
   Call failing = Call::None;
   int failAt = 1;
   HRESULT failure = E_UNEXPECTED;
   std::optional<int> nullAt;
+  // EOL answers true from this cursor on (the list's size unless set).
+  std::optional<int> endAt;
+  // The element whose visit fails, for the report's walks.
+  std::optional<int> visitFailsAt;
 
   std::vector<Element> elements;
   int cursor = 0;
@@ -66,7 +71,7 @@ struct ScriptedList {
   HRESULT get_EOL(VARIANT_BOOL* atEnd) {
     log += "eol ";
     if (fails(Call::Eol)) return failure;
-    *atEnd = cursor >= size ? VARIANT_TRUE : VARIANT_FALSE;
+    *atEnd = cursor >= endAt.value_or(size) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   }
 };
@@ -142,10 +147,103 @@ TEST(ListWalk, AsksForTheEndBeforeEachElementAndStopsWhereItsRulesSay) {
   }
 }
 
+// The report's two walks over the same scripted lists: where each asks for
+// the end, what a failing or empty first or next means, and what ended it.
+struct ReportWalkCase {
+  const char* name;
+  ScriptedList list;
+  HRESULT result;
+  ListEnd end;
+  std::string log;
+};
+
+// An element handed out while EOL already answers true: a list whose end
+// comes one element early.
+ScriptedList endsEarly(int size, int endAt) {
+  ScriptedList list;
+  list.size = size;
+  list.endAt = endAt;
+  return list;
+}
+
+template <class Walk>
+void runReportWalkCases(Walk walk, std::vector<ReportWalkCase> cases) {
+  for (ReportWalkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.list.prepare();
+    ListEnd end = ListEnd::EolSaidSo;
+    const HRESULT hr = walk(
+        &c.list,
+        [&](Element* element) {
+          c.list.log += "visit" + std::to_string(element->index) + " ";
+          return element->index == c.list.visitFailsAt ? E_ACCESSDENIED : S_OK;
+        },
+        &end);
+    EXPECT_EQ(hr, c.result);
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(c.list.log, c.log);
+    for (const Element& element : c.list.elements) EXPECT_EQ(element.references, 1) << element.index;
+  }
+}
+
+ScriptedList sized(int size) {
+  ScriptedList list;
+  list.size = size;
+  return list;
+}
+
+ScriptedList visitFailingAt(int size, int at) {
+  ScriptedList list = sized(size);
+  list.visitFailsAt = at;
+  return list;
+}
+
+TEST(ListWalk, AskingTheEndAfterEachNextVisitsTheFirstUnaskedAndDropsWhatComesWithTheEnd) {
+  runReportWalkCases([](ScriptedList* list, auto visit,
+                        ListEnd* end) { return walkAskingEndAfterNext<Element>(list, visit, end); },
+                     {
+                         {"an empty list: nothing to visit", sized(0), S_OK, ListEnd::NoFirst, "first "},
+                         {"every element, the end asked after each next", sized(3), S_OK,
+                          ListEnd::NextGaveNone, "first visit0 next eol visit1 next eol visit2 next "},
+                         {"the element that comes with the end is not visited", endsEarly(3, 2), S_OK,
+                          ListEnd::EolSaidSo, "first visit0 next eol visit1 next eol "},
+                         {"a failing first is an empty list", failingAt(3, Call::First, 1), S_OK,
+                          ListEnd::NoFirst, "first "},
+                         {"a failing next is the end", failingAt(3, Call::Next, 2), S_OK,
+                          ListEnd::NextGaveNone, "first visit0 next eol visit1 next "},
+                         {"a failing end stops the walk with its answer", failingAt(3, Call::Eol, 1),
+                          E_UNEXPECTED, ListEnd::NoFirst, "first visit0 next eol "},
+                         {"a failing visit stops the walk with its answer", visitFailingAt(3, 1),
+                          E_ACCESSDENIED, ListEnd::NoFirst, "first visit0 next eol visit1 "},
+                     });
+}
+
+TEST(ListWalk, AskingTheEndBeforeEachNextStillTakesTheNextAndTellsARunOutFromAnAnnouncedEnd) {
+  runReportWalkCases([](ScriptedList* list, auto visit,
+                        ListEnd* end) { return walkAskingEndBeforeNext<Element>(list, visit, end); },
+                     {
+                         {"an empty list: nothing to visit", sized(0), S_OK, ListEnd::NoFirst, "first "},
+                         {"every element, the end asked before each next", sized(3), S_OK,
+                          ListEnd::NextGaveNone, "first visit0 eol next visit1 eol next visit2 eol next "},
+                         {"an end announced before a next that still hands one out", endsEarly(3, 1), S_OK,
+                          ListEnd::EolSaidSo, "first visit0 eol next visit1 eol next "},
+                         {"a failing first is an empty list", failingAt(3, Call::First, 1), S_OK,
+                          ListEnd::NoFirst, "first "},
+                         {"a failing next is the end", failingAt(3, Call::Next, 2), S_OK,
+                          ListEnd::NextGaveNone, "first visit0 eol next visit1 eol next "},
+                         {"a failing end stops the walk with its answer", failingAt(3, Call::Eol, 2),
+                          E_UNEXPECTED, ListEnd::NoFirst, "first visit0 eol next visit1 eol "},
+                         {"a failing visit stops the walk with its answer", visitFailingAt(3, 0),
+                          E_ACCESSDENIED, ListEnd::NoFirst, "first visit0 "},
+                     });
+}
+
 TEST(ListWalk, NoListIsAnInvalidPointer) {
   int visits = 0;
-  EXPECT_EQ(walkList<Element>(static_cast<ScriptedList*>(nullptr), [&](Element*) { return ++visits, S_OK; }),
-            E_POINTER);
+  const auto visit = [&](Element*) { return ++visits, S_OK; };
+  EXPECT_EQ(walkList<Element>(static_cast<ScriptedList*>(nullptr), visit), E_POINTER);
+  EXPECT_EQ(walkAskingEndAfterNext<Element>(static_cast<ScriptedList*>(nullptr), visit), E_POINTER);
+  EXPECT_EQ(walkAskingEndBeforeNext<Element>(static_cast<ScriptedList*>(nullptr), visit), E_POINTER);
   EXPECT_EQ(visits, 0);
 }
 

@@ -1,6 +1,7 @@
 // Any bytes as a build map file, checked for its features without a form
-// model: a file the load accepts, the check accepts with the same answers;
-// a file the check refuses, the load refuses with the same code.
+// model, beside its whole load: both answer the same code, either way (a
+// check that accepts what the load refuses traps as the reverse does), and
+// after a success the same features.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const HRESULT check = checked.CheckRelease(file.wide().c_str(), u"eng");
   const HRESULT load = loaded.Load(file.wide().c_str(), u"eng");
   if (checked.IsLoaded() || checked.GetGroupList()) __builtin_trap();
-  if (FAILED(check) && load != check) __builtin_trap();
-  if (SUCCEEDED(load) && (check != load || !(featuresOf(checked) == featuresOf(loaded)))) __builtin_trap();
+  if (check != load) __builtin_trap();
+  if (SUCCEEDED(load) && !(featuresOf(checked) == featuresOf(loaded))) __builtin_trap();
   return 0;
 }

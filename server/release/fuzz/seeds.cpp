@@ -7,6 +7,7 @@
 #include "testing/builders/FuzzSeeds.h"
 #include "testing/builders/LargeRelease.h"
 #include "testing/builders/LegacyMapBuilder.h"
+#include "testing/builders/NestedFormReleases.h"
 #include "testing/builders/NumericRelease.h"
 #include "testing/builders/OneGroupRelease.h"
 #include "testing/builders/RealisticRelease.h"
@@ -60,6 +61,15 @@ void choiceSeeds(FuzzSeeds& seeds) {
   seeds.add("forms_export_fuzz", "numeric_4096_values.bin", wide.formsExport());
 }
 
+// Forms nested at the model's limits and past them: the loads the check
+// must answer alike without building the model.
+void nestingSeeds(FuzzSeeds& seeds) {
+  constexpr auto kNesting = static_cast<std::uint16_t>(ReleaseLimits::FormNesting);
+  addMap(seeds, "forms_chained_to_the_limit.qrn", chainedFormsMap(kNesting));
+  addMap(seeds, "forms_chained_past_the_limit.qrn", chainedFormsMap(kNesting + 1, true));
+  addMap(seeds, "forms_referring_to_all.qrn", formsReferringToAllMap(14));
+}
+
 void legacySeeds(FuzzSeeds& seeds) {
   seeds.add("legacy_map_fuzz", "complete.map",
             LegacyMapBuilder::complete("0708051234", {"Boot", "1\xAB sec"}).bytes());
@@ -106,6 +116,7 @@ int main(int argc, char** argv) {
     mapSeeds(seeds);
     formsExportSeeds(seeds);
     choiceSeeds(seeds);
+    nestingSeeds(seeds);
     legacySeeds(seeds);
     largeMapSeeds(seeds);
     largeFormsExportSeeds(seeds);

@@ -10,6 +10,7 @@
 #include "server/release/ReleaseLimits.h"
 #include "server/release/tests/ReleaseTestSupport.h"
 #include "server/typelib/ServerErrors.h"
+#include "testing/builders/NestedFormReleases.h"
 #include "testing/builders/NumericRelease.h"
 #include "testing/builders/RealisticRelease.h"
 #include "testing/builders/UnreadableFiles.h"
@@ -289,40 +290,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // The features question's check: the answers of a load, refusals of the
-// forms' tables and choices included, and no form model.
+// forms' tables, choices and nesting included, and no form model.
 TEST(CheckRelease, AnswersAsTheLoadWithoutBuildingTheModel) {
+  constexpr auto kNesting = static_cast<std::uint16_t>(ReleaseLimits::FormNesting);
   const struct {
     const char* name;
     std::vector<std::uint8_t> map;
+    HRESULT load;
   } cases[] = {
-      {"realistic, both features listed", fixture::RealisticRelease().bytes()},
-      {"no feature records", MapFileBuilder()
-                                 .header(2)
-                                 .identity("ID", {0x20, 0x07, 0x08, 0x05})
-                                 .formsExport(fixture::RealisticRelease().formsExport())
-                                 .bytes()},
-      {"an unknown feature", MapFileBuilder()
-                                 .header(2)
-                                 .featurePairs({{kUnknownFeature, fixture::kKnownQualifier}})
-                                 .formsExport(emptyExport())
-                                 .bytes()},
-      {"too many choices", fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map()},
-      {"a data table cut short", MapFileBuilder()
-                                     .header(2)
-                                     .formsExport([] {
-                                       std::vector<std::uint8_t> forms =
-                                           fixture::RealisticRelease().formsExport();
-                                       forms.resize(forms.size() / 2);
-                                       return forms;
-                                     }())
-                                     .bytes()},
+      {"realistic, both features listed", fixture::RealisticRelease().bytes(), S_OK},
+      {"no feature records",
+       MapFileBuilder()
+           .header(2)
+           .identity("ID", {0x20, 0x07, 0x08, 0x05})
+           .formsExport(fixture::RealisticRelease().formsExport())
+           .bytes(),
+       S_OK},
+      {"an unknown feature",
+       MapFileBuilder()
+           .header(2)
+           .featurePairs({{kUnknownFeature, fixture::kKnownQualifier}})
+           .formsExport(emptyExport())
+           .bytes(),
+       QRN_S_UNKNOWN_FEATURES},
+      {"too many choices", fixture::NumericRelease::withChoices(ReleaseLimits::Choices + 1).map(),
+       QRN_E_TOO_MANY_CHOICES},
+      {"a data table cut short",
+       MapFileBuilder()
+           .header(2)
+           .formsExport([] {
+             std::vector<std::uint8_t> forms = fixture::RealisticRelease().formsExport();
+             forms.resize(forms.size() / 2);
+             return forms;
+           }())
+           .bytes(),
+       E_UNEXPECTED},
+      {"forms chained as deep as the model nests", fixture::chainedFormsMap(kNesting), S_OK},
+      {"forms chained one deeper", fixture::chainedFormsMap(kNesting + 1), E_FAIL},
+      {"forms chained one deeper by a form that holds nothing", fixture::chainedFormsMap(kNesting + 1, true),
+       E_FAIL},
+      {"forms chained 258 deep", fixture::chainedFormsMap(258), E_FAIL},
+      {"three forms each referring to all three", fixture::formsReferringToAllMap(3), S_OK},
+      {"14 forms each referring to all 14", fixture::formsReferringToAllMap(14), E_FAIL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fixture::TempFile file(c.map);
     CVeltoMapReader loaded, checked;
     const HRESULT load = loaded.Load(file.wide().c_str(), u"eng");
+    EXPECT_EQ(load, c.load);
+    const std::uint64_t modelsBefore = CFormsDatabase::FormModelsBuilt();
     EXPECT_EQ(checked.CheckRelease(file.wide().c_str(), u"eng"), load);
+    EXPECT_EQ(CFormsDatabase::FormModelsBuilt(), modelsBefore);
     EXPECT_FALSE(checked.IsLoaded());
     EXPECT_EQ(checked.GetGroupList(), nullptr);
     if (FAILED(load)) continue;

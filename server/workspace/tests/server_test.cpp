@@ -13,6 +13,7 @@
 #include "platform/CompoundFile.h"
 #include "platform/ErrorInfo.h"
 #include "platform/Storage.h"
+#include "server/release/FormsDatabase.h"
 #include "server/release/ReleaseLimits.h"
 #include "server/release/VeltoMapReader.h"
 #include "server/setup/tests/StoredChoiceCount.h"
@@ -23,6 +24,7 @@
 #include "testing/builders/FlashReleases.h"
 #include "testing/builders/LargeRelease.h"
 #include "testing/builders/MapFileBuilder.h"
+#include "testing/builders/NestedFormReleases.h"
 #include "testing/builders/NumericRelease.h"
 #include "testing/builders/RealisticRelease.h"
 
@@ -227,8 +229,10 @@ VARIANT_BOOL fanControlByLoad(const CComBSTR& mapFile) {
 }
 
 // Releases with and without fan control and modules: the create dialog's two
-// questions answer as before (fan control as a whole load decides it), and
-// the workspace made from each has the modules the image test promised.
+// questions answer as before (fan control as a whole load decides it, without
+// building a form model), and the workspace made from each has the modules
+// the image test promised; a release whose forms the load refuses has no fan
+// control to offer and makes no workspace.
 TEST_F(ServerTest, ReleasesWithAndWithoutFanControlAndModulesAreAnsweredAndCreated) {
   const std::array<std::uint8_t, 4> date = {0x20, 0x07, 0x08, 0x05};
   const std::vector<std::uint8_t> forms = fixture::RealisticRelease().formsExport();
@@ -243,6 +247,7 @@ TEST_F(ServerTest, ReleasesWithAndWithoutFanControlAndModulesAreAnsweredAndCreat
     const char* name;
     std::vector<std::uint8_t> map, image;
     VARIANT_BOOL fanControl, modules;
+    HRESULT refused = S_OK;  // what creating a workspace answers, when it fails
   } cases[] = {
       {"fan control and modules", fixture::RealisticRelease().bytes(), fixture::flashReleaseWithLogo(),
        VARIANT_TRUE, VARIANT_TRUE},
@@ -258,6 +263,10 @@ TEST_F(ServerTest, ReleasesWithAndWithoutFanControlAndModulesAreAnsweredAndCreat
        fixture::flashReleaseWithLogo(), VARIANT_TRUE, VARIANT_TRUE},
       {"the large release without feature lists", fixture::largeReleaseMap(false), fixture::flashPlainImage(),
        VARIANT_TRUE, VARIANT_FALSE},
+      {"fan control listed, forms chained 258 deep", fixture::chainedFormsMap(258),
+       fixture::flashReleaseWithLogo(), VARIANT_FALSE, VARIANT_TRUE, E_FAIL},
+      {"fan control listed, 14 forms each referring to all 14", fixture::formsReferringToAllMap(14),
+       fixture::flashReleaseWithLogo(), VARIANT_FALSE, VARIANT_TRUE, E_FAIL},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -266,13 +275,21 @@ TEST_F(ServerTest, ReleasesWithAndWithoutFanControlAndModulesAreAnsweredAndCreat
     fixture::writeReleasePair(releases.folder(), name, c.map, c.image);
     const CComBSTR mapFile = releases.path(name + ".qrn");
     VARIANT_BOOL fanControl = 7, modules = 7;
+    const std::uint64_t modelsBefore = CFormsDatabase::FormModelsBuilt();
     EXPECT_EQ(server->IsZephraneBIOS(mapFile, &fanControl), S_OK);
+    EXPECT_EQ(CFormsDatabase::FormModelsBuilt(), modelsBefore);
     EXPECT_EQ(fanControl, c.fanControl);
     EXPECT_EQ(fanControl, fanControlByLoad(mapFile));
     EXPECT_EQ(server->IsFlexBios(mapFile, &modules), S_OK);
     EXPECT_EQ(modules, c.modules);
 
     CComPtr<IWorkspace> refused;
+    if (FAILED(c.refused)) {
+      EXPECT_EQ(server->NewWorkspace(SUB_SYS_MASK_OFFERED, mapFile, &refused), c.refused);
+      EXPECT_FALSE(refused);
+      EXPECT_FALSE(holdsWorkspace());
+      continue;
+    }
     if (!c.modules) {
       EXPECT_EQ(server->NewWorkspace(SUB_SYS_MASK_OFFERED, mapFile, &refused), E_ACCESSDENIED);
     }

@@ -1,5 +1,6 @@
 #pragma once
-// The version block of the server library.
+// The version block of the server library. It lives below both the server
+// object that answers it (server/workspace/) and the library frame above.
 
 #include "platform/Types.h"
 
