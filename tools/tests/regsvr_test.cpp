@@ -1,0 +1,47 @@
+// qrn-regsvr tells why a registration failed when a registry file was
+// refused: after its failure line, what was refused, why, and what to do, as
+// the platform words it.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ToolRun.h"
+#include "platform/HResult.h"
+#include "platform/RegistryTrust.h"
+#include "testing/ScopedVariable.h"
+
+namespace tools_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RegisterServer, ARefusedRegistryFileIsNamedAfterTheFailure) {
+  std::string pattern = (fs::temp_directory_path() / "qrn-regsvr-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  const fs::path open = folder / "open";
+  fs::create_directories(open);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);  // others may replace the file: it is not read
+  const fs::path registry = open / "registry";
+  const fixture::ScopedVariable userRegistry("QRN_REGISTRY_FILE", registry.string());
+
+  // The platform's own words for this refusal, as this process meets it.
+  ASSERT_NE(refuseUntrustedRegistryFile(registry.string()), ERROR_SUCCESS);
+  const std::string refusal = lastRegistryRefusal();
+  ASSERT_NE(refusal.find(open.string()), std::string::npos) << refusal;
+
+  const ToolRun outcome = runTool(QRN_REGSVR_TOOL, {QRN_SERVER_LIBRARY}, folder);
+  EXPECT_EQ(outcome.exitCode, 5);
+  EXPECT_NE(outcome.errors.find("qrn-regsvr: DllRegisterServer failed with 0x80070005\n" + refusal + "\n"),
+            std::string::npos)
+      << outcome.errors;
+  EXPECT_FALSE(fs::exists(registry));
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tools_test
