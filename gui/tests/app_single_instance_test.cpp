@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLockFile>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <cstring>
 #include <future>
@@ -101,10 +102,11 @@ class ListenerOfAnotherUser {
   std::future<int> exit_;
 };
 
-// The lock and the channel left beside the usual name in `folder`.
-QString channelIn(const fs::path& folder) {
-  return QString::fromStdString(folder.string()) +
-         QStringLiteral("/QRN_CONFIG_7066BE8D-DCCB-4049-A2AC-1B3E94A441E1");
+const QString kInstanceName = QStringLiteral("QRN_CONFIG_7066BE8D-DCCB-4049-A2AC-1B3E94A441E1");
+
+// The channel of a copy on `host` in `folder` (the lock is its path and ".lock").
+QString channelIn(const fs::path& folder, const QString& host = QSysInfo::machineHostName()) {
+  return QString::fromStdString(folder.string()) + QLatin1Char('/') + kInstanceName + QLatin1Char('-') + host;
 }
 
 mode_t modeOf(const fs::path& path) {
@@ -135,8 +137,9 @@ class SingleInstanceTest : public GuiFixture {
 TEST_F(SingleInstanceTest, FirstCopyRunsAndHoldsTheLockInTheRuntimeFolder) {
   SingleInstance first;
   EXPECT_EQ(first.start({}), SingleInstance::Start::First);
-  EXPECT_EQ(first.channelPath(), qstr(runtimeFolder()) + "/QRN_CONFIG_7066BE8D-DCCB-4049-A2AC-1B3E94A441E1");
-  EXPECT_TRUE(std::filesystem::exists(first.channelPath().toStdString() + ".lock"));
+  EXPECT_EQ(first.channelPath(), channelIn(runtimeFolder()));
+  EXPECT_EQ(first.lockPath(), channelIn(runtimeFolder()) + ".lock");
+  EXPECT_TRUE(std::filesystem::exists(first.lockPath().toStdString()));
 }
 
 TEST_F(SingleInstanceTest, SecondCopyWithoutFileIsRefusedAndWithAFileHandsItOver) {

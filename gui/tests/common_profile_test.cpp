@@ -41,7 +41,7 @@ TEST_F(ProfileTest, WrittenSettingsReadBackUnderTheirKeys) {
   {
     Profile profile;
     profile.write(sample(), true);
-    ASSERT_EQ(profile.sync(), QSettings::NoError);
+    ASSERT_FALSE(profile.sync());
   }
   ASSERT_TRUE(std::filesystem::exists(profileFile()));
   QStringList keys = keysOnFile(QStringLiteral("Settings"));
@@ -68,7 +68,7 @@ TEST_F(ProfileTest, WithoutServerOnlyWarnAdvancedCmosIsWritten) {
   {
     Profile profile;
     profile.write(sample(), false);
-    ASSERT_EQ(profile.sync(), QSettings::NoError);
+    ASSERT_FALSE(profile.sync());
   }
   EXPECT_EQ(keysOnFile(QStringLiteral("Settings")), QStringList{QStringLiteral("WarnAdvancedCMOS")});
 }
@@ -96,7 +96,7 @@ TEST_F(ProfileTest, TenRecentFilesRoundTripMostRecentFirst) {
   {
     Profile profile;
     profile.writeRecentFiles(list.files());
-    ASSERT_EQ(profile.sync(), QSettings::NoError);
+    ASSERT_FALSE(profile.sync());
   }
   EXPECT_EQ(keysOnFile(QStringLiteral("Recent File List")).size(), 10);
   EXPECT_EQ(Profile().readRecentFiles(), list.files());
@@ -105,7 +105,7 @@ TEST_F(ProfileTest, TenRecentFilesRoundTripMostRecentFirst) {
   {
     Profile profile;
     profile.writeRecentFiles({QStringLiteral("/w/only.qrw")});
-    ASSERT_EQ(profile.sync(), QSettings::NoError);
+    ASSERT_FALSE(profile.sync());
   }
   EXPECT_EQ(Profile().readRecentFiles(), QStringList{QStringLiteral("/w/only.qrw")});
 }
@@ -137,7 +137,7 @@ TEST_F(ProfileTest, TheFileIsTheOwnersAloneAfterAnyWrite) {
       {
         Profile profile;
         write(profile);
-        ASSERT_EQ(profile.sync(), QSettings::NoError);
+        ASSERT_FALSE(profile.sync());
       }
       struct stat info {};
       ASSERT_EQ(::stat(profileFile().c_str(), &info), 0);
