@@ -10,12 +10,17 @@
 #include <QSysInfo>
 #include <QTest>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GuiFixture.h"
 #include "gui/app/SingleInstance.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
 #include "testing/OtherUser.h"
 #include "testing/ScopedVariable.h"
 
@@ -24,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using qrn::gui::SingleInstance;
+using qrn::gui::MB_ICONERROR;
 
 using fixture::ScopedVariable;
 
@@ -163,6 +169,32 @@ TEST_F(SingleInstanceTest, ALockLeftByAnEndedCopyDoesNotStopTheNextOne) {
   }
   SingleInstance next;
   EXPECT_EQ(next.start({}), SingleInstance::Start::First);
+}
+
+// A home shared between hosts: a copy on another host left its lock, under
+// the names a copy there may have used, which this host cannot judge stale.
+// It stops no copy here.
+TEST_F(SingleInstanceTest, ALockOfACopyOnAnotherHostDoesNotStopThisOne) {
+  const QString otherHost = QStringLiteral("another-host");
+  ASSERT_NE(QSysInfo::machineHostName(), otherHost);
+  // A lock file's content: its holder's process (a running one), program and host.
+  const std::string held = std::to_string(::getpid()) + "\nQRNSEGUI\n" + otherHost.toStdString() + "\n";
+  for (const QString& lock : {channelIn(runtimeFolder(), otherHost) + ".lock",
+                              qstr(runtimeFolder() / kInstanceName.toStdString()) + ".lock"})
+    std::ofstream(lock.toStdString()) << held;
+  SingleInstance here;
+  EXPECT_EQ(here.start({}), SingleInstance::Start::First);
+  EXPECT_EQ(here.lockPath(), channelIn(runtimeFolder()) + ".lock");
+}
+
+TEST_F(SingleInstanceTest, ARefusedSecondCopysBoxNamesTheLockFile) {
+  SingleInstance first;
+  ASSERT_EQ(first.start({}), SingleInstance::Start::First);
+  SingleInstance second;
+  prompter.expectBox(qrn::gui::loadString(qrn::gui::IDS_ONE_INSTANCE) +
+                         "\n\nHeld by the running copy: " + channelIn(runtimeFolder()) + ".lock",
+                     MB_ICONERROR);
+  EXPECT_EQ(startOrEnd(second, {}, prompter), 1);
 }
 
 TEST_F(SingleInstanceTest, CommandsOf520CharactersOrMoreAreDroppedUnanswered) {
