@@ -28,8 +28,8 @@ namespace gui_test {
 namespace {
 
 namespace fs = std::filesystem;
-using qrn::gui::SingleInstance;
 using qrn::gui::MB_ICONERROR;
+using qrn::gui::SingleInstance;
 
 using fixture::ScopedVariable;
 
