@@ -174,7 +174,7 @@ std::u16string sectionPrefix(std::u16string_view name) {
   if (equalsIgnoringCase(name, kGeneral)) return {};
   if (name.size() == kGeneral.size() + 1 && name.front() == u'%' &&
       equalsIgnoringCase(name.substr(1), kGeneral))
-    return std::u16string(kGeneral) + u'/';
+    return std::u16string(name.substr(1)) + u'/';
   return unescapedKey(name) + u'/';
 }
 
@@ -204,10 +204,21 @@ void appendHexEscape(std::u16string& out, char16_t c) {
   }
 }
 
+bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// Whether the surrogate at `i` is one half of a pair.
+bool pairedSurrogate(std::u16string_view text, std::size_t i) {
+  if (isHighSurrogate(text[i]))
+    return i + 1 < text.size() && isSurrogate(text[i + 1]) && !isHighSurrogate(text[i + 1]);
+  return i > 0 && isHighSurrogate(text[i - 1]);
+}
+
 void appendEscapedValue(std::u16string& out, std::u16string_view value) {
   const std::size_t start = out.size();
   bool needsQuotes = false, escapeNextDigit = false;
-  for (const char16_t c : value) {
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char16_t c = value[i];
     if (c == u';' || c == u',' || c == u'=') needsQuotes = true;
     if (escapeNextDigit && hexValue(c) >= 0) {
       appendHexEscape(out, c);
@@ -242,7 +253,8 @@ void appendEscapedValue(std::u16string& out, std::u16string_view value) {
         out += c;
         break;
       default:
-        if (c <= 0x1F) {
+        // A surrogate without its other half has no UTF-8 form.
+        if (c <= 0x1F || (isSurrogate(c) && !pairedSurrogate(value, i))) {
           appendHexEscape(out, c);
           escapeNextDigit = true;
         } else {
@@ -285,27 +297,21 @@ ProfileValues readProfileText(std::string_view bytes) {
 }
 
 std::string profileText(const ProfileValues& values) {
-  // Section name to its lines, [General] (the empty name) first.
-  std::map<std::u16string, std::vector<std::pair<std::u16string_view, std::u16string_view>>> sections;
+  using Lines = std::vector<std::pair<std::u16string_view, std::u16string_view>>;
+  Lines general;                           // keys without a group
+  std::map<std::u16string, Lines> groups;  // the others, by their group (which may be empty: "/Key")
   for (const auto& [key, value] : values) {
     const std::size_t slash = key.find(u'/');
     const std::u16string_view whole(key);
     if (slash == std::u16string::npos)
-      sections[{}].emplace_back(whole, value);
+      general.emplace_back(whole, value);
     else
-      sections[key.substr(0, slash)].emplace_back(whole.substr(slash + 1), value);
+      groups[key.substr(0, slash)].emplace_back(whole.substr(slash + 1), value);
   }
   std::u16string text;
-  for (const auto& [section, lines] : sections) {
+  const auto appendSection = [&text](std::u16string_view header, const Lines& lines) {
     if (!text.empty()) text += u"\r\n";
-    text += u'[';
-    if (section.empty()) {
-      text += kGeneral;
-    } else {
-      if (equalsIgnoringCase(section, kGeneral)) text += u'%';
-      appendEscapedKey(text, section);
-    }
-    text += u"]\r\n";
+    text.append(u"[").append(header).append(u"]\r\n");
     for (const auto& [key, value] : lines) {
       appendEscapedKey(text, key);
       text += u'=';
@@ -314,6 +320,12 @@ std::string profileText(const ProfileValues& values) {
                                                                        : std::u16string(value));
       text += u"\r\n";
     }
+  };
+  if (!general.empty()) appendSection(kGeneral, general);
+  for (const auto& [group, lines] : groups) {
+    std::u16string header = equalsIgnoringCase(group, kGeneral) ? u"%" : u"";
+    appendEscapedKey(header, group);
+    appendSection(header, lines);
   }
   return utf16ToUtf8(text);
 }
