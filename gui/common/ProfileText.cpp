@@ -150,13 +150,14 @@ std::optional<std::u16string> textOfValue(std::u16string value) {
 }
 
 // Where a line's content ends (a ';' comment outside quotes) and where its
-// first '=' outside quotes is (npos when none).
+// first '=' outside quotes is (npos when none). A '\' escapes the character
+// after it in the value only: in the key it stands for a '/'.
 std::pair<std::size_t, std::size_t> lineParts(std::u16string_view line) {
   bool quoted = false;
   std::size_t equals = std::u16string_view::npos;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char16_t c = line[i];
-    if (c == u'\\') {
+    if (c == u'\\' && equals != std::u16string_view::npos) {
       ++i;
     } else if (c == u'"') {
       quoted = !quoted;

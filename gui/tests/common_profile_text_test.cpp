@@ -105,13 +105,14 @@ TEST_F(ProfileTextTest, CommentsAndLinesOfNoKeyArePassedOver) {
 
 // Whatever a file held, what was read is written so that it reads the same:
 // an empty section, a section that spells General another way, a lone
-// surrogate made by an escape.
+// surrogate made by an escape, a key that ends with a slash.
 TEST_F(ProfileTextTest, WhatItReadsItWritesBackTheSame) {
   const char* const texts[] = {
       "[]\nk=in an empty section\n",
       "[%general]\nk=a group named general\n[%67eneral]\nk=and another\n",
       "[S]\nk=\\xd800 lone\nl=\\xdc00\\x31\n",
       "[a\\b]\nc\\d=deeper\n[%2F]\nk=slash\n",
+      "[S]\nk/=a key that ends with a slash\n",
   };
   for (const char* text : texts) {
     const ProfileValues read = readProfileText(text);
