@@ -304,7 +304,8 @@ std::string profileText(const ProfileValues& values) {
   for (const auto& [key, value] : values) {
     const std::size_t slash = key.find(u'/');
     const std::u16string_view whole(key);
-    if (slash == std::u16string::npos)
+    // A key that ends at its group's slash has no name below a section: it stays whole.
+    if (slash == std::u16string::npos || slash + 1 == key.size())
       general.emplace_back(whole, value);
     else
       groups[key.substr(0, slash)].emplace_back(whole.substr(slash + 1), value);

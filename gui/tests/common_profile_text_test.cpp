@@ -113,6 +113,7 @@ TEST_F(ProfileTextTest, WhatItReadsItWritesBackTheSame) {
       "[S]\nk=\\xd800 lone\nl=\\xdc00\\x31\n",
       "[a\\b]\nc\\d=deeper\n[%2F]\nk=slash\n",
       "[S]\nk/=a key that ends with a slash\n",
+      "[General]\nk\\=a group of no key\n",
   };
   for (const char* text : texts) {
     const ProfileValues read = readProfileText(text);
