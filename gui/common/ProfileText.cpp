@@ -66,32 +66,30 @@ std::u16string unescapedKey(std::u16string_view key) {
   return result;
 }
 
-char16_t namedEscape(char16_t c) {
-  switch (c) {
-    case u'a':
-      return u'\a';
-    case u'b':
-      return u'\b';
-    case u'f':
-      return u'\f';
-    case u'n':
-      return u'\n';
-    case u'r':
-      return u'\r';
-    case u't':
-      return u'\t';
-    case u'v':
-      return u'\v';
-    case u'"':
-    case u'?':
-    case u'\'':
-    case u'\\':
-    case u';':
-    case u',':
-      return c;
-    default:
-      return 0;
-  }
+// The escapes that stand for one character: the letter after the '\' and
+// the character. The writer writes the first nine (the controls, '"' and
+// '\'); the reader also takes the others, as QSettings does.
+struct NamedEscape {
+  char16_t letter, character;
+};
+constexpr NamedEscape kNamedEscapes[] = {
+    {u'a', u'\a'}, {u'b', u'\b'},  {u'f', u'\f'}, {u'n', u'\n'},  {u'r', u'\r'}, {u't', u'\t'}, {u'v', u'\v'},
+    {u'"', u'"'},  {u'\\', u'\\'}, {u'?', u'?'},  {u'\'', u'\''}, {u';', u';'},  {u',', u','},
+};
+constexpr std::size_t kWrittenEscapes = 9;
+
+// The character `letter` stands for after a '\'; 0 when it is no such escape.
+char16_t namedEscape(char16_t letter) {
+  for (const NamedEscape& escape : kNamedEscapes)
+    if (escape.letter == letter) return escape.character;
+  return 0;
+}
+
+// The letter that stands for `c` after a '\' when the writer escapes it so; 0 when it does not.
+char16_t escapeLetterOf(char16_t c) {
+  for (std::size_t i = 0; i < kWrittenEscapes; ++i)
+    if (kNamedEscapes[i].character == c) return kNamedEscapes[i].letter;
+  return 0;
 }
 
 // A value's escapes undone and its quotes taken away; unquoted spaces at its
@@ -226,41 +224,15 @@ void appendEscapedValue(std::u16string& out, std::u16string_view value) {
       continue;
     }
     escapeNextDigit = false;
-    switch (c) {
-      case u'\a':
-        out += u"\\a";
-        break;
-      case u'\b':
-        out += u"\\b";
-        break;
-      case u'\f':
-        out += u"\\f";
-        break;
-      case u'\n':
-        out += u"\\n";
-        break;
-      case u'\r':
-        out += u"\\r";
-        break;
-      case u'\t':
-        out += u"\\t";
-        break;
-      case u'\v':
-        out += u"\\v";
-        break;
-      case u'"':
-      case u'\\':
-        out += u'\\';
-        out += c;
-        break;
-      default:
-        // A surrogate without its other half has no UTF-8 form.
-        if (c <= 0x1F || (isSurrogate(c) && !pairedSurrogate(value, i))) {
-          appendHexEscape(out, c);
-          escapeNextDigit = true;
-        } else {
-          out += c;
-        }
+    if (const char16_t letter = escapeLetterOf(c)) {
+      out += u'\\';
+      out += letter;
+    } else if (c <= 0x1F || (isSurrogate(c) && !pairedSurrogate(value, i))) {
+      // A surrogate without its other half has no UTF-8 form.
+      appendHexEscape(out, c);
+      escapeNextDigit = true;
+    } else {
+      out += c;
     }
   }
   if (needsQuotes || (out.size() > start && (out[start] == u' ' || out.back() == u' '))) {

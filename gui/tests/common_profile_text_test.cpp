@@ -2,9 +2,6 @@
 // the profile writes, QSettings reads the same, and what QSettings wrote, the
 // profile reads the same, for values that need escapes and quotes.
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <QSettings>
 #include <QString>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "GuiFixture.h"
 #include "gui/common/ProfileText.h"
 
 namespace gui_test {
@@ -42,23 +40,15 @@ const ProfileValues kValues = {
     {u"Group%/Odd key=", u"escaped key"},
 };
 
-class ProfileTextTest : public ::testing::Test {
+class ProfileTextTest : public GuiFixture {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qrn-profile-text-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // A file of its own for each QSettings, which keeps files it has read.
-  QString freshFile() { return QString::fromStdString((folder_ / std::to_string(++files_)).string()); }
+  QString freshFile() { return qstr(folder() / std::to_string(++files_)); }
   static std::string contentOf(const QString& file) {
     std::ifstream in(file.toStdString(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  fs::path folder_;
   int files_ = 0;
 };
 

@@ -3,7 +3,6 @@
 // the platform words it.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -20,9 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(RegisterServer, ARefusedRegistryFileIsNamedAfterTheFailure) {
-  std::string pattern = (fs::temp_directory_path() / "qrn-regsvr-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const ScratchFolder scratch;
+  const fs::path& folder = scratch.path();
   const fs::path open = folder / "open";
   fs::create_directories(open);
   ASSERT_EQ(::chmod(open.c_str(), 0777), 0);  // others may replace the file: it is not read
@@ -40,7 +38,6 @@ TEST(RegisterServer, ARefusedRegistryFileIsNamedAfterTheFailure) {
             std::string::npos)
       << outcome.errors;
   EXPECT_FALSE(fs::exists(registry));
-  fs::remove_all(folder);
 }
 
 }  // namespace

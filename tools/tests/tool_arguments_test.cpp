@@ -3,7 +3,6 @@
 // folder or a file.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <ostream>
@@ -34,22 +33,15 @@ const Tool kTools[] = {
 
 class ToolArgumentsTest : public ::testing::TestWithParam<Tool> {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qrn-tool-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   ToolRun run(const std::string& first) {
     std::vector<std::string> arguments{first};
     arguments.insert(arguments.end(), GetParam().operands.begin(), GetParam().operands.end());
-    return runTool(GetParam().program, arguments, folder_);
+    return runTool(GetParam().program, arguments, folder_.path());
   }
-  bool madeNothing() const { return fs::is_empty(folder_); }
+  bool madeNothing() const { return fs::is_empty(folder_.path()); }
   std::string usage() const { return std::string("usage: ") + GetParam().name + " "; }
 
-  fs::path folder_;
+  const ScratchFolder folder_;
 };
 
 TEST_P(ToolArgumentsTest, HelpWritesTheUsageAndEndsWithZero) {
@@ -83,13 +75,10 @@ INSTANTIATE_TEST_SUITE_P(Tools, ToolArgumentsTest, ::testing::ValuesIn(kTools), 
 
 // After "--" an argument that starts with '-' is an operand.
 TEST(ToolOperands, AfterTwoDashesAnOperandMayStartWithADash) {
-  std::string pattern = (fs::temp_directory_path() / "qrn-tool-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
-  const ToolRun outcome = runTool(QRN_SAMPLE_RELEASE_TOOL, {"--", "-release"}, folder);
+  const ScratchFolder folder;
+  const ToolRun outcome = runTool(QRN_SAMPLE_RELEASE_TOOL, {"--", "-release"}, folder.path());
   EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-  EXPECT_TRUE(fs::exists(folder / "-release" / "QSMB0412.qrn"));
-  fs::remove_all(folder);
+  EXPECT_TRUE(fs::exists(folder.path() / "-release" / "QSMB0412.qrn"));
 }
 
 }  // namespace
