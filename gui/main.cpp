@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <optional>
 
 #include "gui/app/QrnApp.h"
 #include "gui/app/QtAppServices.h"
 #include "gui/app/SingleInstance.h"
-#include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "platform/ComRuntime.h"
@@ -21,17 +21,8 @@ int main(int argc, char** argv) {
 
   // The guard runs first, so a second copy builds nothing before it hands over or refuses.
   SingleInstance guard;
-  switch (guard.start(fileToOpen)) {
-    case SingleInstance::Start::HandedOver:
-      return 0;
-    case SingleInstance::Start::Refused:
-      services.services().prompter.messageBox(nullptr, loadString(IDS_ONE_INSTANCE), MB_ICONERROR);
-      return 1;
-    case SingleInstance::Start::Failed:
-      return 1;
-    case SingleInstance::Start::First:
-      break;
-  }
+  if (const std::optional<int> exitCode = startOrEnd(guard, fileToOpen, services.services().prompter))
+    return *exitCode;
 
   if (FAILED(CoInitialize(nullptr))) return 1;
   int result = 1;

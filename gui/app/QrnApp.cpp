@@ -7,6 +7,7 @@
 #include <QSplashScreen>
 #include <QThread>
 #include <QWidget>
+#include <optional>
 #include <utility>
 
 #include "gui/app/AboutDialog.h"
@@ -20,6 +21,7 @@
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "gui/common/WriteFailure.h"
 #include "gui/dialogs/NewWorkspaceDialog.h"
 #include "gui/document/QrnDoc.h"
 #include "gui/frame/ChildFrame.h"
@@ -29,6 +31,7 @@
 #include "gui/panes/QrnRightView.h"
 #include "gui/tree/WorkspaceTreeView.h"
 #include "platform/ComRuntime.h"
+#include "platform/RegistryTrust.h"
 
 namespace qrn::gui {
 namespace {
@@ -95,6 +98,9 @@ void QrnApp::createServer() {
       SUCCEEDED(OleRun(unknown))) {
     unknown.QueryInterface(&server_);
   }
+  // A refused registry file fails every lookup, so it is why the class was not found: the boxes
+  // that follow say which file and why.
+  serverRefusal_ = server_ ? QString() : QString::fromStdString(lastRegistryRefusal());
 }
 
 void QrnApp::showSplash() {
@@ -120,9 +126,10 @@ void QrnApp::wireCommands() {
           [this](const QString& path) { openDocumentFile(path); });
 }
 
-void QrnApp::closeAfterError(QWidget* owner) {
-  services_.prompter.messageBox(owner ? owner : mainWindow_.get(), loadString(IDS_ERROR_APP_CLOSE),
-                                MB_ICONERROR);
+void QrnApp::closeAfterError(QWidget* owner) { showErrorAndClose(loadString(IDS_ERROR_APP_CLOSE), owner); }
+
+void QrnApp::showErrorAndClose(const QString& text, QWidget* owner) {
+  services_.prompter.messageBox(owner ? owner : mainWindow_.get(), text, MB_ICONERROR);
   postClose();
 }
 
@@ -135,7 +142,7 @@ void QrnApp::loadSettings() {
   } catch (const ComError&) {
     // Without a server this is where the program learns it and closes.
     startupFailed_ = true;
-    closeAfterError();
+    showErrorAndClose(withLine(loadString(IDS_ERROR_APP_CLOSE), serverRefusal()));
   }
 }
 
@@ -143,7 +150,8 @@ void QrnApp::saveSettings() {
   Profile profile;
   profile.write(settings_, static_cast<bool>(server_));
   profile.writeRecentFiles(recentFiles_.files());
-  if (profile.sync() != QSettings::NoError) closeAfterError();
+  if (const std::optional<FileFailure> failure = profile.sync())
+    showErrorAndClose(withFailureLine(loadString(IDS_ERROR_APP_CLOSE), failure));
 }
 
 void QrnApp::exitInstance() {

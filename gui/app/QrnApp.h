@@ -68,6 +68,7 @@ class QrnApp : public QObject, public AppContext, public WorkspaceHistory {
   // AppContext
   AppServices services() const override { return services_; }
   CComPtr<IServer> server() const override { return server_; }
+  QString serverRefusal() const override { return server_ ? QString() : serverRefusal_; }
   ProfileSettings& settings() override { return settings_; }
   QWidget* dialogOwner() const override;
   QrnDoc* document() const override { return document_.get(); }
@@ -91,6 +92,8 @@ class QrnApp : public QObject, public AppContext, public WorkspaceHistory {
  private:
   void loadSettings();
   void saveSettings();
+  // `text` over the main window, then postClose.
+  void showErrorAndClose(const QString& text, QWidget* owner = nullptr);
   void showSplash();
   void wireCommands();
   // Puts the document's window into the main window (the document stays ours).
@@ -112,6 +115,7 @@ class QrnApp : public QObject, public AppContext, public WorkspaceHistory {
   bool startupFailed_ = false;
   QStringList handedOver_;
   CComPtr<IServer> server_;
+  QString serverRefusal_;
   ProfileSettings settings_;
   RecentFileList recentFiles_;
   std::unique_ptr<MainWindow> mainWindow_;

@@ -3,9 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+
+#include "platform/UserFolders.h"
+#include "platform/files/MissingFolders.h"
 
 namespace qrn::gui {
 namespace {
@@ -21,13 +22,11 @@ bool isPrivateFolder(const QByteArray& path) {
 QString privateRuntimeFolder() {
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
   if (runtime.startsWith('/') && isPrivateFolder(runtime)) return QFile::decodeName(runtime);
-  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-  if (cache.isEmpty() || !QDir().mkpath(cache)) return {};
-  const QString folder = cache + QStringLiteral("/qrnse-runtime");
-  const QByteArray native = QFile::encodeName(folder);
-  // The umask can only narrow the new folder; its own bits come back here.
-  if (::mkdir(native.constData(), 0700) == 0) ::chmod(native.constData(), 0700);
-  return isPrivateFolder(native) ? folder : QString();
+  const std::string folder = userCacheFolder() + "/qrnse-runtime";
+  int error = 0;
+  if (!makeMissingFolders(folder, 0700, error)) return {};
+  const QByteArray native = QByteArray::fromStdString(folder);
+  return isPrivateFolder(native) ? QFile::decodeName(native) : QString();
 }
 
 }  // namespace qrn::gui

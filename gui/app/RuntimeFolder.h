@@ -3,7 +3,8 @@
 // can write, since whoever could would receive the paths handed over or keep
 // the program from starting. XDG_RUNTIME_DIR when it is a folder (not a link)
 // of the user's own with mode 0700; else "qrnse-runtime" in the user's cache
-// folder, made 0700 and checked the same way.
+// folder (platform/UserFolders.h), made 0700 with any folder missing above it,
+// and checked the same way.
 
 #include <QString>
 

@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QMetaObject>
+#include <QSysInfo>
 #include <QtEndian>
 
 #include "gui/app/RuntimeFolder.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/Prompter.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 
@@ -31,11 +34,21 @@ bool peerIsThisUser(const QLocalSocket& socket) {
          size == sizeof peer && peer.uid == ::geteuid();
 }
 
+// The host's name as a file name can carry it.
+QString hostPart() {
+  QString host = QSysInfo::machineHostName();
+  for (QChar& c : host)
+    if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_')))
+      c = QLatin1Char('_');
+  return host;
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent),
-      name_(name.isEmpty() ? loadString(IDS_INSTANCE_NAME) : std::move(name)),
+      name_((name.isEmpty() ? loadString(IDS_INSTANCE_NAME) : std::move(name)) + QLatin1Char('-') +
+            hostPart()),
       folder_(privateRuntimeFolder()),
       server_(this) {  // the channel's ends are in this object's tree
   connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
@@ -45,9 +58,15 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::channelPath() const { return folder_ + QLatin1Char('/') + name_; }
 
+QString SingleInstance::lockPath() const { return channelPath() + QStringLiteral(".lock"); }
+
+QString SingleInstance::refusalText() const {
+  return loadString(IDS_ONE_INSTANCE) + QStringLiteral("\n\nHeld by the running copy: ") + lockPath();
+}
+
 SingleInstance::Start SingleInstance::start(const QString& fileToOpen) {
   if (folder_.isEmpty()) return Start::First;  // no guard possible: run anyway
-  lock_ = std::make_unique<QLockFile>(channelPath() + QStringLiteral(".lock"));
+  lock_ = std::make_unique<QLockFile>(lockPath());
   lock_->setStaleLockTime(0);  // a lock is stale only when its process is gone
   if (!lock_->tryLock(0)) {
     if (lock_->error() != QLockFile::LockFailedError) return Start::First;  // no guard possible: run anyway
@@ -127,6 +146,21 @@ void SingleInstance::serve(QLocalSocket* socket) {
         if (const std::optional<QString> path = pathOfOpenCommand(command)) emit openRequested(*path);
       },
       Qt::QueuedConnection);
+}
+
+std::optional<int> startOrEnd(SingleInstance& guard, const QString& fileToOpen, Prompter& prompter) {
+  switch (guard.start(fileToOpen)) {
+    case SingleInstance::Start::HandedOver:
+      return 0;
+    case SingleInstance::Start::Refused:
+      prompter.messageBox(nullptr, guard.refusalText(), MB_ICONERROR);
+      return 1;
+    case SingleInstance::Start::Failed:
+      return 1;
+    case SingleInstance::Start::First:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace qrn::gui

@@ -1,9 +1,12 @@
 #pragma once
-// One running copy per user: a lock file named after string 212 in the
-// user's private runtime folder (RuntimeFolder.h), held until the program
-// exits, and a local socket of the same name as the channel through which a
-// second copy hands over the workspace it was asked to open. Without such a
-// folder there is no guard and every copy runs.
+// One running copy per user and host: a lock file named after string 212 and
+// the host's name in the user's private runtime folder (RuntimeFolder.h),
+// held until the program exits, and a local socket of the same name as the
+// channel through which a second copy hands over the workspace it was asked
+// to open. Without such a folder there is no guard and every copy runs. The
+// host is in the names because the folder may be in a home shared between
+// hosts, where a copy could neither reach another host's channel nor tell
+// whether that host's lock is stale.
 //
 // Messages on the channel are a 32-bit little-endian byte count and that
 // many UTF-8 bytes of a command such as [open("/w/a.qrw")]. A command of 520
@@ -21,6 +24,8 @@
 #include <optional>
 
 namespace qrn::gui {
+
+class Prompter;
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -42,8 +47,12 @@ class SingleInstance : public QObject {
 
   Start start(const QString& fileToOpen);
 
-  // The channel's socket path.
+  // The channel's socket path: "<folder>/<name>-<host>".
   QString channelPath() const;
+  // The lock's path: the channel's with ".lock" after it.
+  QString lockPath() const;
+  // String 213, then the lock file on a line of its own.
+  QString refusalText() const;
   // Sends one command to the running copy; true when it acknowledged it.
   // Nothing is sent when the channel's other end runs as another user.
   static bool send(const QString& channelPath, const QString& command, int timeoutMs = 5000);
@@ -61,10 +70,14 @@ class SingleInstance : public QObject {
   void accept();
   void serve(QLocalSocket* socket);
 
-  QString name_;
+  QString name_;  // with the host's
   QString folder_;
   std::unique_ptr<QLockFile> lock_;
   QLocalServer server_;
 };
+
+// The guard's start as the program takes it: nothing when this copy runs on,
+// else the exit code it ends with, after refusalText's box when it was refused.
+std::optional<int> startOrEnd(SingleInstance& guard, const QString& fileToOpen, Prompter& prompter);
 
 }  // namespace qrn::gui

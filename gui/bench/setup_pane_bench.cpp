@@ -15,7 +15,6 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -144,8 +143,7 @@ class Session {
     setenv("QRN_REGISTRY_FILE", (base + "/registry.qreg").c_str(), 1);
     setenv("QRN_SYSTEM_REGISTRY_FILE", (base + "/system.qreg").c_str(), 1);
     setenv("QRN_NO_SPLASH", "1", 1);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.path());
+    setenv("XDG_CONFIG_HOME", base.c_str(), 1);
     if (FAILED(CoInitialize(nullptr))) return failed("CoInitialize failed");
     if (!registered(QRN_ENGINE_LIBRARY) || !registered(QRN_SERVER_LIBRARY))
       return failed("the server and engine cannot be registered");

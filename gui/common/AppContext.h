@@ -25,6 +25,9 @@ class AppContext {
   virtual AppServices services() const = 0;
   // The application's own server, with a reference of the caller's; null when there is none.
   virtual CComPtr<IServer> server() const = 0;
+  // Why there is no server when a registry file was refused as it was
+  // created: the file, why, and what to do; empty otherwise.
+  virtual QString serverRefusal() const = 0;
   virtual ProfileSettings& settings() = 0;
   // The main window, which owns the boxes and dialogs; null before it is up.
   virtual QWidget* dialogOwner() const = 0;

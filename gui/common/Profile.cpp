@@ -1,18 +1,71 @@
 #include "gui/common/Profile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QFileDevice>
+#include <cerrno>
+#include <string>
 
+#include "gui/common/ProfileText.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "platform/UserFolders.h"
+#include "platform/files/MissingFolders.h"
+#include "platform/files/NativePath.h"
+#include "platform/files/PosixFile.h"
 
 namespace qrn::gui {
 namespace {
+
+// Why the last write of the profile's text failed (an errno value), for its box.
+thread_local int lastWriteError = 0;
+
+bool readProfile(QIODevice& device, QSettings::SettingsMap& map) {
+  const QByteArray bytes = device.readAll();
+  for (const auto& [key, value] : readProfileText(std::string_view(bytes.constData(), bytes.size())))
+    map.insert(QString::fromStdU16String(key), QString::fromStdU16String(value));
+  return true;
+}
+
+// `device` is the temporary that QSettings renames over the file once this
+// has written it.
+bool writeProfile(QIODevice& device, const QSettings::SettingsMap& map) {
+  const auto* file = qobject_cast<QFileDevice*>(&device);
+  const int fd = file ? file->handle() : -1;
+  if (fd < 0) {
+    lastWriteError = EBADF;
+    return false;
+  }
+  if (::fchmod(fd, 0600) != 0 && !isModeUnsupportedError(errno)) {
+    lastWriteError = errno;
+    return false;
+  }
+  ProfileValues values;
+  for (auto entry = map.begin(); entry != map.end(); ++entry)
+    if (entry.value().canConvert<QString>())
+      values.emplace(entry.key().toStdU16String(), entry.value().toString().toStdU16String());
+  const std::string text = profileText(values);
+  if (!writeFully(fd, text.data(), text.size())) {
+    lastWriteError = errno;
+    return false;
+  }
+  return true;
+}
+
+QSettings::Format profileFormat() {
+  static const QSettings::Format format =
+      QSettings::registerFormat(QStringLiteral("conf"), readProfile, writeProfile);
+  return format;
+}
+
+QString profileFilePath() {
+  return QFile::decodeName(QByteArray::fromStdString(userConfigFolder())) + QLatin1Char('/') +
+         loadString(IDS_REGISTRY_KEY) + QLatin1Char('/') + loadString(IDS_APP_NAME) + QStringLiteral(".conf");
+}
+
+std::string nativeOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 const QString kRecentFileGroup = QStringLiteral("Recent File List");
 
@@ -22,7 +75,7 @@ bool samePath(const QString& a, const QString& b) { return QDir::cleanPath(a) ==
 
 }  // namespace
 
-Profile::Profile() : settings_(loadString(IDS_REGISTRY_KEY), loadString(IDS_APP_NAME)) {}
+Profile::Profile() : settings_(profileFilePath(), profileFormat()) {}
 
 void Profile::readWarnAdvancedCmos(ProfileSettings& out) {
   settings_.beginGroup(loadString(IDS_SETTINGS_SECTION));
@@ -43,18 +96,17 @@ void Profile::readServerSettings(ProfileSettings& out) {
   settings_.endGroup();
 }
 
-void Profile::keepFilePrivate() {
-  const QString path = settings_.fileName();
-  QDir().mkpath(QFileInfo(path).path());
-  const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return;  // the write itself reports a profile it cannot write
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0) ::fchmod(fd, info.st_mode & 0700);
-  ::close(fd);
+bool Profile::makeFolder() {
+  // Made here, 0700, before QSettings would make it under the umask; without
+  // it nothing is written, so QSettings does not try.
+  const std::string file = nativeOf(fileName());
+  int error = 0;
+  if (!makeMissingFolders(folderOfNativePath(file), 0700, error)) folderFailure_ = FileFailure{file, error};
+  return !folderFailure_;
 }
 
 void Profile::write(const ProfileSettings& in, bool withServerSettings) {
-  keepFilePrivate();
+  if (!makeFolder()) return;
   settings_.beginGroup(loadString(IDS_SETTINGS_SECTION));
   settings_.setValue(loadString(IDS_WARN_ADVANCED_CMOS), in.warnAdvancedCmos);
   if (withServerSettings) {
@@ -81,7 +133,7 @@ QStringList Profile::readRecentFiles() {
 }
 
 void Profile::writeRecentFiles(const QStringList& files) {
-  keepFilePrivate();
+  if (!makeFolder()) return;
   settings_.beginGroup(kRecentFileGroup);
   for (int i = 0; i < kRecentFileCount; ++i) {
     if (i < files.size())
@@ -92,9 +144,16 @@ void Profile::writeRecentFiles(const QStringList& files) {
   settings_.endGroup();
 }
 
-QSettings::Status Profile::sync() {
+std::optional<FileFailure> Profile::sync() {
+  if (folderFailure_) return folderFailure_;
+  lastWriteError = 0;
   settings_.sync();
-  return settings_.status();
+  if (settings_.status() == QSettings::NoError) return std::nullopt;
+  // QSettings tells no reason: the writer's own, else why the file may not be written.
+  const std::string file = nativeOf(fileName());
+  int error = lastWriteError;
+  if (error == 0) error = fileWriteRefusal(file);
+  return FileFailure{file, error != 0 ? error : EIO};
 }
 
 RecentFileList::RecentFileList(QStringList files) : files_(std::move(files)) {

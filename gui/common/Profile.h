@@ -1,11 +1,22 @@
 #pragma once
 // The user's profile: organisation "Tavix" (string 158), application the
 // program's name (string 57344), the switches and default folders in group
-// "Settings" (string 159), and the ten most recent workspaces.
+// "Settings" (string 159), and the ten most recent workspaces. Its file is
+// "<organisation>/<application>.conf" in the user's configuration folder
+// (platform/UserFolders.h), as INI text (ProfileText.h).
+//
+// The file names the recent workspaces, so it is the owner's alone: QSettings
+// writes it into a temporary that it renames over the file, and the profile's
+// own writer gives that temporary mode 0600 before its first byte, so the
+// file is never readable by others, whatever the umask or an older file's
+// mode. The folders it goes into are made 0700 when missing.
 
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "platform/files/FileFailure.h"
 
 namespace qrn::gui {
 
@@ -40,15 +51,18 @@ class Profile {
   QStringList readRecentFiles();
   void writeRecentFiles(const QStringList& files);
 
-  // Makes what was written reach the file.
-  QSettings::Status sync();
+  // Makes what was written reach the file: nothing when it did, else the
+  // file and the system's reason.
+  std::optional<FileFailure> sync();
+
+  QString fileName() const { return settings_.fileName(); }
 
  private:
-  // The file holds the recent workspaces' paths: it is made readable by its
-  // owner only before anything is written, and the writes keep its mode.
-  void keepFilePrivate();
+  // False when the profile's folder is missing and cannot be made.
+  bool makeFolder();
 
   QSettings settings_;
+  std::optional<FileFailure> folderFailure_;
 };
 
 // The recent-file list as the File menu keeps it.

@@ -9,8 +9,12 @@ QString failureLine(const FileFailure& failure) {
          QString::fromLocal8Bit(systemErrorText(failure.error));
 }
 
+QString withLine(const QString& text, const QString& line) {
+  return line.isEmpty() ? text : text + QLatin1Char('\n') + line;
+}
+
 QString withFailureLine(const QString& text, const std::optional<FileFailure>& failure) {
-  return failure ? text + QLatin1Char('\n') + failureLine(*failure) : text;
+  return failure ? withLine(text, failureLine(*failure)) : text;
 }
 
 }  // namespace qrn::gui

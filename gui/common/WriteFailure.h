@@ -13,6 +13,9 @@ namespace qrn::gui {
 // "<path>: <reason>", as "/media/out.ini: Read-only file system".
 QString failureLine(const FileFailure& failure);
 
+// `text`, then `line` on a line of its own; `text` alone when `line` is empty.
+QString withLine(const QString& text, const QString& line);
+
 // `text`, then the failure's line on a line of its own; `text` alone without one.
 QString withFailureLine(const QString& text, const std::optional<FileFailure>& failure);
 

@@ -1,11 +1,13 @@
 #include "gui/document/QrnDoc.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
+#include <cerrno>
 #include <utility>
 
 #include "gui/common/AppContext.h"
@@ -15,6 +17,7 @@
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "gui/common/TextFormat.h"
+#include "gui/common/WriteFailure.h"
 #include "server/typelib/ServerErrors.h"
 
 namespace qrn::gui {
@@ -41,6 +44,17 @@ int createFailureMessage(HRESULT hr) {
     default:
       return IDS_OPEN_FAILED;
   }
+}
+
+// 0 when the file at `path` opens for reading, else why not (an errno value).
+int readRefusal(const QByteArray& path) {
+  // Non-blocking: a FIFO at the path would block the open until a writer came.
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno;
+  struct stat info {};
+  const int refusal = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  ::close(fd);
+  return refusal;
 }
 
 bool requiresSave(IWorkspace* workspace) {
@@ -94,22 +108,23 @@ bool QrnDoc::createWorkspace(const QString& releaseFile, LONG mask) {
     }
     return true;
   } catch (const ComError& error) {
-    prompter.messageBox(app_.dialogOwner(),
-                        releaseRefusalText(error.code(), createFailureMessage(error.code()), releaseFile),
-                        MB_ICONERROR);
+    const QString text = releaseRefusalText(error.code(), createFailureMessage(error.code()), releaseFile);
+    prompter.messageBox(app_.dialogOwner(), withLine(text, app_.serverRefusal()), MB_ICONERROR);
   }
   return false;
 }
 
 bool QrnDoc::onOpenDocument(const QString& path) {
   auto& prompter = app_.services().prompter;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const QByteArray native = QFile::encodeName(path);
+  if (const int refusal = readRefusal(native)) {
+    const FileFailure failure{native.toStdString(), refusal};
     prompter.messageBox(app_.dialogOwner(), kFailedToOpenDocument, MB_ICONERROR);
-    prompter.messageBox(app_.dialogOwner(), loadString(IDS_OPEN_FAILED), MB_ICONERROR);
+    prompter.messageBox(app_.dialogOwner(), withFailureLine(loadString(IDS_OPEN_FAILED), failure),
+                        MB_ICONERROR);
     return false;
   }
-  file.close();
+  forgetFileFailure();
   try {
     pathName_ = path;
     CComPtr<IServer> server = app_.server();
@@ -119,10 +134,14 @@ bool QrnDoc::onOpenDocument(const QString& path) {
       workspace_ = workspace;
       return true;
     }
-    prompter.messageBox(app_.dialogOwner(), loadString(IDS_OPEN_FAILED), MB_ICONERROR);
+    prompter.messageBox(app_.dialogOwner(), withFailureLine(loadString(IDS_OPEN_FAILED), takeFileFailure()),
+                        MB_ICONERROR);
   } catch (const ComError& error) {
-    const int message = error.code() == STG_E_FILEALREADYEXISTS ? IDS_OPEN_NEEDS_QRW : IDS_OPEN_FAILED;
-    prompter.messageBox(app_.dialogOwner(), loadString(message), MB_ICONERROR);
+    const QString text =
+        error.code() == STG_E_FILEALREADYEXISTS
+            ? loadString(IDS_OPEN_NEEDS_QRW)
+            : withLine(withFailureLine(loadString(IDS_OPEN_FAILED), takeFileFailure()), app_.serverRefusal());
+    prompter.messageBox(app_.dialogOwner(), text, MB_ICONERROR);
   }
   return false;
 }
@@ -138,6 +157,7 @@ bool QrnDoc::onSaveDocument(const QString& path) {
   if (!commitPendingEdit()) return false;
   if (QWidget* window = app_.dialogOwner()) window->setFocus();
   failedSaveLeft_.reset();
+  forgetFileFailure();
   try {
     pathName_ = path;
     CComPtr<IServer> server = app_.server();
@@ -147,8 +167,11 @@ bool QrnDoc::onSaveDocument(const QString& path) {
   } catch (const ComError& error) {
     failedSaveLeft_ = identityAt(path);
     // A failed save keeps the document modified and the program open, so no work is lost.
-    const int message = error.code() == STG_E_ACCESSDENIED ? IDS_SAVE_READ_ONLY : IDS_SAVE_FAILED;
-    prompter.messageBox(app_.dialogOwner(), loadString(message), MB_ICONERROR);
+    const std::optional<FileFailure> failure = takeFileFailure();
+    const QString text = error.code() == STG_E_ACCESSDENIED
+                             ? loadString(IDS_SAVE_READ_ONLY)
+                             : withFailureLine(loadString(IDS_SAVE_FAILED), failure);
+    prompter.messageBox(app_.dialogOwner(), text, MB_ICONERROR);
   }
   return false;
 }

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLocalSocket>
-#include <QSettings>
 #include <cstdlib>
 #include <memory>
 
@@ -121,10 +120,10 @@ void GuiFixture::SetUp() {
 
   savedRegistryFile_ = environmentValue("QRN_REGISTRY_FILE");
   savedRuntimeFolder_ = environmentValue("XDG_RUNTIME_DIR");
+  savedConfigFolder_ = environmentValue("XDG_CONFIG_HOME");
   setenv("QRN_REGISTRY_FILE", registryFile().c_str(), 1);
   setenv("XDG_RUNTIME_DIR", runtimeFolder().c_str(), 1);
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qstr(settingsFolder()));
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, qstr(settingsFolder()));
+  setenv("XDG_CONFIG_HOME", settingsFolder().c_str(), 1);
 
   registerEngine(true);
   registerServer(true);
@@ -142,6 +141,7 @@ void GuiFixture::TearDown() {
   CoUninitialize();
   restore("QRN_REGISTRY_FILE", savedRegistryFile_);
   restore("XDG_RUNTIME_DIR", savedRuntimeFolder_);
+  restore("XDG_CONFIG_HOME", savedConfigFolder_);
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }

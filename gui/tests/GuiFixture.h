@@ -39,10 +39,11 @@ class GuiFixture : public ::testing::Test {
   void TearDown() override;
 
   const std::filesystem::path& folder() const { return folder_; }
+  // The user's configuration folder (XDG_CONFIG_HOME), which holds the profile.
   std::filesystem::path settingsFolder() const { return folder_ / "settings"; }
   std::filesystem::path runtimeFolder() const { return folder_ / "runtime"; }
   std::filesystem::path registryFile() const { return folder_ / "registry.qreg"; }
-  // The profile file QSettings writes for the program.
+  // The profile file the program writes.
   std::filesystem::path profileFile() const;
 
   // A release in its own folder under the test's folder; answers the map file.
@@ -66,6 +67,7 @@ class GuiFixture : public ::testing::Test {
   std::filesystem::path folder_;
   std::string savedRegistryFile_;
   std::string savedRuntimeFolder_;
+  std::string savedConfigFolder_;
 };
 
 }  // namespace gui_test

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "gui/common/ComHelpers.h"
+#include "platform/files/FileFailure.h"
+#include "platform/files/NativePath.h"
 #include "server/typelib/QrnSEServerForwarding.h"
 
 namespace gui_test {
@@ -232,7 +234,9 @@ class DecoratedServer : public Forwarding<IServer> {
   // The real server only knows its own workspaces.
   HRESULT SaveWorkspace(IWorkspace* workspace, BSTR file) override {
     const HRESULT hr = inner_->SaveWorkspace(DecoratedWorkspace::realOf(workspace), file);
-    return FAILED(hr) ? hr : faults_->saveWorkspace;
+    if (FAILED(hr)) return hr;
+    if (faults_->saveFailureNoted != 0) noteFileFailure(nativePath(file), faults_->saveFailureNoted);
+    return faults_->saveWorkspace;
   }
   HRESULT ChangeWorkspace(IWorkspace* workspace, LONG mask) override {
     return inner_->ChangeWorkspace(DecoratedWorkspace::realOf(workspace), mask);

@@ -22,8 +22,10 @@ struct ServerFaults {
   bool emptyChildListInstead = false;
   // The fan-control group of this name reports settings but hands out no setting list.
   QString fanGroupWithoutSettingList;
-  // SaveWorkspace saves through the real server, then answers this (a file made, then a failure).
+  // SaveWorkspace saves through the real server, then answers this (a file made, then a failure) ...
   HRESULT saveWorkspace = S_OK;
+  // ... having noted a failure of the file with this errno value, as a writer does (FileFailure.h).
+  int saveFailureNoted = 0;
   // This one of the workspace's text getters (get_MapFilePath, get_BIOSID or get_BIOSBuildDate) answers
   // E_FAIL.
   HRESULT (IWorkspace::*failingTextGetter)(BSTR*) = nullptr;

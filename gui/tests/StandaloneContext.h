@@ -19,6 +19,7 @@ class StandaloneContext : public qrn::gui::AppContext, public qrn::gui::Workspac
 
   qrn::gui::AppServices services() const override { return services_; }
   CComPtr<IServer> server() const override { return server_; }
+  QString serverRefusal() const override { return {}; }
   qrn::gui::ProfileSettings& settings() override { return settings_; }
   QWidget* dialogOwner() const override { return nullptr; }
   qrn::gui::QrnDoc* document() const override { return document_; }

@@ -7,14 +7,20 @@
 #include <QDialog>
 #include <QLockFile>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTest>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GuiFixture.h"
 #include "gui/app/SingleInstance.h"
+#include "gui/common/MessageBoxTypes.h"
+#include "gui/common/StringIds.h"
+#include "gui/common/StringTable.h"
 #include "testing/OtherUser.h"
 #include "testing/ScopedVariable.h"
 
@@ -22,6 +28,7 @@ namespace gui_test {
 namespace {
 
 namespace fs = std::filesystem;
+using qrn::gui::MB_ICONERROR;
 using qrn::gui::SingleInstance;
 
 using fixture::ScopedVariable;
@@ -101,10 +108,11 @@ class ListenerOfAnotherUser {
   std::future<int> exit_;
 };
 
-// The lock and the channel left beside the usual name in `folder`.
-QString channelIn(const fs::path& folder) {
-  return QString::fromStdString(folder.string()) +
-         QStringLiteral("/QRN_CONFIG_7066BE8D-DCCB-4049-A2AC-1B3E94A441E1");
+const QString kInstanceName = QStringLiteral("QRN_CONFIG_7066BE8D-DCCB-4049-A2AC-1B3E94A441E1");
+
+// The channel of a copy on `host` in `folder` (the lock is its path and ".lock").
+QString channelIn(const fs::path& folder, const QString& host = QSysInfo::machineHostName()) {
+  return QString::fromStdString(folder.string()) + QLatin1Char('/') + kInstanceName + QLatin1Char('-') + host;
 }
 
 mode_t modeOf(const fs::path& path) {
@@ -135,8 +143,9 @@ class SingleInstanceTest : public GuiFixture {
 TEST_F(SingleInstanceTest, FirstCopyRunsAndHoldsTheLockInTheRuntimeFolder) {
   SingleInstance first;
   EXPECT_EQ(first.start({}), SingleInstance::Start::First);
-  EXPECT_EQ(first.channelPath(), qstr(runtimeFolder()) + "/QRN_CONFIG_7066BE8D-DCCB-4049-A2AC-1B3E94A441E1");
-  EXPECT_TRUE(std::filesystem::exists(first.channelPath().toStdString() + ".lock"));
+  EXPECT_EQ(first.channelPath(), channelIn(runtimeFolder()));
+  EXPECT_EQ(first.lockPath(), channelIn(runtimeFolder()) + ".lock");
+  EXPECT_TRUE(std::filesystem::exists(first.lockPath().toStdString()));
 }
 
 TEST_F(SingleInstanceTest, SecondCopyWithoutFileIsRefusedAndWithAFileHandsItOver) {
@@ -160,6 +169,32 @@ TEST_F(SingleInstanceTest, ALockLeftByAnEndedCopyDoesNotStopTheNextOne) {
   }
   SingleInstance next;
   EXPECT_EQ(next.start({}), SingleInstance::Start::First);
+}
+
+// A home shared between hosts: a copy on another host left its lock, under
+// the names a copy there may have used, which this host cannot judge stale.
+// It stops no copy here.
+TEST_F(SingleInstanceTest, ALockOfACopyOnAnotherHostDoesNotStopThisOne) {
+  const QString otherHost = QStringLiteral("another-host");
+  ASSERT_NE(QSysInfo::machineHostName(), otherHost);
+  // A lock file's content: its holder's process (a running one), program and host.
+  const std::string held = std::to_string(::getpid()) + "\nQRNSEGUI\n" + otherHost.toStdString() + "\n";
+  for (const QString& lock : {channelIn(runtimeFolder(), otherHost) + ".lock",
+                              qstr(runtimeFolder() / kInstanceName.toStdString()) + ".lock"})
+    std::ofstream(lock.toStdString()) << held;
+  SingleInstance here;
+  EXPECT_EQ(here.start({}), SingleInstance::Start::First);
+  EXPECT_EQ(here.lockPath(), channelIn(runtimeFolder()) + ".lock");
+}
+
+TEST_F(SingleInstanceTest, ARefusedSecondCopysBoxNamesTheLockFile) {
+  SingleInstance first;
+  ASSERT_EQ(first.start({}), SingleInstance::Start::First);
+  SingleInstance second;
+  prompter.expectBox(qrn::gui::loadString(qrn::gui::IDS_ONE_INSTANCE) +
+                         "\n\nHeld by the running copy: " + channelIn(runtimeFolder()) + ".lock",
+                     MB_ICONERROR);
+  EXPECT_EQ(startOrEnd(second, {}, prompter), 1);
 }
 
 TEST_F(SingleInstanceTest, CommandsOf520CharactersOrMoreAreDroppedUnanswered) {

@@ -45,10 +45,12 @@ TEST_F(StartTest, AWorkspaceArgumentOpensIt) {
   EXPECT_TRUE(app->mainWindow()->action(ID_FILE_SAVE)->isEnabled());
 }
 
-TEST_F(StartTest, AMissingFileEndsStartUpAfterTheFrameworksMessageAnd233) {
+TEST_F(StartTest, AMissingFileEndsStartUpAfterTheFrameworksMessageAnd233NamingIt) {
+  const QString missing = qstr(folder() / "missing.qrw");
   prompter.expectBox(QStringLiteral("Failed to open document."), MB_ICONERROR);
-  prompter.expectBox(loadString(IDS_OPEN_FAILED), MB_ICONERROR);
-  EXPECT_FALSE(start(qstr(folder() / "missing.qrw")));
+  prompter.expectBox(loadString(IDS_OPEN_FAILED) + "\n" + missing + ": No such file or directory",
+                     MB_ICONERROR);
+  EXPECT_FALSE(start(missing));
   EXPECT_EQ(app->document(), nullptr);
 }
 
@@ -184,7 +186,7 @@ TEST_F(StartTest, ARecentEntryGoesOnlyWhenItsOpenFailed) {
   app->document()->setModified(false);
   std::filesystem::remove(path.toStdString());
   prompter.expectBox(QStringLiteral("Failed to open document."), MB_ICONERROR);
-  prompter.expectBox(loadString(IDS_OPEN_FAILED), MB_ICONERROR);
+  prompter.expectBox(loadString(IDS_OPEN_FAILED) + "\n" + path + ": No such file or directory", MB_ICONERROR);
   emit app->mainWindow()->recentFileChosen(path);
   EXPECT_TRUE(app->recentFiles().isEmpty());
 }

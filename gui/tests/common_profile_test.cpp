@@ -1,15 +1,20 @@
 #include <sys/stat.h>
 
 #include <QSettings>
+#include <cerrno>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "GuiFixture.h"
 #include "gui/common/Profile.h"
+#include "testing/OtherUser.h"
+#include "testing/ScopedVariable.h"
 
 namespace gui_test {
 namespace {
 
+using fixture::ScopedVariable;
 using qrn::gui::Profile;
 using qrn::gui::ProfileSettings;
 using qrn::gui::RecentFileList;
@@ -41,7 +46,7 @@ TEST_F(ProfileTest, WrittenSettingsReadBackUnderTheirKeys) {
   {
     Profile profile;
     profile.write(sample(), true);
-    ASSERT_EQ(profile.sync(), QSettings::NoError);
+    ASSERT_FALSE(profile.sync());
   }
   ASSERT_TRUE(std::filesystem::exists(profileFile()));
   QStringList keys = keysOnFile(QStringLiteral("Settings"));
@@ -68,7 +73,7 @@ TEST_F(ProfileTest, WithoutServerOnlyWarnAdvancedCmosIsWritten) {
   {
     Profile profile;
     profile.write(sample(), false);
-    ASSERT_EQ(profile.sync(), QSettings::NoError);
+    ASSERT_FALSE(profile.sync());
   }
   EXPECT_EQ(keysOnFile(QStringLiteral("Settings")), QStringList{QStringLiteral("WarnAdvancedCMOS")});
 }
@@ -96,7 +101,7 @@ TEST_F(ProfileTest, TenRecentFilesRoundTripMostRecentFirst) {
   {
     Profile profile;
     profile.writeRecentFiles(list.files());
-    ASSERT_EQ(profile.sync(), QSettings::NoError);
+    ASSERT_FALSE(profile.sync());
   }
   EXPECT_EQ(keysOnFile(QStringLiteral("Recent File List")).size(), 10);
   EXPECT_EQ(Profile().readRecentFiles(), list.files());
@@ -105,7 +110,7 @@ TEST_F(ProfileTest, TenRecentFilesRoundTripMostRecentFirst) {
   {
     Profile profile;
     profile.writeRecentFiles({QStringLiteral("/w/only.qrw")});
-    ASSERT_EQ(profile.sync(), QSettings::NoError);
+    ASSERT_FALSE(profile.sync());
   }
   EXPECT_EQ(Profile().readRecentFiles(), QStringList{QStringLiteral("/w/only.qrw")});
 }
@@ -119,32 +124,82 @@ TEST_F(ProfileTest, RecentFileListMovesAReopenedFileFirstAndRemovesByPath) {
 }
 
 // The profile names the recent workspaces: only its owner reads it, whether
-// it is new or was left readable by others, whichever write comes first.
-TEST_F(ProfileTest, TheFileIsTheOwnersAloneAfterAnyWrite) {
+// it is new or was left readable by others, whichever write comes first and
+// after every save that follows, whatever the umask.
+TEST_F(ProfileTest, TheFileIsTheOwnersAloneAfterEverySave) {
   const std::function<void(Profile&)> writes[] = {
       [](Profile& p) { p.writeRecentFiles({QStringLiteral("/w/secret.qrw")}); },
       [](Profile& p) { p.write(sample(), true); },
   };
   const mode_t umaskBefore = ::umask(022);
-  for (const bool existedOpen : {false, true}) {
-    for (const auto& write : writes) {
-      std::filesystem::remove(profileFile());
-      if (existedOpen) {
-        std::filesystem::create_directories(profileFile().parent_path());
-        std::ofstream(profileFile()) << "[General]\n";
-        ::chmod(profileFile().c_str(), 0644);
+  for (const mode_t mask : {0000, 0002, 0022}) {
+    ::umask(mask);
+    for (const bool existedOpen : {false, true}) {
+      for (const auto& write : writes) {
+        std::filesystem::remove(profileFile());
+        if (existedOpen) {
+          std::filesystem::create_directories(profileFile().parent_path());
+          std::ofstream(profileFile()) << "[General]\n";
+          ::chmod(profileFile().c_str(), 0644);
+        }
+        for (int save = 1; save <= 3; ++save) {
+          {
+            Profile profile;
+            write(profile);
+            profile.writeRecentFiles({QStringLiteral("/w/save%1.qrw").arg(save)});
+            ASSERT_FALSE(profile.sync());
+          }
+          struct stat info {};
+          ASSERT_EQ(::stat(profileFile().c_str(), &info), 0);
+          EXPECT_EQ(info.st_mode & 0777, 0600u)
+              << "umask " << std::oct << mask << ", existed open " << existedOpen << ", save " << save;
+        }
       }
-      {
-        Profile profile;
-        write(profile);
-        ASSERT_EQ(profile.sync(), QSettings::NoError);
-      }
-      struct stat info {};
-      ASSERT_EQ(::stat(profileFile().c_str(), &info), 0);
-      EXPECT_EQ(info.st_mode & 0777, 0600u) << existedOpen;
     }
   }
   ::umask(umaskBefore);
+}
+
+// The folders the profile goes into are made 0700, whatever the umask: one
+// that others may write would have the registry beside it refused.
+TEST_F(ProfileTest, TheFoldersItMakesAreTheOwnersAlone) {
+  const std::filesystem::path config = folder() / "new" / "config";
+  const ScopedVariable configHome("XDG_CONFIG_HOME", config.string());
+  const mode_t umaskBefore = ::umask(0002);
+  {
+    Profile profile;
+    profile.writeRecentFiles({QStringLiteral("/w/a.qrw")});
+    EXPECT_FALSE(profile.sync());
+  }
+  ::umask(umaskBefore);
+  for (const std::filesystem::path& made : {folder() / "new", config, config / "Tavix"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(made.c_str(), &info), 0) << made;
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+  }
+}
+
+// What a run of the program as root left in the user's folder (sudo with the
+// user's HOME) cannot be written by the user: the failure names the file and
+// the system's reason.
+TEST_F(ProfileTest, AProfileThatCannotBeWrittenNamesTheFileAndTheReason) {
+  {
+    Profile asRoot;  // root's file, and its folder, in the user's configuration folder
+    asRoot.writeRecentFiles({QStringLiteral("/w/a.qrw")});
+    ASSERT_FALSE(asRoot.sync());
+  }
+  for (const std::filesystem::path& reachable : {folder(), settingsFolder(), profileFile().parent_path()})
+    ASSERT_EQ(::chmod(reachable.c_str(), 0755), 0);
+  const std::string expected = profileFile().string();
+  const int outcome = fixture::asOtherUser([&] {
+    Profile profile;
+    profile.writeRecentFiles({QStringLiteral("/w/b.qrw")});
+    const std::optional<FileFailure> failure = profile.sync();
+    if (!failure) return 1;
+    if (failure->path != expected) return 2;
+    return failure->error == EACCES ? 0 : 3;
+  });
+  EXPECT_EQ(outcome, 0);
 }
 
 }  // namespace

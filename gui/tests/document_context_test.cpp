@@ -77,9 +77,10 @@ TEST_F(DocumentContextTest, OpensAWorkspaceAndTellsOfAFileThatIsNone) {
   EXPECT_TRUE(opened.workspace());
 
   QrnDoc missing(*context, *context, QString());
+  const QString none = qstr(folder() / "none.qrw");
   prompter.expectBox(QStringLiteral("Failed to open document."), MB_ICONERROR);
-  prompter.expectBox(loadString(IDS_OPEN_FAILED), MB_ICONERROR);
-  EXPECT_FALSE(missing.onOpenDocument(qstr(folder() / "none.qrw")));
+  prompter.expectBox(loadString(IDS_OPEN_FAILED) + "\n" + none + ": No such file or directory", MB_ICONERROR);
+  EXPECT_FALSE(missing.onOpenDocument(none));
   EXPECT_FALSE(missing.workspace());
   EXPECT_TRUE(context->recentFiles.isEmpty());
 }

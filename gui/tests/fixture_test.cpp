@@ -1,10 +1,10 @@
-#include <QSettings>
 #include <QStandardPaths>
 #include <filesystem>
 
 #include "GuiFixture.h"
 #include "gui/common/ComHelpers.h"
 #include "gui/common/ProductKey.h"
+#include "gui/common/Profile.h"
 #include "platform/ComBSTR.h"
 #include "platform/Registry.h"
 #include "server/typelib/QrnSEServer.h"
@@ -33,10 +33,11 @@ TEST_F(FixtureTest, TheServerIsRegisteredInTheTestsOwnRegistry) {
 }
 
 TEST_F(FixtureTest, ProfileAndRuntimeFolderAreTheTestsOwn) {
-  QSettings profile(QStringLiteral("Tavix"), QStringLiteral("fixture"));
-  profile.setValue(QStringLiteral("key"), 1);
-  profile.sync();
-  EXPECT_EQ(profile.fileName().toStdString().rfind(settingsFolder().string(), 0), 0u);
+  qrn::gui::Profile profile;
+  profile.writeRecentFiles({QStringLiteral("/w/a.qrw")});
+  EXPECT_FALSE(profile.sync());
+  EXPECT_EQ(profile.fileName().toStdString(), profileFile().string());
+  EXPECT_TRUE(std::filesystem::exists(profileFile()));
   EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), qstr(runtimeFolder()));
 }
 

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QScreen>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QWindow>
@@ -158,7 +157,7 @@ bool ShotSession::prepareProcess() {
   const QString folder = scratchFolder();
   if (folder.isEmpty()) return false;
   const QDir scratch(folder);
-  for (const char* sub : {"settings", "runtime", "home"}) scratch.mkpath(QString::fromLatin1(sub));
+  for (const char* sub : {"settings", "runtime", "home", "cache"}) scratch.mkpath(QString::fromLatin1(sub));
   ::chmod(QFile::encodeName(scratch.filePath(QStringLiteral("runtime"))).constData(), 0700);
   const auto exportPath = [&](const char* variable, const char* name) {
     setenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(name))).constData(), 1);
@@ -167,9 +166,9 @@ bool ShotSession::prepareProcess() {
   exportPath("QRN_SYSTEM_REGISTRY_FILE", "system-registry.qreg");
   exportPath("XDG_RUNTIME_DIR", "runtime");
   exportPath("HOME", "home");
+  exportPath("XDG_CONFIG_HOME", "settings");
+  exportPath("XDG_CACHE_HOME", "cache");
   setenv("QRN_NO_SPLASH", "1", 1);
-  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-    QSettings::setPath(format, QSettings::UserScope, scratch.filePath(QStringLiteral("settings")));
   return true;
 }
 

@@ -220,12 +220,12 @@ TEST_P(ModeOfTheNewFile, ComesOnlyFromTheUsersOwnRegularFileInTheTemporarysFolde
   const auto ownBefore = namesIn(own);
   const mode_t mask = ::umask(022);
   int error = 0;
-  const bool replaced = replaceFileWriting((folder / c.written).string(),
-                                           [&](int fd, int&) {
-                                             c.race(folder, own);
-                                             return ::write(fd, "new", 3) == 3;
-                                           },
-                                           error);
+  const bool replaced = replaceFile((folder / c.written).string(),
+                                    [&](int fd, int&) {
+                                      c.race(folder, own);
+                                      return ::write(fd, "new", 3) == 3;
+                                    },
+                                    error);
   ::umask(mask);
   ASSERT_TRUE(replaced) << error;
   struct stat landed {};

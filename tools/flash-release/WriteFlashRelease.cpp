@@ -7,24 +7,23 @@
 #include <string>
 
 #include "testing/builders/FlashReleases.h"
+#include "tools/common/CommandLine.h"
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: qrn-flash-release <folder> <name> [logo|second|nologo|plain|novars]\n");
-    return 2;
-  }
-  const std::string kind = argc == 4 ? argv[3] : "logo";
+  const ToolSyntax syntax{"qrn-flash-release", "<folder> <name> [logo|second|nologo|plain|novars]", {}, 2, 3};
+  ToolArguments arguments;
+  if (const auto exitCode = readToolArguments(argc, argv, syntax, arguments)) return *exitCode;
+  const std::string& folder = arguments.operands[0];
+  const std::string& name = arguments.operands[1];
+  const std::string kind = arguments.operands.size() == 3 ? arguments.operands[2] : "logo";
   const auto image = fixture::flashReleaseByName(kind);
-  if (image.empty()) {
-    std::fprintf(stderr, "qrn-flash-release: no release \"%s\"\n", kind.c_str());
-    return 2;
-  }
+  if (image.empty()) return refuseToolArguments(syntax, "no release \"" + kind + "\"");
   try {
-    fixture::writeFlashReleasePair(argv[1], argv[2], image);
+    fixture::writeFlashReleasePair(folder, name, image);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qrn-flash-release: %s\n", e.what());
     return 3;
   }
-  std::printf("wrote %s/%s.qrn and %s.bio (%s)\n", argv[1], argv[2], argv[2], kind.c_str());
+  std::printf("wrote %s/%s.qrn and %s.bio (%s)\n", folder.c_str(), name.c_str(), name.c_str(), kind.c_str());
   return 0;
 }

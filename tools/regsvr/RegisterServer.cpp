@@ -10,17 +10,25 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "platform/Registry.h"
 #include "platform/Types.h"
+#include "tools/common/CommandLine.h"
 
 namespace {
 using RegistrationFunction = HRESULT (*)();
 
-int run(const char* library, bool unregister) {
+const ToolSyntax kSyntax{"qrn-regsvr",
+                         "[-u] [--system] <library>",
+                         {"-u", "--system"},
+                         1,
+                         1,
+                         "  -u        unregister: call DllUnregisterServer\n"
+                         "  --system  write the system registry file instead of the user's\n"};
+
+int run(const std::string& library, bool unregister) {
   const std::string path = std::filesystem::absolute(library).string();
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
@@ -38,6 +46,8 @@ int run(const char* library, bool unregister) {
   dlclose(handle);
   if (FAILED(hr)) {
     std::fprintf(stderr, "qrn-regsvr: %s failed with 0x%08X\n", name, static_cast<unsigned>(hr));
+    // A refused registry file, the usual cause and the one the user can mend,
+    // the platform has already named on standard error, with what to do.
     return 5;
   }
   std::printf("%s succeeded for %s\n", name, path.c_str());
@@ -46,21 +56,8 @@ int run(const char* library, bool unregister) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool unregister = false;
-  bool system = false;
-  const char* library = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-u") == 0)
-      unregister = true;
-    else if (std::strcmp(argv[i], "--system") == 0)
-      system = true;
-    else
-      library = argv[i];
-  }
-  if (!library) {
-    std::fprintf(stderr, "usage: qrn-regsvr [-u] [--system] <library>\n");
-    return 2;
-  }
-  if (system) RegistrySetChangedFile(RegistryFileChoice::System);
-  return run(library, unregister);
+  ToolArguments arguments;
+  if (const auto exitCode = readToolArguments(argc, argv, kSyntax, arguments)) return *exitCode;
+  if (arguments.has("--system")) RegistrySetChangedFile(RegistryFileChoice::System);
+  return run(arguments.operands[0], arguments.has("-u"));
 }

@@ -6,18 +6,19 @@
 #include <exception>
 
 #include "testing/builders/SampleRelease.h"
+#include "tools/common/CommandLine.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: qrn-sample-release <folder>\n");
-    return 2;
-  }
+  const ToolSyntax syntax{"qrn-sample-release", "<folder>", {}, 1, 1};
+  ToolArguments arguments;
+  if (const auto exitCode = readToolArguments(argc, argv, syntax, arguments)) return *exitCode;
+  const std::string& folder = arguments.operands[0];
   try {
-    fixture::writeSampleRelease(argv[1]);
+    fixture::writeSampleRelease(folder);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "qrn-sample-release: %s\n", e.what());
     return 3;
   }
-  std::printf("wrote %s/%s.qrn and .bio\n", argv[1], fixture::kSampleReleaseName);
+  std::printf("wrote %s/%s.qrn and .bio\n", folder.c_str(), fixture::kSampleReleaseName);
   return 0;
 }

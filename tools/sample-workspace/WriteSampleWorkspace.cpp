@@ -4,15 +4,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "platform/ComBSTR.h"
 #include "platform/ComPtr.h"
 #include "platform/ComRuntime.h"
 #include "server/typelib/QrnSEServer.h"
+#include "tools/common/CommandLine.h"
 
 namespace {
 
-CComBSTR bstrOf(const char* text) { return CComBSTR(std::filesystem::path(text).u16string()); }
+CComBSTR bstrOf(const std::string& text) { return CComBSTR(std::filesystem::path(text).u16string()); }
 
 int make(const CComBSTR& map, const CComBSTR& file) {
   CComPtr<IServer> server;
@@ -44,13 +46,14 @@ int make(const CComBSTR& map, const CComBSTR& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: qrn-sample-workspace <release.qrn> <workspace.qrw>\n");
-    return 2;
-  }
+  const ToolSyntax syntax{"qrn-sample-workspace", "<release.qrn> <workspace.qrw>", {}, 2, 2};
+  ToolArguments arguments;
+  if (const auto exitCode = readToolArguments(argc, argv, syntax, arguments)) return *exitCode;
+  const std::string& release = arguments.operands[0];
+  const std::string& workspace = arguments.operands[1];
   if (FAILED(CoInitialize(nullptr))) return 3;
-  const int result = make(bstrOf(argv[1]), bstrOf(argv[2]));
+  const int result = make(bstrOf(release), bstrOf(workspace));
   CoUninitialize();
-  if (result == 0) std::printf("wrote %s\n", argv[2]);
+  if (result == 0) std::printf("wrote %s\n", workspace.c_str());
   return result;
 }
