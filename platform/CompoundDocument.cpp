@@ -56,8 +56,7 @@ HRESULT CompoundDocument::writeReplacement() {
   HRESULT written = S_OK;
   int error = 0;
   const auto write = [&](int fd, int& writeError) {
-    written = writeCompoundFile(*root_, fd);
-    writeError = EIO;  // `written` says what failed
+    written = writeCompoundFile(*root_, fd, writeError);
     return SUCCEEDED(written);
   };
   if (replaceFile(path_, write, error)) return S_OK;
@@ -69,7 +68,8 @@ HRESULT CompoundDocument::writeReplacement() {
 HRESULT CompoundDocument::writeHeld() {
   const int fd = held_.fd();
   if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) return storageErrorFromErrno(errno);
-  return writeCompoundFile(*root_, fd);
+  int error = 0;
+  return writeCompoundFile(*root_, fd, error);
 }
 
 void CompoundDocument::aboutToChange() {

@@ -196,10 +196,11 @@ HRESULT parseCompoundFile(const std::vector<BYTE>& bytes, CompoundElement& root)
   return readStorage(file.get(), gsf_infile_num_children(file.get()), root, 0);
 }
 
-HRESULT writeCompoundFile(const CompoundElement& root, int fd) {
+HRESULT writeCompoundFile(const CompoundElement& root, int fd, int& error) {
   quietLibraryLog();
   FileSink sink{fd};
   std::FILE* file = fopencookie(&sink, "w", cookie_io_functions_t{nullptr, writeToSink, seekSink, nullptr});
+  error = ENOMEM;
   if (!file) return E_OUTOFMEMORY;
   HRESULT hr = S_OK;
   try {
@@ -209,5 +210,6 @@ HRESULT writeCompoundFile(const CompoundElement& root, int fd) {
   }
   if (std::fclose(file) != 0 && SUCCEEDED(hr)) hr = STG_E_WRITEFAULT;
   if (sink.error && hr != E_OUTOFMEMORY) hr = storageErrorFromErrno(sink.error);
+  error = sink.error != 0 ? sink.error : hr == E_OUTOFMEMORY ? ENOMEM : EIO;
   return hr;
 }

@@ -15,5 +15,7 @@ bool hasCompoundSignature(const std::vector<BYTE>& bytes);
 HRESULT parseCompoundFile(const std::vector<BYTE>& bytes, CompoundElement& root);
 
 // Writes the tree as a compound file into the open, empty file `fd`, leaving
-// it open; a failed write answers the storage code of its errno.
-HRESULT writeCompoundFile(const CompoundElement& root, int fd);
+// it open; a failed write answers the storage code of its errno and leaves
+// that errno in `error` (ENOMEM when memory ran out, EIO when the library
+// failed with none), for the note that names the file and the reason.
+HRESULT writeCompoundFile(const CompoundElement& root, int fd, int& error);

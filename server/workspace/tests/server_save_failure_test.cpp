@@ -1,10 +1,15 @@
 // A save the disk cannot take: the old file stays, and so does every flag
-// that says the workspace holds changes to save.
+// that says the workspace holds changes to save; the failure is noted with
+// the file and its reason.
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <optional>
+
 #include "ServerFixture.h"
 #include "platform/Persist.h"
+#include "platform/files/FileFailure.h"
 #include "testing/ScopedFileSizeLimit.h"
 
 namespace server_test {
@@ -66,6 +71,11 @@ TEST_F(ServerSaveFailureTest, AFullDiskLeavesTheOldFileAndEveryFlagToSave) {
     const fixture::ScopedFileSizeLimit limit(before.size() / 2);
     EXPECT_EQ(server->SaveWorkspace(workspace, file), STG_E_MEDIUMFULL);
   }
+  // The box that tells of it names the file and the system's own reason.
+  const std::optional<FileFailure> noted = takeFileFailure();
+  ASSERT_TRUE(noted);
+  EXPECT_EQ(noted->path, (releases.folder() / "saved.qrw").string());
+  EXPECT_EQ(noted->error, EFBIG);
   EXPECT_EQ(readFile(releases.folder() / "saved.qrw"), before);
   EXPECT_TRUE(requiresSave(workspace));
   for (const Component& component : components) EXPECT_TRUE(isDirty(component.object)) << component.name;
