@@ -10,13 +10,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/common/CommandLine.h"
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: qrn-swap-folders <path> <path>\n");
-    return 2;
-  }
-  if (renameat2(AT_FDCWD, argv[1], AT_FDCWD, argv[2], RENAME_EXCHANGE) != 0) {
-    std::fprintf(stderr, "qrn-swap-folders: cannot swap %s and %s: %s\n", argv[1], argv[2],
+  const ToolSyntax syntax{"qrn-swap-folders", "<path> <path>", {}, 2, 2};
+  ToolArguments arguments;
+  if (const auto exitCode = readToolArguments(argc, argv, syntax, arguments)) return *exitCode;
+  const char* first = arguments.operands[0].c_str();
+  const char* second = arguments.operands[1].c_str();
+  if (renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE) != 0) {
+    std::fprintf(stderr, "qrn-swap-folders: cannot swap %s and %s: %s\n", first, second,
                  std::strerror(errno));
     return 1;
   }

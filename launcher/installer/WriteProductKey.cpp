@@ -9,14 +9,16 @@
 #include "platform/Registry.h"
 #include "platform/TextCodec.h"
 #include "productkey/ProductKey.h"
+#include "tools/common/CommandLine.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2 || !*argv[1]) {
-    std::fprintf(stderr, "usage: qrn-product-key <DOS tool folder>\n");
-    return 2;
-  }
+  const ToolSyntax syntax{"qrn-product-key", "<DOS tool folder>", {}, 1, 1};
+  ToolArguments arguments;
+  if (const auto exitCode = readToolArguments(argc, argv, syntax, arguments)) return *exitCode;
+  const std::string& folder = arguments.operands[0];
+  if (folder.empty()) return refuseToolArguments(syntax, "the DOS tool folder is empty");
   RegistrySetChangedFile(RegistryFileChoice::System);
-  const LONG status = WriteProductKey(utf8ToUtf16(QRN_PACKAGE_VERSION), utf8ToUtf16(argv[1]));
+  const LONG status = WriteProductKey(utf8ToUtf16(QRN_PACKAGE_VERSION), utf8ToUtf16(folder));
   if (status != ERROR_SUCCESS) {
     std::fprintf(stderr, "qrn-product-key: the registry answered %d\n", static_cast<int>(status));
     return 1;

@@ -29,6 +29,8 @@ const Tool kTools[] = {
     {"qrn-sample-workspace", QRN_SAMPLE_WORKSPACE_TOOL, {"board.qrn", "board.qrw"}},
     {"qrn-regsvr", QRN_REGSVR_TOOL, {QRN_SERVER_LIBRARY}},
     {"qrn-app-icon", QRN_APP_ICON_TOOL, {"icon.png", "32"}},
+    {"qrn-product-key", QRN_PRODUCT_KEY_TOOL, {"dos"}},
+    {"qrn-swap-folders", QRN_SWAP_FOLDERS_TOOL, {"one", "two"}},
 };
 
 class ToolArgumentsTest : public ::testing::TestWithParam<Tool> {
