@@ -110,7 +110,8 @@ bool mayReplaceFile(const std::string& path, int& error) {
 bool replaceFile(const std::string& path, const FileWriter& write, int& error, mode_t newFileMode) {
   if (!mayReplaceFile(path, error)) return false;
   FileReplacement replacement;
-  if (replacement.begin(path, error) && write(replacement.fd(), error) && replacement.commit(newFileMode, error))
+  if (replacement.begin(path, error) && write(replacement.fd(), error) &&
+      replacement.commit(newFileMode, error))
     return true;
   noteFileFailure(path, error);
   return false;
