@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +31,7 @@
 #include "platform/files/HeldTemporary.h"
 #include "platform/files/MakerProcess.h"
 #include "platform/files/PosixFile.h"
+#include "testing/ChildProcess.h"
 #include "testing/OtherUser.h"
 #include "testing/ScopedVariable.h"
 #include "testing/SharedFolder.h"
@@ -229,27 +232,46 @@ TEST_F(TemporaryFileTest, AMakerThatMadeItsTemporaryAsItStartedIsNotTakenForAnot
 }
 
 // Makes a process that waits under the number `pid`, which no process has
-// now, by telling the kernel the number before it (ns_last_pid); others may
-// take the number first, so it is tried a bounded number of times.
+// now, by telling the kernel the number before it (ns_last_pid). Only in a
+// pid namespace of the test's own (inOwnPidNamespace): rewound on the
+// machine's counter, it would hand other processes numbers just freed, and
+// whatever still signals such a number would hit a stranger.
 std::unique_ptr<WaitingProcess> processNumbered(pid_t pid) {
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    {
-      std::ofstream last("/proc/sys/kernel/ns_last_pid");
-      last << pid - 1 << std::flush;
-      if (!last) return nullptr;
-    }
-    auto process = std::make_unique<WaitingProcess>([] { return std::string("waiting"); });
-    if (process->pid() == pid) return process;
+  {
+    std::ofstream last("/proc/sys/kernel/ns_last_pid");
+    last << pid - 1 << std::flush;
+    if (!last) return nullptr;
   }
-  return nullptr;
+  auto process = std::make_unique<WaitingProcess>([] { return std::string("waiting"); });
+  return process->pid() == pid ? std::move(process) : nullptr;
+}
+
+// Runs `body` as the first process of a pid namespace of its own, with a
+// /proc of that namespace, and answers its exit code (90 and up when the
+// namespace could not be made).
+int inOwnPidNamespace(const std::function<int()>& body) {
+  return fixture::inChildProcess([&] {
+    if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) return 90;
+    const pid_t first = ::fork();
+    if (first == 0) {
+      if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+        _exit(91);
+      _exit(body());
+    }
+    int status = 0;
+    if (first < 0 || ::waitpid(first, &status, 0) != first) return 92;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 93;
+  });
 }
 
 // Until a process started now is taken for another than the file's maker
 // (MakerProcess.h): the file is older than the margin, by two clock ticks
 // more, which a process's start may lose to rounding.
-void waitUntilOlderThanTheMargin(const fs::path& file) {
+bool waitUntilOlderThanTheMargin(const fs::path& file) {
   struct statx info {};
-  ASSERT_EQ(::statx(AT_FDCWD, file.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &info), 0);
+  if (::statx(AT_FDCWD, file.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &info) != 0)
+    return false;
   const statx_timestamp& made = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime;
   const auto after = std::chrono::seconds(made.tv_sec) + std::chrono::nanoseconds(made.tv_nsec) +
                      kLaterStartMargin +
@@ -259,6 +281,7 @@ void waitUntilOlderThanTheMargin(const fs::path& file) {
                        static_cast<long>(std::chrono::nanoseconds(after - seconds).count())};
   while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
+  return true;
 }
 
 // Another user who may read a leftover can hold a lock on it for ever; once
@@ -266,24 +289,27 @@ void waitUntilOlderThanTheMargin(const fs::path& file) {
 // name holds has ended, or that number is now another process's, started
 // after the leftover was made.
 TEST_F(TemporaryFileTest, ALeftoverWhoseMakerIsGoneIsRemovedWhateverLockAnotherUserHolds) {
+  enum Step { kRemoved, kNoLeftover, kNotPinned, kNotOlder, kNotNumbered, kNotWritten, kNotRemoved };
   for (const bool numberTaken : {false, true}) {
     SCOPED_TRACE(numberTaken ? "the maker's number is a later process's" : "the maker has ended");
     const fixture::SharedFolder shared;
     const fs::path folder = shared.path();
-    pid_t maker = 0;
-    const fs::path leftover = leftoverOfAnEndedMaker(folder, maker);
-    ASSERT_FALSE(leftover.empty());
-    WaitingProcess pin(pinning(leftover));
-    ASSERT_EQ(pin.answer(), "pinned");
-    std::unique_ptr<WaitingProcess> later;
-    if (numberTaken) {
-      waitUntilOlderThanTheMargin(leftover);
-      later = processNumbered(maker);
-      ASSERT_NE(later, nullptr) << "no process could be made under the number " << maker;
-      ASSERT_EQ(later->answer(), "waiting");
-    }
-    ASSERT_TRUE(replace(folder / "settings.ini", "one"));
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"settings.ini"});
+    const auto sweptWhilePinned = [&]() -> int {
+      pid_t maker = 0;
+      const fs::path leftover = leftoverOfAnEndedMaker(folder, maker);
+      if (leftover.empty()) return kNoLeftover;
+      WaitingProcess pin(pinning(leftover));
+      if (pin.answer() != "pinned") return kNotPinned;
+      std::unique_ptr<WaitingProcess> later;
+      if (numberTaken) {
+        if (!waitUntilOlderThanTheMargin(leftover)) return kNotOlder;
+        later = processNumbered(maker);
+        if (!later || later->answer() != "waiting") return kNotNumbered;
+      }
+      if (!replace(folder / "settings.ini", "one")) return kNotWritten;
+      return namesIn(folder) == std::vector<std::string>{"settings.ini"} ? kRemoved : kNotRemoved;
+    };
+    EXPECT_EQ(numberTaken ? inOwnPidNamespace(sweptWhilePinned) : sweptWhilePinned(), kRemoved);
   }
 }
 
