@@ -1,17 +1,16 @@
 #include "gui/common/Profile.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
-#include <QFileDevice>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "gui/common/ProfileText.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
 #include "platform/UserFolders.h"
+#include "platform/files/FileReplacement.h"
 #include "platform/files/MissingFolders.h"
 #include "platform/files/NativePath.h"
 #include "platform/files/PosixFile.h"
@@ -19,53 +18,28 @@
 namespace qrn::gui {
 namespace {
 
-// Why the last write of the profile's text failed (an errno value), for its box.
-thread_local int lastWriteError = 0;
+// A profile is a few hundred bytes; a file much larger is none of ours.
+constexpr std::uint64_t kProfileSizeLimit = 1u << 20;
 
-bool readProfile(QIODevice& device, QSettings::SettingsMap& map) {
-  const QByteArray bytes = device.readAll();
-  for (const auto& [key, value] : readProfileText(std::string_view(bytes.constData(), bytes.size())))
-    map.insert(QString::fromStdU16String(key), QString::fromStdU16String(value));
+std::string profileFilePath() {
+  const QString name =
+      loadString(IDS_REGISTRY_KEY) + QLatin1Char('/') + loadString(IDS_APP_NAME) + QStringLiteral(".conf");
+  return userConfigFolder() + "/" + QFile::encodeName(name).toStdString();
+}
+
+// The file's values; none when it is missing. False with `error` when it
+// is there and cannot be read.
+bool readProfileFile(const std::string& file, ProfileValues& values, int& error) {
+  std::vector<BYTE> bytes;
+  values.clear();
+  if (!readWholeFile(file, bytes, error, kProfileSizeLimit)) return error == ENOENT;
+  values = readProfileText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   return true;
 }
 
-// `device` is the temporary that QSettings renames over the file once this
-// has written it.
-bool writeProfile(QIODevice& device, const QSettings::SettingsMap& map) {
-  const auto* file = qobject_cast<QFileDevice*>(&device);
-  const int fd = file ? file->handle() : -1;
-  if (fd < 0) {
-    lastWriteError = EBADF;
-    return false;
-  }
-  if (::fchmod(fd, 0600) != 0 && !isModeUnsupportedError(errno)) {
-    lastWriteError = errno;
-    return false;
-  }
-  ProfileValues values;
-  for (auto entry = map.begin(); entry != map.end(); ++entry)
-    if (entry.value().canConvert<QString>())
-      values.emplace(entry.key().toStdU16String(), entry.value().toString().toStdU16String());
-  const std::string text = profileText(values);
-  if (!writeFully(fd, text.data(), text.size())) {
-    lastWriteError = errno;
-    return false;
-  }
-  return true;
+std::u16string keyOf(const QString& group, const QString& key) {
+  return (group + '/' + key).toStdU16String();
 }
-
-QSettings::Format profileFormat() {
-  static const QSettings::Format format =
-      QSettings::registerFormat(QStringLiteral("conf"), readProfile, writeProfile);
-  return format;
-}
-
-QString profileFilePath() {
-  return QFile::decodeName(QByteArray::fromStdString(userConfigFolder())) + QLatin1Char('/') +
-         loadString(IDS_REGISTRY_KEY) + QLatin1Char('/') + loadString(IDS_APP_NAME) + QStringLiteral(".conf");
-}
-
-std::string nativeOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 const QString kRecentFileGroup = QStringLiteral("Recent File List");
 
@@ -75,85 +49,104 @@ bool samePath(const QString& a, const QString& b) { return QDir::cleanPath(a) ==
 
 }  // namespace
 
-Profile::Profile() : settings_(profileFilePath(), profileFormat()) {}
+Profile::Profile() : file_(profileFilePath()) {
+  int error = 0;
+  readProfileFile(file_, values_, error);  // one that cannot be read gives the defaults
+}
+
+QString Profile::fileName() const { return QFile::decodeName(QByteArray::fromStdString(file_)); }
+
+std::optional<QString> Profile::value(const QString& group, const QString& key) const {
+  const std::u16string name = keyOf(group, key);
+  if (const auto changed = changes_.find(name); changed != changes_.end()) {
+    if (!changed->second) return std::nullopt;
+    return QString::fromStdU16String(*changed->second);
+  }
+  if (const auto read = values_.find(name); read != values_.end())
+    return QString::fromStdU16String(read->second);
+  return std::nullopt;
+}
+
+int Profile::number(const QString& group, const QString& key, int otherwise) const {
+  const std::optional<QString> text = value(group, key);
+  return text ? text->toInt() : otherwise;
+}
+
+void Profile::set(const QString& group, const QString& key, const QString& text) {
+  changes_[keyOf(group, key)] = text.toStdU16String();
+}
+
+void Profile::remove(const QString& group, const QString& key) { changes_[keyOf(group, key)] = std::nullopt; }
 
 void Profile::readWarnAdvancedCmos(ProfileSettings& out) {
-  settings_.beginGroup(loadString(IDS_SETTINGS_SECTION));
-  out.warnAdvancedCmos = settings_.value(loadString(IDS_WARN_ADVANCED_CMOS), out.warnAdvancedCmos).toInt();
-  settings_.endGroup();
+  out.warnAdvancedCmos =
+      number(loadString(IDS_SETTINGS_SECTION), loadString(IDS_WARN_ADVANCED_CMOS), out.warnAdvancedCmos);
 }
 
 void Profile::readServerSettings(ProfileSettings& out) {
-  settings_.beginGroup(loadString(IDS_SETTINGS_SECTION));
-  out.warnThermal = settings_.value(loadString(IDS_WARN_THERMAL), 1).toInt();
-  const auto folder = [this](int key) { return settings_.value(loadString(key), QString()).toString(); };
+  const QString group = loadString(IDS_SETTINGS_SECTION);
+  out.warnThermal = number(group, loadString(IDS_WARN_THERMAL), 1);
+  const auto folder = [&](int key) { return value(group, loadString(key)).value_or(QString()); };
   out.biosDefaultDir = folder(IDS_BIOS_DEFAULT_DIR);
   out.pellarDefaultDir = folder(IDS_PELLAR_DEFAULT_DIR);
   out.iniDefaultDir = folder(IDS_INI_DEFAULT_DIR);
   out.jpegDefaultDir = folder(IDS_JPEG_DEFAULT_DIR);
   out.workspaceDefaultDir = folder(IDS_IWP_DEFAULT_DIR);
   out.reportDefaultDir = folder(IDS_REPORT_DEFAULT_DIR);
-  settings_.endGroup();
-}
-
-bool Profile::makeFolder() {
-  // Made here, 0700, before QSettings would make it under the umask; without
-  // it nothing is written, so QSettings does not try.
-  const std::string file = nativeOf(fileName());
-  int error = 0;
-  if (!makeMissingFolders(folderOfNativePath(file), 0700, error)) folderFailure_ = FileFailure{file, error};
-  return !folderFailure_;
 }
 
 void Profile::write(const ProfileSettings& in, bool withServerSettings) {
-  if (!makeFolder()) return;
-  settings_.beginGroup(loadString(IDS_SETTINGS_SECTION));
-  settings_.setValue(loadString(IDS_WARN_ADVANCED_CMOS), in.warnAdvancedCmos);
-  if (withServerSettings) {
-    settings_.setValue(loadString(IDS_WARN_THERMAL), in.warnThermal);
-    settings_.setValue(loadString(IDS_JPEG_DEFAULT_DIR), in.jpegDefaultDir);
-    settings_.setValue(loadString(IDS_BIOS_DEFAULT_DIR), in.biosDefaultDir);
-    settings_.setValue(loadString(IDS_PELLAR_DEFAULT_DIR), in.pellarDefaultDir);
-    settings_.setValue(loadString(IDS_INI_DEFAULT_DIR), in.iniDefaultDir);
-    settings_.setValue(loadString(IDS_IWP_DEFAULT_DIR), in.workspaceDefaultDir);
-    settings_.setValue(loadString(IDS_REPORT_DEFAULT_DIR), in.reportDefaultDir);
-  }
-  settings_.endGroup();
+  const QString group = loadString(IDS_SETTINGS_SECTION);
+  set(group, loadString(IDS_WARN_ADVANCED_CMOS), QString::number(in.warnAdvancedCmos));
+  if (!withServerSettings) return;
+  set(group, loadString(IDS_WARN_THERMAL), QString::number(in.warnThermal));
+  set(group, loadString(IDS_JPEG_DEFAULT_DIR), in.jpegDefaultDir);
+  set(group, loadString(IDS_BIOS_DEFAULT_DIR), in.biosDefaultDir);
+  set(group, loadString(IDS_PELLAR_DEFAULT_DIR), in.pellarDefaultDir);
+  set(group, loadString(IDS_INI_DEFAULT_DIR), in.iniDefaultDir);
+  set(group, loadString(IDS_IWP_DEFAULT_DIR), in.workspaceDefaultDir);
+  set(group, loadString(IDS_REPORT_DEFAULT_DIR), in.reportDefaultDir);
 }
 
 QStringList Profile::readRecentFiles() {
   QStringList files;
-  settings_.beginGroup(kRecentFileGroup);
   for (int i = 0; i < kRecentFileCount; ++i) {
-    const QString path = settings_.value(recentFileKey(i)).toString();
+    const QString path = value(kRecentFileGroup, recentFileKey(i)).value_or(QString());
     if (!path.isEmpty()) files.append(path);
   }
-  settings_.endGroup();
   return files;
 }
 
 void Profile::writeRecentFiles(const QStringList& files) {
-  if (!makeFolder()) return;
-  settings_.beginGroup(kRecentFileGroup);
   for (int i = 0; i < kRecentFileCount; ++i) {
     if (i < files.size())
-      settings_.setValue(recentFileKey(i), files[i]);
+      set(kRecentFileGroup, recentFileKey(i), files[i]);
     else
-      settings_.remove(recentFileKey(i));
+      remove(kRecentFileGroup, recentFileKey(i));
   }
-  settings_.endGroup();
 }
 
 std::optional<FileFailure> Profile::sync() {
-  if (folderFailure_) return folderFailure_;
-  lastWriteError = 0;
-  settings_.sync();
-  if (settings_.status() == QSettings::NoError) return std::nullopt;
-  // QSettings tells no reason: the writer's own, else why the file may not be written.
-  const std::string file = nativeOf(fileName());
-  int error = lastWriteError;
-  if (error == 0) error = fileWriteRefusal(file);
-  return FileFailure{file, error != 0 ? error : EIO};
+  if (changes_.empty()) return std::nullopt;
+  // What another copy of the program saved meanwhile stays, but for what this
+  // one changed.
+  int error = 0;
+  ProfileValues current;
+  if (!readProfileFile(file_, current, error)) return FileFailure{file_, error};
+  for (const auto& [key, text] : changes_) {
+    if (text)
+      current[key] = *text;
+    else
+      current.erase(key);
+  }
+  if (!makeMissingFolders(folderOfNativePath(file_), 0700, error)) return FileFailure{file_, error};
+  if (!replacePrivateFile(file_, profileText(current), error)) {
+    std::optional<FileFailure> noted = takeFileFailure();
+    return noted ? noted : FileFailure{file_, error};
+  }
+  values_ = std::move(current);
+  changes_.clear();
+  return std::nullopt;
 }
 
 RecentFileList::RecentFileList(QStringList files) : files_(std::move(files)) {

@@ -5,17 +5,20 @@
 // "<organisation>/<application>.conf" in the user's configuration folder
 // (platform/UserFolders.h), as INI text (ProfileText.h).
 //
-// The file names the recent workspaces, so it is the owner's alone: QSettings
-// writes it into a temporary that it renames over the file, and the profile's
-// own writer gives that temporary mode 0600 before its first byte, so the
-// file is never readable by others, whatever the umask or an older file's
-// mode. The folders it goes into are made 0700 when missing.
+// The file names the recent workspaces, so it is the owner's alone: it is
+// written whole through the program's one write (FileReplacement.h), mode
+// 0600 whatever the umask or an older file's mode, and what a killed save
+// left beside it the next save removes. The folders it goes into are made
+// 0700 when missing. A save keeps what another copy of the program saved
+// meanwhile, but for the values this one changed.
 
-#include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
+#include <string>
 
+#include "gui/common/ProfileText.h"
 #include "platform/files/FileFailure.h"
 
 namespace qrn::gui {
@@ -55,14 +58,19 @@ class Profile {
   // file and the system's reason.
   std::optional<FileFailure> sync();
 
-  QString fileName() const { return settings_.fileName(); }
+  QString fileName() const;
 
  private:
-  // False when the profile's folder is missing and cannot be made.
-  bool makeFolder();
+  // The value of "group/key": this profile's change, else the file's as read.
+  std::optional<QString> value(const QString& group, const QString& key) const;
+  int number(const QString& group, const QString& key, int otherwise) const;
+  void set(const QString& group, const QString& key, const QString& text);
+  void remove(const QString& group, const QString& key);
 
-  QSettings settings_;
-  std::optional<FileFailure> folderFailure_;
+  std::string file_;  // native
+  ProfileValues values_;
+  // What this profile changed: a value, or nothing for a value removed.
+  std::map<std::u16string, std::optional<std::u16string>> changes_;
 };
 
 // The recent-file list as the File menu keeps it.

@@ -1,15 +1,20 @@
 #include <sys/stat.h>
 
 #include <QSettings>
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "GuiFixture.h"
 #include "gui/common/Profile.h"
 #include "testing/OtherUser.h"
 #include "testing/ScopedVariable.h"
+#include "testing/faults/CrashPoints.h"
 
 namespace gui_test {
 namespace {
@@ -158,6 +163,39 @@ TEST_F(ProfileTest, TheFileIsTheOwnersAloneAfterEverySave) {
     }
   }
   ::umask(umaskBefore);
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A save killed at any of its calls leaves the profile as it was or as it
+// was to be, whole, and the next save leaves nothing else in its folder.
+TEST_F(ProfileTest, ASaveKilledAnywhereLeavesTheOldOrTheNewProfileAndTheNextNothingElse) {
+  const QStringList before{QStringLiteral("/w/before.qrw")}, after{QStringLiteral("/w/after.qrw")};
+  const auto save = [](const QStringList& files) {
+    Profile profile;
+    profile.writeRecentFiles(files);
+    return !profile.sync();
+  };
+  ASSERT_TRUE(save(before));
+  const std::filesystem::path folder = profileFile().parent_path();
+  const std::vector<std::string> names = namesIn(folder);
+  const fixture::KillRun run =
+      fixture::killAtEveryCall([&] { return save(after); },
+                               [&](int k) {
+                                 const QStringList found = Profile().readRecentFiles();
+                                 EXPECT_TRUE(found == before || found == after) << "killed at call " << k;
+                                 EXPECT_TRUE(save(before)) << "killed at call " << k;
+                                 EXPECT_EQ(namesIn(folder), names) << "killed at call " << k;
+                               });
+  EXPECT_TRUE(run.finished && run.succeeded);
+  EXPECT_GT(run.killPoints, 3);
+  EXPECT_EQ(Profile().readRecentFiles(), after);
 }
 
 // The folders the profile goes into are made 0700, whatever the umask: one

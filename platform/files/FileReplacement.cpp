@@ -70,7 +70,7 @@ bool FileReplacement::begin(const std::string& path, int& error) {
   return temporary_.create(target_.folderFd(), target_.folderPath(), TemporaryKind::Replacement, error);
 }
 
-bool FileReplacement::commit(mode_t newFileMode, int& error) {
+bool FileReplacement::commit(mode_t newFileMode, int& error, OldMode oldMode) {
   if (!temporary_.held()) {
     error = EBADF;
     return false;
@@ -78,6 +78,7 @@ bool FileReplacement::commit(mode_t newFileMode, int& error) {
   // Another user's file, or one reached through a link put at the name, lends it no mode.
   struct stat old {};
   const bool keepsMode =
+      oldMode == OldMode::Keep &&
       ::fstatat(target_.folderFd(), target_.name().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(old.st_mode) && old.st_uid == ::geteuid();
   const mode_t mode = keepsMode ? (old.st_mode & 0777) : newFileMode;
@@ -107,14 +108,25 @@ bool mayReplaceFile(const std::string& path, int& error) {
   return error == 0;
 }
 
-bool replaceFile(const std::string& path, const FileWriter& write, int& error, mode_t newFileMode) {
+namespace {
+bool replaceWith(const std::string& path, const FileWriter& write, int& error, mode_t newFileMode,
+                 FileReplacement::OldMode oldMode) {
   if (!mayReplaceFile(path, error)) return false;
   FileReplacement replacement;
   if (replacement.begin(path, error) && write(replacement.fd(), error) &&
-      replacement.commit(newFileMode, error))
+      replacement.commit(newFileMode, error, oldMode))
     return true;
   noteFileFailure(path, error);
   return false;
+}
+}  // namespace
+
+bool replaceFile(const std::string& path, const FileWriter& write, int& error, mode_t newFileMode) {
+  return replaceWith(path, write, error, newFileMode, FileReplacement::OldMode::Keep);
+}
+
+bool replacePrivateFile(const std::string& path, std::string_view bytes, int& error) {
+  return replaceWith(path, writerOf(bytes), error, 0600, FileReplacement::OldMode::Drop);
 }
 
 bool replaceFile(const std::string& path, std::string_view bytes, int& error, mode_t newFileMode) {

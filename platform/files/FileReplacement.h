@@ -47,6 +47,10 @@ bool replaceFile(const std::string& path, std::string_view bytes, int& error,
 bool replaceFile(const std::string& path, const FileWriter& write, int& error,
                  mode_t newFileMode = defaultNewFileMode());
 
+// As replaceFile, for a file that is its owner's alone (it names what he
+// works on): the new file is mode 0600 whatever the old one's mode was.
+bool replacePrivateFile(const std::string& path, std::string_view bytes, int& error);
+
 // replaceFile's refusal asked ahead, for a caller with work to do before it
 // writes: false with `error` when the file may not be written, the refusal
 // noted as replaceFile notes it.
@@ -67,9 +71,11 @@ class FileReplacement {
   // Makes the written temporary the file: it keeps the permission bits (not
   // setuid, setgid or sticky) of the file it replaces when that is a regular
   // file of this user's, as found in the temporary's folder (no link
-  // followed); else, and for a new file, it gets `newFileMode`. A folder
-  // flush that fails fails the commit, although the new file is then in place.
-  bool commit(mode_t newFileMode, int& error);
+  // followed); else, and for a new file, it gets `newFileMode`, as it does in
+  // any case when the old file's mode is not to be kept. A folder flush that
+  // fails fails the commit, although the new file is then in place.
+  enum class OldMode { Keep, Drop };
+  bool commit(mode_t newFileMode, int& error, OldMode oldMode = OldMode::Keep);
 
   // Removes the temporary; the old file stays.
   void abandon() { temporary_.remove(); }
