@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "platform/HResult.h"
 #include "platform/RegistryAccounts.h"
@@ -52,7 +54,7 @@ LONG refuseRegistryFile(const std::string& file, const RegistryDistrust& distrus
   return ERROR_ACCESS_DENIED;
 }
 
-std::string lastRegistryRefusal() {
+std::string takeRegistryRefusal() {
   std::lock_guard guard(refusalMutex);
-  return lastRefusal;
+  return std::exchange(lastRefusal, std::string());
 }

@@ -36,6 +36,8 @@ LONG refuseRegistryFile(const std::string& file, const RegistryDistrust& distrus
 
 // What the last refusal of a registry file in this process said (the file,
 // the file or folder at fault and why), followed by a line with what to do
-// about it; empty when no file was refused. For the boxes that tell a user
-// why the server could not be created.
-std::string lastRegistryRefusal();
+// about it, handed out once and then forgotten; empty when no file was
+// refused since the last take. For the boxes that tell a user why the
+// server could not be created: taken before the attempt, so that an older
+// refusal never passes for its cause.
+std::string takeRegistryRefusal();

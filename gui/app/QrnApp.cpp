@@ -92,6 +92,7 @@ void QrnApp::openHandedOver() {
 
 void QrnApp::createServer() {
   server_.Release();
+  takeRegistryRefusal();  // one from before this attempt is not its cause
   CComPtr<IUnknown> unknown;
   if (SUCCEEDED(::CoCreateInstance(CLSID_Server, nullptr, CLSCTX_ALL, IID_IUnknown,
                                    reinterpret_cast<void**>(&unknown))) &&
@@ -100,7 +101,7 @@ void QrnApp::createServer() {
   }
   // A refused registry file fails every lookup, so it is why the class was not found: the boxes
   // that follow say which file and why.
-  serverRefusal_ = server_ ? QString() : QString::fromStdString(lastRegistryRefusal());
+  serverRefusal_ = server_ ? QString() : QString::fromStdString(takeRegistryRefusal());
 }
 
 void QrnApp::showSplash() {

@@ -31,7 +31,7 @@ class RefusedRegistryTest : public AppFixture {
     EXPECT_EQ(::chmod(folder().c_str(), 0777), 0);
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_ACCESS_DENIED);
-    const QString refusal = QString::fromStdString(lastRegistryRefusal());
+    const QString refusal = QString::fromStdString(takeRegistryRefusal());
     EXPECT_TRUE(refusal.contains(qstr(folder()))) << refusal.toStdString();
     return refusal;
   }
@@ -49,6 +49,19 @@ TEST_F(RefusedRegistryTest, TheBoxOfAWorkspaceThatCannotBeOpenedSaysItToo) {
   const QString refusal = refuseTheRegistry();
   prompter.expectBox(loadString(IDS_OPEN_FAILED) + "\n" + refusal, MB_ICONERROR);
   EXPECT_FALSE(start(path));
+}
+
+// A refusal mended before the start is not the cause of a later failure to
+// create the server: the box says only what failed.
+TEST_F(RefusedRegistryTest, AnOlderRefusalIsNotGivenAsTheCause) {
+  refuseTheRegistry();
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_ACCESS_DENIED);
+  ASSERT_EQ(::chmod(folder().c_str(), 0700), 0);
+  registerServer(false);
+  prompter.expectBox(loadString(IDS_ERROR_APP_CLOSE), MB_ICONERROR);
+  ASSERT_TRUE(start());
+  EXPECT_TRUE(app->startupFailed());
 }
 
 using ProfileBoxTest = AppFixture;

@@ -195,7 +195,7 @@ TEST_F(RegistryTrustTest, AFileOrFolderThatAnotherUserCanWriteOrOwnsIsNotReadAnd
     EXPECT_NE(message.find(named.string() + " is not read"), std::string::npos) << c.label << ": " << message;
     EXPECT_NE(message.find(fault.string()), std::string::npos) << c.label << ": " << message;
     // What the boxes show: the same, and on a line of its own what to do, naming what is at fault.
-    const std::string refusal = lastRegistryRefusal();
+    const std::string refusal = takeRegistryRefusal();
     EXPECT_EQ(refusal + "\n", message) << c.label;
     const std::string remedy = refusal.substr(refusal.find('\n') + 1);
     EXPECT_TRUE(remedy.starts_with(c.remedy + fault.string())) << c.label << ": " << remedy;
@@ -564,8 +564,8 @@ TEST_F(RegistryTrustTest, ALockThatAnotherUserPutBesideTheFileIsNeverUsed) {
         << c.label << ": " << message;
     const std::string remedy =
         std::string("\nTo fix it: move ") + (c.asLink ? "the link " : "") + lock.string() + " away";
-    EXPECT_NE(lastRegistryRefusal().find(remedy), std::string::npos)
-        << c.label << ": " << lastRegistryRefusal();
+    const std::string refusal = takeRegistryRefusal();
+    EXPECT_NE(refusal.find(remedy), std::string::npos) << c.label << ": " << refusal;
     EXPECT_FALSE(fs::exists(target)) << c.label;
     EXPECT_FALSE(fs::exists(registry)) << c.label;
   }

@@ -33,7 +33,7 @@ TEST(RegisterServer, ARefusedRegistryFileIsNamedOnceBesideTheFailure) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
             ERROR_ACCESS_DENIED);
-  const std::string refusal = lastRegistryRefusal();
+  const std::string refusal = takeRegistryRefusal();
   ASSERT_NE(refusal.find(open.string()), std::string::npos) << refusal;
 
   const ToolRun outcome = runTool(QRN_REGSVR_TOOL, {QRN_SERVER_LIBRARY}, folder);
