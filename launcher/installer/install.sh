@@ -76,20 +76,22 @@ esac
 # it: no other account has it as its own group, and its member list is empty
 # or names the owner alone. A group the system does not know counts as others'.
 group_is_owners_alone() {
-  local entry owner_name member
+  local entry owner_name member accounts
   entry=$(getent group "$1") || return 1
   owner_name=$(getent passwd "$2" | cut -d: -f1) || owner_name=
   for member in $(echo "${entry##*:}" | tr , ' '); do
     [ "$member" = "$owner_name" ] || return 1
   done
-  [ -z "$(getent passwd | awk -F: -v group="$1" -v owner="$owner_name" '$4 == group && $1 != owner { print; exit }')" ]
+  # Accounts that cannot be listed to their end could hide another member.
+  accounts=$(getent passwd) || return 1
+  [ -z "$(printf '%s\n' "$accounts" | awk -F: -v group="$1" -v owner="$owner_name" '$4 == group && $1 != owner { print; exit }')" ]
 }
 
 # Sets fault to why a user other than the installing one could change an
 # entry, from its owner, group, mode and kind (stat's %u %g %a %F), with what
 # to do about it; to nothing when nobody else can. Root installs only where
 # root alone adds names or writes: the sticky bit guards a user's own files,
-# not root's install. (No command substitution: this runs for every entry.)
+# not root's install.
 entry_fault() {
   fault=
   if [ "$1" != 0 ] && [ "$1" != "$me" ]; then

@@ -61,13 +61,17 @@ HeldLock::~HeldLock() {
 namespace {
 using fixture::inChildProcess;
 
-// The first folder from `folder` up to / that another user could change: the
-// installer installs as root only where root alone does.
-std::string firstFolderOthersCanChange(fs::path folder) {
+// The first folder from `folder` up to / that does not suit the tests: the
+// installer installs as root only where root alone can change things, and
+// the tests' second user must still find his way through, as through a
+// system's own folders.
+std::string firstFolderUnfitForTheTests(fs::path folder) {
   for (;; folder = folder.parent_path()) {
     struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || info.st_uid != 0 || (info.st_mode & S_IWOTH) != 0)
-      return folder.string();
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != 0)
+      return folder.string() + " is not root's";
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return folder.string() + " can be changed by others";
+    if ((info.st_mode & S_IXOTH) == 0) return folder.string() + " cannot be passed by others";
     if (folder == folder.root_path()) return {};
   }
 }
@@ -105,14 +109,13 @@ std::vector<CountedCall> readCallLog(const fs::path& log) {
 void InstallerTest::SetUp() {
   // Root installs nowhere others may add names, so not under /tmp: in the
   // build folder, or where the system keeps its own run-time files when the
-  // build folder is in a place others may change (a clone under /tmp).
+  // build folder does not suit (a clone under /tmp, or in root's home).
   fs::path base = QRN_INSTALL_TEST_FOLDER;
   fs::create_directories(base);
-  const std::string buildFault = firstFolderOthersCanChange(base);
+  const std::string buildFault = firstFolderUnfitForTheTests(base);
   if (!buildFault.empty()) base = "/run";
-  ASSERT_EQ(firstFolderOthersCanChange(base), "")
-      << "the installer's tests need a folder that only root can change: " << buildFault
-      << " can be changed by others, and so can /run";
+  ASSERT_EQ(firstFolderUnfitForTheTests(base), "")
+      << "the installer's tests need a folder that only root can change and others can pass: " << buildFault;
   std::string pattern = (base / "qrn-install-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   root_ = pattern;

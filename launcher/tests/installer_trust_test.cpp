@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -202,6 +203,27 @@ TEST_F(InstallerTest, AFolderWritableByAGroupThatIsItsOwnersAloneIsAccepted) {
   const LaunchOutcome outcome = install();
   EXPECT_EQ(outcome.exitCode, 0) << outcome.errorText;
   EXPECT_EQ(checkThroughTheSystemFile(), 0);
+}
+
+// Accounts that cannot be listed to their end might hide another member of
+// the group: its write counts as others'.
+TEST_F(InstallerTest, AGroupWhoseAccountsCannotBeListedCountsAsOthers) {
+  const fs::path team =
+      folderWithMode(root_ / "team", P::owner_all | P::group_all | P::others_read | P::others_exec);
+  prefix_ = team / "qrnse";
+  const fs::path stubs = root_ / "stubs";
+  fs::create_directories(stubs);
+  std::ofstream(stubs / "getent") << "#!/bin/sh\n"
+                                     "[ \"$#\" -eq 1 ] && [ \"$1\" = passwd ] && exit 2\n"
+                                     "exec /usr/bin/getent \"$@\"\n";
+  fs::permissions(stubs / "getent",
+                  P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec);
+  std::map<std::string, std::string> env = environment();
+  env["PATH"] = stubs.string() + ":" + env["PATH"];
+  const LaunchOutcome outcome = runProgram(QRN_INSTALLER, env);
+  EXPECT_NE(outcome.exitCode, 0);
+  EXPECT_NE(outcome.errorText.find(team.string()), std::string::npos) << outcome.errorText;
+  EXPECT_FALSE(fs::exists(prefix_));
 }
 
 // What a case changes in a copy of an installed tree before the installer is
