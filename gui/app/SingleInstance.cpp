@@ -8,12 +8,15 @@
 #include <QMetaObject>
 #include <QSysInfo>
 #include <QtEndian>
+#include <cstdint>
+#include <string_view>
 
 #include "gui/app/RuntimeFolder.h"
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/Prompter.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "platform/Crc32.h"
 
 namespace qrn::gui {
 namespace {
@@ -34,13 +37,13 @@ bool peerIsThisUser(const QLocalSocket& socket) {
          size == sizeof peer && peer.uid == ::geteuid();
 }
 
-// The host's name as a file name can carry it.
+// The host, in the names of the lock and the channel, as eight hex digits
+// of its name's CRC-32: a host name may be 64 bytes long, and a socket's
+// whole path must fit in 107.
 QString hostPart() {
-  QString host = QSysInfo::machineHostName();
-  for (QChar& c : host)
-    if (!(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_')))
-      c = QLatin1Char('_');
-  return host;
+  const QByteArray host = QSysInfo::machineHostName().toUtf8();
+  const std::uint32_t crc = crc32(std::string_view(host.constData(), static_cast<std::size_t>(host.size())));
+  return QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -76,7 +79,9 @@ SingleInstance::Start SingleInstance::start(const QString& fileToOpen) {
   }
   QLocalServer::removeServer(channelPath());  // left by a copy that died
   server_.setSocketOptions(QLocalServer::UserAccessOption);
-  server_.listen(channelPath());
+  // Without the channel a second copy could neither hand over nor be told
+  // why it waits: no guard then, as when the lock cannot be made.
+  if (!server_.listen(channelPath())) lock_.reset();
   return Start::First;
 }
 

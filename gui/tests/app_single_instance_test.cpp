@@ -1,14 +1,17 @@
 #include <pwd.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QDialog>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <future>
@@ -21,6 +24,8 @@
 #include "gui/common/MessageBoxTypes.h"
 #include "gui/common/StringIds.h"
 #include "gui/common/StringTable.h"
+#include "platform/Crc32.h"
+#include "testing/ChildProcess.h"
 #include "testing/OtherUser.h"
 #include "testing/ScopedVariable.h"
 
@@ -110,9 +115,12 @@ class ListenerOfAnotherUser {
 
 const QString kInstanceName = QStringLiteral("QRN_CONFIG_7066BE8D-DCCB-4049-A2AC-1B3E94A441E1");
 
-// The channel of a copy on `host` in `folder` (the lock is its path and ".lock").
+// The channel of a copy on `host` in `folder` (the lock is its path and
+// ".lock"): the host as the CRC-32 of its name.
 QString channelIn(const fs::path& folder, const QString& host = QSysInfo::machineHostName()) {
-  return QString::fromStdString(folder.string()) + QLatin1Char('/') + kInstanceName + QLatin1Char('-') + host;
+  const std::uint32_t crc = crc32(host.toStdString());
+  return QString::fromStdString(folder.string()) + QLatin1Char('/') + kInstanceName + QLatin1Char('-') +
+         QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'));
 }
 
 mode_t modeOf(const fs::path& path) {
@@ -185,6 +193,21 @@ TEST_F(SingleInstanceTest, ALockOfACopyOnAnotherHostDoesNotStopThisOne) {
   SingleInstance here;
   EXPECT_EQ(here.start({}), SingleInstance::Start::First);
   EXPECT_EQ(here.lockPath(), channelIn(runtimeFolder()) + ".lock");
+}
+
+// A host name may be as long as the system allows: the channel a second
+// copy hands its file over through is still made.
+TEST_F(SingleInstanceTest, OnAHostOfTheLongestNameTheChannelIsMade) {
+  const int outcome = fixture::inChildProcess([] {
+    const std::string longest(64, 'h');
+    if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(longest.data(), longest.size()) != 0) return 10;
+    SingleInstance first;
+    if (first.start({}) != SingleInstance::Start::First) return 11;
+    QLocalSocket second;
+    second.connectToServer(first.channelPath());
+    return second.waitForConnected(5000) ? 0 : 12;
+  });
+  EXPECT_EQ(outcome, 0) << "10: no host name of its own; 12: no channel";
 }
 
 TEST_F(SingleInstanceTest, ARefusedSecondCopysBoxNamesTheLockFile) {
