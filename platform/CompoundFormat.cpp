@@ -200,8 +200,10 @@ HRESULT writeCompoundFile(const CompoundElement& root, int fd, int& error) {
   quietLibraryLog();
   FileSink sink{fd};
   std::FILE* file = fopencookie(&sink, "w", cookie_io_functions_t{nullptr, writeToSink, seekSink, nullptr});
-  error = ENOMEM;
-  if (!file) return E_OUTOFMEMORY;
+  if (!file) {
+    error = ENOMEM;
+    return E_OUTOFMEMORY;
+  }
   HRESULT hr = S_OK;
   try {
     hr = writeThrough(file, root) ? S_OK : STG_E_WRITEFAULT;
@@ -210,6 +212,6 @@ HRESULT writeCompoundFile(const CompoundElement& root, int fd, int& error) {
   }
   if (std::fclose(file) != 0 && SUCCEEDED(hr)) hr = STG_E_WRITEFAULT;
   if (sink.error && hr != E_OUTOFMEMORY) hr = storageErrorFromErrno(sink.error);
-  error = sink.error != 0 ? sink.error : hr == E_OUTOFMEMORY ? ENOMEM : EIO;
+  if (FAILED(hr)) error = sink.error != 0 ? sink.error : hr == E_OUTOFMEMORY ? ENOMEM : EIO;
   return hr;
 }

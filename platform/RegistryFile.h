@@ -54,7 +54,6 @@ class RegistryFile {
   };
   static FileStamp StampOf(const struct stat& info);
 
-  LONG WalkForLock(bool exclusive, bool createFolder);
   LONG OpenLock(bool exclusive);
   LONG LoadFrom(const RegistryWalk& walk, bool& linkAppeared);
   void SetMissing();

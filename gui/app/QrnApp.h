@@ -68,7 +68,7 @@ class QrnApp : public QObject, public AppContext, public WorkspaceHistory {
   // AppContext
   AppServices services() const override { return services_; }
   CComPtr<IServer> server() const override { return server_; }
-  QString serverRefusal() const override { return server_ ? QString() : serverRefusal_; }
+  QString serverRefusal() const override { return serverRefusal_; }
   ProfileSettings& settings() override { return settings_; }
   QWidget* dialogOwner() const override;
   QrnDoc* document() const override { return document_.get(); }

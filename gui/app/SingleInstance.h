@@ -51,7 +51,7 @@ class SingleInstance : public QObject {
   QString channelPath() const;
   // The lock's path: the channel's with ".lock" after it.
   QString lockPath() const;
-  // String 213, then the lock file on a line of its own.
+  // String 213, then, after a blank line, the lock file the running copy holds.
   QString refusalText() const;
   // Sends one command to the running copy; true when it acknowledged it.
   // Nothing is sent when the channel's other end runs as another user.

@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of every GUI test: one QApplication on the offscreen platform
 // for the program (on xcb for the programs of XServer.h), and per test a fresh temporary folder holding the
-// registry file (with the real server and module engine registered), the QSettings profile, the runtime
+// registry file (with the real server and module engine registered), the profile, the runtime
 // folder and the product key; the scripted prompter, dialog runner and help launcher; releases written by the
 // builders.
 

@@ -406,6 +406,7 @@ TEST_F(RegistryTrustTest, AUserFileThatIsNotThereLeavesTheSystemFileToBeReadOnIt
     const Layout layout = makeRegistry("case-" + std::to_string(++number));
     c.arrange(layout);
     const bool fileThere = fs::exists(layout.file);
+    const bool folderThere = fs::exists(layout.folder);
     testing::internal::CaptureStderr();
     EXPECT_EQ(openUserKey(u"Software\\FromTheSystem"), c.systemRead) << c.label;
     EXPECT_EQ(openUserKey(u"Software\\Trusted"), c.userRead) << c.label;
@@ -414,7 +415,7 @@ TEST_F(RegistryTrustTest, AUserFileThatIsNotThereLeavesTheSystemFileToBeReadOnIt
     EXPECT_NE(message.find(layout.file.string() + " is not read"), std::string::npos)
         << c.label << ": " << message;
     EXPECT_EQ(fs::exists(layout.file), fileThere) << c.label;
-    EXPECT_EQ(fs::exists(layout.folder), fileThere || number == 1) << c.label;
+    EXPECT_EQ(fs::exists(layout.folder), folderThere) << c.label;
   }
 }
 
